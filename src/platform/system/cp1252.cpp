@@ -1,0 +1,75 @@
+#include "cp1252.h"
+
+namespace cp1252 {
+
+namespace {
+
+// 0x80..0x9F: the block where Windows-1252 differs from Latin-1.
+constexpr char16_t kHighControlBlock[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
+};
+
+} // namespace
+
+char16_t charFor(unsigned char byte)
+{
+    if (byte >= 0x80 && byte <= 0x9F)
+        return kHighControlBlock[byte - 0x80];
+    return byte;
+}
+
+int byteFor(char32_t codePoint)
+{
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return int(codePoint);
+    for (int i = 0; i < 32; ++i) {
+        if (kHighControlBlock[i] == codePoint)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+QString decode(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(charFor(static_cast<unsigned char>(bytes[i])));
+    return text;
+}
+
+Encoded encodeChecked(QStringView text)
+{
+    Encoded result;
+    result.bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i].unicode();
+        // A surrogate pair is one character outside the code page: one "?".
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        int byte = byteFor(cp);
+        if (byte < 0) {
+            ++result.unmappable;
+            byte = '?';
+        }
+        result.bytes.append(char(byte));
+    }
+    return result;
+}
+
+QByteArray encode(QStringView text)
+{
+    return encodeChecked(text).bytes;
+}
+
+bool canEncode(QStringView text)
+{
+    return encodeChecked(text).unmappable == 0;
+}
+
+} // namespace cp1252
