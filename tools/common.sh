@@ -1,6 +1,6 @@
 # Shared by the tools/ scripts: the project root, and a configured build.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc 2>/dev/null || echo 4)"
+jobs="${QV_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 
 # configure <build dir> <build type> [cmake args...]
 configure() {
