@@ -1,0 +1,75 @@
+// The restricted xBase expression language of index keys and filters.
+//
+// An expression is compiled once against a table's structure (field names
+// are bound to field positions, types are checked) and then evaluated on
+// records through a RecordContext. Nothing is ever executed beyond the
+// operators and functions listed in expression.cpp: an unknown function, a
+// field that the table lacks or a type mismatch is a compile error.
+//
+// Values are those of the table engine: QString for character and memo
+// results, double for numbers, QDate for dates (a null QDate for a blank
+// date), bool for logicals. A blank field (an invalid QVariant from the
+// context) reads as the blank value of its type: blanks for text, 0, the
+// blank date, .F.
+#pragma once
+
+#include "platform/dbf/dbfstructure.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace dbf {
+
+// What an expression reads of the current record.
+class RecordContext {
+public:
+    virtual ~RecordContext() = default;
+    // Value of the field at position index (0-based, in structure order);
+    // an invalid QVariant for a blank numeric, date or logical field.
+    virtual QVariant fieldValue(int index) const = 0;
+    // Record number (1-based) for RECNO().
+    virtual int recordNumber() const = 0;
+    // Deletion mark for DELETED().
+    virtual bool isDeleted() const = 0;
+};
+
+class Expression {
+public:
+    // Compiles text against structure. Returns nothing and sets *error to a
+    // German message naming the problem when the text is not a valid
+    // expression of the supported language.
+    static std::optional<Expression> compile(const QString &text, const Structure &structure,
+                                             QString *error = nullptr);
+
+    // Evaluates on a record. Run-time problems that compile cannot see
+    // (a date out of range, a division by zero) give the blank value of the
+    // result type.
+    QVariant evaluate(const RecordContext &record) const;
+
+    // 'C', 'N', 'D' or 'L'.
+    char resultType() const;
+    // For 'C': the length of every result (results are padded or cut to it),
+    // as index keys need it; for 'N' and 'D': 8; for 'L': 1.
+    int resultLength() const;
+    // The text it was compiled from.
+    QString text() const;
+
+    // Evaluates a logical expression; false for any other result type.
+    bool isTrue(const RecordContext &record) const;
+
+    Expression(const Expression &) = default;
+    Expression &operator=(const Expression &) = default;
+    ~Expression();
+
+    struct Node;
+
+private:
+    Expression() = default;
+    std::shared_ptr<const Node> mRoot;
+    QString mText;
+};
+
+} // namespace dbf
