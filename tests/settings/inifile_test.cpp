@@ -322,4 +322,37 @@ TEST_F(IniFileTest, TwoProcessesWritingDifferentKeysKeepBoth)
     EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files).size(), 1);
 }
 
+TEST_F(IniFileTest, FullVolumeLeavesTheFileAsItWas)
+{
+    const QString file = copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
+    const QByteArray before = readBytes(file);
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_FILE_SIZE_LIMIT"), QStringLiteral("100"));
+    writer.setProcessEnvironment(env);
+    writer.start(QStringLiteral(QV_INI_WRITER), {file, QStringLiteral("Setup"), QStringLiteral("Neu"), QStringLiteral("1")});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    EXPECT_EQ(writer.exitCode(), 1);
+    EXPECT_TRUE(writer.readAllStandardError().contains("bleibt unver"));
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("QVPW_HS.INI")});
+
+    // A first write that fails leaves no empty file that would pass for settings.
+    const QString fresh = mDir.filePath(QStringLiteral("neu.ini"));
+    env.insert(QStringLiteral("QV_FILE_SIZE_LIMIT"), QStringLiteral("4"));
+    writer.setProcessEnvironment(env);
+    writer.start(QStringLiteral(QV_INI_WRITER), {fresh, QStringLiteral("Setup"), QStringLiteral("Neu"), QStringLiteral("1")});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    EXPECT_EQ(writer.exitCode(), 1);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+}
+
+TEST_F(IniFileTest, DeletingFromAMissingFileCreatesNothing)
+{
+    INIFILE ini(mDir.filePath(QStringLiteral("none.ini")));
+    EXPECT_TRUE(ini.DELETEENTRY(QStringLiteral("S"), QStringLiteral("k")));
+    EXPECT_TRUE(ini.DELETESECTION(QStringLiteral("S")));
+    EXPECT_FALSE(QFileInfo::exists(mDir.filePath(QStringLiteral("none.ini"))));
+}
+
 } // namespace
