@@ -452,6 +452,22 @@ bool USUAL2LOGIC(const QVariant &value)
     }
 }
 
+QStringList PSZ2ARRAY(const QByteArray &buffer)
+{
+    QStringList texts;
+    qsizetype start = 0;
+    while (start < buffer.size()) {
+        qsizetype end = buffer.indexOf('\0', start);
+        if (end < 0)
+            end = buffer.size();
+        if (end == start)
+            break;
+        texts.append(cp1252::decode(QByteArrayView(buffer).sliced(start, end - start)));
+        start = end + 1;
+    }
+    return texts;
+}
+
 QString IVOCRYPT(const QString &text)
 {
     const QByteArray plain = cp1252::encode(text);

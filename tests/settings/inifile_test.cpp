@@ -266,6 +266,14 @@ TEST_F(IniFileTest, CaseConversions)
     EXPECT_TRUE(readBytes(mDir.filePath(QStringLiteral("c.ini"))).contains("o=M\x81ller\r\n"));
 }
 
+TEST(IniBuffer, ZeroSeparatedTexts)
+{
+    EXPECT_EQ(PSZ2ARRAY(QByteArray("Eins\0Zwei\xFC\0\0", 12)),
+              QStringList({QStringLiteral("Eins"), QStringLiteral("Zweiü")}));
+    EXPECT_TRUE(PSZ2ARRAY(QByteArray("\0\0", 2)).isEmpty());
+    EXPECT_TRUE(PSZ2ARRAY(QByteArray()).isEmpty());
+}
+
 TEST(IniScramble, TheStoredCodes)
 {
     EXPECT_EQ(IVOCRYPT(QStringLiteral("abc")), QStringLiteral("bdf"));
