@@ -25,6 +25,15 @@ TEST(StartupChecks, VersionCompare)
             << c.newer << " vs " << c.older;
 }
 
+TEST(StartupChecks, LowDiskSpaceText)
+{
+    EXPECT_EQ(lowDiskSpaceText(25.0), QStringLiteral("Ihre Festplatte hat nur noch 25,00 MB freien Speicherplatz!\n\n"
+                                                     "Bei weniger als 10 MB freiem Speicher wird das Programm\n"
+                                                     "automatisch beendet. Sorgen Sie dann für freien Platz auf\n"
+                                                     "der Festplatte, bevor Sie QV-PRÜF-HS wieder starten!"));
+    EXPECT_TRUE(lowDiskSpaceText(8.456).startsWith(QLatin1String("Ihre Festplatte hat nur noch 8,46 MB freien")));
+}
+
 TEST(StartupChecks, SchoolNumber)
 {
     EXPECT_TRUE(CHECKPARAMETER(1));
