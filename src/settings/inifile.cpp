@@ -338,8 +338,8 @@ bool INIFILE::modify(const std::function<bool(IniDocument &)> &change)
         createdNow = false;
         if (fd < 0 && errno == ENOENT) {
             fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno == EEXIST)
-                continue;
+            if (fd < 0 && errno == EEXIST && attempt < kLockAttempts)
+                continue;   // another writer created it just now
             createdNow = fd >= 0;
         }
         if (fd < 0) {
