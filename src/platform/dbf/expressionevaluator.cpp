@@ -148,14 +148,45 @@ void arithmetic(const Node &node, const RecordContext &record, Value &out, bool 
     }
 }
 
+// Appends a text field as a key needs it, padded or cut to the field width,
+// without an intermediate copy: joining fields is the common index key.
+void appendTextField(const Node &node, const RecordContext &record, QString &result)
+{
+    const QVariant value = record.fieldValue(node.fieldIndex);
+    if (!value.isValid()) {
+        result.append(node.constant.text);
+        return;
+    }
+    QString converted;
+    QStringView text;
+    if (value.metaType().id() == QMetaType::QString) {
+        text = *static_cast<const QString *>(value.constData());
+    } else {
+        converted = value.toString();
+        text = converted;
+    }
+    if (node.fieldType == 'M') {
+        result.append(text);
+        return;
+    }
+    const qsizetype width = node.fieldWidth;
+    result.append(text.first(std::min(width, text.size())));
+    if (text.size() < width)
+        result.resize(result.size() + (width - text.size()), QLatin1Char(' '));
+}
+
 void concat(const Node &node, const RecordContext &record, Value &out, bool &failed)
 {
     QString result;
     result.reserve(node.length);
     Value part;
     for (const auto &child : node.children) {
-        evaluate(*child, record, part, failed);
-        result.append(part.text);
+        if (child->op == Op::Field) {
+            appendTextField(*child, record, result);
+        } else {
+            evaluate(*child, record, part, failed);
+            result.append(part.text);
+        }
     }
     out.text = std::move(result);
 }

@@ -121,11 +121,23 @@ QStringView right(QStringView text, double count)
     return text.last(std::min(n, text.size()));
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+double powerOfTen(int exponent)
+{
+    return exponent >= 0 && exponent < 16 ? kPowersOfTen[exponent] : std::pow(10.0, exponent);
+}
+
+} // namespace
+
 double roundHalfAway(double number, int decimals)
 {
     if (!std::isfinite(number))
         return number;
-    const double scale = std::pow(10.0, decimals);
+    const double scale = powerOfTen(decimals);
     const double scaled = std::fabs(number) * scale;
     const double whole = std::floor(scaled);
     // A fraction a few units of the last place short of one half is a half
@@ -142,18 +154,40 @@ QString str(double number, int width, int decimals)
         width = 10;
     if (decimals < 0)
         decimals = 0;
-    QString digits;
-    if (std::isfinite(number)) {
-        double rounded = roundHalfAway(number, decimals);
-        if (rounded == 0)
-            rounded = 0; // no "-0"
-        digits = QString::number(rounded, 'f', decimals);
+    const auto overflow = [width] { return QString(width, QLatin1Char('*')); };
+    if (!std::isfinite(number))
+        return overflow();
+    const double rounded = roundHalfAway(number, decimals);
+    const double scaled = std::round(std::fabs(rounded) * powerOfTen(decimals));
+    if (decimals > 15 || scaled >= 9e15) {
+        // Beyond exact integers: let Qt print it.
+        QString digits = QString::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
+        return digits.size() > width ? overflow() : digits.rightJustified(width, QLatin1Char(' '));
     }
-    if (digits.isEmpty() || digits.size() > width)
-        return QString(width, QLatin1Char('*'));
-    if (digits.size() < width)
-        digits.prepend(QString(width - digits.size(), QLatin1Char(' ')));
-    return digits;
+    // Digits of the scaled whole number, from the right, with the point
+    // after the decimals; this runs for every record of an index on STR().
+    char16_t buffer[40];
+    int position = 40;
+    auto units = static_cast<unsigned long long>(scaled);
+    const bool negative = rounded < 0 && units != 0;
+    int produced = 0;
+    while (true) {
+        buffer[--position] = char16_t(u'0' + units % 10);
+        units /= 10;
+        ++produced;
+        if (decimals > 0 && produced == decimals)
+            buffer[--position] = u'.';
+        if (units == 0 && produced > decimals)
+            break;
+    }
+    if (negative)
+        buffer[--position] = u'-';
+    const int length = 40 - position;
+    if (length > width)
+        return overflow();
+    QString result(width, QLatin1Char(' '));
+    std::copy(buffer + position, buffer + 40, reinterpret_cast<char16_t *>(result.data()) + (width - length));
+    return result;
 }
 
 double val(QStringView text)
