@@ -558,6 +558,30 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"unsupported_field_type", "BILD", "1: das Feld \"BILD\" hat den nicht unterstützten Typ G."},
         ErrorCase{"close_without_open", "NAME)", "5: unerwartetes \")\"."}));
 
+TEST(LanguageErrors, DeepNestingIsRefusedNotRecursedInto)
+{
+    const auto errorOf = [](const QString &text) {
+        QString error;
+        EXPECT_FALSE(Expression::compile(text, kSample, &error).has_value());
+        return error;
+    };
+    EXPECT_TRUE(errorOf(QString(5000, '(') + "1" + QString(5000, ')'))
+                    .endsWith(QStringLiteral("an Position 101: der Ausdruck ist zu tief verschachtelt.")));
+    EXPECT_TRUE(errorOf(QString(5000, '!') + "FLAG").contains(QStringLiteral("zu tief verschachtelt")));
+    EXPECT_TRUE(errorOf(QStringLiteral("- ").repeated(5000) + "1").contains(QStringLiteral("zu tief verschachtelt")));
+    QString sum = "1";
+    for (int i = 0; i < 50000; ++i)
+        sum += "+1";
+    EXPECT_TRUE(errorOf(sum).contains(QStringLiteral("an Position 400: der Ausdruck ist zu tief verschachtelt")));
+    // Joined texts stay flat, however many there are.
+    QString joined = "NAME";
+    for (int i = 0; i < 1000; ++i)
+        joined += "+NAME";
+    const std::optional<Expression> wide = Expression::compile(joined, kSample);
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_EQ(wide->resultLength(), 10010);
+}
+
 TEST(LanguageErrors, ErrorArgumentIsOptional)
 {
     EXPECT_FALSE(Expression::compile("FOO()", kSample).has_value());
