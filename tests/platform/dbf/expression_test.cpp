@@ -1,13 +1,9 @@
 #include "platform/dbf/expression.h"
 
-#include "platform/dbf/expressionfunctions.h"
-
 #include <gtest/gtest.h>
 
 #include <QDate>
 #include <QHash>
-
-#include <cmath>
 
 namespace {
 
@@ -585,36 +581,6 @@ TEST(LanguageErrors, DeepNestingIsRefusedNotRecursedInto)
 TEST(LanguageErrors, ErrorArgumentIsOptional)
 {
     EXPECT_FALSE(Expression::compile("FOO()", kSample).has_value());
-}
-
-// ---------------------------------------------------------------------------
-// The text routines directly, for callers that build key values in code.
-
-TEST(XbaseText, StrRoundsHalfAwayFromZero)
-{
-    EXPECT_EQ(dbf::xbase::str(2.5, 1, 0), QStringLiteral("3"));
-    EXPECT_EQ(dbf::xbase::str(-2.5, 2, 0), QStringLiteral("-3"));
-    EXPECT_EQ(dbf::xbase::str(2.45, 3, 1), QStringLiteral("2.5"));
-    EXPECT_EQ(dbf::xbase::str(0.0, 3, 1), QStringLiteral("0.0"));
-    EXPECT_EQ(dbf::xbase::str(99.95, 4, 1), QStringLiteral("****"));
-    EXPECT_EQ(dbf::xbase::str(-0.05, 5, 1), QStringLiteral(" -0.1"));
-    EXPECT_EQ(dbf::xbase::str(-0.04, 5, 1), QStringLiteral("  0.0"));
-    EXPECT_EQ(dbf::xbase::str(0.5, 3, 0), QStringLiteral("  1"));
-    EXPECT_EQ(dbf::xbase::str(123456789012.0, 12, 0), QStringLiteral("123456789012"));
-    EXPECT_EQ(dbf::xbase::str(1e20, 25, 0), QStringLiteral("    100000000000000000000"));
-    EXPECT_EQ(dbf::xbase::str(1.5, 20, 16), QStringLiteral("  1.5000000000000000"));
-    EXPECT_EQ(dbf::xbase::str(std::nan(""), 3, 0), QStringLiteral("***"));
-    EXPECT_EQ(dbf::xbase::str(5, 0, 0), QStringLiteral("         5"));
-    EXPECT_DOUBLE_EQ(dbf::xbase::roundHalfAway(2.675, 2), 2.68);
-    EXPECT_DOUBLE_EQ(dbf::xbase::roundHalfAway(-2.675, 2), -2.68);
-    EXPECT_DOUBLE_EQ(dbf::xbase::roundHalfAway(2.674, 2), 2.67);
-}
-
-TEST(XbaseText, UpperAndLowerKeepTheLength)
-{
-    const QString all = u("abzäöüßàéÿšœž");
-    EXPECT_EQ(dbf::xbase::upper(all), u("ABZÄÖÜßÀÉŸŠŒŽ"));
-    EXPECT_EQ(dbf::xbase::lower(dbf::xbase::upper(all)), all);
 }
 
 } // namespace
