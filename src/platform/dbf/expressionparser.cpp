@@ -129,10 +129,9 @@ private:
     std::nullptr_t fail(int position, const QString &detail)
     {
         if (mError.isEmpty()) {
+            // One pass over the pattern: the text itself may hold "%2".
             mError = QStringLiteral("Fehler im Ausdruck \"%1\" an Position %2: %3.")
-                         .arg(mText)
-                         .arg(position)
-                         .arg(detail);
+                         .arg(mText, QString::number(position), detail);
         }
         return nullptr;
     }
@@ -266,10 +265,6 @@ private:
     // ---- token access ----------------------------------------------------
 
     const Token &current() const { return mTokens[mPos]; }
-    const Token &peek(int ahead = 1) const
-    {
-        return mTokens[std::min<size_t>(mPos + ahead, mTokens.size() - 1)];
-    }
     bool isOperator(const char *op) const
     {
         return current().kind == Tok::Operator && current().text == QLatin1String(op);

@@ -5,6 +5,13 @@
 #include <QDate>
 #include <QHash>
 
+// Readable failure output for the values compared below.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QVariant &value, std::ostream *os)
+{
+    *os << value.typeName() << " \"" << value.toString().toStdString() << '"';
+}
+
 namespace {
 
 using dbf::Expression;
@@ -137,8 +144,9 @@ TEST_P(ProgramKeys, CompileAndEvaluate)
     EXPECT_EQ(expression->resultLength(), c.length);
     const QVariant value = expression->evaluate(MemoryRecord(*c.structure, c.record));
     EXPECT_EQ(value, c.expected) << value.toString().toStdString();
-    if (c.type == 'C')
+    if (c.type == 'C') {
         EXPECT_EQ(value.toString().size(), c.length);
+    }
 }
 
 const Structure kWord = wordTable();
@@ -552,7 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"iif_branches", "IIF(FLAG,1,'a')", "12: IIF verlangt zwei Zweige gleichen Typs, nicht Zahl und Text."},
         ErrorCase{"pad_fill", "PADR(NAME,5,'ab')", "13: das Füllzeichen von PADR muss ein Text aus einem Zeichen sein."},
         ErrorCase{"unsupported_field_type", "BILD", "1: das Feld \"BILD\" hat den nicht unterstützten Typ G."},
-        ErrorCase{"close_without_open", "NAME)", "5: unerwartetes \")\"."}));
+        ErrorCase{"close_without_open", "NAME)", "5: unerwartetes \")\"."},
+        ErrorCase{"percent_signs_kept", "'%2%1%3'+X", "10: unbekanntes Feld \"X\"."}));
 
 TEST(LanguageErrors, DeepNestingIsRefusedNotRecursedInto)
 {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 namespace xbase = dbf::xbase;
