@@ -9,7 +9,7 @@
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QVariant &value, std::ostream *os)
 {
-    *os << value.typeName() << " \"" << value.toString().toStdString() << '"';
+    *os << (value.isValid() ? value.typeName() : "invalid") << " \"" << value.toString().toStdString() << '"';
 }
 
 namespace {
