@@ -85,15 +85,6 @@ Result<TableHeader> parseFixedHeader(const QByteArray &bytes, const QString &fil
     h.recordLength = readLE16(p + 10);
     h.flags = static_cast<unsigned char>(p[28]);
     h.codePage = static_cast<unsigned char>(p[29]);
-    return h;
-}
-
-Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName)
-{
-    Result<TableHeader> fixed = parseFixedHeader(bytes, fileName);
-    if (!fixed)
-        return fixed;
-    TableHeader h = fixed.value();
     switch (h.version) {
     case VersionDbase3:
     case VersionDbase3Memo:
@@ -111,6 +102,15 @@ Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName
                              .arg(h.version, 2, 16, QLatin1Char('0')),
                          0, SubCodeCorrupt, GenCodeCorruption);
     }
+    return h;
+}
+
+Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName)
+{
+    Result<TableHeader> fixed = parseFixedHeader(bytes, fileName);
+    if (!fixed)
+        return fixed;
+    TableHeader h = fixed.value();
     const bool vfp = isVisualFoxPro(h.version);
     if (h.headerLength < HeaderSize + 1 || h.recordLength < 1)
         return corrupt(fileName, QStringLiteral("unmögliche Kopf- oder Satzlänge"));
