@@ -1,6 +1,8 @@
 #include "dbserver.h"
 
+#include "platform/dbf/expression.h"
 #include "platform/dbf/fieldcodec.h"
+#include "platform/dbf/recordcontext.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
 
@@ -136,6 +138,7 @@ bool DBSERVER::CLOSE()
     mMaintainers.clear();
     mOrder.reset();
     mFilter = nullptr;
+    mFilterText.clear();
     resetState();
     return written;
 }
@@ -800,12 +803,59 @@ bool DBSERVER::APPENDDB(DBSERVER &source)
     return ok;
 }
 
+std::optional<RecordPredicate> DBSERVER::compileCondition(const QString &text, const QString &operation)
+{
+    QString message;
+    std::optional<Expression> expression = Expression::compile(text, DBSTRUCT(), &message);
+    if (expression && expression->resultType() != 'L') {
+        message = QStringLiteral("Der Ausdruck \"%1\" ist keine Bedingung.").arg(text);
+        expression.reset();
+    }
+    if (!expression) {
+        fail(makeError(ErrorKind::InvalidArgument, operation, mFile->path(),
+                       message.isEmpty() ? QStringLiteral("Der Ausdruck \"%1\" ist ungültig.").arg(text) : message, 0,
+                       0, GenCodeArgument));
+        return std::nullopt;
+    }
+    return RecordPredicate([compiled = std::move(*expression)](const DBSERVER &server) {
+        const BufferRecordContext record(server.mFile->fields(), QByteArrayView(server.mRecord), server.mRecno,
+                                         server.mFile->memo());
+        return compiled.isTrue(record);
+    });
+}
+
+bool DBSERVER::SETFILTER(const QString &text)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("SETFILTER")))
+        return false;
+    if (text.trimmed().isEmpty())
+        return SETFILTER(RecordPredicate());
+    std::optional<RecordPredicate> predicate = compileCondition(text, QStringLiteral("SETFILTER"));
+    if (!predicate)
+        return false;
+    if (!SETFILTER(std::move(*predicate)))
+        return false;
+    mFilterText = text;
+    return true;
+}
+
+bool DBSERVER::DELETE(const QString &condition)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("DELETE")))
+        return false;
+    std::optional<RecordPredicate> predicate = compileCondition(condition, QStringLiteral("DELETE"));
+    return predicate && DELETE(*predicate);
+}
+
 bool DBSERVER::SETFILTER(RecordPredicate predicate)
 {
     mLastError.reset();
     if (!ensureOpen(QStringLiteral("SETFILTER")) || !writeBack())
         return false;
     mFilter = std::move(predicate);
+    mFilterText.clear();
     announce(Notification::FileChanged);
     return true;
 }

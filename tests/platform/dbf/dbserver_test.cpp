@@ -444,3 +444,43 @@ TEST(DbServerCreate, CreateRefusesBadStructureAndTablesInUse)
     EXPECT_EQ(inUse->kind, ErrorKind::InUse);
     EXPECT_EQ(open.DBSTRUCT().first().name, "A");
 }
+
+TEST_F(DbServerTest, FilterTextAndConditionText)
+{
+    fill({"Anna", "Bert", "Berta", "Carl"});
+    {
+        DBSERVER server(path);
+        server.GOTO(2);
+        server.FIELDPUT("NOTE", 2.5);
+        server.GOTO(4);
+        server.FIELDPUT("NOTE", 1.0);
+    }
+    DBSERVER server(path);
+    struct Case {
+        const char *filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {".T.=.T.", {"Anna", "Bert", "Berta", "Carl"}},
+        {"name = \"Ber\"", {"Bert", "Berta"}},
+        {"NOTE < 2 .and. Note <> 0", {"Carl"}},
+        {"note = 0 .or. NAME = \"Carl\"", {"Anna", "Berta", "Carl"}},
+        {"", {"Anna", "Bert", "Berta", "Carl"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(server.SETFILTER(QString(c.filter))) << c.filter << errorText(server);
+        EXPECT_EQ(walk(server), c.expected) << c.filter;
+    }
+    server.SETFILTER(QString("NAME = \"B\""));
+    EXPECT_FALSE(server.SETFILTER(QString("GIBTSNICHT = 1")));
+    ASSERT_TRUE(server.lastError().has_value());
+    EXPECT_EQ(server.lastError()->kind, ErrorKind::InvalidArgument);
+    EXPECT_EQ(server.filterText(), "NAME = \"B\"");
+    EXPECT_FALSE(server.SETFILTER(QString("NAME")));
+    server.CLEARFILTER();
+
+    EXPECT_TRUE(server.DELETE(QString("NOTE = 0")));
+    EXPECT_EQ(walk(server), QStringList({"Bert", "Carl"}));
+    EXPECT_FALSE(server.DELETE(QString("NOTE = ")));
+    EXPECT_EQ(walk(server), QStringList({"Bert", "Carl"}));
+}
