@@ -17,6 +17,7 @@ namespace dbf {
 namespace {
 
 QString gDefaultDirectory;
+DBSERVER::ProductionIndexOpener gProductionIndexOpener;
 
 } // namespace
 
@@ -41,6 +42,22 @@ void DBSERVER::setDefaultDirectory(const QString &folder)
 QString DBSERVER::defaultDirectory()
 {
     return gDefaultDirectory;
+}
+
+void DBSERVER::setProductionIndexOpener(ProductionIndexOpener opener)
+{
+    gProductionIndexOpener = std::move(opener);
+}
+
+Status DBCREATE(const QString &file, const Structure &structure, const QString &driver, bool ansi)
+{
+    Q_UNUSED(driver);
+    Q_UNUSED(ansi);
+    const QString path = DBSERVER::resolveTablePath(file);
+    Status status = TableFile::create(path, structure);
+    if (status)
+        reportError(*status);
+    return status;
 }
 
 QString DBSERVER::resolveTablePath(const QString &file)
@@ -76,6 +93,10 @@ bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
     for (const FieldLayout &f : fields)
         fieldcodec::blank(f, mBlankRecord.data() + f.offset);
     resetState();
+    if (gProductionIndexOpener) {
+        if (Status s = gProductionIndexOpener(*this))
+            fail(*s); // the table stays open; the caller learns why the index is missing
+    }
     if (mFile->warning())
         fail(*mFile->warning()); // opened read-only: the caller learns why
     const std::optional<Error> warning = mLastError;
@@ -613,17 +634,22 @@ bool DBSERVER::APPEND()
     mLastError.reset();
     if (!ensureOpen(QStringLiteral("APPEND")) || !writeBack())
         return false;
-    Result<quint32> recno = mFile->appendRecord(mBlankRecord.constData());
+    std::optional<Error> indexError;
+    Result<quint32> recno = mFile->appendRecord(mBlankRecord.constData(), [&](quint32 appended) -> Status {
+        for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
+            if (Status s = m->recordAppended(appended, QByteArrayView(mBlankRecord)); s && !indexError)
+                indexError = s;
+        }
+        return std::nullopt;
+    });
     if (!recno)
         return fail(recno.error());
     std::memcpy(mRecord.data(), mBlankRecord.constData(), size_t(mBlankRecord.size()));
     mRecno = recno.value();
     mEof = false;
     mBof = false;
-    for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
-        if (Status s = m->recordAppended(mRecno, QByteArrayView(mRecord)))
-            fail(*s);
-    }
+    if (indexError)
+        fail(*indexError);
     announce(Notification::RecordAppended);
     return !mLastError;
 }

@@ -65,6 +65,14 @@ inline constexpr int DBS_LEN = 3;
 inline constexpr int DBS_DEC = 4;
 inline constexpr int DBS_ALIAS = 5;
 
+// Creates an empty table from structure rows as a FoxPro 2 table in
+// Windows-1252 (the only driver and character set here; the arguments are
+// accepted for the callers' sake), with its memo file when a field needs
+// one. The name is resolved like DBSERVER's. A table somebody has open is
+// not replaced (InUse). Errors are also handed to the error listener.
+Status DBCREATE(const QString &file, const Structure &structure, const QString &driver = QStringLiteral("DBFCDX"),
+                bool ansi = true);
+
 class DBSERVER {
 public:
     // Opens file (".dbf" is added to a name without extension; a name
@@ -88,6 +96,12 @@ public:
     static QString defaultDirectory();
     // The existing file a table name stands for, or where it would be.
     static QString resolveTablePath(const QString &file);
+
+    // Called by every successful open before the first record is read: the
+    // index layer opens the production index (the .cdx of the same base
+    // name) here. An error it returns is reported; the table stays open.
+    using ProductionIndexOpener = std::function<Status(DBSERVER &)>;
+    static void setProductionIndexOpener(ProductionIndexOpener opener);
 
     // --- state
     bool USED() const { return mFile != nullptr; }
