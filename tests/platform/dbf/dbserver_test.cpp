@@ -617,3 +617,12 @@ TEST(DbaseThreeMemo, MemosOfADbtFileAreReadAndWritten)
     server.GOTO(3);
     EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant(QString("lang ").repeated(150)));
 }
+
+TEST_F(DbServerTest, AppendFromItselfDoublesOnce)
+{
+    fill({"A", "B"});
+    DBSERVER source(path);
+    DBSERVER target(path);
+    ASSERT_TRUE(target.APPENDDB(source)) << errorText(target);
+    EXPECT_EQ(walk(target), QStringList({"A", "B", "A", "B"}));
+}
