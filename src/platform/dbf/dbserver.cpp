@@ -784,12 +784,15 @@ bool DBSERVER::APPENDDB(DBSERVER &source)
         const bool raw = t.type != 'M' && t.type == sf.type && t.width == sf.width && t.decimals == sf.decimals;
         pairs.push_back({i + 1, s, raw});
     }
+    // Appending a table to itself must not visit the records it appends.
+    const bool sameFile = QFileInfo(source.fileName()).canonicalFilePath() == QFileInfo(fileName()).canonicalFilePath();
+    const quint32 sourceCount = source.RECCOUNT();
     SUSPENDNOTIFICATION();
     source.SUSPENDNOTIFICATION();
     bool ok = source.GOTOP();
     if (!ok)
         fail(*source.lastError());
-    while (ok && !source.ISEOF()) {
+    while (ok && !source.ISEOF() && !(sameFile && source.RECNO() > sourceCount)) {
         ok = APPEND();
         for (size_t p = 0; ok && p < pairs.size(); ++p) {
             const Pair &pair = pairs[p];

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -171,14 +172,16 @@ Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const Op
     }
 
     if (table->mHeader.hasMemoFields()) {
-        const std::optional<QString> memoPath =
-            pathresolver::findExisting(QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
-                                       + QStringLiteral(".fpt"));
+        const bool dbt = table->mHeader.version == VersionDbase3Memo;
+        const QString expected = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
+                               + (dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt"));
+        const std::optional<QString> memoPath = pathresolver::findExisting(expected);
         if (!memoPath)
-            return makeError(ErrorKind::MissingMemo, op, memoPathFor(path),
+            return makeError(ErrorKind::MissingMemo, op, expected,
                              QStringLiteral("Die Memodatei zur Tabelle %1 fehlt.").arg(path), 0, SubCodeMemoMissing,
                              GenCodeOpen);
-        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(*memoPath, table->mOptions.readOnly);
+        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(
+            *memoPath, table->mOptions.readOnly, dbt ? MemoFile::Format::Dbt : MemoFile::Format::Fpt);
         if (!memo)
             return memo.error();
         table->mMemo = std::move(memo.value());
@@ -341,9 +344,19 @@ Status TableFile::zap()
     if (mMemo) {
         const QString memoPath = mMemo->path();
         mMemo.reset();
-        if (Status s = MemoFile::create(memoPath))
+        if (mHeader.version == VersionDbase3Memo) {
+            // dBASE III memo file: a 512-byte header with the next free block 1.
+            QByteArray header(512, '\0');
+            writeLE32(header.data(), 1);
+            QSaveFile file(memoPath);
+            if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit())
+                return makeError(ErrorKind::Io, op, memoPath,
+                                 QStringLiteral("Die Memodatei %1 konnte nicht geleert werden.").arg(memoPath));
+        } else if (Status s = MemoFile::create(memoPath)) {
             return s;
-        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(memoPath, false);
+        }
+        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(
+            memoPath, false, mHeader.version == VersionDbase3Memo ? MemoFile::Format::Dbt : MemoFile::Format::Fpt);
         if (!memo)
             return memo.error();
         mMemo = std::move(memo.value());

@@ -92,8 +92,6 @@ Result<TableHeader> parseFixedHeader(const QByteArray &bytes, const QString &fil
     case VersionVisualFoxPro:
     case VersionVisualFoxProAutoinc:
     case VersionVisualFoxProVarchar:
-    case 0x8B: // dBASE IV with memo: same record layout
-    case 0x04:
         break;
     default:
         return makeError(ErrorKind::Unsupported, QStringLiteral("DBSERVER"), fileName,
