@@ -1,0 +1,322 @@
+#include "maintenance/dbcheck/dbcheck.h"
+
+#include "app/globalstore.h"
+#include "data/schemaregistry.h"
+#include "data/serverclasses.h"
+#include "maintenance/dbcheck/indexcheck.h"
+#include "maintenance/dbcheck/indexservice.h"
+#include "maintenance/dbcheck/structurecompare.h"
+#include "maintenance/dbcheck/tablemigration.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/system/pathresolver.h"
+#include "platform/system/userinterface.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace dbcheck {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kFixedFiles = QStringLiteral("FIXEDFILES");
+const QString kCheckTitle = QStringLiteral("Datenbank überprüfen");
+const QString kStructureTitle = QStringLiteral("Datenbankstruktur ändern");
+// Passes of one check: create, migrate or check, and the check after them.
+constexpr int kMaxPasses = 4;
+constexpr quint32 kMigrationWindowAbove = 100;
+constexpr quint32 kRebuildWindowAbove = 1000;
+constexpr int kPathNotFound = 3;
+
+// The check's own error guard: while it lives, the table engine reports to
+// it instead of the handler in force before, which it keeps for the errors
+// the check hands on.
+class ErrorGuard {
+public:
+    ErrorGuard() : mKept(dbf::setErrorListener(&ignore)) {}
+    ~ErrorGuard() { dbf::setErrorListener(mKept); }
+    ErrorGuard(const ErrorGuard &) = delete;
+    ErrorGuard &operator=(const ErrorGuard &) = delete;
+
+    // Hands error to the handler that was in force before the check.
+    void handOn(const dbf::Error &error) const
+    {
+        if (mKept)
+            mKept(error);
+    }
+
+private:
+    // The check looks at the errors the servers keep; nothing to do here.
+    static void ignore(const dbf::Error &) {}
+
+    dbf::ErrorListener mKept;
+};
+
+// The part of fileName after the last "\", "/" or ":" and before the last ".".
+QString fileBaseName(const QString &fileName)
+{
+    QString name = fileName;
+    const qsizetype cut = std::max({name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')),
+                                    name.lastIndexOf(QLatin1Char(':'))});
+    if (cut >= 0)
+        name = name.mid(cut + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name = name.left(dot);
+    return name;
+}
+
+void recordFixedFile(const QString &fileName)
+{
+    const QVariant list = GETGLOBAL(kFixedFiles);
+    if (!list.isValid())
+        return;
+    QStringList names = list.toStringList();
+    names.append(fileBaseName(fileName.trimmed().toUpper()));
+    SETGLOBAL(kFixedFiles, names);
+}
+
+QString baseWithoutExtension(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName());
+}
+
+// An encrypted form of the table lies beside it (the table is stored
+// encrypted between program runs).
+std::optional<QString> encryptedForm(const QString &tablePath)
+{
+    return pathresolver::findExisting(baseWithoutExtension(tablePath) + QStringLiteral(".QVA"));
+}
+
+QString repeatLater()
+{
+    return QStringLiteral("Bitte wiederholen Sie die Prüfung der Datenbanken, wenn die anderen Arbeitsplätze das "
+                          "Programm beendet haben.");
+}
+
+// Asks once what to do about a missing memo file; true: end the program.
+bool askAboutMissingMemo(const dbf::Error &error)
+{
+    const QString text = QStringLiteral("Eine FPT-Datei fehlt!") + kCrLf + error.fileName + kCrLf + kCrLf
+        + QStringLiteral("Ohne diese Datei kann die Tabelle nicht benutzt werden. Programm beenden?") + kCrLf
+        + QStringLiteral("(Mit \"Nein\" arbeiten Sie ohne diese Tabelle weiter.)");
+    return UserInterface::current().question(QStringLiteral("Ernster Fehler!"), text, UserInterface::Answer::Yes)
+        == UserInterface::Answer::Yes;
+}
+
+// Runs the order check on the open server and rebuilds the production index
+// when a tag differs. Closes the server.
+void checkOrders(data::SchemaServer &server, bool callerProgress, CheckReport &report)
+{
+    IndexService *service = indexService();
+    const QList<data::IndexListEntry> indexList = server.INDEXLIST();
+    const QString tablePath = server.fileName();
+    if (!service || indexList.isEmpty()) {
+        server.CLOSE();
+        return;
+    }
+    if (!ordersDiffer(indexList, service->readTags(tablePath))) {
+        server.CLOSE();
+        return;
+    }
+    const quint32 records = server.RECCOUNT();
+    // The build needs the table to itself.
+    server.CLOSE();
+
+    const bool own = !callerProgress && records > kRebuildWindowAbove;
+    const QString message = QStringLiteral("Neuer Index anlegen für ") + tablePath + QStringLiteral(".");
+    if (own)
+        UserInterface::current().progressStart(kCheckTitle, message, false);
+    if (own || callerProgress)
+        UserInterface::current().progressUpdate(0, message);
+    const dbf::Status status = CREATEINDEX(tablePath, tagsToCreate(indexList), records, own || callerProgress);
+    if (own)
+        UserInterface::current().progressFinish();
+
+    if (!status) {
+        report.reindexed = true;
+        return;
+    }
+    if (status->kind == dbf::ErrorKind::InUse || status->kind == dbf::ErrorKind::Locked) {
+        report.inUse = true;
+        UserInterface::current().information(
+            kCheckTitle, QStringLiteral("Der Index der Datei %1 konnte nicht neu angelegt werden, weil die Datei "
+                                        "anderweitig gerade benutzt wird.")
+                                 .arg(tablePath)
+                + kCrLf + repeatLater());
+        return;
+    }
+    report.failed = true;
+    UserInterface::current().information(
+        kCheckTitle, QStringLiteral("Der Index der Datei %1 konnte nicht neu angelegt werden:").arg(tablePath) + kCrLf
+            + status->message + kCrLf + QStringLiteral("Der bisherige Index bleibt erhalten."));
+}
+
+enum class PassEnd { Done, Again };
+
+// Where the class's table lies in the data folder.
+QString tablePathOf(const data::TableSchema &schema)
+{
+    return pathresolver::resolveIn(data::currentDataFolder(), schema.openedName);
+}
+
+// Creates the missing table of error; Again when the next pass should check it.
+PassEnd createMissingTable(const data::TableSchema &schema, const dbf::Error &error, const ErrorGuard &guard,
+                           CheckReport &report)
+{
+    const QString tablePath = error.fileName;
+    if (restoreInterruptedSwap(tablePath)) {
+        UserInterface::current().information(
+            kCheckTitle, QStringLiteral("Die Datei %1 wurde nach einer unterbrochenen Strukturänderung "
+                                        "wiederhergestellt.")
+                             .arg(tablePath));
+        return PassEnd::Again;
+    }
+    if (const std::optional<QString> encrypted = encryptedForm(tablePath)) {
+        // Creating an empty table here would later be encrypted over the real data.
+        report.failed = true;
+        UserInterface::current().warning(
+            kCheckTitle, QStringLiteral("Die Datei %1 fehlt, es liegt aber die verschlüsselte Datei %2 vor.")
+                                 .arg(tablePath, *encrypted)
+                + kCrLf + QStringLiteral("Die Datei wird nicht neu angelegt. Bitte lassen Sie die Daten zuerst "
+                                         "entschlüsseln."));
+        return PassEnd::Done;
+    }
+    if (dbf::Status status = dbf::DBCREATE(tablePath, schema.structure())) {
+        report.failed = true;
+        guard.handOn(*status);
+        return PassEnd::Done;
+    }
+    report.created = true;
+    const QList<dbf::TagSpec> tags = tagsToCreate(indexListOf(schema));
+    if (dbf::Status status = CREATEINDEX(tablePath, tags, 0, false)) {
+        report.failed = true;
+        return PassEnd::Done;
+    }
+    return PassEnd::Again;
+}
+
+// Migrates the table of the open server (which it closes) to the class's
+// structure; Again when it was migrated.
+PassEnd migrate(data::SchemaServer &server, const dbf::Structure &target, bool callerProgress, CheckReport &report)
+{
+    const QString tablePath = server.fileName();
+    const QList<dbf::TagSpec> tags = tagsToCreate(server.INDEXLIST());
+    server.CLOSE();
+
+    MigrationRequest request;
+    request.tablePath = tablePath;
+    request.target = target;
+    request.tags = tags;
+    request.ownProgressAbove = kMigrationWindowAbove;
+    request.callerProgress = callerProgress;
+    request.progressMessage = QStringLiteral("Datenbankstruktur ändern für ")
+        + QFileInfo(tablePath).completeBaseName().toUpper() + QStringLiteral(".");
+    const MigrationResult result = migrateTable(request);
+    switch (result.outcome) {
+    case MigrationResult::Outcome::Migrated:
+        report.migrated = true;
+        return PassEnd::Again;
+    case MigrationResult::Outcome::InUse:
+        report.inUse = true;
+        break;
+    case MigrationResult::Outcome::Failed:
+        report.failed = true;
+        break;
+    }
+    UserInterface::current().information(kStructureTitle, result.message);
+    return PassEnd::Done;
+}
+
+} // namespace
+
+void CheckReport::merge(const CheckReport &other)
+{
+    created |= other.created;
+    migrated |= other.migrated;
+    reindexed |= other.reindexed;
+    inUse |= other.inUse;
+    failed |= other.failed;
+    endProgram |= other.endProgram;
+}
+
+CheckReport DBCHECK(const QString &fileName, const QString &className, bool callerProgress)
+{
+    CheckReport report;
+    if (fileName.trimmed().isEmpty())
+        return report;
+    const data::TableSchema *schema = data::schemaByClassName(className);
+    if (!schema)
+        return report;
+
+    ErrorGuard guard;
+    bool migratedBefore = false;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        std::unique_ptr<data::SchemaServer> server = data::createThinServer(schema->thinClassName, true, false);
+        if (!server || !server->USED()) {
+            const std::optional<dbf::Error> error = server ? server->lastError() : std::nullopt;
+            if (!error) {
+                report.failed = true;
+                break;
+            }
+            if (error->kind == dbf::ErrorKind::MissingTable) {
+                if (createMissingTable(*schema, *error, guard, report) == PassEnd::Again)
+                    continue;
+                break;
+            }
+            if (error->kind == dbf::ErrorKind::InUse || error->kind == dbf::ErrorKind::Locked) {
+                report.inUse = true;
+                break;
+            }
+            if (error->kind == dbf::ErrorKind::MissingMemo) {
+                if (restoreInterruptedSwap(tablePathOf(*schema)))
+                    continue;
+                report.failed = true;
+                report.endProgram = askAboutMissingMemo(*error);
+                break;
+            }
+            report.failed = true;
+            if (error->osCode == kPathNotFound)
+                guard.handOn(*error); // no data folder: the user must hear of it
+            break;
+        }
+
+        const dbf::Structure target = FIELDDESC2STRUCT(server->FIELDDESC());
+        if (!AEQUAL(target, server->DBSTRUCT())) {
+            if (migratedBefore) {
+                // The new table reads back otherwise than it was made: never migrate in a circle.
+                report.failed = true;
+                break;
+            }
+            recordFixedFile(fileName);
+            if (migrate(*server, target, callerProgress, report) == PassEnd::Again) {
+                migratedBefore = true;
+                continue;
+            }
+            break;
+        }
+        checkOrders(*server, callerProgress, report);
+        break;
+    }
+    return report;
+}
+
+CheckReport checkAllTables(bool callerProgress)
+{
+    SETGLOBAL(kFixedFiles, QStringList());
+    CheckReport all;
+    const QString folder = data::currentDataFolder();
+    for (const data::TableSchema *schema : data::allSchemas()) {
+        const QString fileName = folder.isEmpty() ? schema->openedName : pathresolver::resolveIn(folder, schema->openedName);
+        all.merge(DBCHECK(fileName, schema->thinClassName, callerProgress));
+        if (all.endProgram)
+            break;
+    }
+    return all;
+}
+
+} // namespace dbcheck

@@ -1,0 +1,580 @@
+#include "maintenance/dbcheck/dbcheck.h"
+
+#include "dbchecktest.h"
+#include "maintenance/dbcheck/indexcheck.h"
+#include "maintenance/dbcheck/tablemigration.h"
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <unistd.h>
+
+using dbcheck::DBCHECK;
+using dbchecktest::DbCheckTest;
+using dbchecktest::RecordImage;
+
+namespace {
+
+const QString kKlassen = QStringLiteral("Klassen.dbf");
+const QString kCandidates = QStringLiteral("QVPW_HS.dbf");
+
+// The candidates file as an older program version left it: GEBURTSORT
+// missing, ZUNAME_S narrower than the class wants, and a field the class
+// no longer has.
+dbf::Structure olderCandidatesStructure()
+{
+    dbf::Structure rows;
+    for (dbf::FieldSpec spec : data::qvpwHsSchema().structure()) {
+        if (spec.name == QLatin1String("GEBURTSORT"))
+            continue;
+        if (spec.name == QLatin1String("ZUNAME_S"))
+            spec.width = 20;
+        rows.append(spec);
+    }
+    rows.append(dbf::FieldSpec{QStringLiteral("ALT_FELD"), 'C', 10, 0});
+    return rows;
+}
+
+void fillCandidateWithoutOldField(dbf::DBSERVER &s, int i)
+{
+    s.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9%1").arg(QChar(u'a' + i % 3)));
+    s.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Müller-%1").arg(i));
+    s.FIELDPUT(QStringLiteral("VORNAME_S"), QStringLiteral("Jörg"));
+    s.FIELDPUT(QStringLiteral("KL_NR"), 9);
+    s.FIELDPUT(QStringLiteral("GEB_DATUM"), QDate(2010, 1 + i % 12, 1 + i % 28));
+    s.FIELDPUT(QStringLiteral("DEUJ"), 2.5);
+    s.FIELDPUT(QStringLiteral("BESTANDEN"), i % 2 == 0);
+    s.FIELDPUT(QStringLiteral("BEMERKZEIL"), QStringLiteral("Bemerkung %1\r\nzweite Zeile mit Ä und ß").arg(i));
+    s.FIELDPUT(QStringLiteral("PRO_VERBAL"), QString(600, QChar(u'x')) + QString::number(i));
+}
+
+void fillCandidate(dbf::DBSERVER &s, int i)
+{
+    fillCandidateWithoutOldField(s, i);
+    s.FIELDPUT(QStringLiteral("ALT_FELD"), QStringLiteral("weg"));
+}
+
+// The values a record must keep through the migration.
+QMap<QString, QString> keptValues(const RecordImage &image)
+{
+    QMap<QString, QString> kept;
+    for (const char *name : {"KLASSE", "ZUNAME_S", "VORNAME_S", "KL_NR", "GEB_DATUM", "DEUJ", "BESTANDEN",
+                             "BEMERKZEIL", "PRO_VERBAL"})
+        kept.insert(QString::fromLatin1(name), image.values.value(QString::fromLatin1(name)));
+    return kept;
+}
+
+QList<QMap<QString, QString>> keptOfVisible(const QList<RecordImage> &images)
+{
+    QList<QMap<QString, QString>> kept;
+    for (const RecordImage &image : images)
+        if (!image.deleted)
+            kept.append(keptValues(image));
+    return kept;
+}
+
+class DbCheck : public DbCheckTest {
+protected:
+    // The candidates file in its older form with records (the third deleted).
+    void createOlderCandidates(int count = 5)
+    {
+        createTable(kCandidates, olderCandidatesStructure());
+        appendRecords(kCandidates, count, [](dbf::DBSERVER &s, int i) {
+            fillCandidate(s, i);
+            if (i == 2)
+                s.DELETE();
+        });
+        FakeIndexService::write(path(QStringLiteral("QVPW_HS.cdx")), data::qvpwHsSchema().indexFiles.first().tags);
+    }
+
+    // Klassen.dbf as the class wants it, with a few records and its index.
+    void createKlassen(int count = 3)
+    {
+        createTable(kKlassen, data::klassenSchema().structure());
+        appendRecords(kKlassen, count, [](dbf::DBSERVER &s, int i) {
+            s.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9%1").arg(i));
+            s.FIELDPUT(QStringLiteral("ID_KLASSE"), 100 + i);
+        });
+        writeKlassenIndex(klassenTags());
+    }
+
+    static QList<dbf::TagSpec> klassenTags() { return dbcheck::tagsToCreate(dbcheck::indexListOf(data::klassenSchema())); }
+    void writeKlassenIndex(const QList<dbf::TagSpec> &tags) { FakeIndexService::write(path(QStringLiteral("Klassen.cdx")), tags); }
+
+    dbcheck::CheckReport checkKlassen() { return DBCHECK(path(kKlassen), QStringLiteral("DBKLASSEN")); }
+    dbcheck::CheckReport checkCandidates() { return DBCHECK(path(kCandidates), QStringLiteral("DBQVPW_HS")); }
+
+    QStringList leftovers() const
+    {
+        QStringList found;
+        for (const QString &name : files())
+            if (name.startsWith(QLatin1Char('~')) || name.endsWith(QLatin1String(".bak")))
+                found.append(name);
+        return found;
+    }
+};
+
+TEST_F(DbCheck, BlankFileNameOrUnknownClassDoesNothing)
+{
+    EXPECT_FALSE(DBCHECK(QStringLiteral("   "), QStringLiteral("DBKLASSEN")).changed());
+    EXPECT_FALSE(DBCHECK(path(kKlassen), QStringLiteral("DBGIBTESNICHT")).changed());
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(DbCheck, MissingTableIsCreatedWithEveryTagAndTheNextCheckChangesNothing)
+{
+    SETGLOBAL(QStringLiteral("FIXEDFILES"), QStringList());
+    const dbcheck::CheckReport first = checkKlassen();
+    EXPECT_TRUE(first.created);
+    EXPECT_FALSE(first.migrated);
+    EXPECT_EQ(structureOf(path(kKlassen)), data::klassenSchema().structure());
+    EXPECT_EQ(mIndex.lastTags, klassenTags());
+    EXPECT_TRUE(GETGLOBAL(QStringLiteral("FIXEDFILES")).toStringList().isEmpty());
+    EXPECT_TRUE(mUi.messages.isEmpty()) << qPrintable(messageTexts().join(QLatin1Char('\n')));
+    EXPECT_TRUE(dbchecktest::handedOnErrors().empty());
+
+    const QStringList before = files();
+    mIndex.builtTables.clear();
+    const dbcheck::CheckReport second = checkKlassen();
+    EXPECT_FALSE(second.changed());
+    EXPECT_TRUE(mIndex.builtTables.isEmpty());
+    EXPECT_EQ(files(), before);
+}
+
+TEST_F(DbCheck, MigrationKeepsEveryVisibleRecordAndMemoAndTheNextCheckChangesNothing)
+{
+    createOlderCandidates();
+    const QList<RecordImage> before = readAll(path(kCandidates));
+    ASSERT_EQ(before.size(), 5);
+    SETGLOBAL(QStringLiteral("FIXEDFILES"), QStringList());
+
+    const dbcheck::CheckReport report = checkCandidates();
+    EXPECT_TRUE(report.migrated);
+    EXPECT_FALSE(report.failed);
+    EXPECT_EQ(GETGLOBAL(QStringLiteral("FIXEDFILES")).toStringList(), QStringList{QStringLiteral("QVPW_HS")});
+
+    EXPECT_EQ(structureOf(path(kCandidates)), data::qvpwHsSchema().structure());
+    const QList<RecordImage> after = readAll(path(kCandidates));
+    EXPECT_EQ(after.size(), 4);
+    EXPECT_EQ(keptOfVisible(after), keptOfVisible(before));
+    for (const RecordImage &image : after) {
+        EXPECT_TRUE(image.values.value(QStringLiteral("GEBURTSORT")).isEmpty());
+        EXPECT_FALSE(image.values.contains(QStringLiteral("ALT_FELD")));
+    }
+    EXPECT_EQ(mIndex.lastTags, dbcheck::tagsToCreate(dbcheck::indexListOf(data::qvpwHsSchema())));
+    EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
+    EXPECT_TRUE(mUi.messages.isEmpty()) << qPrintable(messageTexts().join(QLatin1Char('\n')));
+
+    mIndex.builtTables.clear();
+    const QList<RecordImage> migrated = readAll(path(kCandidates));
+    const dbcheck::CheckReport second = checkCandidates();
+    EXPECT_FALSE(second.changed());
+    EXPECT_TRUE(mIndex.builtTables.isEmpty());
+    EXPECT_EQ(readAll(path(kCandidates)), migrated);
+    EXPECT_EQ(GETGLOBAL(QStringLiteral("FIXEDFILES")).toStringList(), QStringList{QStringLiteral("QVPW_HS")});
+}
+
+TEST_F(DbCheck, FieldOfAnotherTypeStartsEmptyAndTheOthersKeepTheirValues)
+{
+    dbf::Structure rows = data::klassenSchema().structure();
+    for (dbf::FieldSpec &spec : rows)
+        if (spec.name == QLatin1String("ID_KLASSE"))
+            spec = dbf::FieldSpec{spec.name, 'C', 8, 0};
+    createTable(kKlassen, rows);
+    appendRecords(kKlassen, 3, [](dbf::DBSERVER &s, int i) {
+        s.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9%1").arg(i));
+        s.FIELDPUT(QStringLiteral("ID_KLASSE"), QStringLiteral("X%1").arg(i));
+    });
+
+    EXPECT_TRUE(checkKlassen().migrated);
+    const QList<RecordImage> after = readAll(path(kKlassen));
+    ASSERT_EQ(after.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(after[i].values.value(QStringLiteral("KLASSE")), QStringLiteral("9%1").arg(i));
+        EXPECT_TRUE(after[i].values.value(QStringLiteral("ID_KLASSE")).isEmpty());
+    }
+}
+
+TEST_F(DbCheck, FieldNamesDifferingOnlyInCaseNeedNoMigration)
+{
+    createKlassen();
+    SETGLOBAL(QStringLiteral("FIXEDFILES"), QStringList());
+    const QList<RecordImage> before = readAll(path(kKlassen));
+    EXPECT_FALSE(checkKlassen().changed());
+    EXPECT_EQ(readAll(path(kKlassen)), before);
+    EXPECT_TRUE(GETGLOBAL(QStringLiteral("FIXEDFILES")).toStringList().isEmpty());
+}
+
+TEST_F(DbCheck, WithoutFixedFilesListTheMigrationRecordsNothing)
+{
+    createOlderCandidates();
+    EXPECT_TRUE(checkCandidates().migrated);
+    EXPECT_FALSE(GETGLOBAL(QStringLiteral("FIXEDFILES")).isValid());
+}
+
+TEST_F(DbCheck, InterruptedMigrationLeavesTheOriginalTableReadableAndComplete)
+{
+    const dbcheck::MigrationStep steps[] = {
+        dbcheck::MigrationStep::CreateTable, dbcheck::MigrationStep::CopyRecords,
+        dbcheck::MigrationStep::VerifyCount, dbcheck::MigrationStep::BuildIndex,
+        dbcheck::MigrationStep::MoveOldAside, dbcheck::MigrationStep::MoveNewIn,
+    };
+    for (const dbcheck::MigrationStep step : steps) {
+        SCOPED_TRACE(int(step));
+        for (const QString &name : files())
+            QFile::remove(path(name));
+        mUi.messages.clear();
+        createOlderCandidates();
+        const QList<RecordImage> before = readAll(path(kCandidates));
+        const QStringList filesBefore = files();
+        QFile cdx(path(QStringLiteral("QVPW_HS.cdx")));
+        ASSERT_TRUE(cdx.open(QIODevice::ReadOnly));
+        const QByteArray indexBefore = cdx.readAll();
+        cdx.close();
+
+        dbcheck::setMigrationFaultHook([step](dbcheck::MigrationStep s) { return s == step; });
+        const dbcheck::CheckReport report = checkCandidates();
+        dbcheck::setMigrationFaultHook(nullptr);
+
+        EXPECT_FALSE(report.migrated);
+        EXPECT_TRUE(report.failed);
+        EXPECT_EQ(structureOf(path(kCandidates)), olderCandidatesStructure());
+        EXPECT_EQ(readAll(path(kCandidates)), before);
+        EXPECT_EQ(files(), filesBefore);
+        ASSERT_TRUE(cdx.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cdx.readAll(), indexBefore);
+        cdx.close();
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Datenbankstruktur ändern"));
+        EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("bleibt unverändert")))
+            << qPrintable(mUi.messages[0].text);
+
+        // Once the fault is gone, the next check migrates.
+        EXPECT_TRUE(checkCandidates().migrated);
+        EXPECT_EQ(keptOfVisible(readAll(path(kCandidates))), keptOfVisible(before));
+    }
+}
+
+TEST_F(DbCheck, NumberTooWideForItsNewFieldStopsTheMigrationWithTheTableUnchanged)
+{
+    dbf::Structure rows = data::klassenSchema().structure();
+    for (dbf::FieldSpec &spec : rows)
+        if (spec.name == QLatin1String("ID_KLASSE"))
+            spec.width += 6;
+    createTable(kKlassen, rows);
+    appendRecords(kKlassen, 2, [](dbf::DBSERVER &s, int i) {
+        s.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9%1").arg(i));
+        s.FIELDPUT(QStringLiteral("ID_KLASSE"), i == 1 ? 12345678901234.0 : 7.0);
+    });
+    const QList<RecordImage> before = readAll(path(kKlassen));
+
+    const dbcheck::CheckReport report = checkKlassen();
+    EXPECT_FALSE(report.migrated);
+    EXPECT_TRUE(report.failed);
+    EXPECT_EQ(readAll(path(kKlassen)), before);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("ID_KLASSE"))) << qPrintable(mUi.messages[0].text);
+    EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("Datensatz 2"))) << qPrintable(mUi.messages[0].text);
+}
+
+// Another workstation, played by a helper process holding the table open.
+class OtherWorkstation {
+public:
+    explicit OtherWorkstation(const QString &table, const QString &folder)
+        : mReady(folder + QStringLiteral("holder.ready")), mRelease(folder + QStringLiteral("holder.release"))
+    {
+        mProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+        mProcess.start(QStringLiteral(DBCHECK_TEST_HELPER), {QStringLiteral("hold"), table, mReady, mRelease});
+        if (!mProcess.waitForStarted(30000))
+            ADD_FAILURE() << qPrintable(mProcess.errorString());
+        for (int i = 0; i < 6000 && !QFile::exists(mReady) && mProcess.state() != QProcess::NotRunning; ++i)
+            QThread::msleep(5);
+    }
+    ~OtherWorkstation() { release(); }
+    bool holding() const { return QFile::exists(mReady) && mProcess.state() == QProcess::Running; }
+    void release()
+    {
+        if (mProcess.state() == QProcess::NotRunning)
+            return;
+        QFile marker(mRelease);
+        if (marker.open(QIODevice::WriteOnly))
+            marker.close();
+        mProcess.waitForFinished(30000);
+        QFile::remove(mReady);
+        QFile::remove(mRelease);
+    }
+
+private:
+    QString mReady;
+    QString mRelease;
+    QProcess mProcess;
+};
+
+TEST_F(DbCheck, TableAnotherWorkstationHoldsOpenIsNotRewritten)
+{
+    createOlderCandidates();
+    const QList<RecordImage> before = readAll(path(kCandidates));
+    QFile table(path(kCandidates));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QByteArray bytesBefore = table.readAll();
+    table.close();
+
+    OtherWorkstation other(path(kCandidates), folder());
+    ASSERT_TRUE(other.holding());
+    const dbcheck::CheckReport report = checkCandidates();
+    other.release();
+
+    EXPECT_FALSE(report.migrated);
+    EXPECT_TRUE(report.inUse);
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_EQ(table.readAll(), bytesBefore);
+    table.close();
+    EXPECT_EQ(readAll(path(kCandidates)), before);
+    EXPECT_TRUE(leftovers().isEmpty());
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Datenbankstruktur ändern"));
+    EXPECT_EQ(mUi.messages[0].text,
+              QStringLiteral("Umbenennen der Datei ") + path(kCandidates)
+                  + QStringLiteral(" nicht möglich!\r\nDie Datei wird wahrscheinlich anderweitig gerade benutzt.\r\n"
+                                   "Bitte wiederholen Sie die Prüfung der Datenbanken, wenn die anderen "
+                                   "Arbeitsplätze das Programm beendet haben."));
+
+    // When the other workstation has gone, the check migrates.
+    EXPECT_TRUE(checkCandidates().migrated);
+}
+
+TEST_F(DbCheck, IndexIsNotRebuiltWhileAnotherWorkstationUsesTheTable)
+{
+    createKlassen();
+    writeKlassenIndex({});
+    OtherWorkstation other(path(kKlassen), folder());
+    ASSERT_TRUE(other.holding());
+    const dbcheck::CheckReport report = checkKlassen();
+    other.release();
+    EXPECT_FALSE(report.reindexed);
+    EXPECT_TRUE(report.inUse);
+    EXPECT_TRUE(mIndex.builtTables.isEmpty());
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("wiederholen"))) << qPrintable(mUi.messages[0].text);
+    EXPECT_TRUE(checkKlassen().reindexed);
+}
+
+struct IndexCase {
+    const char *what;
+    std::function<void(QList<dbf::TagSpec> &)> change;
+    bool rebuilt;
+};
+
+TEST_F(DbCheck, IndexIsRebuiltWhenATagIsMissingOrDiffers)
+{
+    const IndexCase cases[] = {
+        {"equal", [](QList<dbf::TagSpec> &) {}, false},
+        {"key in other case", [](QList<dbf::TagSpec> &t) { t[1].key = t[1].key.toLower(); }, false},
+        {"extra tag", [](QList<dbf::TagSpec> &t) { t.append(dbf::TagSpec{QStringLiteral("FREMD"), QStringLiteral("KLASSE"), {}, false, false}); }, false},
+        {"changed key", [](QList<dbf::TagSpec> &t) { t[1].key += QStringLiteral("+STUFE"); }, true},
+        {"extra blank in key", [](QList<dbf::TagSpec> &t) { t[1].key += QLatin1Char(' '); }, true},
+        {"missing tag", [](QList<dbf::TagSpec> &t) { t.removeLast(); }, true},
+        {"unique where duplicates are allowed", [](QList<dbf::TagSpec> &t) { t[1].unique = true; }, true},
+        {"descending", [](QList<dbf::TagSpec> &t) { t[1].descending = true; }, true},
+        {"condition", [](QList<dbf::TagSpec> &t) { t[1].forCondition = QStringLiteral("STUFE > 8"); }, true},
+    };
+    for (const IndexCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : files())
+            QFile::remove(path(name));
+        createKlassen();
+        QList<dbf::TagSpec> tags = klassenTags();
+        c.change(tags);
+        writeKlassenIndex(tags);
+        mIndex.builtTables.clear();
+        EXPECT_EQ(checkKlassen().reindexed, c.rebuilt);
+        EXPECT_EQ(mIndex.builtTables.size(), c.rebuilt ? 1 : 0);
+        if (c.rebuilt) {
+            EXPECT_EQ(mIndex.readTags(path(kKlassen)).tags, klassenTags());
+            mIndex.builtTables.clear();
+            EXPECT_FALSE(checkKlassen().changed());
+            EXPECT_TRUE(mIndex.builtTables.isEmpty());
+        }
+        EXPECT_EQ(readAll(path(kKlassen)).size(), 3);
+    }
+}
+
+TEST_F(DbCheck, DamagedOrMissingIndexIsRebuilt)
+{
+    createKlassen();
+    QFile damaged(path(QStringLiteral("Klassen.cdx")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(QByteArray(700, '\xff'));
+    damaged.close();
+    EXPECT_TRUE(checkKlassen().reindexed);
+    EXPECT_EQ(mIndex.readTags(path(kKlassen)).tags, klassenTags());
+
+    QFile::remove(path(QStringLiteral("Klassen.cdx")));
+    EXPECT_TRUE(checkKlassen().reindexed);
+    EXPECT_FALSE(checkKlassen().changed());
+    EXPECT_TRUE(mUi.messages.isEmpty());
+}
+
+TEST_F(DbCheck, FailedIndexBuildSaysSoAndKeepsTheOldIndex)
+{
+    createKlassen();
+    writeKlassenIndex({});
+    mIndex.failBuild = true;
+    const dbcheck::CheckReport report = checkKlassen();
+    EXPECT_TRUE(report.failed);
+    EXPECT_FALSE(report.reindexed);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("bisherige Index"))) << qPrintable(mUi.messages[0].text);
+}
+
+TEST_F(DbCheck, LargeRebuildShowsItsOwnProgressWindow)
+{
+    struct Case {
+        int records;
+        bool window;
+    };
+    for (const Case c : {Case{1000, false}, Case{1001, true}}) {
+        for (const QString &name : files())
+            QFile::remove(path(name));
+        createKlassen(c.records);
+        writeKlassenIndex({});
+        mUi.progressCaptions.clear();
+        mUi.lastPercent = -1;
+        EXPECT_TRUE(checkKlassen().reindexed);
+        EXPECT_EQ(mUi.progressCaptions.size(), c.window ? 1 : 0) << c.records;
+        EXPECT_FALSE(mUi.progressOpen);
+        if (c.window) {
+            EXPECT_EQ(mUi.progressCaptions[0], QStringLiteral("Datenbank überprüfen"));
+            EXPECT_EQ(mUi.lastPercent, 100);
+        }
+    }
+}
+
+TEST_F(DbCheck, LargeMigrationShowsItsOwnProgressWindow)
+{
+    struct Case {
+        int records;
+        bool window;
+    };
+    for (const Case c : {Case{100, false}, Case{101, true}}) {
+        for (const QString &name : files())
+            QFile::remove(path(name));
+        dbf::Structure rows = data::klassenSchema().structure();
+        rows.removeLast();
+        createTable(kKlassen, rows);
+        appendRecords(kKlassen, c.records, [](dbf::DBSERVER &s, int i) { s.FIELDPUT(QStringLiteral("ID_KLASSE"), i); });
+        mUi.progressCaptions.clear();
+        EXPECT_TRUE(checkKlassen().migrated);
+        EXPECT_EQ(mUi.progressCaptions.size(), c.window ? 1 : 0) << c.records;
+        EXPECT_FALSE(mUi.progressOpen);
+        EXPECT_EQ(readAll(path(kKlassen)).size(), c.records);
+    }
+}
+
+TEST_F(DbCheck, MissingMemoFileIsReportedOnceWithoutLoop)
+{
+    struct Case {
+        UserInterface::Answer answer;
+        bool endProgram;
+    };
+    for (const Case c : {Case{UserInterface::Answer::No, false}, Case{UserInterface::Answer::Yes, true}}) {
+        for (const QString &name : files())
+            QFile::remove(path(name));
+        createTable(kCandidates, data::qvpwHsSchema().structure());
+        appendRecords(kCandidates, 2, fillCandidateWithoutOldField);
+        ASSERT_TRUE(QFile::remove(path(QStringLiteral("QVPW_HS.fpt"))));
+        const QStringList before = files();
+        mUi.messages.clear();
+        mUi.answers = {c.answer};
+
+        const dbcheck::CheckReport report = checkCandidates();
+        EXPECT_EQ(report.endProgram, c.endProgram);
+        EXPECT_FALSE(report.changed());
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Ernster Fehler!"));
+        EXPECT_TRUE(mUi.messages[0].text.startsWith(QStringLiteral("Eine FPT-Datei fehlt!")));
+        EXPECT_EQ(files(), before);
+    }
+}
+
+TEST_F(DbCheck, MissingTableBesideItsEncryptedFormIsNotCreated)
+{
+    QFile encrypted(path(QStringLiteral("QVPW_HS.QVA")));
+    ASSERT_TRUE(encrypted.open(QIODevice::WriteOnly));
+    encrypted.write("verschlüsselt");
+    encrypted.close();
+    const dbcheck::CheckReport report = checkCandidates();
+    EXPECT_FALSE(report.created);
+    EXPECT_FALSE(QFile::exists(path(kCandidates)));
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("QVPW_HS.QVA")));
+}
+
+TEST_F(DbCheck, InterruptedSwapIsPutBackInsteadOfCreatingAnEmptyTable)
+{
+    createOlderCandidates();
+    const QList<RecordImage> before = readAll(path(kCandidates));
+    for (const char *name : {"QVPW_HS.dbf", "QVPW_HS.fpt", "QVPW_HS.cdx"})
+        ASSERT_TRUE(QFile::rename(path(QString::fromLatin1(name)), path(QString::fromLatin1(name) + QStringLiteral(".bak"))));
+
+    const dbcheck::CheckReport report = checkCandidates();
+    EXPECT_FALSE(report.created);
+    EXPECT_TRUE(report.migrated);
+    EXPECT_EQ(keptOfVisible(readAll(path(kCandidates))), keptOfVisible(before));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(DbCheck, MissingDataFolderCreatesNothingAndHandsTheErrorOn)
+{
+    SETGLOBAL(QStringLiteral("CDATPFAD"), folder() + QStringLiteral("fehlt/"));
+    const dbcheck::CheckReport report = DBCHECK(folder() + QStringLiteral("fehlt/Klassen.dbf"), QStringLiteral("DBKLASSEN"));
+    EXPECT_FALSE(report.created);
+    EXPECT_TRUE(report.failed);
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("fehlt")));
+    ASSERT_EQ(dbchecktest::handedOnErrors().size(), 1u);
+    EXPECT_EQ(dbchecktest::handedOnErrors()[0].osCode, 3);
+}
+
+TEST_F(DbCheck, ReadOnlyDataFolderLeavesTablesAsTheyAreAndSaysSo)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    createOlderCandidates();
+    const QList<RecordImage> before = readAll(path(kCandidates));
+    QFile::setPermissions(mDir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const dbcheck::CheckReport candidates = checkCandidates();
+    const dbcheck::CheckReport klassen = checkKlassen();
+    QFile::setPermissions(mDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_FALSE(candidates.migrated);
+    EXPECT_TRUE(candidates.failed);
+    EXPECT_EQ(readAll(path(kCandidates)), before);
+    EXPECT_FALSE(klassen.created);
+    EXPECT_TRUE(klassen.failed);
+    EXPECT_FALSE(dbchecktest::handedOnErrors().empty());
+    ASSERT_FALSE(mUi.messages.isEmpty());
+    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Datenbankstruktur ändern"));
+}
+
+TEST_F(DbCheck, CheckOfAllTablesCreatesAFreshDataFolderAndThenChangesNothing)
+{
+    SETGLOBAL(QStringLiteral("FIXEDFILES"), QStringList{QStringLiteral("ALT")});
+    const dbcheck::CheckReport first = dbcheck::checkAllTables();
+    EXPECT_TRUE(first.created);
+    EXPECT_FALSE(first.failed);
+    EXPECT_TRUE(GETGLOBAL(QStringLiteral("FIXEDFILES")).toStringList().isEmpty());
+    for (const data::TableSchema *schema : data::allSchemas())
+        EXPECT_EQ(structureOf(path(schema->openedName)), schema->structure()) << qPrintable(schema->openedName);
+
+    const QStringList before = files();
+    mIndex.builtTables.clear();
+    const dbcheck::CheckReport second = dbcheck::checkAllTables();
+    EXPECT_FALSE(second.changed());
+    EXPECT_TRUE(mIndex.builtTables.isEmpty());
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(mUi.messages.isEmpty());
+}
+
+} // namespace
