@@ -558,6 +558,18 @@ TEST_F(DbCheck, ReadOnlyDataFolderLeavesTablesAsTheyAreAndSaysSo)
     EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Datenbankstruktur ändern"));
 }
 
+TEST_F(DbCheck, TableThatCannotBeCreatedIsHandedToTheErrorHandler)
+{
+    // A folder where the memo file would go makes the creation fail.
+    ASSERT_TRUE(QDir(mDir.path()).mkdir(QStringLiteral("QVPW_HS.fpt")));
+    const dbcheck::CheckReport report = checkCandidates();
+    EXPECT_FALSE(report.created);
+    EXPECT_TRUE(report.failed);
+    EXPECT_FALSE(QFile::exists(path(kCandidates)));
+    ASSERT_EQ(dbchecktest::handedOnErrors().size(), 1u);
+    EXPECT_EQ(dbchecktest::handedOnErrors()[0].operation, QStringLiteral("DBCREATE"));
+}
+
 TEST_F(DbCheck, CheckOfAllTablesCreatesAFreshDataFolderAndThenChangesNothing)
 {
     SETGLOBAL(QStringLiteral("FIXEDFILES"), QStringList{QStringLiteral("ALT")});
