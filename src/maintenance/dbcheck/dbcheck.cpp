@@ -216,7 +216,7 @@ PassEnd migrate(data::SchemaServer &server, const dbf::Structure &target, bool c
     request.callerProgress = callerProgress;
     request.progressMessage = QStringLiteral("Datenbankstruktur ändern für ")
         + QFileInfo(tablePath).completeBaseName().toUpper() + QStringLiteral(".");
-    const MigrationResult result = migrateTable(request);
+    const MigrationResult result = CHANGEDBSTRUCTURE(request);
     switch (result.outcome) {
     case MigrationResult::Outcome::Migrated:
         report.migrated = true;

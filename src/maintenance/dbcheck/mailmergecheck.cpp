@@ -42,7 +42,7 @@ MailMergeCheckResult OWKCHECKDB(const QString &folder, const QString &name, cons
             request.tablePath = tablePath;
             request.target = structure;
             request.ownProgressAbove = std::numeric_limits<quint32>::max();
-            const MigrationResult migration = migrateTable(request);
+            const MigrationResult migration = CHANGEDBSTRUCTURE(request);
             if (!migration.ok()) {
                 // The old file stays as it was; the reason goes to the error handler.
                 if (migration.error)

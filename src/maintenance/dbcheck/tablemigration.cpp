@@ -265,7 +265,7 @@ dbf::Result<quint32> COPYDB(dbf::DBSERVER &source, dbf::DBSERVER &target, const 
     return copied;
 }
 
-MigrationResult migrateTable(const MigrationRequest &request)
+MigrationResult CHANGEDBSTRUCTURE(const MigrationRequest &request)
 {
     MigrationResult result;
     const QString &tablePath = request.tablePath;

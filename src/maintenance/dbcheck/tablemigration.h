@@ -64,7 +64,7 @@ struct MigrationResult {
 
 // Migrates the table at tablePath to the request's structure. Never leaves
 // the table half migrated: see the file comment.
-MigrationResult migrateTable(const MigrationRequest &request);
+MigrationResult CHANGEDBSTRUCTURE(const MigrationRequest &request);
 
 // Copies every visible record of source (in its current order) to the end
 // of target, field by field: a source field is carried when target has a
