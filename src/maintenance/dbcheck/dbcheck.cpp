@@ -6,6 +6,7 @@
 #include "maintenance/dbcheck/indexcheck.h"
 #include "maintenance/dbcheck/indexservice.h"
 #include "maintenance/dbcheck/structurecompare.h"
+#include "maintenance/dbcheck/swapjournal.h"
 #include "maintenance/dbcheck/tablemigration.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
@@ -158,6 +159,36 @@ void checkOrders(data::SchemaServer &server, bool callerProgress, CheckReport &r
 
 enum class PassEnd { Done, Again };
 
+// Undoes a migration's swap that a crash cut short; false when the table
+// must not be checked now (a swap is running elsewhere, or the undo failed).
+bool recoverCutShortSwap(const QString &tablePath, CheckReport &report)
+{
+    switch (SwapJournal::recover(tablePath)) {
+    case SwapJournal::Recovery::None:
+        return true;
+    case SwapJournal::Recovery::InProgress:
+        report.inUse = true;
+        return false;
+    case SwapJournal::Recovery::Restored:
+        UserInterface::current().information(
+            kCheckTitle, QStringLiteral("Die Strukturänderung der Datei %1 wurde unterbrochen. Die bisherige Datei "
+                                        "wurde wiederhergestellt.")
+                             .arg(tablePath));
+        return true;
+    case SwapJournal::Recovery::Failed:
+        report.failed = true;
+        UserInterface::current().warning(
+            kCheckTitle, QStringLiteral("Die Strukturänderung der Datei %1 wurde unterbrochen und konnte nicht "
+                                        "rückgängig gemacht werden.")
+                                 .arg(tablePath)
+                + kCrLf
+                + QStringLiteral("Die bisherigen Dateien liegen mit der Endung \".bak\" im Datenverzeichnis. "
+                                 "Die Datei wird nicht verändert."));
+        return false;
+    }
+    return true;
+}
+
 // Where the class's table lies in the data folder.
 QString tablePathOf(const data::TableSchema &schema)
 {
@@ -169,12 +200,10 @@ PassEnd createMissingTable(const data::TableSchema &schema, const dbf::Error &er
                            CheckReport &report)
 {
     const QString tablePath = error.fileName;
-    if (restoreInterruptedSwap(tablePath)) {
-        UserInterface::current().information(
-            kCheckTitle, QStringLiteral("Die Datei %1 wurde nach einer unterbrochenen Strukturänderung "
-                                        "wiederhergestellt.")
-                             .arg(tablePath));
-        return PassEnd::Again;
+    if (pathresolver::exists(SwapJournal::journalPath(tablePath))) {
+        // Another workstation is swapping the table's files this very moment.
+        report.inUse = true;
+        return PassEnd::Done;
     }
     if (const std::optional<QString> encrypted = encryptedForm(tablePath)) {
         // Creating an empty table here would later be encrypted over the real data.
@@ -254,6 +283,8 @@ CheckReport DBCHECK(const QString &fileName, const QString &className, bool call
         return report;
 
     ErrorGuard guard;
+    if (!recoverCutShortSwap(tablePathOf(*schema), report))
+        return report;
     bool migratedBefore = false;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         std::unique_ptr<data::SchemaServer> server = data::createThinServer(schema->thinClassName, true, false);
@@ -273,8 +304,6 @@ CheckReport DBCHECK(const QString &fileName, const QString &className, bool call
                 break;
             }
             if (error->kind == dbf::ErrorKind::MissingMemo) {
-                if (restoreInterruptedSwap(tablePathOf(*schema)))
-                    continue;
                 report.failed = true;
                 report.endProgram = askAboutMissingMemo(*error);
                 break;

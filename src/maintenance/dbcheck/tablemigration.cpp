@@ -1,6 +1,7 @@
 #include "maintenance/dbcheck/tablemigration.h"
 
 #include "maintenance/dbcheck/indexservice.h"
+#include "maintenance/dbcheck/swapjournal.h"
 #include "platform/dbf/tablefile.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
@@ -95,8 +96,10 @@ public:
     explicit FileSwap(QList<SwapFile> files) : mFiles(std::move(files)) {}
 
     // Returns an empty text on success, else the reason (after undoing).
-    QString run()
+    // died is set when the seam played a crash: nothing is undone then.
+    QString run(bool &died)
     {
+        died = false;
         // Aside: memo, index, table (the table file is the first in mFiles).
         for (qsizetype i = mFiles.size() - 1; i >= 0; --i) {
             const SwapFile &f = mFiles[i];
@@ -107,6 +110,10 @@ public:
                 return QStringLiteral("Die Datei %1 kann nicht umbenannt werden.").arg(*f.old);
             }
             mAside.append(i);
+            if (i == 0 && injectedFault(MigrationStep::DieAfterMoveOldAside)) {
+                died = true;
+                return QStringLiteral("Abbruch");
+            }
             if (i == 0 && injectedFault(MigrationStep::MoveOldAside)) {
                 undo();
                 return QStringLiteral("Die Datei %1 kann nicht umbenannt werden.").arg(*f.old);
@@ -121,6 +128,10 @@ public:
                 return QStringLiteral("Die neue Datei %1 kann nicht umbenannt werden.").arg(*f.fresh);
             }
             mIn.append(i);
+            if (i == 0 && injectedFault(MigrationStep::DieAfterMoveNewIn)) {
+                died = true;
+                return QStringLiteral("Abbruch");
+            }
             if (i == 0 && injectedFault(MigrationStep::MoveNewIn)) {
                 undo();
                 return QStringLiteral("Die neue Datei %1 kann nicht umbenannt werden.").arg(*f.fresh);
@@ -136,20 +147,25 @@ public:
             QFile::remove(backupPathFor(*mFiles[i].old));
     }
 
+    // False when a step of the undo failed (the journal must then stay).
+    bool undone() const { return mUndone; }
+
 private:
     void undo()
     {
         for (qsizetype k = mIn.size() - 1; k >= 0; --k) {
             const SwapFile &f = mFiles[mIn[k]];
-            renameOver(f.live, *f.fresh);
+            mUndone = renameOver(f.live, *f.fresh) && mUndone;
         }
         mIn.clear();
         for (qsizetype k = mAside.size() - 1; k >= 0; --k) {
             const SwapFile &f = mFiles[mAside[k]];
-            renameOver(backupPathFor(*f.old), *f.old);
+            mUndone = renameOver(backupPathFor(*f.old), *f.old) && mUndone;
         }
         mAside.clear();
     }
+
+    bool mUndone = true;
 
     QList<SwapFile> mFiles;
     QList<qsizetype> mAside;
@@ -360,46 +376,45 @@ MigrationResult CHANGEDBSTRUCTURE(const MigrationRequest &request)
                  pathresolver::findExisting(tempBase + QStringLiteral(".fpt"))},
         SwapFile{oldIndex.value_or(base + QStringLiteral(".cdx")), oldIndex, freshIndex},
     };
-    FileSwap swap(files);
-    const QString swapFailure = swap.run();
-    if (!swapFailure.isEmpty()) {
+    QList<SwapJournal::Entry> entries;
+    for (const SwapFile &f : files)
+        if (f.old || f.fresh)
+            entries.append(SwapJournal::Entry{f.live, f.old.has_value()});
+    // Nobody may open the new table before the whole set is in place.
+    dbf::DBSERVER freshHold(tempTable, false, true);
+    std::unique_ptr<SwapJournal> journal = SwapJournal::begin(tablePath, tempBase, entries);
+    if (!freshHold.USED() || !journal) {
+        journal.reset();
+        freshHold.CLOSE();
         removeTemporaries();
+        return fail(QStringLiteral("Die Dateien können nicht ausgetauscht werden."), freshHold.lastError());
+    }
+    FileSwap swap(files);
+    bool died = false;
+    const QString swapFailure = swap.run(died);
+    if (died) {
+        // The seam's crash: locks go, files and journal stay as they are.
+        journal.reset();
+        result.message = swapFailure;
+        return result;
+    }
+    if (!swapFailure.isEmpty()) {
+        if (swap.undone())
+            journal->commit();
+        journal.reset();
+        freshHold.CLOSE();
+        if (swap.undone())
+            removeTemporaries();
         return fail(swapFailure, std::nullopt);
     }
+    journal->commit();
+    freshHold.CLOSE();
     old.CLOSE();
     swap.dropBackups();
 
     result.outcome = MigrationResult::Outcome::Migrated;
     result.records = copied;
     return result;
-}
-
-bool restoreInterruptedSwap(const QString &tablePath)
-{
-    const QString base = baseWithoutExtension(tablePath);
-    const std::optional<QString> tableBackup = pathresolver::findExisting(backupPathFor(tablePath));
-    const bool tableMissing = !pathresolver::exists(tablePath);
-    // Only the table file missing with its backup present, or the memo file
-    // missing with its backup and no table backup, are traces of a swap.
-    auto restore = [&](const QString &extension) {
-        const std::optional<QString> backup = pathresolver::findExisting(backupPathFor(base + extension));
-        if (!backup)
-            return false;
-        return renameOver(*backup, backup->left(backup->size() - 4));
-    };
-    if (tableMissing && tableBackup) {
-        const bool restored = renameOver(*tableBackup, tablePath);
-        restore(QStringLiteral(".fpt"));
-        restore(QStringLiteral(".cdx"));
-        return restored;
-    }
-    if (!tableMissing && !tableBackup && !sibling(tablePath, QStringLiteral(".fpt"))) {
-        if (restore(QStringLiteral(".fpt"))) {
-            restore(QStringLiteral(".cdx"));
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace dbcheck

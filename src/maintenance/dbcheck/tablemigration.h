@@ -9,6 +9,9 @@
 // index files are renamed to "<name>.bak", the new ones take their names,
 // and the old ones are deleted last. A failure at any step removes what was
 // built and leaves (or puts back) the old files, and the result says so.
+// The swap is journalled (swapjournal.h), so that a swap cut short by a
+// crash is undone by the next check; while it runs, the new table is held
+// exclusively as well, so no workstation opens a half-swapped set.
 #pragma once
 
 #include "platform/dbf/dbferror.h"
@@ -31,6 +34,10 @@ enum class MigrationStep {
     BuildIndex,   // the new production index
     MoveOldAside, // after the old table file has become the backup
     MoveNewIn,    // after the new table file has taken the table's name
+    // As the two above, but the program "dies" there: nothing is undone and
+    // the swap journal stays for the next check to find.
+    DieAfterMoveOldAside,
+    DieAfterMoveNewIn,
 };
 
 // Test seam: while a hook is installed, it is asked before each step
@@ -79,9 +86,5 @@ dbf::Result<quint32> COPYDB(dbf::DBSERVER &source, dbf::DBSERVER &target,
 // The name of the backup a migration gives a table, memo or index file
 // while it swaps them: the same name with ".bak" appended.
 QString backupPathFor(const QString &path);
-
-// Puts the backup files of an interrupted swap back in place of a missing
-// table (table, memo and index file). True when the table file was restored.
-bool restoreInterruptedSwap(const QString &tablePath);
 
 } // namespace dbcheck

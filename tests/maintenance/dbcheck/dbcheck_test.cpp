@@ -2,6 +2,7 @@
 
 #include "dbchecktest.h"
 #include "maintenance/dbcheck/indexcheck.h"
+#include "maintenance/dbcheck/swapjournal.h"
 #include "maintenance/dbcheck/tablemigration.h"
 
 #include <QDate>
@@ -512,18 +513,55 @@ TEST_F(DbCheck, MissingTableBesideItsEncryptedFormIsNotCreated)
     EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("QVPW_HS.QVA")));
 }
 
-TEST_F(DbCheck, InterruptedSwapIsPutBackInsteadOfCreatingAnEmptyTable)
+TEST_F(DbCheck, SwapCutShortByACrashIsUndoneByTheNextCheck)
+{
+    for (const dbcheck::MigrationStep step :
+         {dbcheck::MigrationStep::DieAfterMoveOldAside, dbcheck::MigrationStep::DieAfterMoveNewIn}) {
+        SCOPED_TRACE(int(step));
+        for (const QString &name : files())
+            QFile::remove(path(name));
+        createOlderCandidates();
+        const QList<RecordImage> before = readAll(path(kCandidates));
+        dbcheck::setMigrationFaultHook([step](dbcheck::MigrationStep s) { return s == step; });
+        checkCandidates();
+        dbcheck::setMigrationFaultHook(nullptr);
+        ASSERT_TRUE(QFile::exists(path(QStringLiteral("QVPW_HS.dbf.swap"))));
+        mUi.messages.clear();
+
+        const dbcheck::CheckReport report = checkCandidates();
+        EXPECT_FALSE(report.created);
+        EXPECT_TRUE(report.migrated);
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("wiederhergestellt"))) << qPrintable(mUi.messages[0].text);
+        EXPECT_EQ(keptOfVisible(readAll(path(kCandidates))), keptOfVisible(before));
+        EXPECT_TRUE(leftovers().isEmpty()) << qPrintable(leftovers().join(QLatin1Char(' ')));
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("QVPW_HS.dbf.swap"))));
+    }
+}
+
+TEST_F(DbCheck, TableWhoseSwapRunsElsewhereIsLeftAlone)
 {
     createOlderCandidates();
     const QList<RecordImage> before = readAll(path(kCandidates));
-    for (const char *name : {"QVPW_HS.dbf", "QVPW_HS.fpt", "QVPW_HS.cdx"})
-        ASSERT_TRUE(QFile::rename(path(QString::fromLatin1(name)), path(QString::fromLatin1(name) + QStringLiteral(".bak"))));
-
+    // A swap journal held by "another workstation".
+    std::unique_ptr<dbcheck::SwapJournal> running =
+        dbcheck::SwapJournal::begin(path(kCandidates), path(QStringLiteral("~QVPW_HS_fremd")), {});
+    ASSERT_TRUE(running);
     const dbcheck::CheckReport report = checkCandidates();
-    EXPECT_FALSE(report.created);
-    EXPECT_TRUE(report.migrated);
-    EXPECT_EQ(keptOfVisible(readAll(path(kCandidates))), keptOfVisible(before));
-    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_TRUE(report.inUse);
+    EXPECT_FALSE(report.changed());
+    EXPECT_EQ(readAll(path(kCandidates)), before);
+    EXPECT_TRUE(running->commit());
+}
+
+TEST_F(DbCheck, BackupsLeftByACompletedSwapAreRemoved)
+{
+    createKlassen();
+    QFile stale(path(QStringLiteral("Klassen.dbf.bak")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    EXPECT_FALSE(checkKlassen().changed());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Klassen.dbf.bak"))));
 }
 
 TEST_F(DbCheck, MissingDataFolderCreatesNothingAndHandsTheErrorOn)

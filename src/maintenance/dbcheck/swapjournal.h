@@ -1,0 +1,60 @@
+// The journal of a file swap. Before a migration puts its new files in
+// place of a table's files, it writes "<table file>.swap" beside the table,
+// naming every live file, whether an old one is being moved aside to
+// "<file>.bak", and the temporary name of the new files. The journal is
+// locked for as long as the swap runs and removed when the swap is
+// complete, so that a journal found unlocked is the trace of a swap that
+// was cut short (the program was killed, the machine went down): its old
+// files are put back and the new ones removed. A journal found locked
+// belongs to a swap still running on another workstation.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace dbcheck {
+
+class SwapJournal {
+public:
+    struct Entry {
+        QString live;     // the table's file
+        bool hadOld;      // an old file is moved aside to live + ".bak"
+    };
+
+    // Writes the journal for the table at tablePath and locks it. nullptr
+    // when it cannot be written (the swap must then not begin).
+    static std::unique_ptr<SwapJournal> begin(const QString &tablePath, const QString &temporaryBase,
+                                              const QList<Entry> &entries);
+    // Leaves the journal file in place and releases its lock, as a swap cut
+    // short would; only a committed journal is gone.
+    ~SwapJournal();
+    SwapJournal(const SwapJournal &) = delete;
+    SwapJournal &operator=(const SwapJournal &) = delete;
+
+    // Removes the journal: the swap is complete (or completely undone).
+    // False when the file could not be removed.
+    bool commit();
+
+    enum class Recovery {
+        None,       // no journal: nothing was cut short
+        InProgress, // a swap is running right now (the journal is locked)
+        Restored,   // a cut-short swap was undone: the old files are back
+        Failed      // a cut-short swap could not be undone; the journal stays
+    };
+    // Looks for the journal of the table at tablePath and undoes the swap it
+    // describes when nobody holds it. Without a journal, removes backups a
+    // completed swap left behind.
+    static Recovery recover(const QString &tablePath);
+
+    // The journal's path for a table.
+    static QString journalPath(const QString &tablePath);
+
+private:
+    SwapJournal(QString path, int fd) : mPath(std::move(path)), mFd(fd) {}
+    QString mPath;
+    int mFd = -1;
+};
+
+} // namespace dbcheck
