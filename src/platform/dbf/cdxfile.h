@@ -89,6 +89,7 @@ class CdxFile;
 // order (backwards for descending tags).
 class CdxTag {
 public:
+    // The tag's information as of this handle's last operation.
     const CdxTagInfo &info() const { return mInfo; }
     CdxKeyType keyType() const { return mType; }
     int keyLength() const { return mInfo.keyLength; }
