@@ -118,7 +118,6 @@ Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName
     const char *p = bytes.constData();
     int pos = HeaderSize;
     int offset = 1;
-    QSet<QString> names;
     while (true) {
         if (pos >= h.headerLength)
             return corrupt(fileName, QStringLiteral("das Ende der Feldliste fehlt"));
@@ -157,9 +156,6 @@ Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName
             return corrupt(fileName, QStringLiteral("das Feld %1 hat eine unmögliche %2").arg(f.name, problem),
                            f.name);
         }
-        if (names.contains(f.name))
-            return corrupt(fileName, QStringLiteral("das Feld %1 kommt doppelt vor").arg(f.name), f.name);
-        names.insert(f.name);
         f.offset = offset;
         offset += f.width;
         h.fields.append(f);
@@ -169,6 +165,14 @@ Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName
     }
     if (h.fields.isEmpty())
         return corrupt(fileName, QStringLiteral("die Tabelle hat keine Felder"));
+    QList<QString> names;
+    names.reserve(h.fields.size());
+    for (const FieldLayout &f : h.fields)
+        names.append(f.name);
+    std::sort(names.begin(), names.end());
+    const auto twice = std::adjacent_find(names.cbegin(), names.cend());
+    if (twice != names.cend())
+        return corrupt(fileName, QStringLiteral("das Feld %1 kommt doppelt vor").arg(*twice), *twice);
     if (offset > h.recordLength)
         return corrupt(fileName, QStringLiteral("die Satzlänge %1 ist kleiner als die Summe der Feldbreiten %2")
                                      .arg(h.recordLength)
