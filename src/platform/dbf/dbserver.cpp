@@ -184,7 +184,7 @@ bool DBSERVER::writeBack()
     if (mFile->isReadOnly())
         return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("COMMIT"), mFile->path(),
                               QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0, 0,
-                              GenCodeWrite));
+                              GenCodeReadOnly));
     if (Status s = mFile->lockRecord(mRecno))
         return fail(*s);
     struct Unlock {
@@ -602,7 +602,7 @@ QVariant DBSERVER::FIELDPUT(int position, const QVariant &value)
     if (mFile->isReadOnly()) {
         fail(makeError(ErrorKind::ReadOnly, QStringLiteral("FIELDPUT"), mFile->path(),
                        QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0, 0,
-                       GenCodeWrite, f->name));
+                       GenCodeReadOnly, f->name));
         return QVariant();
     }
     if (mEof)
@@ -669,7 +669,8 @@ bool DBSERVER::DELETE()
         return false;
     if (mFile->isReadOnly())
         return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("DELETE"), mFile->path(),
-                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path())));
+                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0,
+                              0, GenCodeReadOnly));
     if (mEof)
         return false;
     if (mRecord.at(0) != '*') {
@@ -688,7 +689,8 @@ bool DBSERVER::RECALL()
         return false;
     if (mFile->isReadOnly())
         return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("RECALL"), mFile->path(),
-                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path())));
+                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0,
+                              0, GenCodeReadOnly));
     if (mEof)
         return false;
     if (mRecord.at(0) == '*') {

@@ -99,14 +99,14 @@ Error TableFile::ioError(const QString &operation, const QString &what, int err)
 Error TableFile::needsWrite(const QString &operation) const
 {
     return makeError(ErrorKind::ReadOnly, operation, mPath,
-                     QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mPath), 0, 0, GenCodeWrite);
+                     QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mPath), 0, 0, GenCodeReadOnly);
 }
 
 Error TableFile::needsExclusive(const QString &operation) const
 {
     return makeError(ErrorKind::NeedsExclusive, operation, mPath,
                      QStringLiteral("Die Tabelle %1 muss dafür exklusiv geöffnet sein.").arg(mPath), 0, 0,
-                     GenCodeOpen);
+                     GenCodeShared);
 }
 
 Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const OpenOptions &options)
@@ -397,7 +397,7 @@ Status TableFile::create(const QString &path, const Structure &structure)
 {
     const QString op = QStringLiteral("DBCREATE");
     if (std::optional<QString> problem = checkStructure(structure))
-        return makeError(ErrorKind::InvalidArgument, op, path, *problem, 0, 0, GenCodeArgument);
+        return makeError(ErrorKind::InvalidArgument, op, path, *problem, 0, 0, GenCodeCreate);
 
     const QByteArray native = QFile::encodeName(path);
     // Refuse to replace a table that somebody has open.

@@ -98,7 +98,7 @@ Result<TableHeader> parseFixedHeader(const QByteArray &bytes, const QString &fil
                          QStringLiteral("Die Datei %1 ist keine Tabelle eines bekannten Formats (Kennung 0x%2).")
                              .arg(fileName)
                              .arg(h.version, 2, 16, QLatin1Char('0')),
-                         0, SubCodeCorrupt, GenCodeCorruption);
+                         0, SubCodeCorrupt, GenCodeUnsupported);
     }
     return h;
 }
@@ -152,7 +152,7 @@ Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName
                                  QStringLiteral("Das Feld %1 der Tabelle %2 hat den Typ \"%3\", den das Programm "
                                                 "nicht verarbeiten kann.")
                                      .arg(f.name, fileName, QString(QLatin1Char(f.type))),
-                                 0, SubCodeUnsupportedType, GenCodeCorruption, f.name);
+                                 0, SubCodeUnsupportedType, GenCodeUnsupported, f.name);
             return corrupt(fileName, QStringLiteral("das Feld %1 hat eine unmögliche %2").arg(f.name, problem),
                            f.name);
         }
