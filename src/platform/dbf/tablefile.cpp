@@ -156,7 +156,11 @@ Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const Op
         return header.error();
     table->mHeader = header.value();
 
-    const qint64 available = (size - headerLength) / table->mHeader.recordLength;
+    // The size after the header: an append by another workstation between
+    // the two reads makes the file longer, never the count larger than it.
+    if (::fstat(fd, &st) != 0)
+        return table->ioError(op, QStringLiteral("Öffnen"), errno);
+    const qint64 available = (qint64(st.st_size) - headerLength) / table->mHeader.recordLength;
     table->mCount = table->mHeader.recordCount;
     if (qint64(table->mHeader.recordCount) > available) {
         table->mWarning = makeError(
