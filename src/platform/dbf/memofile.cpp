@@ -148,7 +148,7 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
     if (mReadOnly)
         return makeError(ErrorKind::ReadOnly, QStringLiteral("MEMO"), mPath,
                          QStringLiteral("Die Memodatei %1 ist nur zum Lesen geöffnet.").arg(mPath), 0, 0,
-                         GenCodeWrite);
+                         GenCodeReadOnly);
     if (bytes.isEmpty())
         return quint32(0);
     const qint64 needed = (8 + bytes.size() + mBlockSize - 1) / mBlockSize;
