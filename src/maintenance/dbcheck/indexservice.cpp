@@ -1,5 +1,7 @@
 #include "maintenance/dbcheck/indexservice.h"
 
+#include "maintenance/dbcheck/cdxindexservice.h"
+
 namespace dbcheck {
 
 namespace {
@@ -8,7 +10,8 @@ IndexService *gService = nullptr;
 
 IndexService *indexService()
 {
-    return gService;
+    static CdxIndexService compoundIndexes;
+    return gService ? gService : &compoundIndexes;
 }
 
 void installIndexService(IndexService *service)

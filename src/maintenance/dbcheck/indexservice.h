@@ -1,8 +1,8 @@
 // How the database check reaches the compound index files (.cdx) of the
 // tables: reading the tags an existing production index holds, whatever
-// program wrote it, and building a new production index. The index layer
-// installs its implementation at start-up; without one the check compares
-// and builds no indexes and leaves the index files alone.
+// program wrote it, and building a new production index. The table
+// engine's compound indexes serve unless another service is installed
+// (tests install one of their own).
 //
 // A build never works on an index another workstation uses: it opens the
 // table exclusively (InUse, OS code 32, otherwise), writes the new index
@@ -36,6 +36,10 @@ class IndexService {
 public:
     virtual ~IndexService() = default;
 
+    // The production index file of the table at tablePath, whether it
+    // exists or not (resolved in any letter case where it does).
+    virtual QString indexFileFor(const QString &tablePath) const = 0;
+
     // The tags of the production index of the table at tablePath (the .cdx
     // of the same base name, any letter case). Never fails: a file that
     // cannot be read is reported as Unreadable.
@@ -51,9 +55,10 @@ public:
                               const std::function<void()> &tick) = 0;
 };
 
-// The service in force, or nullptr when none is installed.
+// The service in force: the installed one, else the compound-index service
+// over the table engine. Never null.
 IndexService *indexService();
-// Installs service (not owned); nullptr removes it.
+// Installs service (not owned); nullptr restores the compound-index service.
 void installIndexService(IndexService *service);
 
 } // namespace dbcheck

@@ -37,6 +37,16 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// Removes the files of folder whose names match pattern in any letter case.
+void removeMatching(const QDir &folder, const QString &pattern)
+{
+    QDir dir(folder);
+    dir.setNameFilters({pattern});
+    dir.setFilter(QDir::Files | QDir::Hidden);
+    for (const QString &name : dir.entryList())
+        QFile::remove(dir.filePath(name));
+}
+
 } // namespace
 
 QString SwapJournal::journalPath(const QString &tablePath)
@@ -91,10 +101,7 @@ SwapJournal::Recovery SwapJournal::recover(const QString &tablePath)
         // after the journal was gone.
         if (pathresolver::exists(tablePath)) {
             const QFileInfo info(tablePath);
-            const QString base = info.dir().filePath(info.completeBaseName());
-            for (const QString &extension : {QStringLiteral(".dbf"), QStringLiteral(".fpt"), QStringLiteral(".cdx")})
-                if (const std::optional<QString> backup = pathresolver::findExisting(base + extension + kBak))
-                    QFile::remove(*backup);
+            removeMatching(info.dir(), info.completeBaseName() + QStringLiteral(".*") + kBak);
         }
         return Recovery::None;
     }
@@ -140,9 +147,10 @@ SwapJournal::Recovery SwapJournal::recover(const QString &tablePath)
     ::close(fd);
     if (!undone)
         return Recovery::Failed;
-    if (!temporaryBase.isEmpty())
-        for (const QString &extension : {QStringLiteral(".dbf"), QStringLiteral(".fpt"), QStringLiteral(".cdx")})
-            QFile::remove(temporaryBase + extension);
+    if (!temporaryBase.isEmpty()) {
+        const QFileInfo info(temporaryBase);
+        removeMatching(info.dir(), info.fileName() + QStringLiteral(".*"));
+    }
     QFile::remove(*journal);
     return Recovery::Restored;
 }

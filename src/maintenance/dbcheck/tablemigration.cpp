@@ -309,10 +309,11 @@ MigrationResult CHANGEDBSTRUCTURE(const MigrationRequest &request)
 
     const QString tempBase = temporaryBase(tablePath);
     const QString tempTable = tempBase + QStringLiteral(".dbf");
+    const QString tempIndex = indexService()->indexFileFor(tempTable);
     auto removeTemporaries = [&] {
         removeIfPresent(tempTable);
         removeIfPresent(tempBase + QStringLiteral(".fpt"));
-        removeIfPresent(tempBase + QStringLiteral(".cdx"));
+        removeIfPresent(tempIndex);
     };
     const QString notCreated = QStringLiteral("Datei konnte nicht angelegt werden: ") + kCrLf + tempTable;
 
@@ -354,9 +355,9 @@ MigrationResult CHANGEDBSTRUCTURE(const MigrationRequest &request)
     }
 
     std::optional<QString> freshIndex;
-    if (!request.tags.isEmpty() && indexService()) {
+    if (!request.tags.isEmpty()) {
         dbf::Status status = injectedFault(MigrationStep::BuildIndex)
-            ? dbf::Status(dbf::makeError(dbf::ErrorKind::Io, QStringLiteral("INDEX"), tempBase + QStringLiteral(".cdx"),
+            ? dbf::Status(dbf::makeError(dbf::ErrorKind::Io, QStringLiteral("INDEX"), tempIndex,
                                          QStringLiteral("Der Index kann nicht angelegt werden.")))
             : indexService()->build(tempTable, request.tags, {});
         if (status) {
@@ -364,17 +365,18 @@ MigrationResult CHANGEDBSTRUCTURE(const MigrationRequest &request)
             return fail(QStringLiteral("Der Index der neuen Datei konnte nicht angelegt werden: ") + status->message,
                         status);
         }
-        freshIndex = pathresolver::findExisting(tempBase + QStringLiteral(".cdx"));
+        freshIndex = pathresolver::findExisting(tempIndex);
     }
 
     const QString base = baseWithoutExtension(tablePath);
     const std::optional<QString> oldMemo = sibling(tablePath, QStringLiteral(".fpt"));
-    const std::optional<QString> oldIndex = sibling(tablePath, QStringLiteral(".cdx"));
+    const QString liveIndex = indexService()->indexFileFor(tablePath);
+    const std::optional<QString> oldIndex = pathresolver::findExisting(liveIndex);
     QList<SwapFile> files{
         SwapFile{tablePath, tablePath, tempTable},
         SwapFile{oldMemo.value_or(base + QStringLiteral(".fpt")), oldMemo,
                  pathresolver::findExisting(tempBase + QStringLiteral(".fpt"))},
-        SwapFile{oldIndex.value_or(base + QStringLiteral(".cdx")), oldIndex, freshIndex},
+        SwapFile{oldIndex.value_or(liveIndex), oldIndex, freshIndex},
     };
     QList<SwapJournal::Entry> entries;
     for (const SwapFile &f : files)

@@ -87,7 +87,7 @@ protected:
             if (i == 2)
                 s.DELETE();
         });
-        FakeIndexService::write(path(QStringLiteral("QVPW_HS.cdx")), data::qvpwHsSchema().indexFiles.first().tags);
+        FakeIndexService::write(path(QStringLiteral("QVPW_HS.fakecdx")), data::qvpwHsSchema().indexFiles.first().tags);
     }
 
     // Klassen.dbf as the class wants it, with a few records and its index.
@@ -102,7 +102,7 @@ protected:
     }
 
     static QList<dbf::TagSpec> klassenTags() { return dbcheck::tagsToCreate(dbcheck::indexListOf(data::klassenSchema())); }
-    void writeKlassenIndex(const QList<dbf::TagSpec> &tags) { FakeIndexService::write(path(QStringLiteral("Klassen.cdx")), tags); }
+    void writeKlassenIndex(const QList<dbf::TagSpec> &tags) { FakeIndexService::write(path(QStringLiteral("Klassen.fakecdx")), tags); }
 
     dbcheck::CheckReport checkKlassen() { return DBCHECK(path(kKlassen), QStringLiteral("DBKLASSEN")); }
     dbcheck::CheckReport checkCandidates() { return DBCHECK(path(kCandidates), QStringLiteral("DBQVPW_HS")); }
@@ -230,7 +230,7 @@ TEST_F(DbCheck, InterruptedMigrationLeavesTheOriginalTableReadableAndComplete)
         createOlderCandidates();
         const QList<RecordImage> before = readAll(path(kCandidates));
         const QStringList filesBefore = files();
-        QFile cdx(path(QStringLiteral("QVPW_HS.cdx")));
+        QFile cdx(path(QStringLiteral("QVPW_HS.fakecdx")));
         ASSERT_TRUE(cdx.open(QIODevice::ReadOnly));
         const QByteArray indexBefore = cdx.readAll();
         cdx.close();
@@ -405,14 +405,14 @@ TEST_F(DbCheck, IndexIsRebuiltWhenATagIsMissingOrDiffers)
 TEST_F(DbCheck, DamagedOrMissingIndexIsRebuilt)
 {
     createKlassen();
-    QFile damaged(path(QStringLiteral("Klassen.cdx")));
+    QFile damaged(path(QStringLiteral("Klassen.fakecdx")));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
     damaged.write(QByteArray(700, '\xff'));
     damaged.close();
     EXPECT_TRUE(checkKlassen().reindexed);
     EXPECT_EQ(mIndex.readTags(path(kKlassen)).tags, klassenTags());
 
-    QFile::remove(path(QStringLiteral("Klassen.cdx")));
+    QFile::remove(path(QStringLiteral("Klassen.fakecdx")));
     EXPECT_TRUE(checkKlassen().reindexed);
     EXPECT_FALSE(checkKlassen().changed());
     EXPECT_TRUE(mUi.messages.isEmpty());

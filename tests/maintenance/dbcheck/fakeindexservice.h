@@ -1,6 +1,6 @@
 // An index service for the tests of the check's decisions: it keeps the
-// tags of a table in a small text file named like the production index
-// ("FAKECDX" on the first line, then one tag per line), refuses to build
+// tags of a table in a small text file beside it ("FAKECDX" on the first
+// line, then one tag per line), refuses to build
 // while anybody else has the table open, and counts its builds.
 #pragma once
 
@@ -19,11 +19,14 @@ public:
     FakeIndexService() { dbcheck::installIndexService(this); }
     ~FakeIndexService() override { dbcheck::installIndexService(nullptr); }
 
+    // Beside the table under an extension of its own, so that the table
+    // engine never takes it for a compound index.
     static QString indexPathFor(const QString &tablePath)
     {
         const QFileInfo info(tablePath);
-        return pathresolver::resolve(info.dir().filePath(info.completeBaseName() + QStringLiteral(".cdx")));
+        return pathresolver::resolve(info.dir().filePath(info.completeBaseName() + QStringLiteral(".fakecdx")));
     }
+    QString indexFileFor(const QString &tablePath) const override { return indexPathFor(tablePath); }
 
     static void write(const QString &indexPath, const QList<dbf::TagSpec> &tags)
     {

@@ -51,6 +51,7 @@ class TickingService : public dbcheck::IndexService {
 public:
     TickingService() { dbcheck::installIndexService(this); }
     ~TickingService() override { dbcheck::installIndexService(nullptr); }
+    QString indexFileFor(const QString &tablePath) const override { return tablePath + QStringLiteral(".idx"); }
     dbcheck::StoredIndex readTags(const QString &) override { return {}; }
     dbf::Status build(const QString &, const QList<dbf::TagSpec> &, const std::function<void()> &tick) override
     {
@@ -77,12 +78,6 @@ TEST(IndexCheck, ProgressCountsHundredthsOfTheTagRecordPairs)
     service.ticks = 0;
     EXPECT_FALSE(dbcheck::CREATEINDEX(QStringLiteral("/x/t.dbf"), eleven, 0, true).has_value());
     EXPECT_EQ(ui.lastPercent, -1);
-}
-
-TEST(IndexCheck, WithoutServiceNothingIsBuilt)
-{
-    const QList<dbf::TagSpec> one{dbf::TagSpec{QStringLiteral("T"), QStringLiteral("A"), {}, false, false}};
-    EXPECT_FALSE(dbcheck::CREATEINDEX(QStringLiteral("/x/t.dbf"), one, 10, false).has_value());
 }
 
 } // namespace

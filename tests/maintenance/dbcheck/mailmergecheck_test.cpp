@@ -26,7 +26,7 @@ protected:
             s.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Überlänge-Nachname-%1").arg(i));
             s.FIELDPUT(QStringLiteral("PRO_VERBAL"), QStringLiteral("Projekt %1").arg(i));
         });
-        FakeIndexService::write(path(kName + QStringLiteral(".cdx")), {});
+        FakeIndexService::write(path(kName + QStringLiteral(".fakecdx")), {});
     }
 
     bool anyTemporaryLeft() const

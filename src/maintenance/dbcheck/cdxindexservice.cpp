@@ -1,0 +1,104 @@
+#include "maintenance/dbcheck/cdxindexservice.h"
+
+#include "platform/dbf/cdxcheck.h"
+#include "platform/dbf/cdxfile.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/system/pathresolver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace dbcheck {
+
+namespace {
+
+QString productionIndexName(const QString &tablePath)
+{
+    const QFileInfo info(tablePath);
+    return info.dir().filePath(info.completeBaseName() + dbf::DBSERVER::INDEXEXT());
+}
+
+dbf::Error buildError(const QString &file, const QString &message)
+{
+    return dbf::makeError(dbf::ErrorKind::Io, QStringLiteral("CREATEORDER"), file, message);
+}
+
+} // namespace
+
+QString CdxIndexService::indexFileFor(const QString &tablePath) const
+{
+    return pathresolver::resolve(productionIndexName(tablePath));
+}
+
+StoredIndex CdxIndexService::readTags(const QString &tablePath)
+{
+    StoredIndex stored;
+    const std::optional<QString> path = pathresolver::findExisting(productionIndexName(tablePath));
+    if (!path)
+        return stored;
+    stored.state = StoredIndex::State::Unreadable;
+    if (const dbf::CdxStatus check = dbf::cdxCheckFile(*path); !check.ok()) {
+        stored.detail = check.error().message;
+        return stored;
+    }
+    dbf::CdxResult<std::unique_ptr<dbf::CdxFile>> file = dbf::CdxFile::open(*path, true);
+    if (!file) {
+        stored.detail = file.error().message;
+        return stored;
+    }
+    dbf::CdxResult<QList<dbf::CdxTagInfo>> tags = (*file)->tags();
+    if (!tags) {
+        stored.detail = tags.error().message;
+        return stored;
+    }
+    for (const dbf::CdxTagInfo &info : *tags)
+        stored.tags.append(dbf::TagSpec{info.name, info.keyExpression, info.forExpression, info.unique, info.descending});
+    stored.state = StoredIndex::State::Read;
+    return stored;
+}
+
+dbf::Status CdxIndexService::build(const QString &tablePath, const QList<dbf::TagSpec> &tags,
+                                   const std::function<void()> &tick)
+{
+    dbf::DBSERVER table(tablePath, false, false);
+    if (!table.USED())
+        return table.lastError();
+    table.clearError(); // a damaged old index is what this build replaces
+
+    const QString target = pathresolver::resolve(productionIndexName(tablePath));
+    const QFileInfo info(tablePath);
+    const QString fresh = info.dir().filePath(
+        QStringLiteral("~%1_%2%3")
+            .arg(info.completeBaseName())
+            .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'))
+            .arg(dbf::DBSERVER::INDEXEXT()));
+    auto failWith = [&](const dbf::Error &error) -> dbf::Status {
+        table.CLOSE();
+        QFile::remove(fresh);
+        return error;
+    };
+
+    std::function<bool()> block;
+    if (tick)
+        block = [&tick] {
+            tick();
+            return true;
+        };
+    for (const dbf::TagSpec &tag : tags) {
+        if (!table.SETORDERCONDITION(tag.forCondition, block, 100, tag.descending)
+            || !table.CREATEORDER(tag.name, fresh, tag.key, tag.unique))
+            return failWith(table.lastError().value_or(
+                buildError(fresh, QStringLiteral("Der Index %1 kann nicht angelegt werden.").arg(tag.name))));
+    }
+    // Still holding the table: nobody opens it between the old index and the new.
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0)
+        return failWith(buildError(target, QStringLiteral("Die Indexdatei %1 kann nicht ersetzt werden.").arg(target)));
+    table.CLOSE();
+    return std::nullopt;
+}
+
+} // namespace dbcheck
