@@ -14,6 +14,7 @@
 
 using dbcheck::DBCHECK;
 using dbchecktest::DbCheckTest;
+using dbchecktest::OtherWorkstation;
 using dbchecktest::RecordImage;
 
 namespace {
@@ -279,39 +280,6 @@ TEST_F(DbCheck, NumberTooWideForItsNewFieldStopsTheMigrationWithTheTableUnchange
     EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("ID_KLASSE"))) << qPrintable(mUi.messages[0].text);
     EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("Datensatz 2"))) << qPrintable(mUi.messages[0].text);
 }
-
-// Another workstation, played by a helper process holding the table open.
-class OtherWorkstation {
-public:
-    explicit OtherWorkstation(const QString &table, const QString &folder)
-        : mReady(folder + QStringLiteral("holder.ready")), mRelease(folder + QStringLiteral("holder.release"))
-    {
-        mProcess.setProcessChannelMode(QProcess::ForwardedChannels);
-        mProcess.start(QStringLiteral(DBCHECK_TEST_HELPER), {QStringLiteral("hold"), table, mReady, mRelease});
-        if (!mProcess.waitForStarted(30000))
-            ADD_FAILURE() << qPrintable(mProcess.errorString());
-        for (int i = 0; i < 6000 && !QFile::exists(mReady) && mProcess.state() != QProcess::NotRunning; ++i)
-            QThread::msleep(5);
-    }
-    ~OtherWorkstation() { release(); }
-    bool holding() const { return QFile::exists(mReady) && mProcess.state() == QProcess::Running; }
-    void release()
-    {
-        if (mProcess.state() == QProcess::NotRunning)
-            return;
-        QFile marker(mRelease);
-        if (marker.open(QIODevice::WriteOnly))
-            marker.close();
-        mProcess.waitForFinished(30000);
-        QFile::remove(mReady);
-        QFile::remove(mRelease);
-    }
-
-private:
-    QString mReady;
-    QString mRelease;
-    QProcess mProcess;
-};
 
 TEST_F(DbCheck, TableAnotherWorkstationHoldsOpenIsNotRewritten)
 {

@@ -12,7 +12,10 @@
 #include "recordinguserinterface.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,6 +41,39 @@ struct RecordImage {
     bool deleted = false;
     QMap<QString, QString> values;
     friend bool operator==(const RecordImage &, const RecordImage &) = default;
+};
+
+// Another workstation, played by a helper process holding the table open.
+class OtherWorkstation {
+public:
+    explicit OtherWorkstation(const QString &table, const QString &folder)
+        : mReady(folder + QStringLiteral("holder.ready")), mRelease(folder + QStringLiteral("holder.release"))
+    {
+        mProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+        mProcess.start(QStringLiteral(DBCHECK_TEST_HELPER), {QStringLiteral("hold"), table, mReady, mRelease});
+        if (!mProcess.waitForStarted(30000))
+            ADD_FAILURE() << qPrintable(mProcess.errorString());
+        for (int i = 0; i < 6000 && !QFile::exists(mReady) && mProcess.state() != QProcess::NotRunning; ++i)
+            QThread::msleep(5);
+    }
+    ~OtherWorkstation() { release(); }
+    bool holding() const { return QFile::exists(mReady) && mProcess.state() == QProcess::Running; }
+    void release()
+    {
+        if (mProcess.state() == QProcess::NotRunning)
+            return;
+        QFile marker(mRelease);
+        if (marker.open(QIODevice::WriteOnly))
+            marker.close();
+        mProcess.waitForFinished(30000);
+        QFile::remove(mReady);
+        QFile::remove(mRelease);
+    }
+
+private:
+    QString mReady;
+    QString mRelease;
+    QProcess mProcess;
 };
 
 class DbCheckTest : public ::testing::Test {
