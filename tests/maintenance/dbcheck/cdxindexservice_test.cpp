@@ -327,6 +327,32 @@ TEST_F(CompoundIndexCheck, IndexIsNotReplacedWhileAnotherWorkstationHasTheTableO
     EXPECT_TRUE(checkKlassen().reindexed);
 }
 
+TEST_F(CompoundIndexCheck, FreshDataFolderGetsEveryTableWithItsIndexOnce)
+{
+    const dbcheck::CheckReport first = dbcheck::checkAllTables();
+    EXPECT_TRUE(first.created);
+    EXPECT_FALSE(first.failed);
+    QMap<QString, QByteArray> files;
+    for (const data::TableSchema *schema : data::allSchemas()) {
+        SCOPED_TRACE(schema->openedName.toStdString());
+        const QString table = path(schema->openedName);
+        EXPECT_EQ(byName(mService.readTags(table).tags),
+                  byName(dbcheck::tagsToCreate(dbcheck::indexListOf(*schema))));
+    }
+    for (const QString &name : QDir(mDir.path()).entryList(QDir::Files))
+        files.insert(name, contents(path(name)));
+
+    const dbcheck::CheckReport second = dbcheck::checkAllTables();
+    EXPECT_FALSE(second.changed());
+    EXPECT_FALSE(second.failed);
+    QMap<QString, QByteArray> after;
+    for (const QString &name : QDir(mDir.path()).entryList(QDir::Files))
+        after.insert(name, contents(path(name)));
+    EXPECT_EQ(after.keys(), files.keys());
+    EXPECT_TRUE(after == files);
+    EXPECT_TRUE(mUi.messages.isEmpty());
+}
+
 TEST_F(CompoundIndexCheck, MailMergeFileGetsItsEightTags)
 {
     const QString name = QString::fromLatin1(data::kMailMergeTableName);
