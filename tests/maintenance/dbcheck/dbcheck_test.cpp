@@ -442,6 +442,19 @@ TEST_F(DbCheck, LargeMigrationShowsItsOwnProgressWindow)
     }
 }
 
+TEST_F(DbCheck, ProgressWindowOfTheCallerIsUsedAndLeftOpen)
+{
+    dbf::Structure rows = data::klassenSchema().structure();
+    rows.removeLast();
+    createTable(kKlassen, rows);
+    appendRecords(kKlassen, 5, [](dbf::DBSERVER &s, int i) { s.FIELDPUT(QStringLiteral("ID_KLASSE"), i); });
+    mUi.progressOpen = true; // the caller's window
+    EXPECT_TRUE(DBCHECK(path(kKlassen), QStringLiteral("DBKLASSEN"), true).migrated);
+    EXPECT_TRUE(mUi.progressCaptions.isEmpty());
+    EXPECT_TRUE(mUi.progressOpen);
+    EXPECT_EQ(mUi.lastPercent, 100);
+}
+
 TEST_F(DbCheck, MissingMemoFileIsReportedOnceWithoutLoop)
 {
     struct Case {
@@ -466,6 +479,12 @@ TEST_F(DbCheck, MissingMemoFileIsReportedOnceWithoutLoop)
         EXPECT_TRUE(mUi.messages[0].text.startsWith(QStringLiteral("Eine FPT-Datei fehlt!")));
         EXPECT_EQ(files(), before);
     }
+
+    // Ending the program stops the check of the other tables.
+    mUi.answers = {UserInterface::Answer::Yes};
+    const dbcheck::CheckReport all = dbcheck::checkAllTables();
+    EXPECT_TRUE(all.endProgram);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("QVHSUser.dbf"))));
 }
 
 TEST_F(DbCheck, MissingTableBesideItsEncryptedFormIsNotCreated)
