@@ -1,5 +1,7 @@
 #include "candidaterecord.h"
 
+#include "data/schemaregistry.h"
+
 #include <QDate>
 
 #include <cmath>
@@ -37,54 +39,7 @@ QString CandidateRecord::text(const QString &field) const
 
 const dbf::Structure &candidateResultFields()
 {
-    static const dbf::Structure fields = [] {
-        dbf::Structure rows;
-        auto add = [&rows](const char *name, char type, int width, int decimals) {
-            rows.append(dbf::FieldSpec{QString::fromLatin1(name), type, width, decimals});
-        };
-        const char *marks[] = {
-            // year marks
-            "RELJ", "ETHJ", "DEUJ", "ENGJ", "MATJ", "GES", "GEO", "GK", "WBS", "PHY", "CH", "BIO",
-            "MUS", "BK", "SPO", "TE", "AES", "FRZ", "INF", "PROFJ", "WPF_SPORT",
-            // exam marks
-            "DEUS", "DEUM", "ENGS", "ENGM", "DEZ_ENGL", "MATS", "MATM", "TE_PRAKT", "AES_PRAKT",
-            "SPO_PRAKT", "D1", "D2", "E1", "E2", "M1", "M2", "PROD",
-            // computed
-            "DEUPL", "ENGPL", "MATPL", "DEUD", "ENGD", "MATD", "TED", "AESD", "SPOD", "DUGL",
-            "SCHNITT"};
-        for (const char *name : marks)
-            add(name, 'N', 3, 1);
-        const char *wholeMarks[] = {"HRELIGION", "HETHIK", "HDEUTSCH", "HENGLISCH", "HMATHE",
-                                    "HGES", "HGEO", "HGK", "HWBS", "HPHY", "HCH", "HBIO", "HMUS",
-                                    "HBK", "HSPO", "HTE", "HAES", "HSPO_WPF", "HFRZ", "HWP",
-                                    "HPRO", "HINF", "HPROF"};
-        for (const char *name : wholeMarks)
-            add(name, 'C', 3, 0);
-        const char *words[] = {"XRELIGION", "XETHIK", "XDEUTSCH", "XENGLISCH", "XMATHE", "XGES",
-                               "XGEO", "XGK", "XWBS", "XPHY", "XCH", "XBIO", "XMUS", "XBK",
-                               "XSPO", "XTE", "XAES", "XFRZ", "XWP", "XPRO", "XINF", "XGDG"};
-        for (const char *name : words)
-            add(name, 'C', 14, 0);
-        const char *switches[] = {"PDEU", "PMAT", "PENGM1", "PENGM2", "NO_ENGLISH", "RUECKTRITT",
-                                  "KEIN_SPO", "OHNE_MUS", "OHNE_BK", "OHNE_SPO", "OHNE_INF",
-                                  "MIT_INF", "BESTANDEN"};
-        for (const char *name : switches)
-            add(name, 'L', 1, 0);
-        add("KLASSE", 'C', 14, 0);
-        add("ZUNAME_S", 'C', 30, 0);
-        add("VORNAME_S", 'C', 30, 0);
-        add("SCHULART", 'C', 1, 0);
-        add("RELUNT_ID", 'N', 8, 0);
-        add("PROFIL_ID", 'N', 8, 0);
-        add("NSUMME", 'N', 3, 0);
-        add("FAKTOR", 'N', 2, 0);
-        add("R", 'C', 1, 0);
-        add("RANGSTATUS", 'N', 1, 0);
-        add("STAT_MUS", 'N', 1, 0);
-        add("VERBESS_D", 'C', 10, 0);
-        add("VERBESS_M", 'C', 10, 0);
-        return rows;
-    }();
+    static const dbf::Structure fields = data::qvpwHsSchema().structure();
     return fields;
 }
 

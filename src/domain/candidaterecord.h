@@ -40,9 +40,8 @@ public:
     QString text(const QString &field) const;
 };
 
-// The field rows of the candidates file that the result calculation, the
-// mark tables and the improvement hints use (name, type, width, decimals as
-// the candidates file defines them).
+// The field rows of the candidates file QVPW_HS.DBF (name, type, width,
+// decimals), from its table schema.
 const dbf::Structure &candidateResultFields();
 
 // Checks value against spec and brings it into the stored form: a text padded
@@ -59,7 +58,7 @@ double roundDecimal(double v, int decimals);
 // Every field starts blank.
 class MemoryCandidateRecord final : public CandidateRecord {
 public:
-    // A record with the fields of candidateResultFields().
+    // A record with the fields of the candidates file.
     MemoryCandidateRecord();
     // A record with the given fields.
     explicit MemoryCandidateRecord(const dbf::Structure &fields);
