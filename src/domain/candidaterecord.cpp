@@ -147,9 +147,9 @@ quint32 nameHash(QStringView name)
 
 int MemoryCandidateRecord::Layout::find(QStringView upperName) const
 {
-    const quint32 mask = quint32(slots.size() - 1);
+    const quint32 mask = quint32(buckets.size() - 1);
     for (quint32 i = nameHash(upperName) & mask;; i = (i + 1) & mask) {
-        const int slot = slots.at(i);
+        const int slot = buckets.at(i);
         if (slot == 0)
             return -1;
         if (fields.at(slot - 1).name == upperName)
@@ -167,16 +167,16 @@ MemoryCandidateRecord::makeLayout(const dbf::Structure &fields)
     int size = 16;
     while (size < 2 * fields.size() + 1)
         size *= 2;
-    layout->slots = QList<int>(size, 0);
+    layout->buckets = QList<int>(size, 0);
     const quint32 mask = quint32(size - 1);
     for (int i = 0; i < layout->fields.size(); ++i) {
         const QString &name = layout->fields.at(i).name;
         if (layout->find(name) >= 0)
             continue;  // a repeated name: the first one wins
         quint32 slot = nameHash(name) & mask;
-        while (layout->slots.at(slot) != 0)
+        while (layout->buckets.at(slot) != 0)
             slot = (slot + 1) & mask;
-        layout->slots[slot] = i + 1;
+        layout->buckets[slot] = i + 1;
     }
     return layout;
 }

@@ -75,7 +75,7 @@ private:
     // candidate, so the lookup must cost little.
     struct Layout {
         dbf::Structure fields;
-        QList<int> slots;  // field position + 1, 0 for an empty slot; size a power of two
+        QList<int> buckets;  // field position + 1, 0 for an empty slot; size a power of two
         int find(QStringView upperName) const;
     };
     static std::shared_ptr<const Layout> makeLayout(const dbf::Structure &fields);
