@@ -43,11 +43,38 @@ const dbf::Structure &candidateResultFields()
     return fields;
 }
 
+namespace {
+
+double powerOfTen(int exponent)
+{
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
+    if (exponent >= 0 && exponent <= 20)
+        return powers[exponent];
+    return std::pow(10.0, exponent);
+}
+
+// Whether a number already rounded to decimals fits width characters, as the
+// engine writes it: digits, a point before the decimals, a minus sign, and a
+// leading zero before the point dropped when the width needs it (".5", "-.5").
+bool numberFits(double rounded, int width, int decimals)
+{
+    const int integerPlaces = decimals > 0 ? width - decimals - 1 : width;
+    const int places = rounded < 0 ? integerPlaces - 1 : integerPlaces;
+    if (places < 0)
+        return false;
+    // The integer part must have at most `places` digits; 0 places still
+    // holds a value below 1 with its leading zero dropped.
+    return std::fabs(rounded) < powerOfTen(places) - 0.5 * powerOfTen(-decimals);
+}
+
+} // namespace
+
 double roundDecimal(double v, int decimals)
 {
     if (!std::isfinite(v))
         return v;
-    const double scale = std::pow(10.0, decimals);
+    const double scale = powerOfTen(decimals);
     const double scaled = v * scale;
     // A decimal half that binary arithmetic put a hair below .5 (2.55 is
     // 2.54999...) still rounds up: nudge by far less than any real digit.
@@ -83,16 +110,7 @@ QVariant storedFieldValue(const dbf::FieldSpec &spec, const QVariant &value, boo
         if (!converted || !std::isfinite(d))
             break;
         const double rounded = roundDecimal(d, spec.decimals);
-        QString text = QString::number(rounded, 'f', spec.decimals);
-        // The engine drops a leading zero before the point when it must
-        // (".5" in two places, "-.5" in three).
-        if (text.size() > spec.width && spec.decimals > 0) {
-            if (text.startsWith(QLatin1String("0.")))
-                text.remove(0, 1);
-            else if (text.startsWith(QLatin1String("-0.")))
-                text.remove(1, 1);
-        }
-        if (text.size() > spec.width)
+        if (!numberFits(rounded, spec.width, spec.decimals))
             break;
         return rounded == 0.0 ? 0.0 : rounded;  // no negative zero
     }
@@ -115,13 +133,51 @@ QVariant storedFieldValue(const dbf::FieldSpec &spec, const QVariant &value, boo
     return QVariant();
 }
 
+namespace {
+
+quint32 nameHash(QStringView name)
+{
+    quint32 h = 2166136261u;
+    for (QChar c : name)
+        h = (h ^ c.unicode()) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+int MemoryCandidateRecord::Layout::find(QStringView upperName) const
+{
+    const quint32 mask = quint32(buckets.size() - 1);
+    for (quint32 i = nameHash(upperName) & mask;; i = (i + 1) & mask) {
+        const int slot = buckets.at(i);
+        if (slot == 0)
+            return -1;
+        if (fields.at(slot - 1).name == upperName)
+            return slot - 1;
+    }
+}
+
 std::shared_ptr<const MemoryCandidateRecord::Layout>
 MemoryCandidateRecord::makeLayout(const dbf::Structure &fields)
 {
     auto layout = std::make_shared<Layout>();
     layout->fields = fields;
-    for (int i = 0; i < fields.size(); ++i)
-        layout->positions.insert(fields.at(i).name.toUpper(), i);
+    for (dbf::FieldSpec &spec : layout->fields)
+        spec.name = spec.name.toUpper();
+    int size = 16;
+    while (size < 2 * fields.size() + 1)
+        size *= 2;
+    layout->buckets = QList<int>(size, 0);
+    const quint32 mask = quint32(size - 1);
+    for (int i = 0; i < layout->fields.size(); ++i) {
+        const QString &name = layout->fields.at(i).name;
+        if (layout->find(name) >= 0)
+            continue;  // a repeated name: the first one wins
+        quint32 slot = nameHash(name) & mask;
+        while (layout->buckets.at(slot) != 0)
+            slot = (slot + 1) & mask;
+        layout->buckets[slot] = i + 1;
+    }
     return layout;
 }
 
@@ -149,10 +205,8 @@ MemoryCandidateRecord::MemoryCandidateRecord(const dbf::Structure &fields)
 
 int MemoryCandidateRecord::position(const QString &field) const
 {
-    auto it = mLayout->positions.constFind(field);
-    if (it == mLayout->positions.constEnd())
-        it = mLayout->positions.constFind(field.toUpper());
-    return it == mLayout->positions.constEnd() ? -1 : it.value();
+    const int pos = mLayout->find(field);
+    return pos >= 0 ? pos : mLayout->find(field.toUpper());
 }
 
 const dbf::FieldSpec *MemoryCandidateRecord::fieldSpec(const QString &field) const

@@ -70,9 +70,13 @@ public:
     const dbf::FieldSpec *fieldSpec(const QString &field) const;
 
 private:
+    // Field names in an open-addressing table with a cheap hash: the
+    // calculation looks fields up by name several hundred times per
+    // candidate, so the lookup must cost little.
     struct Layout {
         dbf::Structure fields;
-        QHash<QString, int> positions;
+        QList<int> buckets;  // field position + 1, 0 for an empty slot; size a power of two
+        int find(QStringView upperName) const;
     };
     static std::shared_ptr<const Layout> makeLayout(const dbf::Structure &fields);
     int position(const QString &field) const;

@@ -1,6 +1,7 @@
 #include "markentry.h"
 
 #include "domain/markvalues.h"
+#include "platform/system/userinterface.h"
 
 #include <QRegularExpression>
 
@@ -51,9 +52,16 @@ TypedMark checkTypedMark(const QString &text)
 TypedMark checkTypedMarkWithTone(const QString &text)
 {
     TypedMark result = checkTypedMark(text);
-    if (result.kind == TypedMark::Kind::Refused)
+    if (result.kind == TypedMark::Kind::Refused) {
         ERRORBEEP();
+        UserInterface::current().statusMessage(invalidMarkMessage(text));
+    }
     return result;
+}
+
+QString invalidMarkMessage(const QString &text)
+{
+    return QStringLiteral("Ungültige Note: ") + text.trimmed();
 }
 
 std::optional<CorrectorSubject> correctorSubject(int subject)

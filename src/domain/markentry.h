@@ -27,8 +27,12 @@ struct TypedMark {
 // "0,95" are refused. Plays no tone.
 TypedMark checkTypedMark(const QString &text);
 
-// checkTypedMark for the mark-entry grids: a refused mark sounds ERRORBEEP.
+// checkTypedMark for the mark-entry grids: a refused mark sounds ERRORBEEP
+// and puts invalidMarkMessage into the status bar.
 TypedMark checkTypedMarkWithTone(const QString &text);
+
+// "Ungültige Note: " followed by the typed text.
+QString invalidMarkMessage(const QString &text);
 
 // The fields of the corrector marks of subject 1 (Deutsch), 2 (Englisch) or
 // 3 (Mathematik).

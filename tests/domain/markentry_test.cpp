@@ -16,6 +16,11 @@ TEST(MarkEntry, TypedMarkShowsWhatTheCellKeeps)
     RecordingUserInterface ui;
     EXPECT_EQ(checkTypedMark("x").kind, TypedMark::Kind::Refused);
     EXPECT_EQ(ui.errorTones, 0);  // the plain check plays no tone
+    EXPECT_EQ(checkTypedMarkWithTone(" 7,5 ").kind, TypedMark::Kind::Refused);
+    EXPECT_EQ(ui.errorTones, 1);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.at(0).kind, "status");
+    EXPECT_EQ(ui.messages.at(0).text, "Ungültige Note: 7,5");
 }
 
 TEST(MarkEntry, CorrectorAverageIsWrittenIntoTheSubjectsWrittenMark)
