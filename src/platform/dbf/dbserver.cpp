@@ -2,6 +2,7 @@
 
 #include "platform/dbf/expression.h"
 #include "platform/dbf/fieldcodec.h"
+#include "platform/dbf/filelock.h"
 #include "platform/dbf/recordcontext.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
@@ -156,6 +157,7 @@ bool DBSERVER::CLOSE()
     mLastError.reset();
     const bool written = writeBack();
     announce(Notification::Closed);
+    UNLOCK();
     mFile.reset();
     mMaintainers.clear();
     mOrder.reset();
@@ -886,6 +888,74 @@ bool DBSERVER::DELETE(const QString &condition)
         return false;
     std::optional<RecordPredicate> predicate = compileCondition(condition, QStringLiteral("DELETE"));
     return predicate && DELETE(*predicate);
+}
+
+bool DBSERVER::RLOCK(quint32 recno)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("RLOCK")))
+        return false;
+    if (recno == 0)
+        recno = mRecno;
+    if (recno == 0 || recno > RECCOUNT())
+        return fail(makeError(ErrorKind::InvalidArgument, QStringLiteral("RLOCK"), mFile->path(),
+                              QStringLiteral("Satz %1 gibt es in %2 nicht.").arg(recno).arg(mFile->path()), 0, 0,
+                              GenCodeArgument));
+    if (mFileLocked || std::find(mRecordLocks.begin(), mRecordLocks.end(), recno) != mRecordLocks.end())
+        return true;
+    auto locked = [this](quint32 which) {
+        return makeError(ErrorKind::Locked, QStringLiteral("RLOCK"), mFile->path(),
+                         QStringLiteral("Satz %1 der Tabelle %2 ist von einem anderen Arbeitsplatz gesperrt.")
+                             .arg(which)
+                             .arg(mFile->path()),
+                         OsLockViolation, 0, GenCodeLock);
+    };
+    const int fd = mFile->fd();
+    if (mRecordLocks.empty()
+        && filelock::lock(fd, filelock::UserFileRegion, 1, filelock::Mode::Shared, filelock::timeoutMs()) != 0)
+        return fail(locked(recno));
+    if (filelock::lock(fd, filelock::UserRecordRegion + recno, 1, filelock::Mode::Exclusive,
+                       filelock::timeoutMs())
+        != 0) {
+        if (mRecordLocks.empty())
+            filelock::unlock(fd, filelock::UserFileRegion, 1);
+        return fail(locked(recno));
+    }
+    mRecordLocks.push_back(recno);
+    return true;
+}
+
+bool DBSERVER::FLOCK()
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("FLOCK")))
+        return false;
+    if (mFileLocked)
+        return true;
+    UNLOCK();
+    if (filelock::lock(mFile->fd(), filelock::UserFileRegion, 1, filelock::Mode::Exclusive,
+                       filelock::timeoutMs())
+        != 0)
+        return fail(makeError(ErrorKind::Locked, QStringLiteral("FLOCK"), mFile->path(),
+                              QStringLiteral("Die Tabelle %1 ist von einem anderen Arbeitsplatz gesperrt.")
+                                  .arg(mFile->path()),
+                              OsLockViolation, 0, GenCodeLock));
+    mFileLocked = true;
+    return true;
+}
+
+void DBSERVER::UNLOCK()
+{
+    if (!mFile)
+        return;
+    writeBack();
+    const int fd = mFile->fd();
+    for (quint32 recno : mRecordLocks)
+        filelock::unlock(fd, filelock::UserRecordRegion + recno, 1);
+    if (!mRecordLocks.empty() || mFileLocked)
+        filelock::unlock(fd, filelock::UserFileRegion, 1);
+    mRecordLocks.clear();
+    mFileLocked = false;
 }
 
 bool DBSERVER::SETFILTER(RecordPredicate predicate)

@@ -236,7 +236,7 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     if (mOptions.readOnly)
         return needsWrite(op);
     const int lockResult =
-        filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::DefaultTimeoutMs);
+        filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
     if (lockResult != 0)
         return makeError(ErrorKind::Locked, op, mPath,
                          QStringLiteral("Die Tabelle %1 konnte zum Anfügen nicht gesperrt werden.").arg(mPath),
@@ -272,7 +272,7 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
 Status TableFile::lockRecord(quint32 recno)
 {
     const int result = filelock::lock(mFd, filelock::RecordRegion + recno, 1, filelock::Mode::Exclusive,
-                                      filelock::DefaultTimeoutMs);
+                                      filelock::timeoutMs());
     if (result != 0)
         return makeError(ErrorKind::Locked, QStringLiteral("COMMIT"), mPath,
                          QStringLiteral("Satz %1 der Tabelle %2 ist gesperrt.").arg(recno).arg(mPath),
@@ -288,7 +288,7 @@ void TableFile::unlockRecord(quint32 recno)
 Status TableFile::lockMemo()
 {
     const int result =
-        filelock::lock(mFd, filelock::MemoRegion, 1, filelock::Mode::Exclusive, filelock::DefaultTimeoutMs);
+        filelock::lock(mFd, filelock::MemoRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
     if (result != 0)
         return makeError(ErrorKind::Locked, QStringLiteral("COMMIT"), mPath,
                          QStringLiteral("Die Memodatei der Tabelle %1 ist gesperrt.").arg(mPath), OsLockViolation, 0,

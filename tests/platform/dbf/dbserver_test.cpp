@@ -1,6 +1,7 @@
 #include "dbftestsupport.h"
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/filelock.h"
 #include "testenvironment.h"
 
 #include <QFile>
@@ -625,4 +626,29 @@ TEST_F(DbServerTest, AppendFromItselfDoublesOnce)
     DBSERVER target(path);
     ASSERT_TRUE(target.APPENDDB(source)) << errorText(target);
     EXPECT_EQ(walk(target), QStringList({"A", "B", "A", "B"}));
+}
+
+TEST_F(DbServerTest, ExplicitLocksExcludeEachOther)
+{
+    fill({"A", "B"});
+    const int timeout = filelock::timeoutMs();
+    filelock::setTimeoutMs(50);
+    DBSERVER first(path);
+    DBSERVER second(path);
+    ASSERT_TRUE(first.RLOCK(1));
+    EXPECT_TRUE(second.RLOCK(2));
+    EXPECT_FALSE(first.FLOCK());
+    ASSERT_TRUE(first.lastError().has_value());
+    EXPECT_EQ(first.lastError()->kind, ErrorKind::Locked);
+    EXPECT_EQ(first.lastError()->genCode, 41);
+    second.UNLOCK();
+    EXPECT_TRUE(first.FLOCK());
+    EXPECT_FALSE(second.RLOCK(1));
+    // The engine's own writes are not held up by explicit locks.
+    second.FIELDPUT("NAME", "X");
+    EXPECT_TRUE(second.COMMIT()) << errorText(second);
+    first.CLOSE();
+    EXPECT_TRUE(second.RLOCK(1));
+    EXPECT_FALSE(second.RLOCK(7));
+    filelock::setTimeoutMs(timeout);
 }
