@@ -652,3 +652,14 @@ TEST_F(DbServerTest, ExplicitLocksExcludeEachOther)
     EXPECT_FALSE(second.RLOCK(7));
     filelock::setTimeoutMs(timeout);
 }
+
+TEST_F(DbServerTest, StructuralIndexFlagIsWrittenIntoTheHeader)
+{
+    {
+        DBSERVER server(path);
+        ASSERT_FALSE(server.tableFile()->setStructuralIndexFlag(true).has_value());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(static_cast<unsigned char>(file.readAll().at(28)), 0x01);
+}
