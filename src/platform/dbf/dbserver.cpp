@@ -94,6 +94,8 @@ bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
     mBlankRecord = QByteArray(mFile->recordLength(), ' ');
     for (const FieldLayout &f : fields)
         fieldcodec::blank(f, mBlankRecord.data() + f.offset);
+    for (const FieldLayout &f : mFile->header().systemFields)
+        std::memset(mBlankRecord.data() + f.offset, 0, size_t(f.width));
     resetState();
     if (gProductionIndexOpener) {
         if (Status s = gProductionIndexOpener(*this))
