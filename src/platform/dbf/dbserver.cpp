@@ -223,7 +223,7 @@ bool DBSERVER::writeBack()
                 memoLocked = true;
             }
             const quint32 oldBlock = fieldcodec::memoBlock(f, fresh.constData() + f.offset);
-            const QByteArray bytes = cp1252::encode(mPendingMemo[size_t(i)].value_or(QString()));
+            const QByteArray bytes = fieldcodec::toCodePage(mPendingMemo[size_t(i)].value_or(QString()));
             Result<quint32> block = mFile->memo()->write(oldBlock, bytes);
             if (!block) {
                 mFile->unlockMemo();
