@@ -98,6 +98,8 @@ QVariant decodeDate(const char *p)
 
 QVariant decodeDateTime(const char *p)
 {
+    if (p[0] == ' ')
+        return QVariant(); // some writers blank the field with spaces
     const qint32 jd = qint32(readLE32(p));
     const qint32 ms = qint32(readLE32(p + 4));
     if (jd <= 0)
