@@ -336,6 +336,14 @@ bool DBSERVER::seekVisibleBackward(quint32 start)
 {
     quint32 recno = start;
     while (recno != 0) {
+        if (recno > mFile->knownCount()) {
+            // An order may name a record this cursor has not seen appended yet.
+            Result<quint32> count = mFile->refreshCount();
+            if (!count || recno > count.value()) {
+                recno = previousCandidate(recno);
+                continue;
+            }
+        }
         if (!load(recno))
             return false;
         if (isVisible())
