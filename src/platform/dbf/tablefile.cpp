@@ -269,6 +269,30 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     return mCount;
 }
 
+Status TableFile::setStructuralIndexFlag(bool present)
+{
+    const QString op = QStringLiteral("SETINDEX");
+    if (mOptions.readOnly)
+        return needsWrite(op);
+    if (filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs()) != 0)
+        return makeError(ErrorKind::Locked, op, mPath,
+                         QStringLiteral("Der Kopf der Tabelle %1 konnte nicht gesperrt werden.").arg(mPath),
+                         OsLockViolation, 0, GenCodeLock);
+    char flags = 0;
+    Status result;
+    if (!preadAll(mFd, &flags, 1, 28)) {
+        result = ioError(op, QStringLiteral("Lesen"), errno);
+    } else {
+        flags = char(present ? (flags | 0x01) : (flags & ~0x01));
+        if (!pwriteAll(mFd, &flags, 1, 28))
+            result = ioError(op, QStringLiteral("Schreiben"), errno);
+        else
+            mHeader.flags = static_cast<unsigned char>(flags);
+    }
+    filelock::unlock(mFd, filelock::HeaderRegion, 1);
+    return result;
+}
+
 Status TableFile::lockRecord(quint32 recno)
 {
     const int result = filelock::lock(mFd, filelock::RecordRegion + recno, 1, filelock::Mode::Exclusive,
