@@ -55,7 +55,8 @@ PBCALCSLE::PBCALCSLE(QWidget *owner) : CALCSLE(owner) { ASSIGNIMAGE(QStringLiter
 INLINECALCSLE::INLINECALCSLE(QWidget *owner)
     : CALCSLE(owner),
       mCalc(CalcEngine::InlineHooks{[this](const QString &t) { return SETFIELD(t, 1); },
-                                    [this](double) {
+                                    [this](double v) {
+                                        setVALUE(v);
                                         VALUECHANGED = true;
                                         setModified(true);
                                         emit valueEdited();
@@ -90,7 +91,9 @@ void INLINECALCSLE::DOOPERATION(QChar op)
     if (calculation) {
         mCalc.display = displayText();
         mCalc.DOOPERATION(op);
-        if (mCalc.display != displayText())
+        if (op == QLatin1Char('c') || op == QLatin1Char('C'))
+            mCalc.display = displayText();  // the clear wrote the value 0 into the field
+        else if (mCalc.display != displayText())
             setText(mCalc.display);
         if (mCalc.LERROR)
             uibeep::simple();

@@ -20,10 +20,11 @@ inline bool showActive(QWidget &w)
     return QTest::qWaitForWindowActive(&w);
 }
 
-// Runs action on the next modal dialog as soon as it is shown (polls the event loop).
-inline void onNextModal(std::function<void(QWidget *)> action)
+// Runs action on the next modal dialog as soon as it is shown (polls the event
+// loop). Returns the polling timer; delete it when no dialog is expected to come.
+inline QTimer *onNextModal(std::function<void(QWidget *)> action)
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
@@ -33,6 +34,7 @@ inline void onNextModal(std::function<void(QWidget *)> action)
         }
     });
     timer->start();
+    return timer;
 }
 
 }  // namespace uitest
