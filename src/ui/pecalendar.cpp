@@ -42,11 +42,11 @@ void PECALENDAR::setFIRSTDAYOFTHEWEEK(unsigned day)
 
 void PECALENDAR::setDATERANGE(const WMDATERANGE &range)
 {
+    const QDate before = selectedDate();
     mRange = range;
     setDateRange(range.MIN().isValid() ? range.MIN() : QDate(1752, 1, 1),
                  range.MAX().isValid() ? range.MAX() : QDate(2999, 12, 31));
-    const QDate current = selectedDate();
-    if (!range.contains(current)) {
+    if (!range.contains(before)) {
         const QDate target = range.MAX().isValid() ? range.MAX() : range.MIN();
         moveTo(target);
     }
