@@ -176,3 +176,21 @@ TEST(CmbStandard, OwnerReadOnlyKeepsItWhite)
 }
 
 }  // namespace
+
+#include "app/globalstore.h"
+
+#include <QBrush>
+
+namespace {
+
+TEST(UiGlobals, ReadFromTheGlobalValueStore)
+{
+    SETGLOBAL(QStringLiteral("BRUSHFOCUS"), QVariant::fromValue(QBrush(QColor(1, 2, 3))));
+    EXPECT_EQ(uiglobals::brushFocus(), QColor(1, 2, 3));
+    AXITGLOBAL();
+    EXPECT_EQ(uiglobals::brushFocus(), QColor(158, 211, 253));
+    EXPECT_EQ(uiglobals::brushNotFocus(), QColor(Qt::white));
+    EXPECT_EQ(uiglobals::editFont().family(), QStringLiteral("Courier New"));
+}
+
+}  // namespace
