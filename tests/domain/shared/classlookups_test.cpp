@@ -1,4 +1,5 @@
 #include "domain/classlookups.h"
+#include "domain/inifilevalues.h"
 #include "domain/today.h"
 
 #include "sharedfixture.h"
@@ -181,6 +182,32 @@ TEST(DateAsAge, OnAFixedDay)
         EXPECT_EQ(DATEASAGE(c.born), QString::fromLatin1(c.age)) << qPrintable(c.born.toString());
     }
     setToday(std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+class SettingsFiles : public SharedFolderTest {};
+
+TEST_F(SettingsFiles, ValuesOfTheSharedSettingsAndTheSubjectCodes)
+{
+    EXPECT_FALSE(dataFolderSettings().value(QStringLiteral("Setup"), QStringLiteral("Zeugnisdatum")).has_value());
+    QFile file(dataPath(QStringLiteral("qvpw_hs.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Setup]\r\nZeugnisdatum=16.07.2026\r\nLeer=\r\n");
+    file.close();
+    const IniFileValues settings = dataFolderSettings();
+    EXPECT_EQ(settings.value(QStringLiteral("setup"), QStringLiteral("ZEUGNISDATUM")), std::optional<QString>("16.07.2026"));
+    EXPECT_EQ(settings.value(QStringLiteral("Setup"), QStringLiteral("Leer")), std::optional<QString>(QString()));
+    EXPECT_FALSE(settings.value(QStringLiteral("Setup"), QStringLiteral("Fehlt")).has_value());
+
+    QFile codes(machineFolder() + QStringLiteral("QVNVW.INI"));
+    ASSERT_TRUE(codes.open(QIODevice::WriteOnly));
+    codes.write("[F\xe4""cher]\r\nFach2=Deutsch\r\nKurz2=DEU\r\n");
+    codes.close();
+    EXPECT_EQ(subjectCodeSettings().value(QStringLiteral("Fächer"), QStringLiteral("Kurz2")),
+              std::optional<QString>("DEU"));
 }
 
 } // namespace

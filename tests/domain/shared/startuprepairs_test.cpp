@@ -154,3 +154,22 @@ TEST_F(StartupRepairs, MissingCandidatesFileIsAFailureNotACrash)
 }
 
 } // namespace
+
+#include "data/documentlist.h"
+
+namespace {
+
+TEST_F(StartupRepairs, EmptyDocumentListGetsItsOneRow)
+{
+    create(data::pruefAusdruckSchema());
+    const QString documents = dataPath(data::pruefAusdruckSchema().openedName);
+    ASSERT_TRUE(data::ensureEmptyDocumentRow(dataFolder()));
+    EXPECT_EQ(valueAt(documents, 1, QStringLiteral("BESCHREIB")).toString().trimmed(), "leeres Seriendruck-Dokument");
+    const QByteArray before = fingerprint(documents);
+    ASSERT_TRUE(data::ensureEmptyDocumentRow(dataFolder()));
+    EXPECT_EQ(fingerprint(documents), before);
+    dbf::DBSERVER server(documents, true, true);
+    EXPECT_EQ(server.RECCOUNT(), 1u);
+}
+
+} // namespace
