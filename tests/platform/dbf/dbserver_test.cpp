@@ -686,3 +686,23 @@ TEST(VisualFoxPro, NullFlagsStayHiddenAndNewRecordsHaveThemCleared)
     server.GOTO(3);
     EXPECT_EQ(server.FIELDGET("ZAHL"), QVariant(7.5));
 }
+
+TEST(DbaseThreeMemo, ZapKeepsTheDbtFormat)
+{
+    QTemporaryDir dir;
+    for (const char *ext : {".dbf", ".dbt"}) {
+        const QString name = QString("hand_db3memo") + ext;
+        ASSERT_TRUE(QFile::copy(qvtest::fixturesFolder() + "/dbf/" + name, dir.filePath(name)));
+        QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    {
+        DBSERVER server(dir.filePath("hand_db3memo.dbf"), false);
+        ASSERT_TRUE(server.ZAP()) << errorText(server);
+        ASSERT_TRUE(server.APPEND());
+        server.FIELDPUT("NOTIZ", "nach dem Leeren");
+    }
+    DBSERVER server(dir.filePath("hand_db3memo.dbf"));
+    EXPECT_EQ(server.RECCOUNT(), 1u);
+    EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant("nach dem Leeren"));
+    EXPECT_EQ(QFileInfo(dir.filePath("hand_db3memo.dbt")).size(), 1024);
+}
