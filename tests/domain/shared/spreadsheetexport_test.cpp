@@ -135,6 +135,28 @@ TEST_F(SpreadsheetExport, EarlierWorkbookIsReplacedWhole)
               QStringList{"QV-Export.xlsx"});
 }
 
+TEST_F(SpreadsheetExport, RangeFollowsFieldAndRecordCount)
+{
+    const struct {
+        int fields;
+        const char *dimensions;
+    } cases[] = {{26, "A1:Z11"}, {27, "A1:AA11"}, {52, "A1:AZ11"}};
+    for (const auto &c : cases) {
+        const QString path = machineFolder() + QStringLiteral("wide%1.dbf").arg(c.fields);
+        dbf::Structure rows;
+        for (int i = 1; i <= c.fields; ++i)
+            rows.append({QStringLiteral("F%1").arg(i), 'N', 3, 1});
+        createAt(path, rows);
+        for (int r = 0; r < 10; ++r)
+            append(path, {{"F1", r}});
+        dbf::DBSERVER server(path, true, true);
+        const QString workbookPath = machineFolder() + QStringLiteral("wide%1.xlsx").arg(c.fields);
+        QString error;
+        ASSERT_TRUE(writeExportWorkbook(server, workbookPath, &error)) << qPrintable(error);
+        EXPECT_EQ(readBack(workbookPath).value("dimensions").toString(), QString::fromLatin1(c.dimensions));
+    }
+}
+
 TEST(DesignerQuestion, YesGivesOne)
 {
     RecordingUserInterface ui;
