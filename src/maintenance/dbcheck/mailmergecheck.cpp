@@ -1,6 +1,6 @@
 #include "maintenance/dbcheck/mailmergecheck.h"
 
-#include "data/mailmergelayout.h"
+#include "data/mergedatalayout.h"
 #include "maintenance/dbcheck/indexservice.h"
 #include "maintenance/dbcheck/structurecompare.h"
 #include "maintenance/dbcheck/tablemigration.h"

@@ -3,7 +3,7 @@
 #include "maintenance/dbcheck/cdxindexservice.h"
 
 #include "app/globalstore.h"
-#include "data/mailmergelayout.h"
+#include "data/mergedatalayout.h"
 #include "data/schemaregistry.h"
 #include "maintenance/dbcheck/dbcheck.h"
 #include "maintenance/dbcheck/indexcheck.h"
@@ -355,7 +355,7 @@ TEST_F(CompoundIndexCheck, FreshDataFolderGetsEveryTableWithItsIndexOnce)
 
 TEST_F(CompoundIndexCheck, MailMergeFileGetsItsEightTags)
 {
-    const QString name = QString::fromLatin1(data::kMailMergeTableName);
+    const QString name = QString::fromLatin1(data::kMergeDataName);
     const dbcheck::MailMergeCheckResult result = dbcheck::OWKCHECKDB(mDir.path() + QLatin1Char('/'), name, data::GETSTRUCTURE(name));
     EXPECT_TRUE(result.created);
     EXPECT_TRUE(result.indexed);

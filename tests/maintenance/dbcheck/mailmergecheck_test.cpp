@@ -1,6 +1,6 @@
 #include "maintenance/dbcheck/mailmergecheck.h"
 
-#include "data/mailmergelayout.h"
+#include "data/mergedatalayout.h"
 
 #include "dbchecktest.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 class MailMergeCheck : public DbCheckTest {
 protected:
-    const QString kName = QStringLiteral("QVPW_HS_WORD");
+    const QString kName = QString::fromLatin1(data::kMergeDataName);
     QString table() const { return path(kName + QStringLiteral(".dbf")); }
     dbcheck::MailMergeCheckResult check() { return dbcheck::OWKCHECKDB(folder(), kName, data::GETSTRUCTURE(kName)); }
 
@@ -70,7 +70,7 @@ TEST_F(MailMergeCheck, DifferingFileIsRebuiltWithItsRecords)
         bool rebuilt;
     };
     const Case cases[] = {
-        {"surname 30 wide", [](dbf::Structure &r) { r[13].width = 30; }, true},
+        {"surname 20 wide", [](dbf::Structure &r) { r[13].width = 20; }, true},
         {"fewer fields", [](dbf::Structure &r) { r.removeLast(); }, true},
         {"further fields after the layout", [](dbf::Structure &r) { r.append(dbf::FieldSpec{QStringLiteral("EXTRA"), 'C', 5, 0}); }, false},
     };
@@ -90,11 +90,9 @@ TEST_F(MailMergeCheck, DifferingFileIsRebuiltWithItsRecords)
         const QList<RecordImage> after = readAll(table());
         ASSERT_EQ(after.size(), before.size());
         for (qsizetype i = 0; i < after.size(); ++i) {
-            for (const char *field : {"SCHULNAME1", "KLASSE", "PRO_VERBAL"})
+            for (const char *field : {"SCHULNAME1", "KLASSE", "ZUNAME_S", "PRO_VERBAL"})
                 EXPECT_EQ(after[i].values.value(QString::fromLatin1(field)),
                           before[i].values.value(QString::fromLatin1(field)));
-            EXPECT_EQ(after[i].values.value(QStringLiteral("ZUNAME_S")),
-                      before[i].values.value(QStringLiteral("ZUNAME_S")).left(20).trimmed());
         }
         EXPECT_EQ(mIndex.readTags(table()).tags, data::GETINDEX(kName));
         EXPECT_FALSE(anyTemporaryLeft());
