@@ -225,6 +225,7 @@ CdxStatus CdxFile::acquire(bool exclusive)
     }
     if (exclusive && mReadOnly)
         return invalid(QStringLiteral("die Datei ist nur zum Lesen geöffnet"));
+    followReplacement();
     struct flock request {};
     request.l_type = exclusive ? F_WRLCK : F_RDLCK;
     request.l_whence = SEEK_SET;
@@ -249,6 +250,26 @@ CdxStatus CdxFile::acquire(bool exclusive)
         return st;
     }
     return {};
+}
+
+void CdxFile::followReplacement()
+{
+    // Another workstation may have deleted the file and built a new one
+    // under its name (the index check does): from then on the name counts.
+    struct stat byName {};
+    struct stat mine {};
+    if (::stat(QFile::encodeName(mPath).constData(), &byName) != 0 || ::fstat(mFd, &mine) != 0)
+        return;
+    if (byName.st_ino == mine.st_ino && byName.st_dev == mine.st_dev)
+        return;
+    const int fd = ::open(QFile::encodeName(mPath).constData(), (mReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::close(mFd);
+    mFd = fd;
+    mCountersKnown = false;
+    ++mReopenCount;
+    dropCaches();
 }
 
 void CdxFile::release()

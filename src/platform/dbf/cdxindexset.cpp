@@ -165,7 +165,12 @@ Status CdxIndexSet::openFile(const QString &path, bool production, bool create)
 
 Status CdxIndexSet::loadTags(File &file)
 {
-    std::erase_if(mTags, [&](const std::unique_ptr<Tag> &t) { return t->file == file.file.get(); });
+    // Callers may still hold a tag of the old list during a move: retire, don't destroy.
+    for (auto &t : mTags)
+        if (t->file == file.file.get())
+            mRetired.push_back(std::move(t));
+    std::erase_if(mTags, [](const std::unique_ptr<Tag> &t) { return !t; });
+    file.reopenCount = file.file->reopenCount();
     auto tags = file.file->tags();
     if (!tags)
         return toError(tags.error(), QStringLiteral("SETINDEX"));
@@ -219,8 +224,22 @@ void CdxIndexSet::closeSecondary()
     std::erase_if(mFiles, [](const File &f) { return !f.production; });
 }
 
+void CdxIndexSet::followReplacedFiles()
+{
+    for (File &f : mFiles) {
+        {
+            auto lock = f.file->lock(false); // notices a replaced file
+        }
+        if (f.file->reopenCount() != f.reopenCount) {
+            if (Status s = loadTags(f))
+                reportError(*s);
+        }
+    }
+}
+
 CdxIndexSet::Tag *CdxIndexSet::find(const QString &name, const QString &indexFile)
 {
+    followReplacedFiles();
     const QString wanted = name.trimmed().toUpper();
     const CdxFile *only = nullptr;
     if (!indexFile.trimmed().isEmpty()) {
@@ -402,6 +421,7 @@ Status CdxIndexSet::createOrder(const QString &name, const QString &indexFile, c
 
 Status CdxIndexSet::reindex()
 {
+    followReplacedFiles();
     Status firstError;
     for (File &file : mFiles) {
         auto lock = file.file->lock(true);
@@ -454,6 +474,7 @@ Status CdxIndexSet::check()
 
 Status CdxIndexSet::recordAppended(quint32 recno, QByteArrayView record)
 {
+    followReplacedFiles();
     Status firstError;
     for (File &file : mFiles) {
         auto lock = file.file->lock(true);
@@ -501,6 +522,7 @@ Status CdxIndexSet::refillUnique(Tag &tag, const QByteArray &key, quint32 remove
 
 Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
 {
+    followReplacedFiles();
     Status firstError;
     for (File &file : mFiles) {
         auto lock = file.file->lock(true);

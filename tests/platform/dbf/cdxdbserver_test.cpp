@@ -346,6 +346,26 @@ TEST_F(CdxServer, MissingOrDamagedProductionIndex)
     EXPECT_EQ(names(rebuilt), (QStringList{"Anna"}));
 }
 
+TEST_F(CdxServer, AnIndexFileReplacedByAnotherWorkstationIsFollowed)
+{
+    DBSERVER a(path);
+    add(a, "9b", "Berta");
+    ASSERT_TRUE(a.CREATEORDER("NAME", QString(), "NAME", false));
+    // Another workstation deletes the index and builds a new one, as the index check does.
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Schueler.cdx"))));
+    {
+        DBSERVER b(path);
+        ASSERT_TRUE(b.CREATEORDER("KLASSE", QString(), "KLASSE", false)) << errorText(b);
+    }
+    add(a, "9a", "Anna");
+    EXPECT_FALSE(a.SETORDER("NAME"));
+    ASSERT_TRUE(a.SETORDER("KLASSE"));
+    EXPECT_EQ(names(a), (QStringList{"Anna", "Berta"}));
+    DBSERVER c(path);
+    ASSERT_TRUE(c.SETORDER("KLASSE"));
+    EXPECT_EQ(names(c), (QStringList{"Anna", "Berta"}));
+}
+
 TEST_F(CdxServer, SecondaryIndexFilesComeAndGo)
 {
     DBSERVER server(path);
