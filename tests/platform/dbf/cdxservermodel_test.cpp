@@ -67,6 +67,8 @@ std::vector<OrderModel> orders()
          [](const Row &r) { return dbf::cdxDateKey(r.datum); }, [](const Row &r) { return r.betrag > 0; }},
         {"BET_UD", "BETRAG", "", true, true, CdxKeyType::Numeric, [](const Row &r) { return dbf::cdxNumericKey(r.betrag); },
          {}},
+        {"AKTIV", "AKTIV", "", false, false, CdxKeyType::Logical, [](const Row &r) { return dbf::cdxLogicalKey(r.aktiv); },
+         {}},
     };
 }
 
@@ -171,6 +173,10 @@ TEST_P(CdxServerModel, OrdersFollowRandomChanges)
                     text.truncate(int(rng() % (text.size() + 1)));
                     value = text;
                     bytes = cp1252::encode(text);
+                } else if (o.type == CdxKeyType::Logical) {
+                    const bool flag = rng() % 2;
+                    value = flag;
+                    bytes = dbf::cdxLogicalKey(flag);
                 } else if (o.type == CdxKeyType::Numeric) {
                     const double number = double(int(rng() % 2001) - 1000) / 10.0;
                     value = number;
