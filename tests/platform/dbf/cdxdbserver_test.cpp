@@ -383,3 +383,72 @@ TEST_F(CdxServer, SecondaryIndexFilesComeAndGo)
 }
 
 } // namespace
+
+#include <thread>
+
+namespace {
+
+// Two cursors of their own (as two workstations) append and change records
+// at the same time; the index lock keeps every tag whole.
+TEST(CdxConcurrency, TwoWritersKeepEveryTagWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = createTable(dir, "Parallel.dbf", {{"NAME", 'C', 20, 0}, {"NR", 'N', 6, 0}});
+    {
+        DBSERVER server(path);
+        ASSERT_TRUE(server.CREATEORDER("NAME", QString(), "NAME", false));
+        ASSERT_TRUE(server.CREATEORDER("NR_D", QString(), "NR", false));
+        ASSERT_TRUE(server.CREATEORDER("NAME_U", QString(), "NAME", true));
+    }
+    auto writer = [&path](int id) {
+        DBSERVER server(path);
+        for (int i = 0; i < 150; ++i) {
+            server.APPEND();
+            server.FIELDPUT("NAME", QStringLiteral("W%1-%2").arg(id).arg(i % 37));
+            server.FIELDPUT("NR", id * 1000 + i);
+            server.COMMIT();
+            if (i % 10 == 9) {
+                server.GOTO(server.RECNO() - 5);
+                server.FIELDPUT("NAME", QStringLiteral("Geändert %1").arg(i));
+                server.COMMIT();
+            }
+        }
+    };
+    std::thread first(writer, 1);
+    std::thread second(writer, 2);
+    first.join();
+    second.join();
+
+    DBSERVER check(path);
+    ASSERT_EQ(check.RECCOUNT(), 300u);
+    EXPECT_TRUE(check.CHECKINDEX()) << errorText(check);
+    for (const char *tag : {"NAME", "NR_D"}) {
+        ASSERT_TRUE(check.SETORDER(QString::fromLatin1(tag)));
+        QList<int> seen;
+        QString previous;
+        for (check.GOTOP(); !check.ISEOF(); check.SKIP())
+            seen << int(check.RECNO());
+        EXPECT_EQ(seen.size(), 300) << tag;
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << tag;
+    }
+    // The unique tag holds each name once, with its lowest record.
+    ASSERT_TRUE(check.SETORDER("NAME_U"));
+    QStringList names;
+    for (check.GOTOP(); !check.ISEOF(); check.SKIP()) {
+        const QString name = check.FIELDGET("NAME").toString();
+        DBSERVER probe(path);
+        quint32 lowest = 0;
+        for (probe.GOTOP(); !probe.ISEOF() && !lowest; probe.SKIP())
+            if (probe.FIELDGET("NAME").toString() == name)
+                lowest = probe.RECNO();
+        EXPECT_EQ(check.RECNO(), lowest) << name.toStdString();
+        names << name;
+    }
+    QStringList distinct = names;
+    distinct.removeDuplicates();
+    EXPECT_EQ(distinct.size(), names.size());
+}
+
+} // namespace
