@@ -1173,104 +1173,120 @@ CdxStatus CdxTag::refresh()
     return {};
 }
 
-#define CDX_TAG_READ_PROLOGUE                                  \
-    auto guard = mFile->lock(false);                           \
-    if (!guard)                                                \
-        return guard.error();                                  \
-    if (auto st = refresh(); !st)                              \
-        return st.error();                                     \
-    const auto tree = mFile->treeOf(*this);                    \
-    const CdxKeyType type = mType;                             \
-    (void)type;
+// Runs body under the read lock, with the tag found again when the file changed.
+template <typename R, typename F>
+R CdxTag::underReadLock(F &&body)
+{
+    auto guard = mFile->lock(false);
+    if (!guard)
+        return guard.error();
+    if (auto st = refresh(); !st)
+        return st.error();
+    return body(mFile->treeOf(*this), mType);
+}
 
 CdxResult<std::optional<CdxEntry>> CdxTag::first()
 {
-    CDX_TAG_READ_PROLOGUE
-    if (mInfo.descending)
-        return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
-    return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
+        return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
+    });
 }
 
 CdxResult<std::optional<CdxEntry>> CdxTag::last()
 {
-    CDX_TAG_READ_PROLOGUE
-    if (mInfo.descending)
-        return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
-    return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
+        return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
+    });
 }
 
 CdxResult<std::optional<CdxEntry>> CdxTag::next(const CdxEntry &from)
 {
-    CDX_TAG_READ_PROLOGUE
-    if (mInfo.descending)
-        return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
+                const int c = cdxCompareKeys(type, k, from.key);
+                return c < 0 || (c == 0 && r < from.recno);
+            });
+        return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
             const int c = cdxCompareKeys(type, k, from.key);
-            return c < 0 || (c == 0 && r < from.recno);
+            return c < 0 || (c == 0 && r <= from.recno);
         });
-    return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
-        const int c = cdxCompareKeys(type, k, from.key);
-        return c < 0 || (c == 0 && r <= from.recno);
     });
 }
 
 CdxResult<std::optional<CdxEntry>> CdxTag::previous(const CdxEntry &from)
 {
-    CDX_TAG_READ_PROLOGUE
-    if (mInfo.descending)
-        return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
+                const int c = cdxCompareKeys(type, k, from.key);
+                return c < 0 || (c == 0 && r <= from.recno);
+            });
+        return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
             const int c = cdxCompareKeys(type, k, from.key);
-            return c < 0 || (c == 0 && r <= from.recno);
+            return c < 0 || (c == 0 && r < from.recno);
         });
-    return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
-        const int c = cdxCompareKeys(type, k, from.key);
-        return c < 0 || (c == 0 && r < from.recno);
     });
 }
 
 CdxResult<CdxSeekResult> CdxTag::seek(QByteArrayView value)
 {
-    CDX_TAG_READ_PROLOGUE
-    auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
-    auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
-    auto found = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
-    if (!found)
-        return found.error();
-    CdxSeekResult result;
-    result.entry = *found;
-    result.found = result.entry && cdxComparePrefix(type, result.entry->key, value) == 0;
-    return result;
+    return underReadLock<CdxResult<CdxSeekResult>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<CdxSeekResult> {
+        (void)type;
+        auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
+        auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
+        auto found = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
+        if (!found)
+            return found.error();
+        CdxSeekResult result;
+        result.entry = *found;
+        result.found = result.entry && cdxComparePrefix(type, result.entry->key, value) == 0;
+        return result;
+    });
 }
 
 CdxResult<CdxSeekResult> CdxTag::seekLast(QByteArrayView value)
 {
-    CDX_TAG_READ_PROLOGUE
-    auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
-    auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
-    auto found = mInfo.descending ? mFile->lowerBound(tree, before) : mFile->lastBefore(tree, notAfter);
-    if (!found)
-        return found.error();
-    CdxSeekResult result;
-    if (*found && cdxComparePrefix(type, (*found)->key, value) == 0) {
-        result.found = true;
-        result.entry = *found;
+    return underReadLock<CdxResult<CdxSeekResult>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<CdxSeekResult> {
+        (void)type;
+        auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
+        auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
+        auto found = mInfo.descending ? mFile->lowerBound(tree, before) : mFile->lastBefore(tree, notAfter);
+        if (!found)
+            return found.error();
+        CdxSeekResult result;
+        if (*found && cdxComparePrefix(type, (*found)->key, value) == 0) {
+            result.found = true;
+            result.entry = *found;
+            return result;
+        }
+        auto soft = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
+        if (!soft)
+            return soft.error();
+        result.entry = *soft;
         return result;
-    }
-    auto soft = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
-    if (!soft)
-        return soft.error();
-    result.entry = *soft;
-    return result;
+    });
 }
 
 CdxResult<std::vector<CdxEntry>> CdxTag::entries()
 {
-    CDX_TAG_READ_PROLOGUE
-    std::vector<CdxEntry> out;
-    if (auto st = mFile->collect(tree, out, nullptr); !st)
-        return st.error();
-    if (mInfo.descending)
-        std::reverse(out.begin(), out.end());
-    return out;
+    return underReadLock<CdxResult<std::vector<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::vector<CdxEntry>> {
+        (void)type;
+        std::vector<CdxEntry> out;
+        if (auto st = mFile->collect(tree, out, nullptr); !st)
+            return st.error();
+        if (mInfo.descending)
+            std::reverse(out.begin(), out.end());
+        return out;
+    });
 }
 
 CdxStatus CdxTag::insert(QByteArrayView key, std::uint32_t recno)

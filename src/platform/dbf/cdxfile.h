@@ -122,6 +122,8 @@ private:
     CdxTag(CdxFile *file, CdxTagInfo info, CdxKeyType type, std::uint64_t generation)
         : mFile(file), mInfo(std::move(info)), mType(type), mGeneration(generation) {}
     CdxStatus refresh();
+    template <typename R, typename F>
+    R underReadLock(F &&body);
 
     CdxFile *mFile = nullptr;
     CdxTagInfo mInfo;
