@@ -1,5 +1,6 @@
 #include "cdxfile.h"
 
+#include "platform/dbf/filelock.h"
 #include "platform/system/cp1252.h"
 
 #include <QDir>
@@ -8,11 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -29,8 +28,7 @@ constexpr std::uint8_t kOptionCompact = 0x20;
 constexpr std::uint8_t kOptionCompound = 0x40;
 constexpr std::uint8_t kOptionDirectory = 0x80;
 // The index lock: one byte far past any real page of the file.
-constexpr off_t kLockOffset = 0x7FFFFFF0;
-constexpr auto kLockWait = std::chrono::seconds(10);
+constexpr qint64 kLockOffset = 0x7FFFFFF0;
 constexpr size_t kNodeCacheLimit = 50000;
 
 std::uint32_t le32(const unsigned char *p)
@@ -226,23 +224,15 @@ CdxStatus CdxFile::acquire(bool exclusive)
     if (exclusive && mReadOnly)
         return invalid(QStringLiteral("die Datei ist nur zum Lesen geöffnet"));
     followReplacement();
-    struct flock request {};
-    request.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = kLockOffset;
-    request.l_len = 1;
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    while (::fcntl(mFd, F_OFD_SETLK, &request) != 0) {
-        const int code = errno;
-        if (code != EAGAIN && code != EACCES && code != EINTR)
-            return ioError(QStringLiteral("gesperrt"), code);
-        if (std::chrono::steady_clock::now() > deadline)
-            return CdxError{CdxError::Kind::Locked,
-                            QStringLiteral("Die Indexdatei %1 ist an einem anderen Arbeitsplatz gesperrt.")
-                                .arg(QDir::toNativeSeparators(mPath)),
-                            code};
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const int code = filelock::lock(mFd, kLockOffset, 1, exclusive ? filelock::Mode::Exclusive : filelock::Mode::Shared,
+                                    filelock::timeoutMs());
+    if (code == EAGAIN || code == EACCES)
+        return CdxError{CdxError::Kind::Locked,
+                        QStringLiteral("Die Indexdatei %1 ist an einem anderen Arbeitsplatz gesperrt.")
+                            .arg(QDir::toNativeSeparators(mPath)),
+                        code};
+    if (code != 0)
+        return ioError(QStringLiteral("gesperrt"), code);
     mLockDepth = 1;
     mLockExclusive = exclusive;
     if (auto st = refreshState(); !st) {
@@ -285,12 +275,7 @@ void CdxFile::release()
         (void)writeBytes(8, bytes, 4);
         mDirty = false;
     }
-    struct flock request {};
-    request.l_type = F_UNLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = kLockOffset;
-    request.l_len = 1;
-    ::fcntl(mFd, F_OFD_SETLK, &request);
+    filelock::unlock(mFd, kLockOffset, 1);
     mLockExclusive = false;
 }
 
