@@ -524,10 +524,14 @@ Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByte
 {
     followReplacedFiles();
     Status firstError;
+    struct Change {
+        Tag *tag;
+        bool wasIn, isIn;
+        QByteArray oldKey, newKey;
+    };
     for (File &file : mFiles) {
-        auto lock = file.file->lock(true);
-        if (!lock)
-            return toError(lock.error(), QStringLiteral("COMMIT"));
+        // Most writes change no key (a mark, a note): those take no index lock.
+        std::vector<Change> changes;
         for (const auto &tag : mTags) {
             if (tag->file != file.file.get())
                 continue;
@@ -537,29 +541,36 @@ Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByte
                                            SubCodeCorrupt, GenCodeCorruption);
                 continue;
             }
-            const bool wasIn = belongs(*tag, oldRecord, recno);
-            const bool isIn = belongs(*tag, newRecord, recno);
-            const QByteArray oldKey = *keyOf(*tag, oldRecord, recno);
-            const QByteArray newKey = *keyOf(*tag, newRecord, recno);
-            const bool keyMoved = oldKey != newKey;
-            if (wasIn && (!isIn || keyMoved)) {
+            Change c{tag.get(), belongs(*tag, oldRecord, recno), belongs(*tag, newRecord, recno),
+                     *keyOf(*tag, oldRecord, recno), *keyOf(*tag, newRecord, recno)};
+            if ((c.wasIn || c.isIn) && (c.wasIn != c.isIn || c.oldKey != c.newKey))
+                changes.push_back(std::move(c));
+        }
+        if (changes.empty())
+            continue;
+        auto lock = file.file->lock(true);
+        if (!lock)
+            return toError(lock.error(), QStringLiteral("COMMIT"));
+        for (const Change &c : changes) {
+            Tag &tag = *c.tag;
+            if (c.wasIn) {
                 bool representative = true;
-                if (tag->info.unique) {
-                    auto at = tag->handle->seek(oldKey);
+                if (tag.info.unique) {
+                    auto at = tag.handle->seek(c.oldKey);
                     if (!at)
                         return toError(at.error(), QStringLiteral("COMMIT"));
-                    representative = at->found && at->entry->recno == recno && at->entry->key == oldKey;
+                    representative = at->found && at->entry->recno == recno && at->entry->key == c.oldKey;
                 }
                 if (representative) {
-                    if (CdxStatus st = tag->handle->remove(oldKey, recno); !st)
+                    if (CdxStatus st = tag.handle->remove(c.oldKey, recno); !st)
                         return toError(st.error(), QStringLiteral("COMMIT"));
-                    if (tag->info.unique)
-                        if (Status s = refillUnique(*tag, oldKey, recno))
+                    if (tag.info.unique)
+                        if (Status s = refillUnique(tag, c.oldKey, recno))
                             return s;
                 }
             }
-            if (isIn && (!wasIn || keyMoved)) {
-                if (CdxStatus st = tag->handle->insert(newKey, recno); !st)
+            if (c.isIn) {
+                if (CdxStatus st = tag.handle->insert(c.newKey, recno); !st)
                     return toError(st.error(), QStringLiteral("COMMIT"));
             }
         }
