@@ -215,3 +215,112 @@ void BM_WalkTag(benchmark::State &state)
 BENCHMARK(BM_WalkTag)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The same through the data server: the candidates file's fields and its
+// eleven key expressions, evaluated for every record.
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/tablefile.h"
+
+namespace {
+
+const char *const kServerTags[][2] = {
+    {"KLASSE", "KLASSE + GESCHLECHT + ZUNAME_S + VORNAME_S"},
+    {"ALPHA", "KLASSE + ZUNAME_S + VORNAME_S"},
+    {"NAME", "ZUNAME_S + VORNAME_S"},
+    {"SCHNITT", "SCHNITT_2"},
+    {"RANG", "R + str(schnitt,3,1) + Zuname_S + Vorname_S"},
+    {"ZUNAME", "ZUNAME_S"},
+    {"VORNAME", "VORNAME_S"},
+    {"PRNR", "PRNR"},
+    {"RANGFACH", "str(RangFach,3,1) + ZUNAME_S + VORNAME_S"},
+    {"BARCODE", "Barcode"},
+    {"RANGSTATUS", "Str(RangStatus,1,0) + str(schnitt,3,1) + Zuname_S + Vorname_S"},
+};
+
+void putCandidate(dbf::DBSERVER &server, const Candidate &c)
+{
+    server.FIELDPUT("KLASSE", c.klasse);
+    server.FIELDPUT("GESCHLECHT", c.geschlecht);
+    server.FIELDPUT("ZUNAME_S", c.zuname);
+    server.FIELDPUT("VORNAME_S", c.vorname);
+    server.FIELDPUT("SCHNITT_2", c.schnitt2);
+    server.FIELDPUT("R", c.r);
+    server.FIELDPUT("SCHNITT", c.schnitt);
+    server.FIELDPUT("PRNR", c.prnr);
+    server.FIELDPUT("RANGFACH", c.rangfach);
+    server.FIELDPUT("BARCODE", c.barcode);
+    server.FIELDPUT("RANGSTATUS", c.rangstatus);
+}
+
+struct ServerTable {
+    QTemporaryDir temp;
+    QString path = temp.filePath(QStringLiteral("QVPW_HS.dbf"));
+    ServerTable()
+    {
+        dbf::TableFile::create(path, {{"KLASSE", 'C', 14, 0},    {"GESCHLECHT", 'C', 1, 0}, {"ZUNAME_S", 'C', 30, 0},
+                                      {"VORNAME_S", 'C', 30, 0}, {"SCHNITT_2", 'N', 5, 2},  {"R", 'C', 1, 0},
+                                      {"SCHNITT", 'N', 3, 1},    {"PRNR", 'N', 3, 0},       {"RANGFACH", 'N', 3, 1},
+                                      {"BARCODE", 'C', 8, 0},    {"RANGSTATUS", 'N', 1, 0}});
+        dbf::DBSERVER server(path, false);
+        const std::vector<Candidate> all = candidates(kRecords);
+        for (const Candidate &c : all) {
+            server.APPEND();
+            putCandidate(server, c);
+        }
+        server.CLOSE();
+    }
+};
+ServerTable &serverTable()
+{
+    static ServerTable table;
+    return table;
+}
+
+void BM_ServerCreateElevenOrders(benchmark::State &state)
+{
+    ServerTable &table = serverTable();
+    for (auto _ : state) {
+        dbf::DBSERVER server(table.path, false);
+        for (const auto &tag : kServerTags)
+            if (!server.CREATEORDER(QString::fromLatin1(tag[0]), QString(), QString::fromLatin1(tag[1]), false))
+                state.SkipWithError("CREATEORDER failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords * 11);
+}
+BENCHMARK(BM_ServerCreateElevenOrders)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ServerAppendWithElevenOrders(benchmark::State &state)
+{
+    ServerTable &table = serverTable();
+    std::mt19937 rng(3);
+    std::vector<Candidate> extra;
+    for (int i = 0; i < 10000; ++i)
+        extra.push_back(candidate(kRecords + i, rng));
+    dbf::DBSERVER server(table.path);
+    for (auto _ : state) {
+        for (const Candidate &c : extra) {
+            server.APPEND();
+            putCandidate(server, c);
+            if (!server.COMMIT())
+                state.SkipWithError("COMMIT failed");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(extra.size()));
+}
+BENCHMARK(BM_ServerAppendWithElevenOrders)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ServerSeekAndWalk(benchmark::State &state)
+{
+    ServerTable &table = serverTable();
+    dbf::DBSERVER server(table.path);
+    server.SETORDER(QStringLiteral("KLASSE"));
+    int64_t moves = 0;
+    for (auto _ : state) {
+        for (server.GOTOP(); !server.ISEOF(); server.SKIP())
+            ++moves;
+    }
+    state.SetItemsProcessed(moves);
+}
+BENCHMARK(BM_ServerSeekAndWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

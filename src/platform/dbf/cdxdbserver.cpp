@@ -175,25 +175,34 @@ bool DBSERVER::SEEK(const QVariant &value, bool softSeek, bool last)
     auto result = last ? tag->handle->seekLast(*key) : tag->handle->seek(*key);
     if (!result)
         return fail(mIndexes->toError(result.error(), QStringLiteral("SEEK")));
-    mBof = false;
-    if (!result->entry) {
-        goEof();
-    } else if (last && result->found) {
-        if (!seekVisibleBackward(result->entry->recno)) {
-            if (mLastError)
-                return false;
-            if (!seekVisibleForward(result->entry->recno))
-                return false;
-        }
-    } else if (!seekVisibleForward(result->entry->recno)) {
-        return false;
-    }
-    bool found = false;
-    if (!mEof) {
+    auto matches = [&] {
+        if (mEof)
+            return false;
         const std::optional<QByteArray> current = mIndexes->keyOf(*tag, QByteArrayView(mRecord), mRecno);
-        found = current && cdxComparePrefix(tag->type, *current, *key) == 0
-             && mIndexes->belongs(*tag, QByteArrayView(mRecord), mRecno);
+        return current && cdxComparePrefix(tag->type, *current, *key) == 0
+            && mIndexes->belongs(*tag, QByteArrayView(mRecord), mRecno);
+    };
+    mBof = false;
+    bool placed = false;
+    if (last && result->found) {
+        // The last visible match lies at or before the last match in the tag.
+        if (seekVisibleBackward(result->entry->recno) && matches())
+            placed = true;
+        else if (mLastError)
+            return false;
+        if (!placed) {
+            result = tag->handle->seek(*key);
+            if (!result)
+                return fail(mIndexes->toError(result.error(), QStringLiteral("SEEK")));
+        }
     }
+    if (!placed) {
+        if (!result->entry)
+            goEof();
+        else if (!seekVisibleForward(result->entry->recno))
+            return false;
+    }
+    const bool found = matches();
     if (!found && !softSeek)
         goEof();
     mFound = found;

@@ -1,5 +1,6 @@
 #include "cdxfile.h"
 
+#include "platform/dbf/filelock.h"
 #include "platform/system/cp1252.h"
 
 #include <QDir>
@@ -8,11 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -29,8 +28,7 @@ constexpr std::uint8_t kOptionCompact = 0x20;
 constexpr std::uint8_t kOptionCompound = 0x40;
 constexpr std::uint8_t kOptionDirectory = 0x80;
 // The index lock: one byte far past any real page of the file.
-constexpr off_t kLockOffset = 0x7FFFFFF0;
-constexpr auto kLockWait = std::chrono::seconds(10);
+constexpr qint64 kLockOffset = 0x7FFFFFF0;
 constexpr size_t kNodeCacheLimit = 50000;
 
 std::uint32_t le32(const unsigned char *p)
@@ -225,23 +223,16 @@ CdxStatus CdxFile::acquire(bool exclusive)
     }
     if (exclusive && mReadOnly)
         return invalid(QStringLiteral("die Datei ist nur zum Lesen geöffnet"));
-    struct flock request {};
-    request.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = kLockOffset;
-    request.l_len = 1;
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    while (::fcntl(mFd, F_OFD_SETLK, &request) != 0) {
-        const int code = errno;
-        if (code != EAGAIN && code != EACCES && code != EINTR)
-            return ioError(QStringLiteral("gesperrt"), code);
-        if (std::chrono::steady_clock::now() > deadline)
-            return CdxError{CdxError::Kind::Locked,
-                            QStringLiteral("Die Indexdatei %1 ist an einem anderen Arbeitsplatz gesperrt.")
-                                .arg(QDir::toNativeSeparators(mPath)),
-                            code};
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    followReplacement();
+    const int code = filelock::lock(mFd, kLockOffset, 1, exclusive ? filelock::Mode::Exclusive : filelock::Mode::Shared,
+                                    filelock::timeoutMs());
+    if (code == EAGAIN || code == EACCES)
+        return CdxError{CdxError::Kind::Locked,
+                        QStringLiteral("Die Indexdatei %1 ist an einem anderen Arbeitsplatz gesperrt.")
+                            .arg(QDir::toNativeSeparators(mPath)),
+                        code};
+    if (code != 0)
+        return ioError(QStringLiteral("gesperrt"), code);
     mLockDepth = 1;
     mLockExclusive = exclusive;
     if (auto st = refreshState(); !st) {
@@ -249,6 +240,26 @@ CdxStatus CdxFile::acquire(bool exclusive)
         return st;
     }
     return {};
+}
+
+void CdxFile::followReplacement()
+{
+    // Another workstation may have deleted the file and built a new one
+    // under its name (the index check does): from then on the name counts.
+    struct stat byName {};
+    struct stat mine {};
+    if (::stat(QFile::encodeName(mPath).constData(), &byName) != 0 || ::fstat(mFd, &mine) != 0)
+        return;
+    if (byName.st_ino == mine.st_ino && byName.st_dev == mine.st_dev)
+        return;
+    const int fd = ::open(QFile::encodeName(mPath).constData(), (mReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::close(mFd);
+    mFd = fd;
+    mCountersKnown = false;
+    ++mReopenCount;
+    dropCaches();
 }
 
 void CdxFile::release()
@@ -264,12 +275,7 @@ void CdxFile::release()
         (void)writeBytes(8, bytes, 4);
         mDirty = false;
     }
-    struct flock request {};
-    request.l_type = F_UNLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = kLockOffset;
-    request.l_len = 1;
-    ::fcntl(mFd, F_OFD_SETLK, &request);
+    filelock::unlock(mFd, kLockOffset, 1);
     mLockExclusive = false;
 }
 
@@ -1152,104 +1158,120 @@ CdxStatus CdxTag::refresh()
     return {};
 }
 
-#define CDX_TAG_READ_PROLOGUE                                  \
-    auto guard = mFile->lock(false);                           \
-    if (!guard)                                                \
-        return guard.error();                                  \
-    if (auto st = refresh(); !st)                              \
-        return st.error();                                     \
-    const auto tree = mFile->treeOf(*this);                    \
-    const CdxKeyType type = mType;                             \
-    (void)type;
+// Runs body under the read lock, with the tag found again when the file changed.
+template <typename R, typename F>
+R CdxTag::underReadLock(F &&body)
+{
+    auto guard = mFile->lock(false);
+    if (!guard)
+        return guard.error();
+    if (auto st = refresh(); !st)
+        return st.error();
+    return body(mFile->treeOf(*this), mType);
+}
 
 CdxResult<std::optional<CdxEntry>> CdxTag::first()
 {
-    CDX_TAG_READ_PROLOGUE
-    if (mInfo.descending)
-        return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
-    return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
+        return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
+    });
 }
 
 CdxResult<std::optional<CdxEntry>> CdxTag::last()
 {
-    CDX_TAG_READ_PROLOGUE
-    if (mInfo.descending)
-        return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
-    return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
+        return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
+    });
 }
 
 CdxResult<std::optional<CdxEntry>> CdxTag::next(const CdxEntry &from)
 {
-    CDX_TAG_READ_PROLOGUE
-    if (mInfo.descending)
-        return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
+                const int c = cdxCompareKeys(type, k, from.key);
+                return c < 0 || (c == 0 && r < from.recno);
+            });
+        return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
             const int c = cdxCompareKeys(type, k, from.key);
-            return c < 0 || (c == 0 && r < from.recno);
+            return c < 0 || (c == 0 && r <= from.recno);
         });
-    return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
-        const int c = cdxCompareKeys(type, k, from.key);
-        return c < 0 || (c == 0 && r <= from.recno);
     });
 }
 
 CdxResult<std::optional<CdxEntry>> CdxTag::previous(const CdxEntry &from)
 {
-    CDX_TAG_READ_PROLOGUE
-    if (mInfo.descending)
-        return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
+                const int c = cdxCompareKeys(type, k, from.key);
+                return c < 0 || (c == 0 && r <= from.recno);
+            });
+        return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
             const int c = cdxCompareKeys(type, k, from.key);
-            return c < 0 || (c == 0 && r <= from.recno);
+            return c < 0 || (c == 0 && r < from.recno);
         });
-    return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
-        const int c = cdxCompareKeys(type, k, from.key);
-        return c < 0 || (c == 0 && r < from.recno);
     });
 }
 
 CdxResult<CdxSeekResult> CdxTag::seek(QByteArrayView value)
 {
-    CDX_TAG_READ_PROLOGUE
-    auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
-    auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
-    auto found = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
-    if (!found)
-        return found.error();
-    CdxSeekResult result;
-    result.entry = *found;
-    result.found = result.entry && cdxComparePrefix(type, result.entry->key, value) == 0;
-    return result;
+    return underReadLock<CdxResult<CdxSeekResult>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<CdxSeekResult> {
+        (void)type;
+        auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
+        auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
+        auto found = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
+        if (!found)
+            return found.error();
+        CdxSeekResult result;
+        result.entry = *found;
+        result.found = result.entry && cdxComparePrefix(type, result.entry->key, value) == 0;
+        return result;
+    });
 }
 
 CdxResult<CdxSeekResult> CdxTag::seekLast(QByteArrayView value)
 {
-    CDX_TAG_READ_PROLOGUE
-    auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
-    auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
-    auto found = mInfo.descending ? mFile->lowerBound(tree, before) : mFile->lastBefore(tree, notAfter);
-    if (!found)
-        return found.error();
-    CdxSeekResult result;
-    if (*found && cdxComparePrefix(type, (*found)->key, value) == 0) {
-        result.found = true;
-        result.entry = *found;
+    return underReadLock<CdxResult<CdxSeekResult>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<CdxSeekResult> {
+        (void)type;
+        auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
+        auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
+        auto found = mInfo.descending ? mFile->lowerBound(tree, before) : mFile->lastBefore(tree, notAfter);
+        if (!found)
+            return found.error();
+        CdxSeekResult result;
+        if (*found && cdxComparePrefix(type, (*found)->key, value) == 0) {
+            result.found = true;
+            result.entry = *found;
+            return result;
+        }
+        auto soft = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
+        if (!soft)
+            return soft.error();
+        result.entry = *soft;
         return result;
-    }
-    auto soft = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
-    if (!soft)
-        return soft.error();
-    result.entry = *soft;
-    return result;
+    });
 }
 
 CdxResult<std::vector<CdxEntry>> CdxTag::entries()
 {
-    CDX_TAG_READ_PROLOGUE
-    std::vector<CdxEntry> out;
-    if (auto st = mFile->collect(tree, out, nullptr); !st)
-        return st.error();
-    if (mInfo.descending)
-        std::reverse(out.begin(), out.end());
-    return out;
+    return underReadLock<CdxResult<std::vector<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::vector<CdxEntry>> {
+        (void)type;
+        std::vector<CdxEntry> out;
+        if (auto st = mFile->collect(tree, out, nullptr); !st)
+            return st.error();
+        if (mInfo.descending)
+            std::reverse(out.begin(), out.end());
+        return out;
+    });
 }
 
 CdxStatus CdxTag::insert(QByteArrayView key, std::uint32_t recno)

@@ -122,6 +122,8 @@ private:
     CdxTag(CdxFile *file, CdxTagInfo info, CdxKeyType type, std::uint64_t generation)
         : mFile(file), mInfo(std::move(info)), mType(type), mGeneration(generation) {}
     CdxStatus refresh();
+    template <typename R, typename F>
+    R underReadLock(F &&body);
 
     CdxFile *mFile = nullptr;
     CdxTagInfo mInfo;
@@ -174,6 +176,10 @@ public:
     // holds it for longer than the wait time.
     CdxResult<Lock> lock(bool forWriting);
 
+    // How often the file was found replaced by a new file of the same name
+    // and opened anew (its tags may differ from before).
+    int reopenCount() const { return mReopenCount; }
+
     // Counter of changes made through any open of the file, as last seen.
     std::uint32_t changeCounter() const { return mCounter; }
 
@@ -222,6 +228,7 @@ private:
     CdxFile(QString path, int fd, bool readOnly);
 
     CdxStatus acquire(bool exclusive);
+    void followReplacement();
     void release();
     CdxStatus refreshState();
     void dropCaches();
@@ -269,6 +276,7 @@ private:
     std::uint64_t mFileSize = 0;
     std::uint64_t mGeneration = 1; // raised whenever cached state is dropped or tags change
     bool mCountersKnown = false;
+    int mReopenCount = 0;
 
     struct CachedNode {
         CdxNode node;

@@ -165,7 +165,12 @@ Status CdxIndexSet::openFile(const QString &path, bool production, bool create)
 
 Status CdxIndexSet::loadTags(File &file)
 {
-    std::erase_if(mTags, [&](const std::unique_ptr<Tag> &t) { return t->file == file.file.get(); });
+    // Callers may still hold a tag of the old list during a move: retire, don't destroy.
+    for (auto &t : mTags)
+        if (t->file == file.file.get())
+            mRetired.push_back(std::move(t));
+    std::erase_if(mTags, [](const std::unique_ptr<Tag> &t) { return !t; });
+    file.reopenCount = file.file->reopenCount();
     auto tags = file.file->tags();
     if (!tags)
         return toError(tags.error(), QStringLiteral("SETINDEX"));
@@ -219,8 +224,22 @@ void CdxIndexSet::closeSecondary()
     std::erase_if(mFiles, [](const File &f) { return !f.production; });
 }
 
+void CdxIndexSet::followReplacedFiles()
+{
+    for (File &f : mFiles) {
+        {
+            auto lock = f.file->lock(false); // notices a replaced file
+        }
+        if (f.file->reopenCount() != f.reopenCount) {
+            if (Status s = loadTags(f))
+                reportError(*s);
+        }
+    }
+}
+
 CdxIndexSet::Tag *CdxIndexSet::find(const QString &name, const QString &indexFile)
 {
+    followReplacedFiles();
     const QString wanted = name.trimmed().toUpper();
     const CdxFile *only = nullptr;
     if (!indexFile.trimmed().isEmpty()) {
@@ -402,6 +421,7 @@ Status CdxIndexSet::createOrder(const QString &name, const QString &indexFile, c
 
 Status CdxIndexSet::reindex()
 {
+    followReplacedFiles();
     Status firstError;
     for (File &file : mFiles) {
         auto lock = file.file->lock(true);
@@ -454,6 +474,7 @@ Status CdxIndexSet::check()
 
 Status CdxIndexSet::recordAppended(quint32 recno, QByteArrayView record)
 {
+    followReplacedFiles();
     Status firstError;
     for (File &file : mFiles) {
         auto lock = file.file->lock(true);
@@ -501,11 +522,16 @@ Status CdxIndexSet::refillUnique(Tag &tag, const QByteArray &key, quint32 remove
 
 Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
 {
+    followReplacedFiles();
     Status firstError;
+    struct Change {
+        Tag *tag;
+        bool wasIn, isIn;
+        QByteArray oldKey, newKey;
+    };
     for (File &file : mFiles) {
-        auto lock = file.file->lock(true);
-        if (!lock)
-            return toError(lock.error(), QStringLiteral("COMMIT"));
+        // Most writes change no key (a mark, a note): those take no index lock.
+        std::vector<Change> changes;
         for (const auto &tag : mTags) {
             if (tag->file != file.file.get())
                 continue;
@@ -515,29 +541,36 @@ Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByte
                                            SubCodeCorrupt, GenCodeCorruption);
                 continue;
             }
-            const bool wasIn = belongs(*tag, oldRecord, recno);
-            const bool isIn = belongs(*tag, newRecord, recno);
-            const QByteArray oldKey = *keyOf(*tag, oldRecord, recno);
-            const QByteArray newKey = *keyOf(*tag, newRecord, recno);
-            const bool keyMoved = oldKey != newKey;
-            if (wasIn && (!isIn || keyMoved)) {
+            Change c{tag.get(), belongs(*tag, oldRecord, recno), belongs(*tag, newRecord, recno),
+                     *keyOf(*tag, oldRecord, recno), *keyOf(*tag, newRecord, recno)};
+            if ((c.wasIn || c.isIn) && (c.wasIn != c.isIn || c.oldKey != c.newKey))
+                changes.push_back(std::move(c));
+        }
+        if (changes.empty())
+            continue;
+        auto lock = file.file->lock(true);
+        if (!lock)
+            return toError(lock.error(), QStringLiteral("COMMIT"));
+        for (const Change &c : changes) {
+            Tag &tag = *c.tag;
+            if (c.wasIn) {
                 bool representative = true;
-                if (tag->info.unique) {
-                    auto at = tag->handle->seek(oldKey);
+                if (tag.info.unique) {
+                    auto at = tag.handle->seek(c.oldKey);
                     if (!at)
                         return toError(at.error(), QStringLiteral("COMMIT"));
-                    representative = at->found && at->entry->recno == recno && at->entry->key == oldKey;
+                    representative = at->found && at->entry->recno == recno && at->entry->key == c.oldKey;
                 }
                 if (representative) {
-                    if (CdxStatus st = tag->handle->remove(oldKey, recno); !st)
+                    if (CdxStatus st = tag.handle->remove(c.oldKey, recno); !st)
                         return toError(st.error(), QStringLiteral("COMMIT"));
-                    if (tag->info.unique)
-                        if (Status s = refillUnique(*tag, oldKey, recno))
+                    if (tag.info.unique)
+                        if (Status s = refillUnique(tag, c.oldKey, recno))
                             return s;
                 }
             }
-            if (isIn && (!wasIn || keyMoved)) {
-                if (CdxStatus st = tag->handle->insert(newKey, recno); !st)
+            if (c.isIn) {
+                if (CdxStatus st = tag.handle->insert(c.newKey, recno); !st)
                     return toError(st.error(), QStringLiteral("COMMIT"));
             }
         }

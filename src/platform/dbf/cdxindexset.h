@@ -105,7 +105,9 @@ private:
         std::unique_ptr<CdxFile> file;
         QString path;
         bool production = false;
+        int reopenCount = 0; // of the file when its tags were loaded
     };
+    void followReplacedFiles();
     Status openFile(const QString &path, bool production, bool create);
     Status loadTags(File &file);
     QString indexPathFor(const QString &file) const;
@@ -116,6 +118,7 @@ private:
     DBSERVER &mServer;
     std::vector<File> mFiles;
     std::vector<std::unique_ptr<Tag>> mTags;
+    std::vector<std::unique_ptr<Tag>> mRetired;
 };
 
 } // namespace dbf

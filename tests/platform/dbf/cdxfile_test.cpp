@@ -4,6 +4,7 @@
 #include "cdxtesthelpers.h"
 
 #include "platform/dbf/cdxfile.h"
+#include "platform/dbf/filelock.h"
 
 #include <QTemporaryDir>
 
@@ -304,6 +305,29 @@ TEST_F(CdxFileTest, ReadOnlyOpenRefusesWrites)
     ASSERT_TRUE(tag.ok());
     EXPECT_FALSE(tag->insert(key("a"), 1).ok());
     EXPECT_FALSE((*reader)->createTag(definition("M", 10), {}).ok());
+}
+
+TEST_F(CdxFileTest, HeldIndexLockMakesOthersWaitThenFail)
+{
+    ASSERT_TRUE(mFile->createTag(definition("N", 10), {}).ok());
+    auto other = dbf::CdxFile::open(mPath);
+    ASSERT_TRUE(other.ok());
+    const int before = dbf::filelock::timeoutMs();
+    dbf::filelock::setTimeoutMs(50);
+    {
+        auto held = mFile->lock(true);
+        ASSERT_TRUE(held.ok());
+        auto tags = (*other)->tags();
+        ASSERT_FALSE(tags.ok());
+        EXPECT_EQ(tags.error().kind, dbf::CdxError::Kind::Locked);
+        // The holder itself goes on under its lock.
+        auto tag = mFile->tag(QStringLiteral("N"), CdxKeyType::Character);
+        ASSERT_TRUE(tag.ok());
+        EXPECT_TRUE(tag->insert(key("a"), 1).ok());
+    }
+    dbf::filelock::setTimeoutMs(before);
+    auto tags = (*other)->tags();
+    EXPECT_TRUE(tags.ok());
 }
 
 TEST_F(CdxFileTest, MissingFileIsAnIoError)

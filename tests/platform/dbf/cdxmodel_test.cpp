@@ -268,8 +268,9 @@ TEST_P(CdxModel, TagsFollowRandomChanges)
                     }
                 }
             }
-            if (isIn)
+            if (isIn) {
                 ASSERT_TRUE(h.insert(newKey, recno).ok());
+            }
         }
     };
 
@@ -285,8 +286,9 @@ TEST_P(CdxModel, TagsFollowRandomChanges)
             model.records.push_back(r);
             const auto recno = std::uint32_t(model.records.size());
             for (const TagModel &tag : model.tags)
-                if (model.belongs(tag, r))
+                if (model.belongs(tag, r)) {
                     ASSERT_TRUE(handle(*file, tag).insert(tag.key(r, recno), recno).ok());
+                }
         } else if (op < 88) {
             const auto recno = std::uint32_t(rng() % model.records.size() + 1);
             const Record before = model.records[recno - 1];
