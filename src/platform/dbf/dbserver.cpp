@@ -94,6 +94,8 @@ bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
     mBlankRecord = QByteArray(mFile->recordLength(), ' ');
     for (const FieldLayout &f : fields)
         fieldcodec::blank(f, mBlankRecord.data() + f.offset);
+    for (const FieldLayout &f : mFile->header().systemFields)
+        std::memset(mBlankRecord.data() + f.offset, 0, size_t(f.width));
     resetState();
     if (gProductionIndexOpener) {
         if (Status s = gProductionIndexOpener(*this))
@@ -221,7 +223,7 @@ bool DBSERVER::writeBack()
                 memoLocked = true;
             }
             const quint32 oldBlock = fieldcodec::memoBlock(f, fresh.constData() + f.offset);
-            const QByteArray bytes = cp1252::encode(mPendingMemo[size_t(i)].value_or(QString()));
+            const QByteArray bytes = fieldcodec::toCodePage(mPendingMemo[size_t(i)].value_or(QString()));
             Result<quint32> block = mFile->memo()->write(oldBlock, bytes);
             if (!block) {
                 mFile->unlockMemo();
@@ -334,6 +336,14 @@ bool DBSERVER::seekVisibleBackward(quint32 start)
 {
     quint32 recno = start;
     while (recno != 0) {
+        if (recno > mFile->knownCount()) {
+            // An order may name a record this cursor has not seen appended yet.
+            Result<quint32> count = mFile->refreshCount();
+            if (!count || recno > count.value()) {
+                recno = previousCandidate(recno);
+                continue;
+            }
+        }
         if (!load(recno))
             return false;
         if (isVisible())
