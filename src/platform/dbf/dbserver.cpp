@@ -100,6 +100,8 @@ bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
     if (gProductionIndexOpener) {
         if (Status s = gProductionIndexOpener(*this))
             fail(*s); // the table stays open; the caller learns why the index is missing
+    } else if (Status s = openIndexes()) {
+        fail(*s); // the table stays open without its damaged index
     }
     if (mFile->warning())
         fail(*mFile->warning()); // opened read-only: the caller learns why
@@ -163,6 +165,9 @@ bool DBSERVER::CLOSE()
     mFile.reset();
     mMaintainers.clear();
     mOrder.reset();
+    mIndexes.reset();
+    mOrderName.clear();
+    mOrderCondition.reset();
     mFilter = nullptr;
     mFilterText.clear();
     resetState();
