@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include "platform/system/fileio.h"
+
 #include "inidocument.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
@@ -93,19 +95,7 @@ QString systemError(int error)
 // Writes bytes completely to fd; false on any error (errno kept).
 bool writeAll(int fd, const QByteArray &bytes)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
+    return fileio::writeAll(fd, bytes.constData(), bytes.size());
 }
 
 QByteArray readAll(int fd)

@@ -14,56 +14,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system/fileio.h"
+
+using fileio::preadAll;
+using fileio::pwriteAll;
+using fileio::writeAll;
+
 namespace dbf {
 
 namespace {
-
-bool preadAll(int fd, char *buffer, qint64 size, qint64 offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, buffer, size_t(size), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        buffer += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
-}
-
-bool pwriteAll(int fd, const char *buffer, qint64 size, qint64 offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, buffer, size_t(size), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        buffer += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char *buffer, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, buffer, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        buffer += n;
-        size -= n;
-    }
-    return true;
-}
 
 Error inUse(const QString &operation, const QString &path)
 {

@@ -1,0 +1,21 @@
+// Complete reads and writes on file descriptors. The table, memo and
+// settings files are read and written with plain descriptors (the locks
+// they rely on belong to the open file description); these loops turn the
+// short transfers and interruptions POSIX allows into all-or-nothing calls.
+#pragma once
+
+#include <QtGlobal>
+
+namespace fileio {
+
+// Reads exactly size bytes at offset. False on an error or when the file
+// ends first (errno is then EIO).
+bool preadAll(int fd, char *buffer, qint64 size, qint64 offset);
+
+// Writes exactly size bytes at offset. False on any error (errno kept).
+bool pwriteAll(int fd, const char *buffer, qint64 size, qint64 offset);
+
+// Writes exactly size bytes at the current position. False on any error.
+bool writeAll(int fd, const char *buffer, qint64 size);
+
+} // namespace fileio
