@@ -1,6 +1,7 @@
 #include "maintenance/dbcheck/swapjournal.h"
 
 #include "platform/dbf/filelock.h"
+#include "platform/system/fileio.h"
 #include "platform/system/pathresolver.h"
 
 #include <QDir>
@@ -23,18 +24,6 @@ const QString kBak = QStringLiteral(".bak");
 bool renameOver(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 // Removes the files of folder whose names match pattern in any letter case.
@@ -70,7 +59,7 @@ std::unique_ptr<SwapJournal> SwapJournal::begin(const QString &tablePath, const 
     const int fd = ::open(pendingName.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return nullptr;
-    if (dbf::filelock::tryLock(fd, 0, 1, dbf::filelock::Mode::Exclusive) != 0 || !writeAll(fd, text)
+    if (dbf::filelock::tryLock(fd, 0, 1, dbf::filelock::Mode::Exclusive) != 0 || !fileio::writeAll(fd, text.constData(), text.size())
         || ::fsync(fd) != 0 || !renameOver(pending, path)) {
         ::close(fd);
         ::unlink(pendingName.constData());
