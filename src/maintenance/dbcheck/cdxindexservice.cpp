@@ -1,5 +1,6 @@
 #include "maintenance/dbcheck/cdxindexservice.h"
 
+#include "maintenance/dbcheck/swapjournal.h"
 #include "platform/dbf/cdxcheck.h"
 #include "platform/dbf/cdxfile.h"
 #include "platform/dbf/dbserver.h"
@@ -9,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
-#include <cstdio>
 
 namespace dbcheck {
 
@@ -95,7 +94,7 @@ dbf::Status CdxIndexService::build(const QString &tablePath, const QList<dbf::Ta
                 buildError(fresh, QStringLiteral("Der Index %1 kann nicht angelegt werden.").arg(tag.name))));
     }
     // Still holding the table: nobody opens it between the old index and the new.
-    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0)
+    if (!replaceFile(fresh, target))
         return failWith(buildError(target, QStringLiteral("Die Indexdatei %1 kann nicht ersetzt werden.").arg(target)));
     table.CLOSE();
     return std::nullopt;

@@ -21,11 +21,6 @@ namespace {
 const QByteArray kMagic = "QVSWAP 1";
 const QString kBak = QStringLiteral(".bak");
 
-bool renameOver(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 // Removes the files of folder whose names match pattern in any letter case.
 void removeMatching(const QDir &folder, const QString &pattern)
 {
@@ -37,6 +32,11 @@ void removeMatching(const QDir &folder, const QString &pattern)
 }
 
 } // namespace
+
+bool replaceFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
 
 QString SwapJournal::journalPath(const QString &tablePath)
 {
@@ -60,7 +60,7 @@ std::unique_ptr<SwapJournal> SwapJournal::begin(const QString &tablePath, const 
     if (fd < 0)
         return nullptr;
     if (dbf::filelock::tryLock(fd, 0, 1, dbf::filelock::Mode::Exclusive) != 0 || !fileio::writeAll(fd, text.constData(), text.size())
-        || ::fsync(fd) != 0 || !renameOver(pending, path)) {
+        || ::fsync(fd) != 0 || !replaceFile(pending, path)) {
         ::close(fd);
         ::unlink(pendingName.constData());
         return nullptr;
@@ -125,7 +125,7 @@ SwapJournal::Recovery SwapJournal::recover(const QString &tablePath)
             const QString live = QString::fromUtf8(parts[2]);
             if (parts[1] == "1") {
                 // Not yet moved aside when the backup is missing: the live file is the old one.
-                if (QFileInfo::exists(live + kBak) && !renameOver(live + kBak, live))
+                if (QFileInfo::exists(live + kBak) && !replaceFile(live + kBak, live))
                     undone = false;
             } else if (QFileInfo::exists(live) && !QFile::remove(live)) {
                 undone = false;

@@ -16,6 +16,10 @@
 
 namespace dbcheck {
 
+// Renames from to to, replacing a file of that name in one step, so that
+// to never goes missing. False when the system refused.
+bool replaceFile(const QString &from, const QString &to);
+
 class SwapJournal {
 public:
     struct Entry {

@@ -38,13 +38,6 @@ std::optional<QString> sibling(const QString &tablePath, const QString &extensio
     return pathresolver::findExisting(baseWithoutExtension(tablePath) + extension);
 }
 
-// Renames without ever leaving both names missing: rename(2) replaces the
-// target in one step.
-bool renameOver(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 // A free base name for the new table in the table's folder.
 QString temporaryBase(const QString &tablePath)
 {
@@ -105,7 +98,7 @@ public:
             const SwapFile &f = mFiles[i];
             if (!f.old)
                 continue;
-            if (!renameOver(*f.old, backupPathFor(*f.old))) {
+            if (!replaceFile(*f.old, backupPathFor(*f.old))) {
                 undo();
                 return QStringLiteral("Die Datei %1 kann nicht umbenannt werden.").arg(*f.old);
             }
@@ -123,7 +116,7 @@ public:
             const SwapFile &f = mFiles[i];
             if (!f.fresh)
                 continue;
-            if (!renameOver(*f.fresh, f.live)) {
+            if (!replaceFile(*f.fresh, f.live)) {
                 undo();
                 return QStringLiteral("Die neue Datei %1 kann nicht umbenannt werden.").arg(*f.fresh);
             }
@@ -155,12 +148,12 @@ private:
     {
         for (qsizetype k = mIn.size() - 1; k >= 0; --k) {
             const SwapFile &f = mFiles[mIn[k]];
-            mUndone = renameOver(f.live, *f.fresh) && mUndone;
+            mUndone = replaceFile(f.live, *f.fresh) && mUndone;
         }
         mIn.clear();
         for (qsizetype k = mAside.size() - 1; k >= 0; --k) {
             const SwapFile &f = mFiles[mAside[k]];
-            mUndone = renameOver(backupPathFor(*f.old), *f.old) && mUndone;
+            mUndone = replaceFile(backupPathFor(*f.old), *f.old) && mUndone;
         }
         mAside.clear();
     }
