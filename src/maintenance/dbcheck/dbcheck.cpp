@@ -182,7 +182,7 @@ bool recoverCutShortSwap(const QString &tablePath, CheckReport &report)
                                         "rückgängig gemacht werden.")
                                  .arg(tablePath)
                 + kCrLf
-                + QStringLiteral("Die bisherigen Dateien liegen mit der Endung \".bak\" im Datenverzeichnis. "
+                + QStringLiteral("Die bisherigen Dateien liegen als \"~<Dateiname>.bak\" im Datenverzeichnis. "
                                  "Die Datei wird nicht verändert."));
         return false;
     }

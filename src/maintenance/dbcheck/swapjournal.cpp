@@ -19,7 +19,6 @@ namespace dbcheck {
 namespace {
 
 const QByteArray kMagic = "QVSWAP 1";
-const QString kBak = QStringLiteral(".bak");
 
 // Removes the files of folder whose names match pattern in any letter case.
 void removeMatching(const QDir &folder, const QString &pattern)
@@ -36,6 +35,12 @@ void removeMatching(const QDir &folder, const QString &pattern)
 bool replaceFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString backupPathFor(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(QStringLiteral("~") + info.fileName() + QStringLiteral(".bak"));
 }
 
 QString SwapJournal::journalPath(const QString &tablePath)
@@ -90,7 +95,7 @@ SwapJournal::Recovery SwapJournal::recover(const QString &tablePath)
         // after the journal was gone.
         if (pathresolver::exists(tablePath)) {
             const QFileInfo info(tablePath);
-            removeMatching(info.dir(), info.completeBaseName() + QStringLiteral(".*") + kBak);
+            removeMatching(info.dir(), QStringLiteral("~") + info.completeBaseName() + QStringLiteral(".*.bak"));
         }
         return Recovery::None;
     }
@@ -125,7 +130,7 @@ SwapJournal::Recovery SwapJournal::recover(const QString &tablePath)
             const QString live = QString::fromUtf8(parts[2]);
             if (parts[1] == "1") {
                 // Not yet moved aside when the backup is missing: the live file is the old one.
-                if (QFileInfo::exists(live + kBak) && !replaceFile(live + kBak, live))
+                if (QFileInfo::exists(backupPathFor(live)) && !replaceFile(backupPathFor(live), live))
                     undone = false;
             } else if (QFileInfo::exists(live) && !QFile::remove(live)) {
                 undone = false;

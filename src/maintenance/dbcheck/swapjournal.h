@@ -1,7 +1,7 @@
 // The journal of a file swap. Before a migration puts its new files in
 // place of a table's files, it writes "<table file>.swap" beside the table,
-// naming every live file, whether an old one is being moved aside to
-// "<file>.bak", and the temporary name of the new files. The journal is
+// naming every live file, whether an old one is being moved aside to its
+// backup "~<file>.bak", and the temporary name of the new files. The journal is
 // locked for as long as the swap runs and removed when the swap is
 // complete, so that a journal found unlocked is the trace of a swap that
 // was cut short (the program was killed, the machine went down): its old
@@ -20,11 +20,15 @@ namespace dbcheck {
 // to never goes missing. False when the system refused.
 bool replaceFile(const QString &from, const QString &to);
 
+// The name of the backup a swap gives a table, memo or index file while it
+// replaces them: "~" before and ".bak" after the file's name, in its folder.
+QString backupPathFor(const QString &path);
+
 class SwapJournal {
 public:
     struct Entry {
         QString live;     // the table's file
-        bool hadOld;      // an old file is moved aside to live + ".bak"
+        bool hadOld;      // an old file is moved aside to backupPathFor(live)
     };
 
     // Writes the journal for the table at tablePath and locks it. nullptr

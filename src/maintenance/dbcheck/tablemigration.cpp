@@ -203,10 +203,6 @@ void setMigrationFaultHook(MigrationFaultHook hook)
     gFaultHook = std::move(hook);
 }
 
-QString backupPathFor(const QString &path)
-{
-    return path + QStringLiteral(".bak");
-}
 
 dbf::Result<quint32> COPYDB(dbf::DBSERVER &source, dbf::DBSERVER &target, const std::function<void(int)> &progress)
 {

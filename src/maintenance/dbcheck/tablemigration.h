@@ -6,7 +6,7 @@
 // builds the new table under a temporary name in the same folder, copies
 // every visible record field by field, checks the count, builds the new
 // production index, and only then swaps the files: the old table, memo and
-// index files are renamed to "<name>.bak", the new ones take their names,
+// index files are renamed to "~<name>.bak", the new ones take their names,
 // and the old ones are deleted last. A failure at any step removes what was
 // built and leaves (or puts back) the old files, and the result says so.
 // The swap is journalled (swapjournal.h), so that a swap cut short by a
@@ -82,9 +82,5 @@ MigrationResult CHANGEDBSTRUCTURE(const MigrationRequest &request);
 // number too wide for its new field), naming field and record.
 dbf::Result<quint32> COPYDB(dbf::DBSERVER &source, dbf::DBSERVER &target,
                             const std::function<void(int percent)> &progress = {});
-
-// The name of the backup a migration gives a table, memo or index file
-// while it swaps them: the same name with ".bak" appended.
-QString backupPathFor(const QString &path);
 
 } // namespace dbcheck

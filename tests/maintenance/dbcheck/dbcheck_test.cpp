@@ -544,11 +544,16 @@ TEST_F(DbCheck, TableWhoseSwapRunsElsewhereIsLeftAlone)
 TEST_F(DbCheck, BackupsLeftByACompletedSwapAreRemoved)
 {
     createKlassen();
-    QFile stale(path(QStringLiteral("Klassen.dbf.bak")));
+    QFile stale(path(QStringLiteral("~Klassen.dbf.bak")));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
+    // A copy the user made is no backup of ours.
+    QFile own(path(QStringLiteral("Klassen.dbf.bak")));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
     EXPECT_FALSE(checkKlassen().changed());
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Klassen.dbf.bak"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("~Klassen.dbf.bak"))));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Klassen.dbf.bak"))));
 }
 
 TEST_F(DbCheck, MissingDataFolderCreatesNothingAndHandsTheErrorOn)
