@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 using namespace domain;
 
 namespace {
@@ -41,6 +45,58 @@ TEST(MarkValues, AnImpossibleMarkCountsAsNone)
         {0, 0}, {1, 1}, {3.7, 3.7}, {6, 6}, {0.5, 0}, {6.1, 0}, {-1, 0}, {9.9, 0}, {std::nan(""), 0}};
     for (const auto &c : cases)
         EXPECT_EQ(usableMark(c.mark), c.usable) << c.mark;
+}
+
+// The rounding rule as the old text method worked it out: thousandths as a
+// text of four places, the first `kept` characters with a 0 appended, read
+// back as a number (leading blanks skipped, reading stops at a non-digit).
+double textMethod(double v, int kept, double divisor)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%4.0f", std::round(v * 1000.0));
+    std::string text = buffer;
+    if (text.size() > 4)
+        text = "****";
+    const std::string head = text.substr(0, kept) + "0";
+    std::size_t i = head.find_first_not_of(' ');
+    if (i == std::string::npos)
+        return 0.0;
+    bool negative = false;
+    if (head[i] == '-' || head[i] == '+')
+        negative = head[i++] == '-';
+    long long n = 0;
+    while (i < head.size() && head[i] >= '0' && head[i] <= '9')
+        n = n * 10 + (head[i++] - '0');
+    return (negative ? -n : n) / divisor;
+}
+
+void expectSameAsTextMethod(double v)
+{
+    EXPECT_EQ(KORREKT(v), textMethod(v, 2, 100.0) + 0.0) << "KORREKT " << v;
+    EXPECT_EQ(KORREKT2(v), textMethod(v, 3, 1000.0) + 0.0) << "KORREKT2 " << v;
+}
+
+// Every value the calculation hands to the rounding rule (the quotients of its
+// formulas over all marks from 1,0 to 6,0 and all averages), and a fine grid
+// over the field range, round exactly as the text method did.
+TEST(MarkValues, KorrektMatchesTheTextMethodOverTheMarksDomain)
+{
+    for (int a = 10; a <= 60; ++a) {
+        for (int b = 10; b <= 60; ++b) {
+            const double x = a / 10.0;
+            const double y = b / 10.0;
+            expectSameAsTextMethod((3 * x + y) / 4);      // exam performance with oral exam
+            expectSameAsTextMethod((3 * x + 2 * y) / 5);  // Englisch with communication exam
+            expectSameAsTextMethod((x + y) / 2);          // final mark, corrector mean
+            expectSameAsTextMethod((x + 2 * y) / 3);      // elective with practical exam
+        }
+    }
+    for (int sum = 0; sum <= 6 * 18; ++sum) {
+        for (int counted = 1; counted <= 18; ++counted)
+            expectSameAsTextMethod(double(sum) / counted);
+    }
+    for (int i = -20000; i <= 200000; ++i)
+        expectSameAsTextMethod(i / 20000.0);
 }
 
 TEST(MarkValues, TonesGoThroughTheUserInterface)

@@ -5,12 +5,17 @@
 
 #include "recordinguserinterface.h"
 
+#include "data/schemaregistry.h"
+#include "platform/dbf/tablefile.h"
+#include "domain/candidatefile.h"
 #include "domain/improvementhints.h"
 #include "domain/markentry.h"
 #include "domain/markvalues.h"
 #include "domain/resultcalculation.h"
 
 #include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -365,6 +370,65 @@ TEST(ResultCases, ExplanationAgreesWithVerdictAndStoredResult)
         }
     }
     EXPECT_GT(cases, 50);
+}
+
+// The calculation over a record of the candidates file itself reads back what
+// the file stores; every case must end with the same fields as over a record
+// in memory.
+TEST(ResultCases, EveryRecordCaseGivesTheSameFieldsInTheCandidatesFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("QVPW_HS.DBF"));
+    ASSERT_FALSE(dbf::TableFile::create(path, data::qvpwHsSchema().structure()).has_value());
+    dbf::DBSERVER server(path);
+    ASSERT_TRUE(server.USED());
+    DbServerCandidateRecord onFile(server);
+    int cases = 0;
+    for (const qvtest::CaseTable &table : loadTables()) {
+        if (table.isFunctionTable())
+            continue;
+        for (const qvtest::CaseRow &row : table.rows) {
+            PreparedCase c;
+            prepare(table, row, c);
+            if (!c.ok)
+                continue;
+            const QString at = where(table, row);
+            ASSERT_TRUE(server.APPEND()) << qPrintable(at);
+            const dbf::Structure &fields = server.DBSTRUCT();
+            for (const dbf::FieldSpec &spec : fields) {
+                const QVariant v = c.record.get(spec.name);
+                if (v.isValid())
+                    ASSERT_TRUE(onFile.put(spec.name, v)) << qPrintable(at) << " " << qPrintable(spec.name);
+            }
+            EXPECT_TRUE(runResultCalculation(onFile, c.settings, true)) << qPrintable(at);
+            runResultCalculation(c.record, c.settings, true);
+            for (const dbf::FieldSpec &spec : fields) {
+                if (!c.record.fieldSpec(spec.name))
+                    continue;
+                switch (spec.type) {
+                case 'N':
+                case 'F':
+                    EXPECT_EQ(onFile.number(spec.name), c.record.number(spec.name))
+                        << qPrintable(at) << " " << qPrintable(spec.name);
+                    break;
+                case 'L':
+                    EXPECT_EQ(onFile.logical(spec.name), c.record.logical(spec.name))
+                        << qPrintable(at) << " " << qPrintable(spec.name);
+                    break;
+                case 'C':
+                    EXPECT_EQ(onFile.text(spec.name), c.record.text(spec.name))
+                        << qPrintable(at) << " " << qPrintable(spec.name);
+                    break;
+                default:
+                    break;
+                }
+            }
+            ++cases;
+        }
+    }
+    EXPECT_GT(cases, 50);
+    EXPECT_TRUE(server.CLOSE());
 }
 
 } // namespace
