@@ -84,9 +84,10 @@ bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
     mAlias = QFileInfo(path).completeBaseName().toUpper();
     const QList<FieldLayout> &fields = mFile->fields();
     mPositions.clear();
-    mPositions.reserve(fields.size());
+    mPositions.reserve(size_t(fields.size()));
     for (int i = 0; i < fields.size(); ++i)
-        mPositions.insert(fields.at(i).name, i + 1);
+        mPositions.emplace_back(fields.at(i).name, i + 1);
+    std::sort(mPositions.begin(), mPositions.end());
     mAliases = QList<QString>(fields.size());
     mDataFields.assign(size_t(fields.size()), std::nullopt);
     mBlankRecord = QByteArray(mFile->recordLength(), ' ');
@@ -183,7 +184,7 @@ bool DBSERVER::writeBack()
     if (mFile->isReadOnly())
         return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("COMMIT"), mFile->path(),
                               QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0, 0,
-                              GenCodeWrite));
+                              GenCodeReadOnly));
     if (Status s = mFile->lockRecord(mRecno))
         return fail(*s);
     struct Unlock {
@@ -484,11 +485,16 @@ QString DBSERVER::FIELDNAME(int position) const
 
 int DBSERVER::FIELDPOS(const QString &name) const
 {
-    auto it = mPositions.constFind(name);
-    if (it != mPositions.constEnd())
-        return it.value();
-    it = mPositions.constFind(name.trimmed().toUpper());
-    return it != mPositions.constEnd() ? it.value() : 0;
+    auto find = [this](const QString &key) {
+        const auto it = std::lower_bound(mPositions.cbegin(), mPositions.cend(), key,
+                                         [](const std::pair<QString, int> &entry, const QString &k) {
+                                             return entry.first < k;
+                                         });
+        return it != mPositions.cend() && it->first == key ? it->second : 0;
+    };
+    if (const int position = find(name))
+        return position;
+    return find(name.trimmed().toUpper());
 }
 
 QVariant DBSERVER::FIELDINFO(int kind, int position) const
@@ -517,10 +523,12 @@ bool DBSERVER::setFieldAlias(int position, const QString &alias)
     if (!mFile || position < 1 || position > FCOUNT() || alias.trimmed().isEmpty())
         return false;
     const QString upper = alias.trimmed().toUpper();
-    if (mPositions.contains(upper) && mPositions.value(upper) != position)
-        return false;
+    const int existing = FIELDPOS(upper);
+    if (existing != 0)
+        return existing == position;
     mAliases[position - 1] = upper;
-    mPositions.insert(upper, position);
+    mPositions.emplace_back(upper, position);
+    std::sort(mPositions.begin(), mPositions.end());
     return true;
 }
 
@@ -594,7 +602,7 @@ QVariant DBSERVER::FIELDPUT(int position, const QVariant &value)
     if (mFile->isReadOnly()) {
         fail(makeError(ErrorKind::ReadOnly, QStringLiteral("FIELDPUT"), mFile->path(),
                        QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0, 0,
-                       GenCodeWrite, f->name));
+                       GenCodeReadOnly, f->name));
         return QVariant();
     }
     if (mEof)
@@ -661,7 +669,8 @@ bool DBSERVER::DELETE()
         return false;
     if (mFile->isReadOnly())
         return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("DELETE"), mFile->path(),
-                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path())));
+                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0,
+                              0, GenCodeReadOnly));
     if (mEof)
         return false;
     if (mRecord.at(0) != '*') {
@@ -680,7 +689,8 @@ bool DBSERVER::RECALL()
         return false;
     if (mFile->isReadOnly())
         return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("RECALL"), mFile->path(),
-                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path())));
+                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0,
+                              0, GenCodeReadOnly));
     if (mEof)
         return false;
     if (mRecord.at(0) == '*') {
@@ -784,12 +794,15 @@ bool DBSERVER::APPENDDB(DBSERVER &source)
         const bool raw = t.type != 'M' && t.type == sf.type && t.width == sf.width && t.decimals == sf.decimals;
         pairs.push_back({i + 1, s, raw});
     }
+    // Appending a table to itself must not visit the records it appends.
+    const bool sameFile = QFileInfo(source.fileName()).canonicalFilePath() == QFileInfo(fileName()).canonicalFilePath();
+    const quint32 sourceCount = source.RECCOUNT();
     SUSPENDNOTIFICATION();
     source.SUSPENDNOTIFICATION();
     bool ok = source.GOTOP();
     if (!ok)
         fail(*source.lastError());
-    while (ok && !source.ISEOF()) {
+    while (ok && !source.ISEOF() && !(sameFile && source.RECNO() > sourceCount)) {
         ok = APPEND();
         for (size_t p = 0; ok && p < pairs.size(); ++p) {
             const Pair &pair = pairs[p];

@@ -260,7 +260,8 @@ private:
     std::vector<std::shared_ptr<IndexMaintainer>> mMaintainers;
     QList<ServerObserver *> mObservers;
     int mSuspended = 0;
-    QHash<QString, int> mPositions;  // upper-case name or alias -> 1-based position
+    // Upper-case names and aliases with their 1-based positions, sorted by name.
+    std::vector<std::pair<QString, int>> mPositions;
     QList<QString> mAliases;
     std::vector<std::optional<DATAFIELD>> mDataFields;
     HYPERLABEL mLabel;

@@ -112,7 +112,8 @@ Error valueError(const FieldLayout &field, const QVariant &value, const QString 
     return makeError(ErrorKind::InvalidValue, QStringLiteral("FIELDPUT"), QString(),
                      QStringLiteral("Der Wert \"%1\" passt nicht in das Feld %2 (%3).")
                          .arg(value.toString(), field.name, why),
-                     0, subCode, GenCodeData, field.name);
+                     0, subCode, subCode == SubCodeValueTooWide ? GenCodeDataWidth : GenCodeDataType,
+                     field.name);
 }
 
 std::optional<double> toNumber(const QVariant &value)

@@ -1,6 +1,7 @@
 #include "dbftestsupport.h"
 
 #include "platform/dbf/dbserver.h"
+#include "testenvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -591,4 +592,37 @@ TEST(DbCreate, CreatesInTheDefaultDirectoryAndReportsErrors)
     EXPECT_TRUE(QFile::exists(dir.filePath("Klassen.dbf")));
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported.first().kind, ErrorKind::InvalidArgument);
+}
+
+TEST(DbaseThreeMemo, MemosOfADbtFileAreReadAndWritten)
+{
+    QTemporaryDir dir;
+    for (const char *ext : {".dbf", ".dbt"}) {
+        const QString name = QString("hand_db3memo") + ext;
+        ASSERT_TRUE(QFile::copy(qvtest::fixturesFolder() + "/dbf/" + name, dir.filePath(name)));
+        QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    {
+        DBSERVER server(dir.filePath("hand_db3memo.dbf"));
+        ASSERT_TRUE(server.USED()) << errorText(server);
+        server.GOTO(2);
+        server.FIELDPUT("NOTIZ", QString::fromUtf8("neu geschrieben ä"));
+        server.GOTO(1);
+        server.FIELDPUT("NOTIZ", QString::fromUtf8("geändert"));
+    }
+    DBSERVER server(dir.filePath("hand_db3memo.dbf"));
+    EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant(QString::fromUtf8("geändert")));
+    server.GOTO(2);
+    EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant(QString::fromUtf8("neu geschrieben ä")));
+    server.GOTO(3);
+    EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant(QString("lang ").repeated(150)));
+}
+
+TEST_F(DbServerTest, AppendFromItselfDoublesOnce)
+{
+    fill({"A", "B"});
+    DBSERVER source(path);
+    DBSERVER target(path);
+    ASSERT_TRUE(target.APPENDDB(source)) << errorText(target);
+    EXPECT_EQ(walk(target), QStringList({"A", "B", "A", "B"}));
 }

@@ -1,0 +1,77 @@
+#include "candidatefile.h"
+
+#include "domain/improvementhints.h"
+#include "domain/resultcalculation.h"
+
+#include <QDir>
+
+namespace domain {
+
+DbServerCandidateRecord::DbServerCandidateRecord(dbf::DBSERVER &server)
+    : mServer(server)
+{
+    for (const dbf::FieldSpec &spec : server.DBSTRUCT())
+        mSpecs.insert(spec.name.toUpper(), spec);
+}
+
+QVariant DbServerCandidateRecord::get(const QString &field) const
+{
+    return mServer.FIELDGET(field);
+}
+
+bool DbServerCandidateRecord::put(const QString &field, const QVariant &value)
+{
+    auto it = mSpecs.constFind(field);
+    if (it == mSpecs.constEnd())
+        it = mSpecs.constFind(field.toUpper());
+    if (it == mSpecs.constEnd())
+        return false;
+    bool ok = false;
+    const QVariant stored = storedFieldValue(it.value(), value, &ok);
+    if (!ok)
+        return false;
+    if (it->type != 'M' && mServer.FIELDGET(field) == stored)
+        return true;
+    mServer.FIELDPUT(field, stored);
+    return !mServer.lastError();
+}
+
+bool recalculateAll(dbf::DBSERVER &server, const IniValues &settings, bool withResult)
+{
+    if (!server.GOTOP())
+        return false;
+    bool ok = true;
+    DbServerCandidateRecord record(server);
+    while (!server.ISEOF()) {
+        ok = runResultCalculation(record, settings, withResult) && ok;
+        if (!server.SKIP(1))
+            return false;
+    }
+    return server.GOTOP() && ok;
+}
+
+bool VERBESSERUNGEINTRAGEN(const QString &dataFolder, QString *error)
+{
+    dbf::DBSERVER server(QDir(dataFolder).filePath(QStringLiteral("QVPW_HS.DBF")), true);
+    auto failed = [&server, error]() {
+        if (error && server.lastError())
+            *error = server.lastError()->message;
+        return false;
+    };
+    if (!server.USED())
+        return failed();
+    bool ok = server.GOTOP();
+    DbServerCandidateRecord record(server);
+    while (ok && !server.ISEOF())
+        ok = VERBESSERUNGEINTRAGEN(record) && server.SKIP(1);
+    if (!ok) {
+        failed();
+        server.CLOSE();
+        return false;
+    }
+    if (!server.CLOSE())
+        return failed();
+    return true;
+}
+
+} // namespace domain
