@@ -25,6 +25,8 @@ public:
 
     // Installs the check; an empty function keeps the previous one.
     void setCheck(Check check);
+    // The installation's initial password; accepting it asks for a change.
+    void setInitialPassword(const QString &initialPassword) { mInitialPassword = initialPassword; }
 
     // Checks one attempt.
     Outcome submit(const QString &user, const QString &password);

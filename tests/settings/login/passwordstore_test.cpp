@@ -119,3 +119,39 @@ TEST(InitialPassword, OnlyTheExactInitialPasswordCounts)
     EXPECT_FALSE(isInitialPassword(QStringLiteral("start2026"), QStringLiteral("Start2026")));
     EXPECT_FALSE(isInitialPassword(QStringLiteral(""), QString()));
 }
+
+// --- the change command after its dialog ---------------------------------
+
+#include "recordinguserinterface.h"
+#include "settings/passwordchange.h"
+
+TEST_F(PasswordStoreTest, ChangeCommandStoresAfterYes)
+{
+    RecordingUserInterface ui;
+    ui.answers = {UserInterface::Answer::Yes};
+    ASSERT_EQ(mStore.PASSWORTEINTRAGEN(QStringLiteral("alt1")), PasswordStore::NoError);
+    EXPECT_TRUE(enterNewPassword(mStore, QStringLiteral("neu2")));
+    EXPECT_TRUE(mStore.CHECKPASSWORT(QStringLiteral("neu2")));
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0].title, QStringLiteral("Passwort-Änderung"));
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("Neues Passwort wurde eingetragen!"));
+}
+
+TEST_F(PasswordStoreTest, ChangeCommandKeepsOldPasswordAfterNo)
+{
+    RecordingUserInterface ui;
+    ui.answers = {UserInterface::Answer::No};
+    ASSERT_EQ(mStore.PASSWORTEINTRAGEN(QStringLiteral("alt1")), PasswordStore::NoError);
+    EXPECT_FALSE(enterNewPassword(mStore, QStringLiteral("neu2")));
+    EXPECT_TRUE(mStore.CHECKPASSWORT(QStringLiteral("alt1")));
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("Passworteintrag erfolgte NICHT!"));
+}
+
+TEST_F(PasswordStoreTest, ChangeCommandReportsTheErrorNumber)
+{
+    RecordingUserInterface ui;
+    ui.answers = {UserInterface::Answer::Yes};
+    PasswordStore missing(mFolder.filePath(QStringLiteral("fehlt")));
+    EXPECT_FALSE(enterNewPassword(missing, QStringLiteral("neu2")));
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("Datei kann nicht angelegt werden:  3"));
+}
