@@ -1,4 +1,8 @@
 // Program entry point.
+#include "app/globalstore.h"
+#include "app/startupsteps.h"
+#include "settings/windows/guiglobals.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -7,10 +11,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qvpw_hs"));
 
+    installGuiGlobals();
+    if (!runEarlyStartup(QStringLiteral("001")))
+        return 1;
+
     QMainWindow shell;
-    // Program name, school type and version, as the title bar shows them.
-    shell.setWindowTitle(QStringLiteral("ZU-Zurivorazarerezu HAUPTSCHULE 13.1.001"));
+    shell.setWindowTitle(globalText(QStringLiteral("QVTITEL")));
     shell.resize(1024, 700);
+    runSettingsSteps();
     shell.show();
-    return app.exec();
+    const int result = app.exec();
+    AXITGLOBAL();
+    return result;
 }

@@ -1,0 +1,81 @@
+#include "startupsteps.h"
+
+#include "foldermodel.h"
+#include "globalstore.h"
+#include "installation.h"
+#include "settingsdefaults.h"
+#include "startupchecks.h"
+#include "stringfunctions.h"
+#include "platform/system/userinterface.h"
+
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+QString workstationUserName()
+{
+    QString user = qEnvironmentVariable("USER").trimmed();
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME").trimmed();
+    if (user.isEmpty()) {
+        if (const passwd *entry = ::getpwuid(::getuid()))
+            user = QString::fromLocal8Bit(entry->pw_name).trimmed();
+    }
+    return QSysInfo::machineHostName().trimmed() + QLatin1Char('_') + user;
+}
+
+FolderSteps runFolderSteps(const QString &school, const QString &workstationUser)
+{
+    FolderSteps result;
+    ADDGLOBAL(QStringLiteral("CUSERNAME"), workstationUser);
+    ADDGLOBAL(QStringLiteral("CPRGPFAD"), installation::programFolder());
+    ADDGLOBAL(QStringLiteral("CSCHULE"), school);
+
+    result.perUserRoot = perUserRoot(school);
+    result.perUserFolder = result.perUserRoot + QStringLiteral("User_") + workstationUser + QLatin1Char('/');
+    if (!MAKEPATH(result.perUserFolder))
+        result.problems.append(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(result.perUserFolder));
+
+    ADDGLOBAL(QStringLiteral("ISBACKUP"), false);
+
+    const PathSetup paths = PFADE(school);
+    if (!paths.settingsError.isEmpty())
+        result.problems.append(paths.settingsError);
+
+    const FolderTreeSetup tree = VERZEICHNIS_VISTA(school);
+    for (const QString &folder : tree.failed)
+        result.problems.append(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder));
+    return result;
+}
+
+bool runEarlyStartup(const QString &school, FolderSteps *folders)
+{
+    const FolderSteps steps = runFolderSteps(school, workstationUserName());
+    if (folders)
+        *folders = steps;
+    if (!checkFoldersUsable())
+        return false;
+    GENERATEGLOBALS();
+    setUpdateAndCertificateFolders();
+    showUpdateNoticeIfWaiting();
+    if (!checkSingleInstance())
+        return false;
+    if (!checkDiskSpace())
+        return false;
+    if (!steps.problems.isEmpty())
+        UserInterface::current().warning(QStringLiteral("Hinweis"), steps.problems.join(QLatin1Char('\n')));
+    return true;
+}
+
+void runSettingsSteps()
+{
+    QStringList problems = INIDATEI();
+    problems += applyListOrder();
+    problems += GETSCHULNAME();
+    problems.removeDuplicates();
+    if (!problems.isEmpty())
+        UserInterface::current().warning(QStringLiteral("Hinweis"),
+                                         QStringLiteral("Einstellungen konnten nicht gespeichert werden:\n\n")
+                                             + problems.join(QLatin1Char('\n')));
+}

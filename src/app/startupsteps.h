@@ -1,0 +1,32 @@
+// The early start-up steps that need no window, in the order the start-up
+// runs them. The start-up sequence calls them one after another and ends the
+// program where one returns false (it has told the user why).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The workstation user: computer name and login name, each trimmed, joined by "_".
+QString workstationUserName();
+
+// What the folder steps did.
+struct FolderSteps {
+    QString perUserRoot;      // ends in "/"
+    QString perUserFolder;    // per-user root, "User_", workstation user, "/"
+    QStringList problems;     // German texts of folders or settings that could not be written
+};
+
+// Stores CSCHULE, CUSERNAME, CPRGPFAD and ISBACKUP, makes the per-user folder,
+// sets the path keys (PFADE) and builds the per-machine folder tree
+// (VERZEICHNIS_VISTA). Never shows anything.
+FolderSteps runFolderSteps(const QString &school, const QString &workstationUser);
+
+// The steps before the shell window: folder steps, then the check of the
+// folders (message and false when the program cannot work), GENERATEGLOBALS,
+// the update and certificate folders, the update notice, the single-instance
+// check and the free disk space. False means: end the program.
+bool runEarlyStartup(const QString &school, FolderSteps *folders = nullptr);
+
+// The settings steps after the shell window exists: INIDATEI, the list order
+// and GETSCHULNAME. Writes that failed are shown as one warning.
+void runSettingsSteps();

@@ -1,0 +1,325 @@
+// Settings files as the Windows program writes them: CR LF, Windows-1252,
+// names in mixed case, and two processes writing one file at once.
+#include "settings/inidocument.h"
+#include "settings/inifile.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return qvtest::fixturesFolder() + QStringLiteral("/ini/") + name;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mDir.isValid()); }
+    QString copyFixture(const QString &name, const QString &as)
+    {
+        const QString target = mDir.filePath(as);
+        QFile::copy(fixture(name), target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        return target;
+    }
+    QTemporaryDir mDir;
+};
+
+struct ReadCase {
+    const char *section;
+    const char *key;
+    const char *expected;
+};
+
+class IniReadTable : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(IniReadTable, ReadsAsWindowsDoes)
+{
+    const QString file = copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
+    INIFILE ini(file);
+    const ReadCase c = GetParam();
+    EXPECT_EQ(ini.GETSTRING(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, IniReadTable,
+    ::testing::Values(
+        ReadCase{"Setup", "Notenfarbe", "1"},
+        ReadCase{"SETUP", "notenfarbe", "1"},                                  // names ignore case
+        ReadCase{"Setup", "Schulname1", "Grund- und Werkrealschule Müllheim"}, // Windows-1252 umlaut
+        ReadCase{"Setup", "Datenverzeichnis", "X:\\Daten\\"},                  // blanks and one quote pair go
+        ReadCase{"setup", "Notendarstellung", "4,1"},
+        ReadCase{"Setup", "Quoted", "single"},
+        ReadCase{"Setup", "Unbalanced", "\"abc"},                              // one quote only: kept
+        ReadCase{"Setup", "Spaces", "Wert mit Blanks"},
+        ReadCase{"Setup", "Keine Zuweisung in dieser Zeile", ""},              // line without "=": no entry
+        ReadCase{"Setup", ";Kommentar", ""},
+        ReadCase{"Setup", "Leer", ""},
+        ReadCase{"Setup", "Wappen", "1"},       // "[TEMP" without "]" opens no section
+        ReadCase{"TEMP", "Wappen", ""},
+        ReadCase{"TEMP", "Zentriert", "0"},
+        ReadCase{"Temp", "Euro", "5 €"},
+        ReadCase{"Schuladresse", "Zeile1", "Straße 1"},
+        ReadCase{"Fehlt", "Notenfarbe", ""},
+        ReadCase{"Setup", "Fehlt", ""}),
+    [](const auto &info) { return "case" + std::to_string(info.index); });
+
+TEST_F(IniFileTest, NameRules)
+{
+    EXPECT_TRUE(INIFILE(QStringLiteral("/x/QVPW_HS")).FULLPATH().endsWith(QLatin1String("/x/QVPW_HS.INI")));
+    EXPECT_EQ(INIFILE(QStringLiteral("/x/QV_Mail.ini")).FULLPATH(), QStringLiteral("/x/QV_Mail.ini"));
+    // A dot in a folder name counts: no ".INI".
+    EXPECT_EQ(INIFILE(QStringLiteral("/x.y/settings")).FULLPATH(), QStringLiteral("/x.y/settings"));
+    // A bare name lies in the current directory.
+    EXPECT_EQ(INIFILE(QStringLiteral("qvnvw.ini")).FULLPATH(), QDir::currentPath() + QStringLiteral("/qvnvw.ini"));
+}
+
+TEST_F(IniFileTest, MissingFileReadsEmptyAndIsNotCreated)
+{
+    const QString file = mDir.filePath(QStringLiteral("none.ini"));
+    INIFILE ini(file);
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("A"), QStringLiteral("b")), QString());
+    EXPECT_EQ(ini.GETINT(QStringLiteral("A"), QStringLiteral("b")), 0u);
+    EXPECT_FALSE(ini.GETLOGIC(QStringLiteral("A"), QStringLiteral("b")));
+    EXPECT_EQ(ini.GETPATH(QStringLiteral("A"), QStringLiteral("b")), QStringLiteral("/"));
+    EXPECT_TRUE(ini.GETSECTION(QStringLiteral("A")).isEmpty());
+    EXPECT_EQ(ini.GETSTRINGCRYPT(QStringLiteral("A"), QStringLiteral("b")), QString());
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(IniFileTest, FileFoundInAnyLetterCase)
+{
+    copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
+    INIFILE ini(mDir.filePath(QStringLiteral("qvpw_hs.ini")));
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("Setup"), QStringLiteral("Notenfarbe")), QStringLiteral("1"));
+    ASSERT_TRUE(ini.WRITESTRING(QStringLiteral("Setup"), QStringLiteral("Neu"), QStringLiteral("x")));
+    EXPECT_FALSE(QFileInfo::exists(mDir.filePath(QStringLiteral("qvpw_hs.ini"))));
+    EXPECT_EQ(INIFILE(mDir.filePath(QStringLiteral("QVPW_HS.INI"))).GETSTRING(QStringLiteral("setup"), QStringLiteral("neu")),
+              QStringLiteral("x"));
+}
+
+TEST_F(IniFileTest, WriteChangesOnlyItsLineAndKeepsTheWindowsForm)
+{
+    const QString file = copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
+    const QByteArray before = readBytes(file);
+    INIFILE ini(file);
+    ASSERT_TRUE(ini.WRITEINT(QStringLiteral("SETUP"), QStringLiteral("notenfarbe"), 0));
+    QByteArray expected = before;
+    expected.replace("Notenfarbe=1\r\n", "Notenfarbe=0\r\n");
+    EXPECT_EQ(readBytes(file), expected);   // key spelling, umlauts, comments, odd lines all kept
+
+    ASSERT_TRUE(ini.WRITESTRING(QStringLiteral("temp"), QStringLiteral("Neu"), QStringLiteral("Ä")));
+    const QByteArray after = readBytes(file);
+    EXPECT_TRUE(after.contains("Euro=5 \x80\r\nNeu=\xC4\r\n"));
+}
+
+TEST_F(IniFileTest, FirstWriteCreatesTheFileWithCrLf)
+{
+    const QString file = mDir.filePath(QStringLiteral("QVPW_HS.ini"));
+    INIFILE ini(file);
+    ASSERT_TRUE(ini.WRITEINT(QStringLiteral("Setup"), QStringLiteral("Notenfarbe"), 1));
+    ASSERT_TRUE(ini.WRITESTRING(QStringLiteral("Setup"), QStringLiteral("Notendarstellung"), QStringLiteral("4,1")));
+    ASSERT_TRUE(ini.WRITEINT(QStringLiteral("Andere"), QStringLiteral("Zahl"), -7));
+    EXPECT_EQ(readBytes(file),
+              QByteArray("[Setup]\r\nNotenfarbe=1\r\nNotendarstellung=4,1\r\n\r\n[Andere]\r\nZahl=-7\r\n"));
+}
+
+class IniRoundTrip : public IniFileTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(IniRoundTrip, ValueComesBackExactly)
+{
+    INIFILE ini(mDir.filePath(QStringLiteral("r.ini")));
+    const QString value = QString::fromUtf8(GetParam());
+    ASSERT_TRUE(ini.WRITESTRING(QStringLiteral("S"), QStringLiteral("k"), value));
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("S"), QStringLiteral("k")), value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, IniRoundTrip,
+                         ::testing::Values("plain", "", " leading", "trailing ", "\"quoted\"", "'single'",
+                                           "\"", "a=b=c", "C:\\Daten\\", "Müller € ß", "; not a comment",
+                                           "[not a section]"));
+
+TEST_F(IniFileTest, LineBreakInValueIsRefusedAndFileKept)
+{
+    const QString file = copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
+    const QByteArray before = readBytes(file);
+    INIFILE ini(file);
+    EXPECT_FALSE(ini.WRITESTRING(QStringLiteral("Setup"), QStringLiteral("Schulname1"), QStringLiteral("a\r\nb=c")));
+    EXPECT_FALSE(ini.lastError().isEmpty());
+    EXPECT_FALSE(ini.WRITESTRING(QStringLiteral("Setup"), QStringLiteral("Schulname1"), QStringLiteral("a\nb")));
+    EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(IniFileTest, CharacterOutsideTheCodePageIsRefused)
+{
+    INIFILE ini(mDir.filePath(QStringLiteral("c.ini")));
+    EXPECT_FALSE(ini.WRITESTRING(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("Łódź")));
+    EXPECT_FALSE(ini.lastError().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(mDir.filePath(QStringLiteral("c.ini"))));
+}
+
+TEST_F(IniFileTest, WriteIntoMissingFolderFailsWithMessage)
+{
+    INIFILE ini(mDir.filePath(QStringLiteral("fehlt/QVPW_HS.INI")));
+    EXPECT_FALSE(ini.WRITEINT(QStringLiteral("Setup"), QStringLiteral("Notenfarbe"), 1));
+    EXPECT_TRUE(ini.lastError().contains(QLatin1String("existiert nicht")));
+    EXPECT_FALSE(QFileInfo::exists(mDir.filePath(QStringLiteral("fehlt"))));
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsLeftAsItWas)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    const QString file = copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
+    const QByteArray before = readBytes(file);
+    ::chmod(QFile::encodeName(file).constData(), 0444);
+    INIFILE ini(file);
+    EXPECT_FALSE(ini.WRITEINT(QStringLiteral("Setup"), QStringLiteral("Notenfarbe"), 0));
+    EXPECT_FALSE(ini.lastError().isEmpty());
+    EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(IniFileTest, NumbersAndLogicals)
+{
+    INIFILE ini(mDir.filePath(QStringLiteral("n.ini")));
+    ASSERT_TRUE(ini.WRITEINT(QStringLiteral("S"), QStringLiteral("drei"), 3));
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("S"), QStringLiteral("drei")), QStringLiteral("3"));
+    EXPECT_EQ(ini.GETINT(QStringLiteral("S"), QStringLiteral("drei")), 3u);
+    ASSERT_TRUE(ini.WRITELOGIC(QStringLiteral("S"), QStringLiteral("l"), true));
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("S"), QStringLiteral("l")), QStringLiteral("TRUE"));
+    EXPECT_TRUE(ini.GETLOGIC(QStringLiteral("S"), QStringLiteral("l")));
+
+    const struct {
+        const char *value;
+        quint32 number;
+    } numbers[] = {{"12abc", 12}, {"abc", 0}, {"-5", 0}, {"", 0}, {"99999999999", 4294967295u}, {"4,1", 4}};
+    for (const auto &c : numbers) {
+        ASSERT_TRUE(ini.WRITESTRING(QStringLiteral("S"), QStringLiteral("n"), QString::fromUtf8(c.value)));
+        EXPECT_EQ(ini.GETINT(QStringLiteral("S"), QStringLiteral("n")), c.number) << c.value;
+    }
+}
+
+TEST(IniLogic, WordsThatMeanTrue)
+{
+    for (const char *yes : {"Ja", "JA", "j", "Y", "yes", "1", "true", "On", "Ein"})
+        EXPECT_TRUE(USUAL2LOGIC(QString::fromUtf8(yes))) << yes;
+    for (const char *no : {"nein", "0", "2", "false", "aus", ""})
+        EXPECT_FALSE(USUAL2LOGIC(QString::fromUtf8(no))) << no;
+    EXPECT_TRUE(USUAL2LOGIC(1));
+    EXPECT_FALSE(USUAL2LOGIC(2));
+    EXPECT_TRUE(USUAL2LOGIC(true));
+    EXPECT_FALSE(USUAL2LOGIC(QVariant()));
+}
+
+TEST_F(IniFileTest, PathsSectionsAndDeletes)
+{
+    const QString file = copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
+    INIFILE ini(file);
+    ASSERT_TRUE(ini.WRITESTRING(QStringLiteral("P"), QStringLiteral("a"), QStringLiteral("/srv/Daten")));
+    ASSERT_TRUE(ini.WRITESTRING(QStringLiteral("P"), QStringLiteral("b"), QStringLiteral("/srv/Daten/")));
+    EXPECT_EQ(ini.GETPATH(QStringLiteral("P"), QStringLiteral("a")), QStringLiteral("/srv/Daten/"));
+    EXPECT_EQ(ini.GETPATH(QStringLiteral("P"), QStringLiteral("b")), QStringLiteral("/srv/Daten/"));
+    EXPECT_EQ(ini.GETSECTION(QStringLiteral("temp")),
+              QStringList({QStringLiteral("Zentriert"), QStringLiteral("Euro")}));
+    ASSERT_TRUE(ini.DELETEENTRY(QStringLiteral("Setup"), QStringLiteral("Notenfarbe")));
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("Setup"), QStringLiteral("Notenfarbe")), QString());
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("Setup"), QStringLiteral("Schulname1")),
+              QStringLiteral("Grund- und Werkrealschule Müllheim"));
+    ASSERT_TRUE(ini.DELETESECTION(QStringLiteral("TEMP")));
+    EXPECT_TRUE(ini.GETSECTION(QStringLiteral("Temp")).isEmpty());
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("Schuladresse"), QStringLiteral("Zeile1")), QStringLiteral("Straße 1"));
+}
+
+TEST_F(IniFileTest, LongValueIsCut)
+{
+    INIFILE ini(mDir.filePath(QStringLiteral("l.ini")));
+    ASSERT_TRUE(ini.WRITESTRING(QStringLiteral("S"), QStringLiteral("k"), QString(5000, QLatin1Char('x'))));
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("S"), QStringLiteral("k")).size(), 4095);
+}
+
+TEST_F(IniFileTest, CaseConversions)
+{
+    INIFILE ini(mDir.filePath(QStringLiteral("c.ini")));
+    ASSERT_TRUE(ini.WRITESTRINGPROPER(QStringLiteral("S"), QStringLiteral("p"), QStringLiteral("hans-peter MÜLLER")));
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("S"), QStringLiteral("p")), QStringLiteral("Hans-Peter Müller"));
+    ASSERT_TRUE(ini.WRITESTRINGUPPER(QStringLiteral("S"), QStringLiteral("u"), QStringLiteral("straße")));
+    EXPECT_EQ(ini.GETSTRINGUPPER(QStringLiteral("S"), QStringLiteral("p")), QStringLiteral("HANS-PETER MÜLLER"));
+    ASSERT_TRUE(ini.WRITESTRINGOEM(QStringLiteral("S"), QStringLiteral("o"), QStringLiteral("Müller")));
+    EXPECT_EQ(ini.GETSTRINGOEM(QStringLiteral("S"), QStringLiteral("o")), QStringLiteral("Müller"));
+    // ü is 0x81 in the DOS code page.
+    EXPECT_TRUE(readBytes(mDir.filePath(QStringLiteral("c.ini"))).contains("o=M\x81ller\r\n"));
+}
+
+TEST(IniScramble, TheStoredCodes)
+{
+    EXPECT_EQ(IVOCRYPT(QStringLiteral("abc")), QStringLiteral("bdf"));
+    EXPECT_EQ(DECRYPT(QStringLiteral("bdf")), QStringLiteral("abc"));
+    // Code 250 at position 10 is stored as 5; code 255 at position 3 as 3.
+    QString ten = QStringLiteral("aaaaaaaaa") + QChar(0x00FA);
+    EXPECT_EQ(IVOCRYPT(ten).at(9).unicode(), 5);
+    EXPECT_EQ(DECRYPT(IVOCRYPT(ten)), ten);
+    QString three = QStringLiteral("aa") + QChar(0x00FF);
+    EXPECT_EQ(IVOCRYPT(three).at(2).unicode(), 3);
+    EXPECT_EQ(DECRYPT(IVOCRYPT(three)), three);
+}
+
+TEST_F(IniFileTest, ScrambledValuesSurviveTheFile)
+{
+    INIFILE ini(mDir.filePath(QStringLiteral("QV_Mail.ini")));
+    // Scrambled forms with enclosing blanks or quotes come back exactly.
+    for (const QString &password : {QStringLiteral("geheim"), QStringLiteral("\x1f" "abc"), QStringLiteral("! "),
+                                    QStringLiteral("Passwort mit Ä")}) {
+        ASSERT_TRUE(ini.WRITESTRINGCRYPT(QStringLiteral("Mail"), QStringLiteral("Passwort"), password));
+        EXPECT_EQ(ini.GETSTRINGCRYPT(QStringLiteral("Mail"), QStringLiteral("Passwort")), password);
+    }
+    // One whose scrambled form holds a line feed cannot be stored; the old one stays.
+    QString breaking = QStringLiteral("aaaaaaaaa") + QChar(265 - 10);
+    EXPECT_FALSE(ini.WRITESTRINGCRYPT(QStringLiteral("Mail"), QStringLiteral("Passwort"), breaking));
+    EXPECT_FALSE(ini.lastError().isEmpty());
+    EXPECT_EQ(ini.GETSTRINGCRYPT(QStringLiteral("Mail"), QStringLiteral("Passwort")), QStringLiteral("Passwort mit Ä"));
+}
+
+TEST_F(IniFileTest, TwoProcessesWritingDifferentKeysKeepBoth)
+{
+    const QString file = copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
+    constexpr int kWrites = 300;
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(QV_INI_WRITER),
+                {file, QStringLiteral("Setup"), QStringLiteral("Erster"), QString::number(kWrites)});
+    second.start(QStringLiteral(QV_INI_WRITER),
+                 {file, QStringLiteral("SETUP"), QStringLiteral("Zweiter"), QString::number(kWrites)});
+    ASSERT_TRUE(first.waitForFinished(300000));
+    ASSERT_TRUE(second.waitForFinished(300000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+
+    INIFILE ini(file);
+    const QStringList keys = ini.GETSECTION(QStringLiteral("Setup"));
+    for (int n = 1; n <= kWrites; ++n) {
+        EXPECT_EQ(ini.GETINT(QStringLiteral("Setup"), QStringLiteral("Erster%1").arg(n)), quint32(n));
+        EXPECT_EQ(ini.GETINT(QStringLiteral("Setup"), QStringLiteral("Zweiter%1").arg(n)), quint32(n));
+    }
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("Setup"), QStringLiteral("Schulname1")),
+              QStringLiteral("Grund- und Werkrealschule Müllheim"));
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files).size(), 1);
+}
+
+} // namespace
