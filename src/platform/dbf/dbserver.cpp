@@ -1,0 +1,872 @@
+#include "dbserver.h"
+
+#include "platform/dbf/fieldcodec.h"
+#include "platform/system/cp1252.h"
+#include "platform/system/pathresolver.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+namespace dbf {
+
+namespace {
+
+QString gDefaultDirectory;
+
+} // namespace
+
+DBSERVER::DBSERVER() = default;
+
+DBSERVER::DBSERVER(const QString &file, bool shared, bool readOnly)
+{
+    OPEN(file, shared, readOnly);
+}
+
+DBSERVER::~DBSERVER()
+{
+    if (USED())
+        CLOSE();
+}
+
+void DBSERVER::setDefaultDirectory(const QString &folder)
+{
+    gDefaultDirectory = folder;
+}
+
+QString DBSERVER::defaultDirectory()
+{
+    return gDefaultDirectory;
+}
+
+QString DBSERVER::resolveTablePath(const QString &file)
+{
+    QString path = file;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QFileInfo(path).isRelative() && !gDefaultDirectory.isEmpty())
+        path = QDir(gDefaultDirectory).filePath(path);
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".dbf");
+    return pathresolver::resolve(path);
+}
+
+bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
+{
+    if (USED())
+        CLOSE();
+    mLastError.reset();
+    const QString path = resolveTablePath(file);
+    Result<std::unique_ptr<TableFile>> opened = TableFile::open(path, OpenOptions{shared, readOnly});
+    if (!opened)
+        return fail(opened.error());
+    mFile = std::move(opened.value());
+    mAlias = QFileInfo(path).completeBaseName().toUpper();
+    const QList<FieldLayout> &fields = mFile->fields();
+    mPositions.clear();
+    mPositions.reserve(fields.size());
+    for (int i = 0; i < fields.size(); ++i)
+        mPositions.insert(fields.at(i).name, i + 1);
+    mAliases = QList<QString>(fields.size());
+    mDataFields.assign(size_t(fields.size()), std::nullopt);
+    mBlankRecord = QByteArray(mFile->recordLength(), ' ');
+    for (const FieldLayout &f : fields)
+        fieldcodec::blank(f, mBlankRecord.data() + f.offset);
+    resetState();
+    if (mFile->warning())
+        fail(*mFile->warning()); // opened read-only: the caller learns why
+    const std::optional<Error> warning = mLastError;
+    GOTOP();
+    if (warning && !mLastError)
+        mLastError = warning;
+    return true;
+}
+
+void DBSERVER::resetState()
+{
+    mRecord = mBlankRecord;
+    mChanged.assign(size_t(mFile ? mFile->fields().size() : 0), 0);
+    mPendingMemo.assign(mChanged.size(), std::nullopt);
+    mDeleteChanged = false;
+    mDirty = false;
+    mRecno = 0;
+    mEof = true;
+    mBof = true;
+}
+
+bool DBSERVER::fail(const Error &error) const
+{
+    mLastError = error;
+    reportError(error);
+    return false;
+}
+
+bool DBSERVER::ensureOpen(const QString &operation) const
+{
+    if (mFile)
+        return true;
+    return fail(makeError(ErrorKind::NotOpen, operation, QString(),
+                          QStringLiteral("Die Tabelle ist nicht geöffnet."), 0, 0, GenCodeArgument));
+}
+
+QString DBSERVER::fileName() const
+{
+    return mFile ? mFile->path() : QString();
+}
+
+bool DBSERVER::isShared() const
+{
+    return mFile && mFile->isShared();
+}
+
+bool DBSERVER::isReadOnly() const
+{
+    return mFile && mFile->isReadOnly();
+}
+
+bool DBSERVER::CLOSE()
+{
+    if (!mFile)
+        return true;
+    mLastError.reset();
+    const bool written = writeBack();
+    announce(Notification::Closed);
+    mFile.reset();
+    mMaintainers.clear();
+    mOrder.reset();
+    mFilter = nullptr;
+    resetState();
+    return written;
+}
+
+bool DBSERVER::COMMIT()
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("COMMIT")))
+        return false;
+    return writeBack();
+}
+
+bool DBSERVER::writeBack()
+{
+    if (!mDirty || !mFile)
+        return true;
+    if (mEof || mRecno == 0) {
+        mDirty = false;
+        return true;
+    }
+    if (mFile->isReadOnly())
+        return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("COMMIT"), mFile->path(),
+                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0, 0,
+                              GenCodeWrite));
+    if (Status s = mFile->lockRecord(mRecno))
+        return fail(*s);
+    struct Unlock {
+        TableFile *file;
+        quint32 recno;
+        ~Unlock() { file->unlockRecord(recno); }
+    } unlock{mFile.get(), mRecno};
+
+    const QList<FieldLayout> &fields = mFile->fields();
+    QByteArray fresh(mFile->recordLength(), Qt::Uninitialized);
+    if (Status s = mFile->readRecord(mRecno, fresh.data()))
+        return fail(*s);
+    QByteArray updated = fresh;
+    int low = mFile->recordLength();
+    int high = 0;
+    if (mDeleteChanged) {
+        updated[0] = mRecord.at(0);
+        low = 0;
+        high = 1;
+    }
+    bool memoLocked = false;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!mChanged[size_t(i)])
+            continue;
+        const FieldLayout &f = fields.at(i);
+        if (f.type == 'M') {
+            if (!mFile->memo())
+                continue;
+            if (!memoLocked) {
+                if (Status s = mFile->lockMemo())
+                    return fail(*s);
+                memoLocked = true;
+            }
+            const quint32 oldBlock = fieldcodec::memoBlock(f, fresh.constData() + f.offset);
+            const QByteArray bytes = cp1252::encode(mPendingMemo[size_t(i)].value_or(QString()));
+            Result<quint32> block = mFile->memo()->write(oldBlock, bytes);
+            if (!block) {
+                mFile->unlockMemo();
+                return fail(block.error());
+            }
+            fieldcodec::putMemoBlock(f, updated.data() + f.offset, block.value());
+        } else {
+            std::memcpy(updated.data() + f.offset, mRecord.constData() + f.offset, size_t(f.width));
+        }
+        low = std::min(low, f.offset);
+        high = std::max(high, f.offset + f.width);
+    }
+    if (memoLocked)
+        mFile->unlockMemo();
+    if (high > low) {
+        if (Status s = mFile->writeRecordBytes(mRecno, low, updated.constData() + low, high - low))
+            return fail(*s);
+    }
+    for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
+        if (Status s = m->recordChanged(mRecno, QByteArrayView(fresh), QByteArrayView(updated)))
+            fail(*s);
+    }
+    mRecord = updated;
+    std::fill(mChanged.begin(), mChanged.end(), 0);
+    std::fill(mPendingMemo.begin(), mPendingMemo.end(), std::nullopt);
+    mDeleteChanged = false;
+    mDirty = false;
+    return !mLastError.has_value() || mLastError->kind != ErrorKind::Locked;
+}
+
+bool DBSERVER::load(quint32 recno)
+{
+    if (Status s = mFile->readRecord(recno, mRecord.data())) {
+        goEof();
+        return fail(*s);
+    }
+    mRecno = recno;
+    mEof = false;
+    return true;
+}
+
+void DBSERVER::goEof()
+{
+    std::memcpy(mRecord.data(), mBlankRecord.constData(), size_t(mBlankRecord.size()));
+    mRecno = mFile->knownCount() + 1;
+    mEof = true;
+}
+
+bool DBSERVER::isVisible() const
+{
+    if (mRecord.at(0) == '*')
+        return false;
+    return !mFilter || mFilter(*this);
+}
+
+quint32 DBSERVER::firstCandidate()
+{
+    if (mOrder)
+        return mOrder->first();
+    return mFile->knownCount() >= 1 ? 1 : 0;
+}
+
+quint32 DBSERVER::lastCandidate()
+{
+    if (mOrder)
+        return mOrder->last();
+    return mFile->knownCount();
+}
+
+quint32 DBSERVER::nextCandidate(quint32 recno)
+{
+    if (mOrder)
+        return mOrder->next(recno, QByteArrayView(mRecord));
+    if (recno >= mFile->knownCount()) {
+        // Another workstation may have appended meanwhile.
+        Result<quint32> count = mFile->refreshCount();
+        if (!count || recno >= count.value())
+            return 0;
+    }
+    return recno + 1;
+}
+
+quint32 DBSERVER::previousCandidate(quint32 recno)
+{
+    if (mOrder)
+        return mOrder->previous(recno, QByteArrayView(mRecord));
+    return recno > 1 ? recno - 1 : 0;
+}
+
+bool DBSERVER::seekVisibleForward(quint32 start)
+{
+    quint32 recno = start;
+    while (recno != 0) {
+        if (recno > mFile->knownCount()) {
+            Result<quint32> count = mFile->refreshCount();
+            if (!count || recno > count.value())
+                break;
+        }
+        if (!load(recno))
+            return false;
+        if (isVisible())
+            return true;
+        recno = nextCandidate(recno);
+    }
+    goEof();
+    return true;
+}
+
+bool DBSERVER::seekVisibleBackward(quint32 start)
+{
+    quint32 recno = start;
+    while (recno != 0) {
+        if (!load(recno))
+            return false;
+        if (isVisible())
+            return true;
+        recno = previousCandidate(recno);
+    }
+    return false;
+}
+
+bool DBSERVER::GOTOP()
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("GOTOP")) || !writeBack())
+        return false;
+    if (Result<quint32> c = mFile->refreshCount(); !c)
+        return fail(c.error());
+    const bool ok = seekVisibleForward(firstCandidate());
+    mBof = mEof;
+    announce(Notification::RecordMoved);
+    return ok;
+}
+
+bool DBSERVER::GOBOTTOM()
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("GOBOTTOM")) || !writeBack())
+        return false;
+    if (Result<quint32> c = mFile->refreshCount(); !c)
+        return fail(c.error());
+    if (!seekVisibleBackward(lastCandidate())) {
+        if (mLastError)
+            return false;
+        goEof();
+        mBof = true;
+    } else {
+        mBof = false;
+    }
+    announce(Notification::RecordMoved);
+    return true;
+}
+
+bool DBSERVER::SKIP(int count)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("SKIP")) || !writeBack())
+        return false;
+    if (count == 0) {
+        if (!mEof)
+            load(mRecno);
+        announce(Notification::RecordMoved);
+        return !mLastError;
+    }
+    mBof = false;
+    if (count > 0) {
+        for (int i = 0; i < count && !mEof; ++i) {
+            const quint32 next = nextCandidate(mRecno);
+            if (!seekVisibleForward(next))
+                return false;
+        }
+    } else {
+        for (int i = 0; i < -count; ++i) {
+            if (mEof) {
+                if (Result<quint32> c = mFile->refreshCount(); !c)
+                    return fail(c.error());
+                if (!seekVisibleBackward(lastCandidate())) {
+                    if (mLastError)
+                        return false;
+                    goEof();
+                    mBof = true;
+                    break;
+                }
+                continue;
+            }
+            const quint32 here = mRecno;
+            const quint32 previous = previousCandidate(here);
+            if (!seekVisibleBackward(previous)) {
+                if (mLastError)
+                    return false;
+                // Before the first record: stay on the first one.
+                if (!seekVisibleForward(firstCandidate()))
+                    return false;
+                mBof = true;
+                break;
+            }
+        }
+    }
+    announce(Notification::RecordMoved);
+    return true;
+}
+
+bool DBSERVER::GOTO(quint32 recno)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("GOTO")) || !writeBack())
+        return false;
+    mBof = false;
+    if (recno < 1 || recno > mFile->knownCount()) {
+        if (Result<quint32> c = mFile->refreshCount(); !c)
+            return fail(c.error());
+    }
+    if (recno < 1 || recno > mFile->knownCount()) {
+        goEof();
+    } else if (!load(recno)) {
+        return false;
+    }
+    announce(Notification::RecordMoved);
+    return true;
+}
+
+quint32 DBSERVER::RECCOUNT()
+{
+    if (!mFile)
+        return 0;
+    Result<quint32> count = mFile->refreshCount();
+    if (!count) {
+        fail(count.error());
+        return mFile->knownCount();
+    }
+    return count.value();
+}
+
+quint32 DBSERVER::visibleCount()
+{
+    if (!ensureOpen(QStringLiteral("COUNT")))
+        return 0;
+    const quint32 here = mRecno;
+    const bool wasEof = mEof;
+    SUSPENDNOTIFICATION();
+    quint32 count = 0;
+    for (GOTOP(); !mEof && !mLastError; SKIP(1))
+        ++count;
+    if (wasEof)
+        goEof();
+    else
+        GOTO(here);
+    --mSuspended;
+    return count;
+}
+
+int DBSERVER::FCOUNT() const
+{
+    return mFile ? int(mFile->fields().size()) : 0;
+}
+
+QString DBSERVER::FIELDNAME(int position) const
+{
+    if (!mFile || position < 1 || position > FCOUNT())
+        return QString();
+    return mFile->fields().at(position - 1).name;
+}
+
+int DBSERVER::FIELDPOS(const QString &name) const
+{
+    auto it = mPositions.constFind(name);
+    if (it != mPositions.constEnd())
+        return it.value();
+    it = mPositions.constFind(name.trimmed().toUpper());
+    return it != mPositions.constEnd() ? it.value() : 0;
+}
+
+QVariant DBSERVER::FIELDINFO(int kind, int position) const
+{
+    if (!mFile || position < 1 || position > FCOUNT())
+        return QVariant();
+    const FieldLayout &f = mFile->fields().at(position - 1);
+    switch (kind) {
+    case DBS_NAME:
+        return f.name;
+    case DBS_TYPE:
+        return QString(QLatin1Char(f.type));
+    case DBS_LEN:
+        return f.width;
+    case DBS_DEC:
+        return f.decimals;
+    case DBS_ALIAS:
+        return mAliases.at(position - 1).isEmpty() ? f.name : mAliases.at(position - 1);
+    default:
+        return QVariant();
+    }
+}
+
+bool DBSERVER::setFieldAlias(int position, const QString &alias)
+{
+    if (!mFile || position < 1 || position > FCOUNT() || alias.trimmed().isEmpty())
+        return false;
+    const QString upper = alias.trimmed().toUpper();
+    if (mPositions.contains(upper) && mPositions.value(upper) != position)
+        return false;
+    mAliases[position - 1] = upper;
+    mPositions.insert(upper, position);
+    return true;
+}
+
+Structure DBSERVER::DBSTRUCT() const
+{
+    return mFile ? mFile->header().structure() : Structure();
+}
+
+const FieldLayout *DBSERVER::layoutAt(int position, const QString &operation) const
+{
+    if (!ensureOpen(operation))
+        return nullptr;
+    if (position < 1 || position > FCOUNT()) {
+        fail(makeError(ErrorKind::InvalidArgument, operation, mFile->path(),
+                       QStringLiteral("Die Tabelle %1 hat kein Feld Nummer %2.").arg(mFile->path()).arg(position), 0,
+                       0, GenCodeArgument));
+        return nullptr;
+    }
+    return &mFile->fields().at(position - 1);
+}
+
+QVariant DBSERVER::readMemo(int index) const
+{
+    if (const std::optional<QString> &pending = mPendingMemo[size_t(index)])
+        return *pending;
+    if (mEof || !mFile->memo())
+        return QString();
+    const FieldLayout &f = mFile->fields().at(index);
+    const quint32 block = fieldcodec::memoBlock(f, mRecord.constData() + f.offset);
+    Result<QByteArray> bytes = mFile->memo()->read(block);
+    if (!bytes) {
+        Error e = bytes.error();
+        e.field = f.name;
+        fail(e);
+        return QString();
+    }
+    return cp1252::decode(bytes.value());
+}
+
+QVariant DBSERVER::FIELDGET(int position) const
+{
+    if (mFile && position >= 1 && position <= int(mChanged.size())) {
+        const FieldLayout &f = mFile->fields().at(position - 1);
+        if (f.type == 'M')
+            return readMemo(position - 1);
+        return fieldcodec::decode(f, mRecord.constData() + f.offset);
+    }
+    layoutAt(position, QStringLiteral("FIELDGET"));
+    return QVariant();
+}
+
+QVariant DBSERVER::FIELDGET(const QString &name) const
+{
+    const int position = FIELDPOS(name);
+    if (position == 0) {
+        if (ensureOpen(QStringLiteral("FIELDGET")))
+            fail(makeError(ErrorKind::InvalidArgument, QStringLiteral("FIELDGET"), mFile->path(),
+                           QStringLiteral("Die Tabelle %1 hat kein Feld %2.").arg(mFile->path(), name), 0, 0,
+                           GenCodeArgument, name));
+        return QVariant();
+    }
+    return FIELDGET(position);
+}
+
+QVariant DBSERVER::FIELDPUT(int position, const QVariant &value)
+{
+    mLastError.reset();
+    const FieldLayout *f = layoutAt(position, QStringLiteral("FIELDPUT"));
+    if (!f)
+        return QVariant();
+    if (mFile->isReadOnly()) {
+        fail(makeError(ErrorKind::ReadOnly, QStringLiteral("FIELDPUT"), mFile->path(),
+                       QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0, 0,
+                       GenCodeWrite, f->name));
+        return QVariant();
+    }
+    if (mEof)
+        return QVariant(); // nothing to put into at end of file, as xBase
+    const int index = position - 1;
+    if (f->type == 'M') {
+        mPendingMemo[size_t(index)] = value.isValid() ? value.toString() : QString();
+    } else {
+        if (Status s = fieldcodec::encode(*f, value, mRecord.data() + f->offset)) {
+            s->fileName = mFile->path();
+            fail(*s);
+            return QVariant();
+        }
+    }
+    mChanged[size_t(index)] = 1;
+    mDirty = true;
+    announce(Notification::FieldChanged);
+    return FIELDGET(position);
+}
+
+QVariant DBSERVER::FIELDPUT(const QString &name, const QVariant &value)
+{
+    const int position = FIELDPOS(name);
+    if (position == 0) {
+        mLastError.reset();
+        if (ensureOpen(QStringLiteral("FIELDPUT")))
+            fail(makeError(ErrorKind::InvalidArgument, QStringLiteral("FIELDPUT"), mFile->path(),
+                           QStringLiteral("Die Tabelle %1 hat kein Feld %2.").arg(mFile->path(), name), 0, 0,
+                           GenCodeArgument, name));
+        return QVariant();
+    }
+    return FIELDPUT(position, value);
+}
+
+bool DBSERVER::APPEND()
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("APPEND")) || !writeBack())
+        return false;
+    Result<quint32> recno = mFile->appendRecord(mBlankRecord.constData());
+    if (!recno)
+        return fail(recno.error());
+    std::memcpy(mRecord.data(), mBlankRecord.constData(), size_t(mBlankRecord.size()));
+    mRecno = recno.value();
+    mEof = false;
+    mBof = false;
+    for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
+        if (Status s = m->recordAppended(mRecno, QByteArrayView(mRecord)))
+            fail(*s);
+    }
+    announce(Notification::RecordAppended);
+    return !mLastError;
+}
+
+bool DBSERVER::DELETE()
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("DELETE")))
+        return false;
+    if (mFile->isReadOnly())
+        return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("DELETE"), mFile->path(),
+                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path())));
+    if (mEof)
+        return false;
+    if (mRecord.at(0) != '*') {
+        mRecord[0] = '*';
+        mDeleteChanged = !mDeleteChanged;
+        mDirty = true;
+    }
+    announce(Notification::RecordDeleted);
+    return true;
+}
+
+bool DBSERVER::RECALL()
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("RECALL")))
+        return false;
+    if (mFile->isReadOnly())
+        return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("RECALL"), mFile->path(),
+                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path())));
+    if (mEof)
+        return false;
+    if (mRecord.at(0) == '*') {
+        mRecord[0] = ' ';
+        mDeleteChanged = !mDeleteChanged;
+        mDirty = true;
+    }
+    announce(Notification::RecordDeleted);
+    return true;
+}
+
+bool DBSERVER::DELETED() const
+{
+    return mFile && !mEof && mRecord.at(0) == '*';
+}
+
+bool DBSERVER::DELETE(const RecordPredicate &condition)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("DELETE")))
+        return false;
+    SUSPENDNOTIFICATION();
+    bool ok = GOTOP();
+    while (ok && !mEof) {
+        if (!condition || condition(*this))
+            ok = DELETE();
+        ok = ok && SKIP(1);
+    }
+    ok = ok && writeBack();
+    --mSuspended;
+    const std::optional<Error> error = mLastError;
+    GOTOP();
+    if (error)
+        mLastError = error;
+    announce(Notification::FileChanged);
+    return ok && !error;
+}
+
+bool DBSERVER::ZAP()
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("ZAP")))
+        return false;
+    // Pending changes of a record about to vanish are dropped.
+    mDirty = false;
+    if (Status s = mFile->zap())
+        return fail(*s);
+    for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers)
+        if (Status s = m->tableRebuilt())
+            fail(*s);
+    resetState();
+    goEof();
+    announce(Notification::FileChanged);
+    return !mLastError;
+}
+
+bool DBSERVER::PACK()
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("PACK")) || !writeBack())
+        return false;
+    if (Status s = mFile->pack())
+        return fail(*s);
+    for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers)
+        if (Status s = m->tableRebuilt())
+            fail(*s);
+    const std::optional<Error> error = mLastError;
+    SUSPENDNOTIFICATION();
+    GOTOP();
+    --mSuspended;
+    if (error)
+        mLastError = error;
+    announce(Notification::FileChanged);
+    return !mLastError;
+}
+
+bool DBSERVER::APPENDDB(DBSERVER &source)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("APPENDDB")))
+        return false;
+    if (!source.USED())
+        return fail(makeError(ErrorKind::NotOpen, QStringLiteral("APPENDDB"), QString(),
+                              QStringLiteral("Die Quelltabelle ist nicht geöffnet."), 0, 0, GenCodeArgument));
+    // Pairs of (target position, source position), and whether the bytes
+    // can be copied as they are.
+    struct Pair {
+        int target;
+        int source;
+        bool raw;
+    };
+    std::vector<Pair> pairs;
+    const QList<FieldLayout> &targetFields = mFile->fields();
+    const QList<FieldLayout> &sourceFields = source.mFile->fields();
+    for (int i = 0; i < targetFields.size(); ++i) {
+        const int s = source.FIELDPOS(targetFields.at(i).name);
+        if (s == 0)
+            continue;
+        const FieldLayout &t = targetFields.at(i);
+        const FieldLayout &sf = sourceFields.at(s - 1);
+        const bool raw = t.type != 'M' && t.type == sf.type && t.width == sf.width && t.decimals == sf.decimals;
+        pairs.push_back({i + 1, s, raw});
+    }
+    SUSPENDNOTIFICATION();
+    source.SUSPENDNOTIFICATION();
+    bool ok = source.GOTOP();
+    if (!ok)
+        fail(*source.lastError());
+    while (ok && !source.ISEOF()) {
+        ok = APPEND();
+        for (size_t p = 0; ok && p < pairs.size(); ++p) {
+            const Pair &pair = pairs[p];
+            if (pair.raw) {
+                const FieldLayout &t = targetFields.at(pair.target - 1);
+                const FieldLayout &sf = sourceFields.at(pair.source - 1);
+                std::memcpy(mRecord.data() + t.offset, source.mRecord.constData() + sf.offset, size_t(t.width));
+                mChanged[size_t(pair.target - 1)] = 1;
+                mDirty = true;
+                continue;
+            }
+            const QVariant value = source.FIELDGET(pair.source);
+            if (source.lastError()) {
+                fail(*source.lastError());
+                ok = false;
+                break;
+            }
+            FIELDPUT(pair.target, value);
+            if (mLastError) {
+                Error e = *mLastError;
+                e.operation = QStringLiteral("APPENDDB");
+                e.message += QStringLiteral(" (Satz %1 von %2)").arg(source.RECNO()).arg(source.fileName());
+                fail(e);
+                ok = false;
+            }
+        }
+        ok = ok && writeBack();
+        if (ok) {
+            ok = source.SKIP(1);
+            if (!ok)
+                fail(*source.lastError());
+        }
+    }
+    source.RESETNOTIFICATION();
+    --mSuspended;
+    announce(Notification::FileChanged);
+    return ok;
+}
+
+bool DBSERVER::SETFILTER(RecordPredicate predicate)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("SETFILTER")) || !writeBack())
+        return false;
+    mFilter = std::move(predicate);
+    announce(Notification::FileChanged);
+    return true;
+}
+
+std::unique_ptr<Order> DBSERVER::setOrder(std::unique_ptr<Order> order)
+{
+    writeBack();
+    std::swap(order, mOrder);
+    return order;
+}
+
+void DBSERVER::addIndexMaintainer(std::shared_ptr<IndexMaintainer> maintainer)
+{
+    if (maintainer)
+        mMaintainers.push_back(std::move(maintainer));
+}
+
+void DBSERVER::removeIndexMaintainer(const IndexMaintainer *maintainer)
+{
+    std::erase_if(mMaintainers, [maintainer](const auto &m) { return m.get() == maintainer; });
+}
+
+void DBSERVER::attach(ServerObserver *observer)
+{
+    if (observer && !mObservers.contains(observer))
+        mObservers.append(observer);
+}
+
+void DBSERVER::detach(ServerObserver *observer)
+{
+    mObservers.removeAll(observer);
+}
+
+void DBSERVER::RESETNOTIFICATION()
+{
+    mSuspended = 0;
+    announce(Notification::Reset);
+}
+
+void DBSERVER::announce(Notification what)
+{
+    if (mSuspended > 0 || mObservers.isEmpty())
+        return;
+    const QList<ServerObserver *> observers = mObservers;
+    for (ServerObserver *o : observers)
+        o->notify(*this, what, mRecno);
+}
+
+bool DBSERVER::SETDATAFIELD(int position, const DATAFIELD &field)
+{
+    if (!mFile || position < 1 || position > FCOUNT())
+        return false;
+    mDataFields[size_t(position - 1)] = field;
+    return true;
+}
+
+const DATAFIELD *DBSERVER::DATAFIELDAT(int position) const
+{
+    if (!mFile || position < 1 || position > FCOUNT() || !mDataFields[size_t(position - 1)])
+        return nullptr;
+    return &*mDataFields[size_t(position - 1)];
+}
+
+} // namespace dbf

@@ -1,0 +1,244 @@
+// The data server: a cursor over one open table, the object through which
+// the whole program reads and writes its tables.
+//
+// - Values put into the current record (FIELDPUT) are read back at once and
+//   reach the file when the cursor moves, on COMMIT or CLOSE. The write
+//   locks the record, reads it anew and puts only the fields this cursor
+//   changed over it, so two workstations editing different fields of one
+//   record both keep their change.
+// - Records marked as deleted are hidden from every pass (GOTOP, SKIP,
+//   GOBOTTOM, DELETE with a condition, APPENDDB); RECCOUNT counts them.
+// - At end of file the record is blank: text fields read as blanks, memo
+//   fields as "", numbers, dates and logicals as an invalid QVariant.
+// - Failures never throw: operations return false (or an invalid value)
+//   and lastError() tells why; every error is also handed to the error
+//   listener of dbferror.h.
+//
+// Names follow the xBase data server (GOTOP, SKIP, FIELDGET ...). The end
+// of file test is ISEOF() because EOF is a C macro.
+//
+// Positions are 1-based as in xBase: FIELDGET(1) is the first field.
+#pragma once
+
+#include "platform/dbf/dbferror.h"
+#include "platform/dbf/fieldspec.h"
+#include "platform/dbf/order.h"
+#include "platform/dbf/tablefile.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace dbf {
+
+class DBSERVER;
+
+// What an attached view hears of.
+enum class Notification {
+    RecordMoved,    // the cursor stands on another record
+    FieldChanged,   // FIELDPUT on the current record
+    RecordAppended,
+    RecordDeleted,  // DELETE or RECALL of the current record
+    FileChanged,    // many records changed (ZAP, PACK, DELETE with a condition, APPENDDB, filter)
+    Reset,          // RESETNOTIFICATION: views should refresh everything
+    Closed
+};
+
+class ServerObserver {
+public:
+    virtual ~ServerObserver() = default;
+    virtual void notify(DBSERVER &server, Notification what, quint32 recno) = 0;
+};
+
+// A filter over the current record; the main form of filters in the program.
+using RecordPredicate = std::function<bool(const DBSERVER &)>;
+
+// FIELDINFO kinds.
+inline constexpr int DBS_NAME = 1;
+inline constexpr int DBS_TYPE = 2;
+inline constexpr int DBS_LEN = 3;
+inline constexpr int DBS_DEC = 4;
+inline constexpr int DBS_ALIAS = 5;
+
+class DBSERVER {
+public:
+    // Opens file (".dbf" is added to a name without extension; a name
+    // without folder is looked up in the default directory; any letter
+    // case), shared or exclusive, read-only or not, and goes to the first
+    // record. On failure USED() is false and lastError() holds the error
+    // (MissingTable with OS code 2, InUse with OS code 32, MissingMemo with
+    // sub-code 2035, Corrupt, Unsupported).
+    explicit DBSERVER(const QString &file, bool shared = true, bool readOnly = false);
+    // A server that is not open yet; see OPEN.
+    DBSERVER();
+    virtual ~DBSERVER();
+    DBSERVER(const DBSERVER &) = delete;
+    DBSERVER &operator=(const DBSERVER &) = delete;
+
+    // Opens like the constructor (closing a table open before).
+    bool OPEN(const QString &file, bool shared = true, bool readOnly = false);
+
+    // Folder for file names given without one (start-up sets the data folder).
+    static void setDefaultDirectory(const QString &folder);
+    static QString defaultDirectory();
+    // The existing file a table name stands for, or where it would be.
+    static QString resolveTablePath(const QString &file);
+
+    // --- state
+    bool USED() const { return mFile != nullptr; }
+    // Writes pending changes and releases the file. False when the write failed
+    // (the file is released all the same).
+    bool CLOSE();
+    // Writes pending changes of the current record.
+    bool COMMIT();
+    const std::optional<Error> &lastError() const { return mLastError; }
+    void clearError() { mLastError.reset(); }
+    QString fileName() const;   // full path of the table
+    QString ALIAS() const { return mAlias; }
+    bool isShared() const;
+    bool isReadOnly() const;
+
+    // --- navigation (each writes pending changes first; false on failure)
+    bool GOTOP();
+    bool GOBOTTOM();
+    bool SKIP(int count = 1);
+    // Goes to record recno whether it is deleted or filtered out; beyond the
+    // last record the server stands at end of file.
+    bool GOTO(quint32 recno);
+    bool ISEOF() const { return mEof; }
+    bool BOF() const { return mBof; }
+    quint32 RECNO() const { return mRecno; }
+    // Records in the file, deleted ones included (read anew from the header).
+    quint32 RECCOUNT();
+    quint32 LASTREC() { return RECCOUNT(); }
+    // Records that pass a walk: not deleted and passing the filter.
+    quint32 visibleCount();
+
+    // --- fields
+    int FCOUNT() const;
+    // Name in upper case; empty beyond the last field.
+    QString FIELDNAME(int position) const;
+    // Position of a field by name in any letter case (or its alias); 0 when
+    // the table has no such field.
+    int FIELDPOS(const QString &name) const;
+    // DBS_NAME, DBS_TYPE ("C", "N", ...), DBS_LEN, DBS_DEC, DBS_ALIAS of a
+    // field; an invalid QVariant for an unknown kind or position.
+    QVariant FIELDINFO(int kind, int position) const;
+    // Registers an alias for a field (FIELDINFO kind 5 as a setter).
+    bool setFieldAlias(int position, const QString &alias);
+    // The structure rows of the open table in file order.
+    Structure DBSTRUCT() const;
+
+    // The value of a field of the current record (see the value convention
+    // in fieldcodec.h); an invalid QVariant and lastError() set for an
+    // unknown field or an unreadable memo.
+    QVariant FIELDGET(int position) const;
+    QVariant FIELDGET(const QString &name) const;
+    // Puts value into the current record and returns the value as it will be
+    // stored (text cut and padded, number rounded). Returns an invalid
+    // QVariant and sets lastError() when the value does not fit (the field
+    // keeps its old value), the field is unknown, or the server stands at
+    // end of file.
+    QVariant FIELDPUT(int position, const QVariant &value);
+    QVariant FIELDPUT(const QString &name, const QVariant &value);
+
+    // --- records
+    // Appends a blank record, which becomes current.
+    bool APPEND();
+    // Marks the current record as deleted (written like a field change).
+    bool DELETE();
+    // Marks every record that passes the walk and the condition as deleted
+    // and goes to the first record.
+    bool DELETE(const RecordPredicate &condition);
+    bool RECALL();
+    bool DELETED() const;
+    // Removes all records; needs an exclusive open (NeedsExclusive otherwise).
+    bool ZAP();
+    // Drops deleted records; needs an exclusive open.
+    bool PACK();
+    // Appends every visible record of source, copying fields of equal name
+    // (any letter case); fields without a namesake stay blank. Stops at the
+    // first value that does not fit and reports it.
+    bool APPENDDB(DBSERVER &source);
+
+    // --- filter
+    // Later walks visit only records for which predicate holds (nullptr: all).
+    bool SETFILTER(RecordPredicate predicate);
+    bool CLEARFILTER() { return SETFILTER(nullptr); }
+    bool hasFilter() const { return static_cast<bool>(mFilter); }
+
+    // --- orders and index maintenance (the index layer plugs in here)
+    // Sets the walking order (nullptr: record order) and returns the old one.
+    std::unique_ptr<Order> setOrder(std::unique_ptr<Order> order);
+    Order *order() const { return mOrder.get(); }
+    void addIndexMaintainer(std::shared_ptr<IndexMaintainer> maintainer);
+    void removeIndexMaintainer(const IndexMaintainer *maintainer);
+    // The bytes of the current record (as the cursor holds them, pending
+    // changes included) and the table file, for the index layer.
+    QByteArrayView recordBytes() const { return QByteArrayView(mRecord); }
+    TableFile *tableFile() const { return mFile.get(); }
+
+    // --- notifications
+    void attach(ServerObserver *observer);
+    void detach(ServerObserver *observer);
+    // While suspended (counted), observers hear nothing.
+    void SUSPENDNOTIFICATION() { ++mSuspended; }
+    // Ends every suspension and tells observers to refresh.
+    void RESETNOTIFICATION();
+
+    // --- field specifications bound by server classes
+    bool SETDATAFIELD(int position, const DATAFIELD &field);
+    const DATAFIELD *DATAFIELDAT(int position) const;
+    void SETHYPERLABEL(const HYPERLABEL &label) { mLabel = label; }
+    const HYPERLABEL &hyperLabel() const { return mLabel; }
+
+protected:
+    // Sets lastError, hands the error to the listener and returns false.
+    bool fail(const Error &error) const;
+
+private:
+    void resetState();
+    bool ensureOpen(const QString &operation) const;
+    bool writeBack();
+    bool load(quint32 recno);
+    void goEof();
+    bool isVisible() const;
+    bool seekVisibleForward(quint32 start);
+    bool seekVisibleBackward(quint32 start);
+    quint32 nextCandidate(quint32 recno);
+    quint32 previousCandidate(quint32 recno);
+    quint32 firstCandidate();
+    quint32 lastCandidate();
+    void announce(Notification what);
+    const FieldLayout *layoutAt(int position, const QString &operation) const;
+    QVariant readMemo(int index) const;
+
+    std::unique_ptr<TableFile> mFile;
+    QString mAlias;
+    QByteArray mRecord;        // current record as this cursor sees it
+    QByteArray mBlankRecord;
+    std::vector<unsigned char> mChanged; // per field: put since the last write
+    std::vector<std::optional<QString>> mPendingMemo;
+    bool mDeleteChanged = false;
+    bool mDirty = false;
+    quint32 mRecno = 0;
+    bool mEof = true;
+    bool mBof = true;
+    RecordPredicate mFilter;
+    std::unique_ptr<Order> mOrder;
+    std::vector<std::shared_ptr<IndexMaintainer>> mMaintainers;
+    QList<ServerObserver *> mObservers;
+    int mSuspended = 0;
+    QHash<QString, int> mPositions;  // upper-case name or alias -> 1-based position
+    QList<QString> mAliases;
+    std::vector<std::optional<DATAFIELD>> mDataFields;
+    HYPERLABEL mLabel;
+    mutable std::optional<Error> mLastError;
+};
+
+} // namespace dbf

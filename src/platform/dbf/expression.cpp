@@ -1,0 +1,82 @@
+// The public face of the expression language; the parser lives in
+// expressionparser.cpp, the evaluator in expressionevaluator.cpp.
+//
+// Supported: fields of the table by name in any letter case; text constants
+// in "..." and '...'; numbers; .T. .F. (.Y. .N.); + - * / on numbers; + on
+// texts; unary minus; parentheses; = == <> # != < <= > >= $; .AND. .OR.
+// .NOT. !; and the functions UPPER LOWER TRIM RTRIM LTRIM ALLTRIM SUBSTR
+// LEFT RIGHT STR VAL DTOS DTOC CTOD PADR PADL IIF EMPTY DELETED RECNO.
+// Nothing else: no macros, no aliases, no other functions.
+//
+// Texts compare in the German order of germancollation.h. "=" and the
+// other comparisons except "==" follow SET EXACT OFF: they compare up to the
+// length of the right text, so "ABC" = "AB" holds and "AB" = "ABC" does not;
+// "==" compares exactly, trailing blanks included.
+#include "expression.h"
+
+#include "expressionnode.h"
+
+namespace dbf {
+
+Expression::~Expression() = default;
+
+std::optional<Expression> Expression::compile(const QString &text, const Structure &structure, QString *error)
+{
+    std::unique_ptr<Node> root = expr::parse(text, structure, error);
+    if (!root)
+        return std::nullopt;
+    Expression expression;
+    expression.mRoot = std::shared_ptr<const Node>(std::move(root));
+    expression.mText = text;
+    return expression;
+}
+
+QVariant Expression::evaluate(const RecordContext &record) const
+{
+    expr::Value value;
+    bool failed = false;
+    expr::evaluate(*mRoot, record, value, failed);
+    switch (mRoot->type) {
+    case 'C':
+        if (failed)
+            value.text.clear();
+        if (mRoot->fixedLength) {
+            if (value.text.size() < mRoot->length)
+                value.text.resize(mRoot->length, QLatin1Char(' '));
+            else if (value.text.size() > mRoot->length)
+                value.text.truncate(mRoot->length);
+        }
+        return QVariant(value.text);
+    case 'N':
+        return QVariant(failed ? 0.0 : value.number);
+    case 'D':
+        return QVariant(failed ? QDate() : value.date);
+    default:
+        return QVariant(!failed && value.logical);
+    }
+}
+
+bool Expression::isTrue(const RecordContext &record) const
+{
+    if (mRoot->type != 'L')
+        return false;
+    expr::Value value;
+    bool failed = false;
+    expr::evaluate(*mRoot, record, value, failed);
+    return !failed && value.logical;
+}
+
+char Expression::resultType() const { return mRoot->type; }
+
+int Expression::resultLength() const
+{
+    switch (mRoot->type) {
+    case 'C': return mRoot->fixedLength ? mRoot->length : 0;
+    case 'L': return 1;
+    default: return 8;
+    }
+}
+
+QString Expression::text() const { return mText; }
+
+} // namespace dbf

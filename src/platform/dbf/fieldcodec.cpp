@@ -1,0 +1,376 @@
+#include "fieldcodec.h"
+
+#include "platform/system/cp1252.h"
+
+#include <QDateTime>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace dbf::fieldcodec {
+
+namespace {
+
+QVariant decodeNumber(const char *p, int width)
+{
+    int begin = 0;
+    int end = width;
+    while (begin < end && (p[begin] == ' ' || p[begin] == '\0'))
+        ++begin;
+    while (end > begin && (p[end - 1] == ' ' || p[end - 1] == '\0'))
+        --end;
+    if (begin == end)
+        return QVariant();
+    if (p[begin] == '+')
+        ++begin;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(p + begin, p + end, value);
+    if (ec != std::errc() || ptr != p + end) {
+        // A decimal comma written by some programs.
+        char buffer[32];
+        const int n = std::min(end - begin, 31);
+        std::memcpy(buffer, p + begin, size_t(n));
+        for (int i = 0; i < n; ++i)
+            if (buffer[i] == ',')
+                buffer[i] = '.';
+        const auto [ptr2, ec2] = std::from_chars(buffer, buffer + n, value);
+        if (ec2 != std::errc() || ptr2 != buffer + n)
+            return QVariant();
+    }
+    return QVariant(value);
+}
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+QVariant decodeDate(const char *p)
+{
+    const int y = digits(p, 4);
+    const int m = digits(p + 4, 2);
+    const int d = digits(p + 6, 2);
+    if (y <= 0 || m <= 0 || d <= 0)
+        return QVariant();
+    const QDate date(y, m, d);
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
+QVariant decodeDateTime(const char *p)
+{
+    const qint32 jd = qint32(readLE32(p));
+    const qint32 ms = qint32(readLE32(p + 4));
+    if (jd <= 0)
+        return QVariant();
+    const QDate date = QDate::fromJulianDay(jd);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(std::clamp(ms, 0, 86399999));
+    return QDateTime(date, time);
+}
+
+Error valueError(const FieldLayout &field, const QVariant &value, const QString &why, int subCode)
+{
+    return makeError(ErrorKind::InvalidValue, QStringLiteral("FIELDPUT"), QString(),
+                     QStringLiteral("Der Wert \"%1\" passt nicht in das Feld %2 (%3).")
+                         .arg(value.toString(), field.name, why),
+                     0, subCode, GenCodeData, field.name);
+}
+
+std::optional<double> toNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toDouble();
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        QString text = value.toString().trimmed();
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return d;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isEmptyText(const QVariant &value)
+{
+    return (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+        && value.toString().trimmed().isEmpty();
+}
+
+} // namespace
+
+std::optional<QByteArray> formatNumber(double number, int width, int decimals)
+{
+    if (!std::isfinite(number))
+        return std::nullopt;
+    const double scale = std::pow(10.0, decimals);
+    double scaled = std::fabs(number) * scale;
+    // Half away from zero, on the decimal value the caller meant: 2.55 is
+    // stored as 2.5499999... and must still become 2.6.
+    scaled = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled));
+    double rounded = scaled / scale;
+    if (number < 0 && scaled != 0)
+        rounded = -rounded;
+    char buffer[400];
+    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
+    if (n <= 0 || n >= int(sizeof buffer))
+        return std::nullopt;
+    QByteArray text(buffer, n);
+    if (text.size() > width) {
+        // "-0.5" into three places: the leading zero may go.
+        if (text.startsWith("0.") && text.size() - 1 <= width)
+            text.remove(0, 1);
+        else if (text.startsWith("-0.") && text.size() - 1 <= width)
+            text.remove(1, 1);
+        else
+            return std::nullopt;
+    }
+    return text.rightJustified(width, ' ');
+}
+
+QVariant decode(const FieldLayout &field, const char *p)
+{
+    switch (field.type) {
+    case 'C':
+        return cp1252::decode(QByteArrayView(p, field.width));
+    case 'N':
+    case 'F':
+        return decodeNumber(p, field.width);
+    case 'D':
+        return decodeDate(p);
+    case 'L':
+        switch (p[0]) {
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+        case 'J':
+        case 'j':
+            return true;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            return false;
+        default:
+            return QVariant();
+        }
+    case 'I':
+        return double(qint32(readLE32(p)));
+    case 'B': {
+        double d;
+        std::memcpy(&d, p, 8);
+        return d;
+    }
+    case 'Y': {
+        qint64 v;
+        std::memcpy(&v, p, 8);
+        return double(v) / 10000.0;
+    }
+    case 'T':
+        return decodeDateTime(p);
+    default:
+        return QVariant();
+    }
+}
+
+quint32 memoBlock(const FieldLayout &field, const char *p)
+{
+    if (field.binaryMemo)
+        return readLE32(p);
+    quint32 block = 0;
+    for (int i = 0; i < field.width; ++i) {
+        if (p[i] >= '0' && p[i] <= '9')
+            block = block * 10 + quint32(p[i] - '0');
+        else if (p[i] != ' ' && p[i] != '\0')
+            return 0;
+    }
+    return block;
+}
+
+void putMemoBlock(const FieldLayout &field, char *p, quint32 block)
+{
+    if (field.binaryMemo) {
+        writeLE32(p, block);
+        return;
+    }
+    std::memset(p, ' ', size_t(field.width));
+    if (block == 0)
+        return;
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "%u", block);
+    std::memcpy(p + field.width - n, buffer, size_t(n));
+}
+
+void blank(const FieldLayout &field, char *p)
+{
+    switch (field.type) {
+    case 'I':
+    case 'B':
+    case 'Y':
+    case 'T':
+        std::memset(p, 0, size_t(field.width));
+        break;
+    case 'M':
+        putMemoBlock(field, p, 0);
+        break;
+    default:
+        std::memset(p, ' ', size_t(field.width));
+    }
+}
+
+Status encode(const FieldLayout &field, const QVariant &value, char *p)
+{
+    if (!value.isValid() || value.isNull()) {
+        if (value.typeId() == QMetaType::QString && field.type == 'C') {
+            blank(field, p);
+            return std::nullopt;
+        }
+        blank(field, p);
+        return std::nullopt;
+    }
+    switch (field.type) {
+    case 'C': {
+        const QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(QStringLiteral("yyyyMMdd"))
+                                                                : value.toString();
+        const QByteArray bytes = cp1252::encode(QStringView(text).left(field.width));
+        const int n = std::min<int>(int(bytes.size()), field.width);
+        std::memcpy(p, bytes.constData(), size_t(n));
+        std::memset(p + n, ' ', size_t(field.width - n));
+        return std::nullopt;
+    }
+    case 'N':
+    case 'F': {
+        if (isEmptyText(value)) {
+            blank(field, p);
+            return std::nullopt;
+        }
+        const std::optional<double> number = toNumber(value);
+        if (!number)
+            return valueError(field, value, QStringLiteral("keine Zahl"), SubCodeWrongType);
+        const std::optional<QByteArray> text = formatNumber(*number, field.width, field.decimals);
+        if (!text)
+            return valueError(field, value,
+                              QStringLiteral("höchstens %1 Stellen mit %2 Nachkommastellen")
+                                  .arg(field.width)
+                                  .arg(field.decimals),
+                              SubCodeValueTooWide);
+        std::memcpy(p, text->constData(), size_t(field.width));
+        return std::nullopt;
+    }
+    case 'D': {
+        QDate date;
+        if (value.typeId() == QMetaType::QDate)
+            date = value.toDate();
+        else if (value.typeId() == QMetaType::QDateTime)
+            date = value.toDateTime().date();
+        else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+            const QString text = value.toString().trimmed();
+            if (text.isEmpty()) {
+                blank(field, p);
+                return std::nullopt;
+            }
+            date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+            if (!date.isValid())
+                date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+            if (!date.isValid())
+                return valueError(field, value, QStringLiteral("kein Datum"), SubCodeWrongType);
+        } else {
+            return valueError(field, value, QStringLiteral("kein Datum"), SubCodeWrongType);
+        }
+        if (!date.isValid()) {
+            blank(field, p);
+            return std::nullopt;
+        }
+        if (date.year() < 1 || date.year() > 9999)
+            return valueError(field, value, QStringLiteral("Jahr außerhalb 1 bis 9999"), SubCodeValueTooWide);
+        const QByteArray text = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        std::memcpy(p, text.constData(), 8);
+        return std::nullopt;
+    }
+    case 'L': {
+        bool truth = false;
+        if (value.typeId() == QMetaType::Bool) {
+            truth = value.toBool();
+        } else if (std::optional<double> number = toNumber(value); number && value.typeId() != QMetaType::QString) {
+            truth = *number != 0;
+        } else if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString().trimmed().toUpper().remove(QLatin1Char('.'));
+            if (text.isEmpty()) {
+                blank(field, p);
+                return std::nullopt;
+            }
+            if (text == u"T" || text == u"J" || text == u"Y" || text == u"TRUE" || text == u"1")
+                truth = true;
+            else if (text == u"F" || text == u"N" || text == u"FALSE" || text == u"0")
+                truth = false;
+            else
+                return valueError(field, value, QStringLiteral("kein Wahrheitswert"), SubCodeWrongType);
+        } else {
+            return valueError(field, value, QStringLiteral("kein Wahrheitswert"), SubCodeWrongType);
+        }
+        p[0] = truth ? 'T' : 'F';
+        return std::nullopt;
+    }
+    case 'I': {
+        const std::optional<double> number = toNumber(value);
+        if (!number)
+            return valueError(field, value, QStringLiteral("keine Zahl"), SubCodeWrongType);
+        const double r = std::round(*number);
+        if (!(r >= -2147483648.0 && r <= 2147483647.0))
+            return valueError(field, value, QStringLiteral("außerhalb des Bereichs ganzer Zahlen"),
+                              SubCodeValueTooWide);
+        writeLE32(p, quint32(qint32(r)));
+        return std::nullopt;
+    }
+    case 'B': {
+        const std::optional<double> number = toNumber(value);
+        if (!number)
+            return valueError(field, value, QStringLiteral("keine Zahl"), SubCodeWrongType);
+        std::memcpy(p, &*number, 8);
+        return std::nullopt;
+    }
+    case 'Y': {
+        const std::optional<double> number = toNumber(value);
+        if (!number || !std::isfinite(*number) || std::fabs(*number) > 9e14)
+            return valueError(field, value, QStringLiteral("kein Geldbetrag"), SubCodeWrongType);
+        const qint64 v = qint64(std::llround(*number * 10000.0));
+        std::memcpy(p, &v, 8);
+        return std::nullopt;
+    }
+    case 'T': {
+        QDateTime dt = value.toDateTime();
+        if (value.typeId() == QMetaType::QDate)
+            dt = QDateTime(value.toDate(), QTime(0, 0));
+        if (!dt.isValid())
+            return valueError(field, value, QStringLiteral("kein Zeitpunkt"), SubCodeWrongType);
+        writeLE32(p, quint32(qint32(dt.date().toJulianDay())));
+        writeLE32(p + 4, quint32(dt.time().msecsSinceStartOfDay()));
+        return std::nullopt;
+    }
+    default:
+        return valueError(field, value, QStringLiteral("Feldtyp nicht beschreibbar"), SubCodeUnsupportedType);
+    }
+}
+
+} // namespace dbf::fieldcodec

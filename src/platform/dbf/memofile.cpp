@@ -1,0 +1,189 @@
+#include "memofile.h"
+
+#include "platform/dbf/tableformat.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbf {
+
+namespace {
+
+constexpr int MemoHeaderSize = 512;
+constexpr int DefaultBlockSize = 64;
+
+bool preadAll(int fd, char *buffer, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, buffer, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const char *buffer, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, buffer, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+} // namespace
+
+Result<std::unique_ptr<MemoFile>> MemoFile::open(const QString &path, bool readOnly)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            return makeError(ErrorKind::MissingMemo, QStringLiteral("DBSERVER"), path,
+                             QStringLiteral("Die Memodatei %1 fehlt.").arg(path), 0, SubCodeMemoMissing,
+                             GenCodeOpen);
+        return makeOsError(QStringLiteral("DBSERVER"), path, err, QStringLiteral("Öffnen"));
+    }
+    std::unique_ptr<MemoFile> memo(new MemoFile);
+    memo->mFd = fd;
+    memo->mPath = path;
+    memo->mReadOnly = readOnly;
+    char header[8];
+    if (!preadAll(fd, header, 8, 0))
+        return makeError(ErrorKind::Corrupt, QStringLiteral("DBSERVER"), path,
+                         QStringLiteral("Die Memodatei %1 ist beschädigt: der Dateikopf fehlt.").arg(path), 0,
+                         SubCodeCorrupt, GenCodeCorruption);
+    const int blockSize = (static_cast<unsigned char>(header[6]) << 8) | static_cast<unsigned char>(header[7]);
+    if (blockSize < 1)
+        return makeError(ErrorKind::Corrupt, QStringLiteral("DBSERVER"), path,
+                         QStringLiteral("Die Memodatei %1 ist beschädigt: Blockgröße 0.").arg(path), 0,
+                         SubCodeCorrupt, GenCodeCorruption);
+    memo->mBlockSize = blockSize;
+    return memo;
+}
+
+Status MemoFile::create(const QString &path)
+{
+    QByteArray header(MemoHeaderSize, '\0');
+    writeBE32(header.data(), quint32(MemoHeaderSize / DefaultBlockSize));
+    header[6] = char(DefaultBlockSize >> 8);
+    header[7] = char(DefaultBlockSize & 0xff);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit())
+        return makeError(ErrorKind::Io, QStringLiteral("DBCREATE"), path,
+                         QStringLiteral("Die Memodatei %1 konnte nicht angelegt werden: %2").arg(path, file.errorString()),
+                         0, 0, GenCodeWrite);
+    return std::nullopt;
+}
+
+MemoFile::~MemoFile()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+}
+
+Error MemoFile::ioError(const QString &what, int err) const
+{
+    return makeOsError(QStringLiteral("MEMO"), mPath, err, what);
+}
+
+Result<QByteArray> MemoFile::read(quint32 block) const
+{
+    if (block == 0)
+        return QByteArray();
+    struct stat st {};
+    if (::fstat(mFd, &st) != 0)
+        return ioError(QStringLiteral("Lesen"), errno);
+    const qint64 offset = qint64(block) * mBlockSize;
+    auto pastEnd = [&] {
+        return makeError(ErrorKind::Corrupt, QStringLiteral("FIELDGET"), mPath,
+                         QStringLiteral("Die Memodatei %1 ist beschädigt: Block %2 liegt hinter dem Dateiende.")
+                             .arg(mPath)
+                             .arg(block),
+                         0, SubCodeCorrupt, GenCodeCorruption);
+    };
+    if (offset < MemoHeaderSize || offset + 8 > st.st_size)
+        return pastEnd();
+    char head[8];
+    if (!preadAll(mFd, head, 8, offset))
+        return ioError(QStringLiteral("Lesen"), errno);
+    const quint32 length = readBE32(head + 4);
+    if (offset + 8 + qint64(length) > st.st_size)
+        return pastEnd();
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    if (length > 0 && !preadAll(mFd, bytes.data(), length, offset + 8))
+        return ioError(QStringLiteral("Lesen"), errno);
+    return bytes;
+}
+
+Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
+{
+    if (mReadOnly)
+        return makeError(ErrorKind::ReadOnly, QStringLiteral("MEMO"), mPath,
+                         QStringLiteral("Die Memodatei %1 ist nur zum Lesen geöffnet.").arg(mPath), 0, 0,
+                         GenCodeWrite);
+    if (bytes.isEmpty())
+        return quint32(0);
+    const qint64 needed = (8 + bytes.size() + mBlockSize - 1) / mBlockSize;
+    QByteArray data(needed * mBlockSize, '\0');
+    writeBE32(data.data(), 1);
+    writeBE32(data.data() + 4, quint32(bytes.size()));
+    std::memcpy(data.data() + 8, bytes.constData(), size_t(bytes.size()));
+
+    struct stat st {};
+    if (::fstat(mFd, &st) != 0)
+        return ioError(QStringLiteral("Schreiben"), errno);
+
+    if (oldBlock != 0) {
+        const qint64 offset = qint64(oldBlock) * mBlockSize;
+        char head[8];
+        if (offset >= MemoHeaderSize && offset + 8 <= st.st_size && preadAll(mFd, head, 8, offset)) {
+            const qint64 oldLength = readBE32(head + 4);
+            const qint64 oldBlocks = (8 + oldLength + mBlockSize - 1) / mBlockSize;
+            if (oldBlocks >= needed && offset + oldLength + 8 <= st.st_size) {
+                // Only the used bytes: the rest of the old blocks stays as it was.
+                if (!pwriteAll(mFd, data.constData(), 8 + bytes.size(), offset))
+                    return ioError(QStringLiteral("Schreiben"), errno);
+                return oldBlock;
+            }
+        }
+    }
+
+    char header[4];
+    if (!preadAll(mFd, header, 4, 0))
+        return ioError(QStringLiteral("Lesen"), errno);
+    qint64 next = readBE32(header);
+    // Never hand out blocks below the end of the file: a pointer left behind
+    // by a writer that died before updating the header would otherwise be
+    // given out twice.
+    const qint64 endBlock = (qint64(st.st_size) + mBlockSize - 1) / mBlockSize;
+    next = std::max({next, endBlock, qint64(MemoHeaderSize / mBlockSize)});
+    if (next + needed > 0xFFFFFFFFLL)
+        return makeError(ErrorKind::Io, QStringLiteral("MEMO"), mPath,
+                         QStringLiteral("Die Memodatei %1 ist voll.").arg(mPath), 0, 0, GenCodeWrite);
+    if (!pwriteAll(mFd, data.constData(), data.size(), next * mBlockSize))
+        return ioError(QStringLiteral("Schreiben"), errno);
+    writeBE32(header, quint32(next + needed));
+    if (!pwriteAll(mFd, header, 4, 0))
+        return ioError(QStringLiteral("Schreiben"), errno);
+    return quint32(next);
+}
+
+} // namespace dbf

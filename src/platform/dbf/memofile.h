@@ -1,0 +1,58 @@
+// FoxPro memo file (.fpt).
+//
+// Header (512 bytes): [0..3] next free block, big endian; [6..7] block size,
+// big endian (FoxPro writes 64). Blocks are counted from the start of the
+// file, so the first data block is 512 / block size. A memo occupies whole
+// blocks: [0..3] type (1 text, 0 picture), [4..7] length, big endian, then
+// the bytes, padded with zeros to the block boundary.
+//
+// A changed memo is written over its old blocks when it still fits in them
+// (as FoxPro does), otherwise into new blocks at the end; allocation reads
+// the free-block pointer anew under the table's memo lock, so several
+// workstations never hand out the same blocks.
+#pragma once
+
+#include "platform/dbf/dbferror.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace dbf {
+
+class MemoFile {
+public:
+    // Opens an existing memo file. Fails with MissingMemo (sub-code 2035)
+    // when it does not exist, Corrupt when its header is impossible.
+    static Result<std::unique_ptr<MemoFile>> open(const QString &path, bool readOnly);
+    // Writes a new empty memo file (block size 64) to path, replacing it.
+    static Status create(const QString &path);
+
+    ~MemoFile();
+    MemoFile(const MemoFile &) = delete;
+    MemoFile &operator=(const MemoFile &) = delete;
+
+    // The bytes of the memo starting at block; empty for block 0. Fails
+    // with Corrupt when the block or its length lies past the end of file.
+    Result<QByteArray> read(quint32 block) const;
+
+    // Stores bytes, reusing the blocks of oldBlock when they are big enough,
+    // and returns the block now holding them (0 for empty bytes). The
+    // caller holds the table's memo lock.
+    Result<quint32> write(quint32 oldBlock, const QByteArray &bytes);
+
+    const QString &path() const { return mPath; }
+    int blockSize() const { return mBlockSize; }
+
+private:
+    MemoFile() = default;
+    Error ioError(const QString &what, int err) const;
+
+    QString mPath;
+    int mFd = -1;
+    int mBlockSize = 64;
+    bool mReadOnly = false;
+};
+
+} // namespace dbf

@@ -1,0 +1,417 @@
+#include "tablefile.h"
+
+#include "platform/dbf/filelock.h"
+#include "platform/system/pathresolver.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbf {
+
+namespace {
+
+bool preadAll(int fd, char *buffer, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, buffer, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        buffer += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const char *buffer, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, buffer, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const char *buffer, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, buffer, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer += n;
+        size -= n;
+    }
+    return true;
+}
+
+Error inUse(const QString &operation, const QString &path)
+{
+    return makeError(ErrorKind::InUse, operation, path,
+                     QStringLiteral("Die Datei %1 wird anderweitig benutzt.").arg(path), OsSharingViolation, 0,
+                     GenCodeOpen);
+}
+
+// A temporary file beside target, for files that replace target by rename.
+QString siblingTemp(const QString &target)
+{
+    return target + QStringLiteral(".tmp%1").arg(::getpid());
+}
+
+} // namespace
+
+QString TableFile::memoPathFor(const QString &tablePath)
+{
+    const QFileInfo info(tablePath);
+    const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
+    if (std::optional<QString> found = pathresolver::findExisting(base + QStringLiteral(".fpt")))
+        return *found;
+    // New memo files follow the case of the table's extension.
+    return base + (info.suffix() == info.suffix().toUpper() && !info.suffix().isEmpty() ? QStringLiteral(".FPT")
+                                                                                           : QStringLiteral(".fpt"));
+}
+
+Error TableFile::ioError(const QString &operation, const QString &what, int err) const
+{
+    return makeOsError(operation, mPath, err, what);
+}
+
+Error TableFile::needsWrite(const QString &operation) const
+{
+    return makeError(ErrorKind::ReadOnly, operation, mPath,
+                     QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mPath), 0, 0, GenCodeWrite);
+}
+
+Error TableFile::needsExclusive(const QString &operation) const
+{
+    return makeError(ErrorKind::NeedsExclusive, operation, mPath,
+                     QStringLiteral("Die Tabelle %1 muss dafür exklusiv geöffnet sein.").arg(mPath), 0, 0,
+                     GenCodeOpen);
+}
+
+Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const OpenOptions &options)
+{
+    const QString op = QStringLiteral("DBSERVER");
+    const QByteArray native = QFile::encodeName(path);
+    // An exclusive lock needs a descriptor open for writing.
+    const bool writable = !options.readOnly || !options.shared;
+    int fd = ::open(native.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return makeOsError(op, path, errno, QStringLiteral("Öffnen"));
+
+    std::unique_ptr<TableFile> table(new TableFile);
+    table->mFd = fd;
+    table->mPath = path;
+    table->mOptions = options;
+
+    const int lockResult = filelock::tryLock(
+        fd, filelock::ShareRegion, 1, options.shared ? filelock::Mode::Shared : filelock::Mode::Exclusive);
+    if (lockResult == EAGAIN || lockResult == EACCES)
+        return inUse(op, path);
+    if (lockResult != 0)
+        return table->ioError(op, QStringLiteral("Sperren"), lockResult);
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return table->ioError(op, QStringLiteral("Öffnen"), errno);
+    const qint64 size = st.st_size;
+    QByteArray fixed(HeaderSize, '\0');
+    if (size < HeaderSize || !preadAll(fd, fixed.data(), HeaderSize, 0))
+        return makeError(ErrorKind::Corrupt, op, path,
+                         QStringLiteral("Die Tabelle %1 ist beschädigt: der Dateikopf ist unvollständig.").arg(path),
+                         0, SubCodeCorrupt, GenCodeCorruption);
+    Result<TableHeader> fixedHeader = parseFixedHeader(fixed, path);
+    if (!fixedHeader)
+        return fixedHeader.error();
+    const int headerLength = fixedHeader->headerLength;
+    if (headerLength < HeaderSize + 1 || headerLength > size)
+        return makeError(ErrorKind::Corrupt, op, path,
+                         QStringLiteral("Die Tabelle %1 ist beschädigt: der Dateikopf ist unvollständig.").arg(path),
+                         0, SubCodeCorrupt, GenCodeCorruption);
+    QByteArray headerBytes(headerLength, '\0');
+    if (!preadAll(fd, headerBytes.data(), headerLength, 0))
+        return table->ioError(op, QStringLiteral("Lesen"), errno);
+    Result<TableHeader> header = parseHeader(headerBytes, path);
+    if (!header)
+        return header.error();
+    table->mHeader = header.value();
+
+    const qint64 available = (size - headerLength) / table->mHeader.recordLength;
+    table->mCount = table->mHeader.recordCount;
+    if (qint64(table->mHeader.recordCount) > available) {
+        table->mWarning = makeError(
+            ErrorKind::Corrupt, op, path,
+            QStringLiteral("Die Tabelle %1 ist beschädigt: der Dateikopf nennt %2 Sätze, die Datei enthält nur %3. "
+                           "Sie wurde nur zum Lesen geöffnet.")
+                .arg(path)
+                .arg(table->mHeader.recordCount)
+                .arg(available),
+            0, SubCodeCorrupt, GenCodeCorruption);
+        table->mCount = quint32(available);
+        table->mOptions.readOnly = true;
+    }
+
+    if (table->mHeader.hasMemoFields()) {
+        const std::optional<QString> memoPath =
+            pathresolver::findExisting(QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
+                                       + QStringLiteral(".fpt"));
+        if (!memoPath)
+            return makeError(ErrorKind::MissingMemo, op, memoPathFor(path),
+                             QStringLiteral("Die Memodatei zur Tabelle %1 fehlt.").arg(path), 0, SubCodeMemoMissing,
+                             GenCodeOpen);
+        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(*memoPath, table->mOptions.readOnly);
+        if (!memo)
+            return memo.error();
+        table->mMemo = std::move(memo.value());
+    }
+    return table;
+}
+
+TableFile::~TableFile()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+}
+
+Result<quint32> TableFile::refreshCount()
+{
+    char head[8];
+    if (!preadAll(mFd, head, 8, 0))
+        return ioError(QStringLiteral("RECCOUNT"), QStringLiteral("Lesen"), errno);
+    struct stat st {};
+    if (::fstat(mFd, &st) != 0)
+        return ioError(QStringLiteral("RECCOUNT"), QStringLiteral("Lesen"), errno);
+    const qint64 available = (qint64(st.st_size) - mHeader.headerLength) / mHeader.recordLength;
+    mCount = quint32(std::clamp<qint64>(readLE32(head + 4), 0, std::max<qint64>(available, 0)));
+    return mCount;
+}
+
+Status TableFile::readRecord(quint32 recno, char *buffer) const
+{
+    const qint64 offset = mHeader.headerLength + qint64(recno - 1) * mHeader.recordLength;
+    if (!preadAll(mFd, buffer, mHeader.recordLength, offset))
+        return makeOsError(QStringLiteral("GOTO"), mPath, errno, QStringLiteral("Lesen"));
+    return std::nullopt;
+}
+
+Status TableFile::writeRecordBytes(quint32 recno, int offset, const char *bytes, int length)
+{
+    if (mOptions.readOnly)
+        return needsWrite(QStringLiteral("COMMIT"));
+    const qint64 position = mHeader.headerLength + qint64(recno - 1) * mHeader.recordLength + offset;
+    if (!pwriteAll(mFd, bytes, length, position))
+        return ioError(QStringLiteral("COMMIT"), QStringLiteral("Schreiben"), errno);
+    return std::nullopt;
+}
+
+Result<quint32> TableFile::appendRecord(const char *record)
+{
+    const QString op = QStringLiteral("APPEND");
+    if (mOptions.readOnly)
+        return needsWrite(op);
+    const int lockResult =
+        filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::DefaultTimeoutMs);
+    if (lockResult != 0)
+        return makeError(ErrorKind::Locked, op, mPath,
+                         QStringLiteral("Die Tabelle %1 konnte zum Anfügen nicht gesperrt werden.").arg(mPath),
+                         OsLockViolation, 0, GenCodeAppendLock);
+    struct Unlock {
+        int fd;
+        ~Unlock() { filelock::unlock(fd, filelock::HeaderRegion, 1); }
+    } unlock{mFd};
+
+    char head[8];
+    if (!preadAll(mFd, head, 8, 0))
+        return ioError(op, QStringLiteral("Lesen"), errno);
+    const quint32 count = readLE32(head + 4);
+    if (count == 0xFFFFFFFFu)
+        return makeError(ErrorKind::Io, op, mPath, QStringLiteral("Die Tabelle %1 ist voll.").arg(mPath));
+    const qint64 offset = mHeader.headerLength + qint64(count) * mHeader.recordLength;
+    QByteArray bytes(mHeader.recordLength + 1, Qt::Uninitialized);
+    std::memcpy(bytes.data(), record, size_t(mHeader.recordLength));
+    bytes[mHeader.recordLength] = char(EndOfFile);
+    if (!pwriteAll(mFd, bytes.constData(), bytes.size(), offset))
+        return ioError(op, QStringLiteral("Schreiben"), errno);
+    putCountAndDate(head, count + 1, QDate::currentDate());
+    if (!pwriteAll(mFd, head + 1, 7, 1))
+        return ioError(op, QStringLiteral("Schreiben"), errno);
+    mCount = count + 1;
+    return mCount;
+}
+
+Status TableFile::lockRecord(quint32 recno)
+{
+    const int result = filelock::lock(mFd, filelock::RecordRegion + recno, 1, filelock::Mode::Exclusive,
+                                      filelock::DefaultTimeoutMs);
+    if (result != 0)
+        return makeError(ErrorKind::Locked, QStringLiteral("COMMIT"), mPath,
+                         QStringLiteral("Satz %1 der Tabelle %2 ist gesperrt.").arg(recno).arg(mPath),
+                         OsLockViolation, 0, GenCodeLock);
+    return std::nullopt;
+}
+
+void TableFile::unlockRecord(quint32 recno)
+{
+    filelock::unlock(mFd, filelock::RecordRegion + recno, 1);
+}
+
+Status TableFile::lockMemo()
+{
+    const int result =
+        filelock::lock(mFd, filelock::MemoRegion, 1, filelock::Mode::Exclusive, filelock::DefaultTimeoutMs);
+    if (result != 0)
+        return makeError(ErrorKind::Locked, QStringLiteral("COMMIT"), mPath,
+                         QStringLiteral("Die Memodatei der Tabelle %1 ist gesperrt.").arg(mPath), OsLockViolation, 0,
+                         GenCodeLock);
+    return std::nullopt;
+}
+
+void TableFile::unlockMemo()
+{
+    filelock::unlock(mFd, filelock::MemoRegion, 1);
+}
+
+Status TableFile::replaceWith(const QByteArray &contents, const QString &operation)
+{
+    const QString temp = siblingTemp(mPath);
+    const QByteArray native = QFile::encodeName(temp);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return makeOsError(operation, temp, errno, QStringLiteral("Anlegen"));
+    const bool ok = writeAll(fd, contents.constData(), contents.size()) && ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok || ::rename(native.constData(), QFile::encodeName(mPath).constData()) != 0) {
+        const int renameErr = ok ? errno : err;
+        ::unlink(native.constData());
+        return makeOsError(operation, mPath, renameErr, QStringLiteral("Schreiben"));
+    }
+    return reopenAfterReplace(operation);
+}
+
+Status TableFile::reopenAfterReplace(const QString &operation)
+{
+    const int fd = ::open(QFile::encodeName(mPath).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return makeOsError(operation, mPath, errno, QStringLiteral("Öffnen"));
+    ::close(mFd);
+    mFd = fd;
+    filelock::tryLock(mFd, filelock::ShareRegion, 1, filelock::Mode::Exclusive);
+    return refreshCount().ok() ? Status() : Status(ioError(operation, QStringLiteral("Lesen"), errno));
+}
+
+Status TableFile::zap()
+{
+    const QString op = QStringLiteral("ZAP");
+    if (mOptions.readOnly)
+        return needsWrite(op);
+    if (mOptions.shared)
+        return needsExclusive(op);
+    QByteArray contents(mHeader.headerLength, '\0');
+    if (!preadAll(mFd, contents.data(), mHeader.headerLength, 0))
+        return ioError(op, QStringLiteral("Lesen"), errno);
+    putCountAndDate(contents.data(), 0, QDate::currentDate());
+    contents.append(char(EndOfFile));
+    if (mMemo) {
+        const QString memoPath = mMemo->path();
+        mMemo.reset();
+        if (Status s = MemoFile::create(memoPath))
+            return s;
+        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(memoPath, false);
+        if (!memo)
+            return memo.error();
+        mMemo = std::move(memo.value());
+    }
+    return replaceWith(contents, op);
+}
+
+Status TableFile::pack()
+{
+    const QString op = QStringLiteral("PACK");
+    if (mOptions.readOnly)
+        return needsWrite(op);
+    if (mOptions.shared)
+        return needsExclusive(op);
+    if (Result<quint32> c = refreshCount(); !c)
+        return c.error();
+    QByteArray contents(mHeader.headerLength, '\0');
+    if (!preadAll(mFd, contents.data(), mHeader.headerLength, 0))
+        return ioError(op, QStringLiteral("Lesen"), errno);
+    const int length = mHeader.recordLength;
+    contents.reserve(mHeader.headerLength + qint64(mCount) * length + 1);
+    QByteArray record(length, Qt::Uninitialized);
+    quint32 kept = 0;
+    for (quint32 recno = 1; recno <= mCount; ++recno) {
+        if (Status s = readRecord(recno, record.data()))
+            return s;
+        if (record.at(0) == '*')
+            continue;
+        contents.append(record);
+        ++kept;
+    }
+    contents.append(char(EndOfFile));
+    putCountAndDate(contents.data(), kept, QDate::currentDate());
+    return replaceWith(contents, op);
+}
+
+Status TableFile::create(const QString &path, const Structure &structure)
+{
+    const QString op = QStringLiteral("DBCREATE");
+    if (std::optional<QString> problem = checkStructure(structure))
+        return makeError(ErrorKind::InvalidArgument, op, path, *problem, 0, 0, GenCodeArgument);
+
+    const QByteArray native = QFile::encodeName(path);
+    // Refuse to replace a table that somebody has open.
+    const int existing = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (existing >= 0) {
+        const int lockResult = filelock::tryLock(existing, filelock::ShareRegion, 1, filelock::Mode::Exclusive);
+        ::close(existing);
+        if (lockResult == EAGAIN || lockResult == EACCES)
+            return inUse(op, path);
+    }
+
+    QByteArray contents = buildHeader(structure, QDate::currentDate());
+    contents.append(char(EndOfFile));
+    bool memo = false;
+    for (const FieldSpec &f : structure)
+        memo = memo || QChar::toUpper(static_cast<unsigned char>(f.type)) == 'M';
+    if (memo) {
+        if (Status s = MemoFile::create(memoPathFor(path)))
+            return s;
+    }
+    const QString temp = siblingTemp(path);
+    const QByteArray tempNative = QFile::encodeName(temp);
+    const int fd = ::open(tempNative.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return makeOsError(op, temp, errno, QStringLiteral("Anlegen"));
+    const bool ok = writeAll(fd, contents.constData(), contents.size()) && ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok || ::rename(tempNative.constData(), native.constData()) != 0) {
+        const int renameErr = ok ? errno : err;
+        ::unlink(tempNative.constData());
+        return makeOsError(op, path, renameErr, QStringLiteral("Anlegen"));
+    }
+    return std::nullopt;
+}
+
+} // namespace dbf

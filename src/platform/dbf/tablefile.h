@@ -1,0 +1,108 @@
+// One open table file with its memo file: the byte level under the data
+// server. It keeps no copy of the records, only the header as read at open
+// (field layout) and the record count last seen; every record read goes to
+// the file, so other workstations' writes are seen.
+//
+// Invariants kept on every write:
+// - a record is appended by writing the record and the end-of-file marker
+//   first and the header count last, all under the header lock, with the
+//   count read anew under that lock; a writer killed half-way leaves a file
+//   longer than its header says, which opens with the header's count;
+// - record writes go through one pwrite of the bytes that changed, under
+//   the record's lock;
+// - pack and zap write a complete new file beside the old one and rename it
+//   over the old one, and only on an exclusive open.
+#pragma once
+
+#include "platform/dbf/dbferror.h"
+#include "platform/dbf/memofile.h"
+#include "platform/dbf/tableformat.h"
+
+#include <functional>
+#include <memory>
+
+namespace dbf {
+
+struct OpenOptions {
+    bool shared = true;    // false: exclusive use, refused while anybody else has the file open
+    bool readOnly = false;
+};
+
+class TableFile {
+public:
+    // Opens path (an existing file name, already resolved). Fails with
+    // MissingTable (OS code 2), InUse (OS code 32: another open conflicts
+    // with the share mode), MissingMemo (sub-code 2035), Corrupt or
+    // Unsupported. A table whose header claims more records than the file
+    // holds is opened read-only with the records present; warning() then
+    // holds the Corrupt error.
+    static Result<std::unique_ptr<TableFile>> open(const QString &path, const OpenOptions &options);
+
+    // Creates an empty table (and its memo file when a field needs one) as a
+    // FoxPro 2 table. An existing table is replaced only when nobody has it
+    // open (InUse otherwise); the new files are written beside it and
+    // renamed into place.
+    static Status create(const QString &path, const Structure &structure);
+
+    // The memo file name belonging to a table file name (same base, .fpt,
+    // resolved in any letter case).
+    static QString memoPathFor(const QString &tablePath);
+
+    ~TableFile();
+    TableFile(const TableFile &) = delete;
+    TableFile &operator=(const TableFile &) = delete;
+
+    const QString &path() const { return mPath; }
+    const TableHeader &header() const { return mHeader; }
+    const QList<FieldLayout> &fields() const { return mHeader.fields; }
+    int recordLength() const { return mHeader.recordLength; }
+    bool isShared() const { return mOptions.shared; }
+    bool isReadOnly() const { return mOptions.readOnly; }
+    MemoFile *memo() const { return mMemo.get(); }
+    const std::optional<Error> &warning() const { return mWarning; }
+    int fd() const { return mFd; }
+
+    // Record count as last read.
+    quint32 knownCount() const { return mCount; }
+    // Reads the header's record count again (capped to the records the file
+    // holds completely) and returns it.
+    Result<quint32> refreshCount();
+
+    // Reads record recno (1-based) into buffer (recordLength bytes).
+    Status readRecord(quint32 recno, char *buffer) const;
+    // Writes length bytes at offset within record recno. The caller holds
+    // the record lock.
+    Status writeRecordBytes(quint32 recno, int offset, const char *bytes, int length);
+
+    // Appends record under the header lock and returns its number.
+    Result<quint32> appendRecord(const char *record);
+
+    Status lockRecord(quint32 recno);
+    void unlockRecord(quint32 recno);
+    Status lockMemo();
+    void unlockMemo();
+
+    // Removes every record (exclusive open only); the memo file is emptied.
+    Status zap();
+    // Drops deleted records (exclusive open only). keep decides for a
+    // record given its bytes; the memo file keeps its blocks.
+    Status pack();
+
+private:
+    TableFile() = default;
+    Error ioError(const QString &operation, const QString &what, int err) const;
+    Error needsWrite(const QString &operation) const;
+    Error needsExclusive(const QString &operation) const;
+    Status replaceWith(const QByteArray &contents, const QString &operation);
+    Status reopenAfterReplace(const QString &operation);
+
+    QString mPath;
+    OpenOptions mOptions;
+    int mFd = -1;
+    TableHeader mHeader;
+    quint32 mCount = 0;
+    std::unique_ptr<MemoFile> mMemo;
+    std::optional<Error> mWarning;
+};
+
+} // namespace dbf

@@ -1,0 +1,145 @@
+// Damaged files: each gives a clear error naming the file, opens what can
+// be opened read-only, and is never written.
+#include "dbftestsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace dbf;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A table of three records "A", "B", "C" with a memo each.
+QString goodTable(const QTemporaryDir &dir)
+{
+    const QString path = dbftest::createTable(dir, "t.dbf", {{"NAME", 'C', 4, 0}, {"NOTIZ", 'M', 10, 0}});
+    DBSERVER server(path);
+    for (const char *name : {"A", "B", "C"}) {
+        server.APPEND();
+        server.FIELDPUT("NAME", name);
+        server.FIELDPUT("NOTIZ", QString("Notiz ") + name);
+    }
+    return path;
+}
+
+constexpr int kHeaderLength = 32 + 2 * 32 + 1;
+constexpr int kRecordLength = 1 + 4 + 10;
+
+} // namespace
+
+TEST(BadInput, DamagedTablesGiveErrorsNamingTheFile)
+{
+    struct Case {
+        const char *what;
+        std::function<void(QByteArray &)> damage;
+        ErrorKind kind;
+        QString field;
+    };
+    const Case cases[] = {
+        {"empty file", [](QByteArray &b) { b.clear(); }, ErrorKind::Corrupt, QString()},
+        {"truncated header", [](QByteArray &b) { b.truncate(40); }, ErrorKind::Corrupt, QString()},
+        {"header length past the end", [](QByteArray &b) { writeLE16(b.data() + 8, 60000); }, ErrorKind::Corrupt,
+         QString()},
+        {"impossible width", [](QByteArray &b) { b[64 + 16] = 3; }, ErrorKind::Corrupt, "NOTIZ"},
+        {"unknown type", [](QByteArray &b) { b[32 + 11] = 'Q'; }, ErrorKind::Unsupported, "NAME"},
+        {"not a table", [](QByteArray &b) { b.fill('x'); }, ErrorKind::Unsupported, QString()},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString path = goodTable(dir);
+        QByteArray bytes = readAll(path);
+        c.damage(bytes);
+        writeAll(path, bytes);
+        DBSERVER server(path);
+        EXPECT_FALSE(server.USED()) << c.what;
+        ASSERT_TRUE(server.lastError().has_value()) << c.what;
+        EXPECT_EQ(server.lastError()->kind, c.kind) << c.what;
+        EXPECT_EQ(server.lastError()->field, c.field) << c.what;
+        EXPECT_TRUE(server.lastError()->message.contains(path)) << c.what;
+        EXPECT_EQ(readAll(path), bytes) << c.what;
+    }
+}
+
+TEST(BadInput, CountBeyondTheFileOpensReadOnlyWithTheRecordsPresent)
+{
+    QTemporaryDir dir;
+    const QString path = goodTable(dir);
+    QByteArray bytes = readAll(path);
+    writeLE32(bytes.data() + 4, 50);
+    writeAll(path, bytes);
+    DBSERVER server(path);
+    ASSERT_TRUE(server.USED());
+    EXPECT_TRUE(server.isReadOnly());
+    ASSERT_TRUE(server.lastError().has_value());
+    EXPECT_EQ(server.lastError()->kind, ErrorKind::Corrupt);
+    EXPECT_TRUE(server.lastError()->message.contains(path));
+    QStringList names;
+    for (server.GOTOP(); !server.ISEOF(); server.SKIP())
+        names << server.FIELDGET("NAME").toString().trimmed();
+    EXPECT_EQ(names, QStringList({"A", "B", "C"}));
+    EXPECT_FALSE(server.APPEND());
+    server.CLOSE();
+    EXPECT_EQ(readAll(path), bytes);
+}
+
+TEST(BadInput, HalfARecordAtTheEndIsLeftOut)
+{
+    QTemporaryDir dir;
+    const QString path = goodTable(dir);
+    QByteArray bytes = readAll(path);
+    bytes.truncate(kHeaderLength + 2 * kRecordLength + 5);
+    writeAll(path, bytes);
+    DBSERVER server(path, true, true);
+    ASSERT_TRUE(server.USED());
+    EXPECT_EQ(server.RECCOUNT(), 2u);
+}
+
+TEST(BadInput, MemoPointerPastTheEndIsAnErrorOnRead)
+{
+    QTemporaryDir dir;
+    const QString path = goodTable(dir);
+    QByteArray bytes = readAll(path);
+    // Record 2's memo pointer to a block far behind the end of the memo file.
+    std::memcpy(bytes.data() + kHeaderLength + kRecordLength + 5, "    999999", 10);
+    writeAll(path, bytes);
+    const QByteArray memoBefore = readAll(dir.filePath("t.fpt"));
+    DBSERVER server(path);
+    ASSERT_TRUE(server.USED());
+    server.GOTO(2);
+    EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant(QString()));
+    ASSERT_TRUE(server.lastError().has_value());
+    EXPECT_EQ(server.lastError()->kind, ErrorKind::Corrupt);
+    EXPECT_EQ(server.lastError()->field, "NOTIZ");
+    EXPECT_TRUE(server.lastError()->fileName.endsWith("t.fpt"));
+    server.GOTO(3);
+    EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant("Notiz C"));
+    server.CLOSE();
+    EXPECT_EQ(readAll(path), bytes);
+    EXPECT_EQ(readAll(dir.filePath("t.fpt")), memoBefore);
+}
+
+TEST(BadInput, DamagedMemoHeader)
+{
+    QTemporaryDir dir;
+    const QString path = goodTable(dir);
+    writeAll(dir.filePath("t.fpt"), QByteArray(3, '\0'));
+    DBSERVER server(path);
+    EXPECT_FALSE(server.USED());
+    EXPECT_EQ(server.lastError()->kind, ErrorKind::Corrupt);
+}

@@ -1,0 +1,86 @@
+// Helper program for the multi-process tests of the table engine. Each run
+// opens one table shared and does one job:
+//   append TABLE COUNT TAG        appends COUNT records (NAME = TAG-i, NR = i)
+//   change TABLE RECNO FIELD N    writes 1..N into FIELD of record RECNO, committing each
+//   stream TABLE                  appends records forever, printing each finished record number
+// Exit code 0 on success, 1 with the error on stderr otherwise.
+#include "platform/dbf/dbserver.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace dbf;
+
+namespace {
+
+int failWith(const DBSERVER &server, const char *what)
+{
+    std::fprintf(stderr, "%s: %s\n", what,
+                 server.lastError() ? qPrintable(describe(*server.lastError())) : "unknown error");
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    const std::string job = argv[1];
+    // Start together with the other helpers: wait for the barrier file.
+    const QString barrier = qEnvironmentVariable("DBF_HELPER_BARRIER");
+    for (int i = 0; !barrier.isEmpty() && !QFile::exists(barrier) && i < 6000; ++i)
+        QThread::msleep(5);
+    DBSERVER server(QString::fromLocal8Bit(argv[2]));
+    if (!server.USED())
+        return failWith(server, "open");
+    if (job == "append" && argc == 5) {
+        const int count = std::atoi(argv[3]);
+        const QString tag = QString::fromLocal8Bit(argv[4]);
+        for (int i = 1; i <= count; ++i) {
+            if (!server.APPEND())
+                return failWith(server, "append");
+            server.FIELDPUT("NAME", QStringLiteral("%1-%2").arg(tag).arg(i));
+            if (server.lastError())
+                return failWith(server, "put");
+            server.FIELDPUT("NR", i);
+            server.FIELDPUT("TEXT", QStringLiteral("Memo %1-%2").arg(tag).arg(i));
+            if (!server.COMMIT())
+                return failWith(server, "commit");
+        }
+        return server.CLOSE() ? 0 : failWith(server, "close");
+    }
+    if (job == "change" && argc == 6) {
+        const quint32 recno = quint32(std::atoi(argv[3]));
+        const QString field = QString::fromLocal8Bit(argv[4]);
+        const int count = std::atoi(argv[5]);
+        for (int i = 1; i <= count; ++i) {
+            if (!server.GOTO(recno))
+                return failWith(server, "goto");
+            server.FIELDPUT(field, i);
+            if (server.lastError())
+                return failWith(server, "put");
+            if (!server.COMMIT())
+                return failWith(server, "commit");
+        }
+        return server.CLOSE() ? 0 : failWith(server, "close");
+    }
+    if (job == "stream") {
+        for (int i = 1;; ++i) {
+            if (!server.APPEND())
+                return failWith(server, "append");
+            server.FIELDPUT("NAME", QStringLiteral("S-%1").arg(i));
+            server.FIELDPUT("NR", i);
+            server.FIELDPUT("TEXT", QStringLiteral("Memo S-%1 ").arg(i).repeated(i % 7 + 1));
+            if (!server.COMMIT())
+                return failWith(server, "commit");
+            std::printf("%u\n", server.RECNO());
+            std::fflush(stdout);
+        }
+    }
+    return 2;
+}

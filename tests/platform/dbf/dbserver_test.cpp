@@ -1,0 +1,446 @@
+#include "dbftestsupport.h"
+
+#include "platform/dbf/dbserver.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace dbf;
+using dbftest::createTable;
+using dbftest::errorText;
+
+namespace {
+
+Structure people()
+{
+    return {{"NAME", 'C', 20, 0}, {"NOTE", 'N', 3, 1}, {"GEBDAT", 'D', 8, 0},
+            {"AKTIV", 'L', 1, 0}, {"ANZAHL", 'N', 5, 0}, {"TEXT", 'M', 10, 0}};
+}
+
+class DbServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = createTable(dir, "Leute.dbf", people());
+    }
+
+    // Appends records named by names, committing each.
+    void fill(const QStringList &names)
+    {
+        DBSERVER server(path);
+        ASSERT_TRUE(server.USED()) << errorText(server);
+        for (const QString &name : names) {
+            ASSERT_TRUE(server.APPEND()) << errorText(server);
+            server.FIELDPUT("NAME", name);
+        }
+        ASSERT_TRUE(server.CLOSE());
+    }
+
+    QStringList walk(DBSERVER &server)
+    {
+        QStringList names;
+        for (server.GOTOP(); !server.ISEOF(); server.SKIP())
+            names << server.FIELDGET("NAME").toString().trimmed();
+        return names;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+class RecordingObserver : public ServerObserver {
+public:
+    void notify(DBSERVER &, Notification what, quint32) override { seen.append(what); }
+    QList<Notification> seen;
+};
+
+} // namespace
+
+TEST_F(DbServerTest, NewTableIsEmptyAndAtEndOfFile)
+{
+    DBSERVER server(path);
+    ASSERT_TRUE(server.USED()) << errorText(server);
+    EXPECT_EQ(server.RECCOUNT(), 0u);
+    EXPECT_TRUE(server.ISEOF());
+    EXPECT_TRUE(server.BOF());
+    EXPECT_EQ(server.FCOUNT(), 6);
+    EXPECT_EQ(server.DBSTRUCT(), people());
+    // Blank values at end of file.
+    EXPECT_EQ(server.FIELDGET("NAME"), QVariant(QString(20, ' ')));
+    EXPECT_EQ(server.FIELDGET("NOTE"), QVariant());
+    EXPECT_EQ(server.FIELDGET("GEBDAT"), QVariant());
+    EXPECT_EQ(server.FIELDGET("AKTIV"), QVariant());
+    EXPECT_EQ(server.FIELDGET("TEXT"), QVariant(QString()));
+    EXPECT_FALSE(server.lastError().has_value());
+    // The file itself: header, terminator and the end-of-file marker.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(static_cast<unsigned char>(bytes.at(0)), 0xF5);
+    EXPECT_EQ(bytes.size(), 32 + 6 * 32 + 1 + 1);
+    EXPECT_EQ(bytes.back(), '\x1a');
+    EXPECT_TRUE(QFile::exists(dir.filePath("Leute.fpt")));
+}
+
+TEST_F(DbServerTest, ValuesAreReadBackAtOnceAndWrittenOnMove)
+{
+    DBSERVER server(path);
+    ASSERT_TRUE(server.APPEND());
+    EXPECT_EQ(server.RECCOUNT(), 1u);
+    EXPECT_EQ(server.FIELDPUT("name", QString::fromUtf8("Müller, Jürgen und noch viel mehr Text")),
+              QVariant(QString::fromUtf8("Müller, Jürgen und n")));
+    EXPECT_EQ(server.FIELDPUT("NOTE", 2.55), QVariant(2.6));
+    server.FIELDPUT("GEBDAT", QDate(2009, 7, 1));
+    server.FIELDPUT("AKTIV", true);
+    server.FIELDPUT("ANZAHL", 0);
+    server.FIELDPUT("TEXT", QString::fromUtf8("Bemerkung mit ß und €"));
+    EXPECT_EQ(server.FIELDGET("TEXT"), QVariant(QString::fromUtf8("Bemerkung mit ß und €")));
+
+    // Another cursor sees nothing before the move.
+    DBSERVER other(path);
+    EXPECT_EQ(other.FIELDGET("NOTE"), QVariant());
+
+    ASSERT_TRUE(server.GOTOP());
+    other.GOTOP();
+    EXPECT_EQ(other.FIELDGET("NAME").toString(), QString::fromUtf8("Müller, Jürgen und n"));
+    EXPECT_EQ(other.FIELDGET("NOTE"), QVariant(2.6));
+    EXPECT_EQ(other.FIELDGET("GEBDAT"), QVariant(QDate(2009, 7, 1)));
+    EXPECT_EQ(other.FIELDGET("AKTIV"), QVariant(true));
+    EXPECT_EQ(other.FIELDGET("ANZAHL"), QVariant(0.0));
+    EXPECT_EQ(other.FIELDGET("TEXT"), QVariant(QString::fromUtf8("Bemerkung mit ß und €")));
+}
+
+TEST_F(DbServerTest, NumberThatDoesNotFitIsRefusedAndOldValueKept)
+{
+    DBSERVER server(path);
+    server.APPEND();
+    server.FIELDPUT("NOTE", 5.0);
+    EXPECT_EQ(server.FIELDPUT("NOTE", 10.0), QVariant());
+    ASSERT_TRUE(server.lastError().has_value());
+    EXPECT_EQ(server.lastError()->kind, ErrorKind::InvalidValue);
+    EXPECT_EQ(server.lastError()->field, "NOTE");
+    EXPECT_EQ(server.FIELDGET("NOTE"), QVariant(5.0));
+    server.COMMIT();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("*.*"));
+}
+
+TEST_F(DbServerTest, UnknownFieldIsAnErrorNotACrash)
+{
+    DBSERVER server(path);
+    server.APPEND();
+    EXPECT_EQ(server.FIELDGET("GIBTSNICHT"), QVariant());
+    ASSERT_TRUE(server.lastError().has_value());
+    EXPECT_EQ(server.lastError()->kind, ErrorKind::InvalidArgument);
+    EXPECT_EQ(server.FIELDPUT(99, 1), QVariant());
+    EXPECT_EQ(server.FIELDNAME(99), QString());
+    EXPECT_EQ(server.FIELDNAME(1), "NAME");
+    EXPECT_EQ(server.FIELDPOS("gebdat"), 3);
+    EXPECT_EQ(server.FIELDINFO(DBS_TYPE, 2), QVariant("N"));
+    EXPECT_EQ(server.FIELDINFO(DBS_LEN, 2), QVariant(3));
+    EXPECT_EQ(server.FIELDINFO(DBS_DEC, 2), QVariant(1));
+}
+
+TEST_F(DbServerTest, DeletedRecordsAreHiddenButCounted)
+{
+    fill({"A", "B", "C", "D"});
+    DBSERVER server(path);
+    server.GOTO(2);
+    EXPECT_TRUE(server.DELETE());
+    EXPECT_TRUE(server.DELETED());
+    server.GOTO(4);
+    server.DELETE();
+    EXPECT_EQ(walk(server), QStringList({"A", "C"}));
+    EXPECT_EQ(server.RECCOUNT(), 4u);
+    EXPECT_EQ(server.visibleCount(), 2u);
+    server.GOBOTTOM();
+    EXPECT_EQ(server.RECNO(), 3u);
+    server.SKIP(-1);
+    EXPECT_EQ(server.RECNO(), 1u);
+    server.SKIP(-1);
+    EXPECT_TRUE(server.BOF());
+    EXPECT_EQ(server.RECNO(), 1u);
+    // GOTO reaches a deleted record; RECALL brings it back.
+    server.GOTO(2);
+    EXPECT_TRUE(server.DELETED());
+    server.RECALL();
+    EXPECT_EQ(walk(server), QStringList({"A", "B", "C"}));
+}
+
+TEST_F(DbServerTest, SkipPastTheEndAndBack)
+{
+    fill({"A", "B"});
+    DBSERVER server(path);
+    server.GOTOP();
+    server.SKIP(5);
+    EXPECT_TRUE(server.ISEOF());
+    EXPECT_EQ(server.RECNO(), 3u);
+    EXPECT_EQ(server.FIELDGET("NAME").toString().trimmed(), QString());
+    server.SKIP(-1);
+    EXPECT_FALSE(server.ISEOF());
+    EXPECT_EQ(server.RECNO(), 2u);
+    server.GOTO(0);
+    EXPECT_TRUE(server.ISEOF());
+}
+
+TEST_F(DbServerTest, FilterPredicateAndConditionalDelete)
+{
+    fill({"Anna", "Bert", "Berta", "Carl"});
+    DBSERVER server(path);
+    server.SETFILTER([](const DBSERVER &s) { return s.FIELDGET("NAME").toString().startsWith("B"); });
+    EXPECT_EQ(walk(server), QStringList({"Bert", "Berta"}));
+    server.CLEARFILTER();
+    EXPECT_TRUE(server.DELETE([](const DBSERVER &s) { return s.FIELDGET("NAME").toString().startsWith("Ber"); }));
+    EXPECT_EQ(walk(server), QStringList({"Anna", "Carl"}));
+    EXPECT_EQ(server.RECCOUNT(), 4u);
+}
+
+TEST_F(DbServerTest, FilterWithNoMatchGivesEofAtOnce)
+{
+    fill({"A"});
+    DBSERVER server(path);
+    server.SETFILTER([](const DBSERVER &) { return false; });
+    server.GOTOP();
+    EXPECT_TRUE(server.ISEOF());
+    EXPECT_TRUE(server.BOF());
+}
+
+TEST_F(DbServerTest, ZapAndPackNeedExclusiveUse)
+{
+    fill({"A", "B", "C"});
+    {
+        DBSERVER shared(path);
+        EXPECT_FALSE(shared.ZAP());
+        EXPECT_EQ(shared.lastError()->kind, ErrorKind::NeedsExclusive);
+        EXPECT_FALSE(shared.PACK());
+        EXPECT_EQ(shared.RECCOUNT(), 3u);
+        shared.GOTO(2);
+        shared.DELETE();
+    }
+    {
+        DBSERVER exclusive(path, false);
+        ASSERT_TRUE(exclusive.USED()) << errorText(exclusive);
+        ASSERT_TRUE(exclusive.PACK()) << errorText(exclusive);
+        EXPECT_EQ(exclusive.RECCOUNT(), 2u);
+        EXPECT_EQ(walk(exclusive), QStringList({"A", "C"}));
+    }
+    {
+        DBSERVER reopened(path);
+        EXPECT_EQ(walk(reopened), QStringList({"A", "C"}));
+    }
+    {
+        DBSERVER exclusive(path, false);
+        ASSERT_TRUE(exclusive.ZAP()) << errorText(exclusive);
+        EXPECT_EQ(exclusive.RECCOUNT(), 0u);
+        EXPECT_TRUE(exclusive.ISEOF());
+        ASSERT_TRUE(exclusive.APPEND());
+        exclusive.FIELDPUT("TEXT", "neu");
+    }
+    DBSERVER reopened(path);
+    EXPECT_EQ(reopened.RECCOUNT(), 1u);
+    EXPECT_EQ(reopened.FIELDGET("TEXT"), QVariant("neu"));
+}
+
+TEST_F(DbServerTest, ExclusiveOpenAndSharedOpenExcludeEachOther)
+{
+    DBSERVER shared(path);
+    ASSERT_TRUE(shared.USED());
+    DBSERVER exclusive(path, false);
+    EXPECT_FALSE(exclusive.USED());
+    ASSERT_TRUE(exclusive.lastError().has_value());
+    EXPECT_EQ(exclusive.lastError()->kind, ErrorKind::InUse);
+    EXPECT_EQ(exclusive.lastError()->osCode, 32);
+    EXPECT_EQ(exclusive.lastError()->genCode, 21);
+    shared.CLOSE();
+    ASSERT_TRUE(exclusive.OPEN(path, false));
+    DBSERVER second(path);
+    EXPECT_FALSE(second.USED());
+    EXPECT_EQ(second.lastError()->osCode, 32);
+}
+
+TEST_F(DbServerTest, MissingTableAndMissingMemoAreDistinct)
+{
+    DBSERVER missing(dir.filePath("gibtsnicht.dbf"));
+    EXPECT_FALSE(missing.USED());
+    EXPECT_EQ(missing.lastError()->kind, ErrorKind::MissingTable);
+    EXPECT_EQ(missing.lastError()->osCode, 2);
+
+    ASSERT_TRUE(QFile::remove(dir.filePath("Leute.fpt")));
+    DBSERVER noMemo(path);
+    EXPECT_FALSE(noMemo.USED());
+    EXPECT_EQ(noMemo.lastError()->kind, ErrorKind::MissingMemo);
+    EXPECT_EQ(noMemo.lastError()->subCode, 2035);
+    EXPECT_NE(noMemo.lastError()->osCode, 2);
+}
+
+TEST_F(DbServerTest, NamesResolveInAnyCaseAndWithoutExtension)
+{
+    fill({"A"});
+    DBSERVER::setDefaultDirectory(dir.path());
+    DBSERVER server("LEUTE");
+    DBSERVER::setDefaultDirectory(QString());
+    ASSERT_TRUE(server.USED()) << errorText(server);
+    EXPECT_EQ(server.RECCOUNT(), 1u);
+    EXPECT_EQ(server.ALIAS(), "LEUTE");
+}
+
+TEST_F(DbServerTest, MemoBlocksAreReusedWhenTheTextStillFits)
+{
+    DBSERVER server(path);
+    server.APPEND();
+    server.FIELDPUT("TEXT", QString(100, 'a'));
+    server.COMMIT();
+    const qint64 sizeAfterFirst = QFileInfo(dir.filePath("Leute.fpt")).size();
+    server.FIELDPUT("TEXT", QString(50, 'b'));
+    server.COMMIT();
+    EXPECT_EQ(QFileInfo(dir.filePath("Leute.fpt")).size(), sizeAfterFirst);
+    server.FIELDPUT("TEXT", QString(1000, 'c'));
+    server.COMMIT();
+    EXPECT_GT(QFileInfo(dir.filePath("Leute.fpt")).size(), sizeAfterFirst);
+    server.FIELDPUT("TEXT", QString());
+    server.COMMIT();
+    server.GOTOP();
+    EXPECT_EQ(server.FIELDGET("TEXT"), QVariant(QString()));
+    server.FIELDPUT("TEXT", "wieder");
+    server.CLOSE();
+    DBSERVER reopened(path);
+    EXPECT_EQ(reopened.FIELDGET("TEXT"), QVariant("wieder"));
+}
+
+TEST_F(DbServerTest, AppendFromMatchesFieldsByNameAndSkipsDeleted)
+{
+    fill({"A", "B", "C"});
+    {
+        DBSERVER source(path);
+        source.GOTO(1);
+        source.FIELDPUT("NOTE", 1.5);
+        source.FIELDPUT("TEXT", "Memo A");
+        source.GOTO(2);
+        source.DELETE();
+    }
+    const QString targetPath = createTable(
+        dir, "Ziel.dbf", {{"ZUSATZ", 'C', 5, 0}, {"name", 'C', 10, 0}, {"NOTE", 'N', 4, 1}, {"TEXT", 'M', 10, 0}});
+    DBSERVER source(path);
+    DBSERVER target(targetPath);
+    ASSERT_TRUE(target.APPENDDB(source)) << errorText(target);
+    EXPECT_EQ(target.RECCOUNT(), 2u);
+    target.GOTOP();
+    EXPECT_EQ(target.FIELDGET("NAME"), QVariant(QString("A").leftJustified(10)));
+    EXPECT_EQ(target.FIELDGET("NOTE"), QVariant(1.5));
+    EXPECT_EQ(target.FIELDGET("TEXT"), QVariant("Memo A"));
+    EXPECT_EQ(target.FIELDGET("ZUSATZ"), QVariant(QString(5, ' ')));
+    target.SKIP();
+    EXPECT_EQ(target.FIELDGET("NAME").toString().trimmed(), "C");
+}
+
+TEST_F(DbServerTest, AppendFromStopsAtAValueThatDoesNotFit)
+{
+    fill({"A"});
+    {
+        DBSERVER source(path);
+        source.FIELDPUT("ANZAHL", 12345);
+    }
+    const QString targetPath = createTable(dir, "Klein.dbf", {{"ANZAHL", 'N', 2, 0}});
+    DBSERVER source(path);
+    DBSERVER target(targetPath);
+    EXPECT_FALSE(target.APPENDDB(source));
+    ASSERT_TRUE(target.lastError().has_value());
+    EXPECT_EQ(target.lastError()->field, "ANZAHL");
+}
+
+TEST_F(DbServerTest, ObserversHearMovesUnlessSuspended)
+{
+    fill({"A", "B"});
+    DBSERVER server(path);
+    RecordingObserver observer;
+    server.attach(&observer);
+    server.SKIP();
+    server.FIELDPUT("NAME", "X");
+    EXPECT_EQ(observer.seen, QList<Notification>({Notification::RecordMoved, Notification::FieldChanged}));
+    observer.seen.clear();
+    server.SUSPENDNOTIFICATION();
+    server.GOTOP();
+    server.SKIP();
+    EXPECT_TRUE(observer.seen.isEmpty());
+    server.RESETNOTIFICATION();
+    EXPECT_EQ(observer.seen, QList<Notification>({Notification::Reset}));
+    server.detach(&observer);
+}
+
+TEST_F(DbServerTest, AnotherCursorsAppendsBecomeVisible)
+{
+    fill({"A"});
+    DBSERVER reader(path);
+    reader.GOTOP();
+    DBSERVER writer(path);
+    writer.APPEND();
+    writer.FIELDPUT("NAME", "B");
+    writer.COMMIT();
+    reader.SKIP();
+    EXPECT_FALSE(reader.ISEOF());
+    EXPECT_EQ(reader.FIELDGET("NAME").toString().trimmed(), "B");
+    EXPECT_EQ(reader.RECCOUNT(), 2u);
+}
+
+TEST_F(DbServerTest, TwoCursorsChangingDifferentFieldsKeepBoth)
+{
+    fill({"A"});
+    DBSERVER first(path);
+    DBSERVER second(path);
+    first.FIELDPUT("NOTE", 2.0);
+    second.FIELDPUT("ANZAHL", 7);
+    ASSERT_TRUE(first.COMMIT());
+    ASSERT_TRUE(second.COMMIT());
+    DBSERVER check(path);
+    EXPECT_EQ(check.FIELDGET("NOTE"), QVariant(2.0));
+    EXPECT_EQ(check.FIELDGET("ANZAHL"), QVariant(7.0));
+    EXPECT_EQ(check.FIELDGET("NAME").toString().trimmed(), "A");
+}
+
+TEST_F(DbServerTest, ReadOnlyRefusesWrites)
+{
+    fill({"A"});
+    DBSERVER server(path, true, true);
+    ASSERT_TRUE(server.USED());
+    EXPECT_EQ(server.FIELDPUT("NAME", "B"), QVariant());
+    EXPECT_EQ(server.lastError()->kind, ErrorKind::ReadOnly);
+    EXPECT_FALSE(server.APPEND());
+    EXPECT_FALSE(server.DELETE());
+}
+
+TEST(DbServerLongText, TextFieldsWiderThan255RoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = createTable(dir, "lang.dbf", {{"KURZ", 'C', 3, 0}, {"LANG", 'C', 1000, 0}});
+    const QString text = QString::fromUtf8("Ä").repeated(999) + "z";
+    {
+        DBSERVER server(path);
+        server.APPEND();
+        server.FIELDPUT("LANG", text + "abgeschnitten");
+        server.FIELDPUT("KURZ", "xyz");
+    }
+    DBSERVER server(path);
+    EXPECT_EQ(server.DBSTRUCT().at(1).width, 1000);
+    EXPECT_EQ(server.FIELDGET("LANG"), QVariant(text));
+    EXPECT_EQ(server.FIELDGET("KURZ"), QVariant("xyz"));
+}
+
+TEST(DbServerCreate, CreateRefusesBadStructureAndTablesInUse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.dbf");
+    Status bad = TableFile::create(path, {{"A B", 'C', 3, 0}});
+    ASSERT_TRUE(bad.has_value());
+    EXPECT_EQ(bad->kind, ErrorKind::InvalidArgument);
+    EXPECT_FALSE(QFile::exists(path));
+
+    ASSERT_FALSE(TableFile::create(path, {{"A", 'C', 3, 0}}).has_value());
+    DBSERVER open(path);
+    Status inUse = TableFile::create(path, {{"B", 'C', 3, 0}});
+    ASSERT_TRUE(inUse.has_value());
+    EXPECT_EQ(inUse->kind, ErrorKind::InUse);
+    EXPECT_EQ(open.DBSTRUCT().first().name, "A");
+}

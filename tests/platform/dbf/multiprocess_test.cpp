@@ -1,0 +1,127 @@
+// Several processes on one table at once, as several workstations on the
+// shared data folder.
+#include "dbftestsupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace dbf;
+
+namespace {
+
+const Structure kStructure = {{"NAME", 'C', 20, 0}, {"NR", 'N', 6, 0}, {"A", 'N', 6, 0},
+                              {"B", 'N', 6, 0},     {"TEXT", 'M', 10, 0}};
+
+QString helper()
+{
+    return QStringLiteral(DBF_TEST_HELPER);
+}
+
+// Starts both helpers and lets them begin at the same moment.
+void startTogether(const QTemporaryDir &dir, QProcess &first, const QStringList &firstArguments, QProcess &second,
+                   const QStringList &secondArguments)
+{
+    const QString barrier = dir.filePath("los");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBF_HELPER_BARRIER", barrier);
+    first.setProcessEnvironment(environment);
+    second.setProcessEnvironment(environment);
+    first.start(helper(), firstArguments);
+    second.start(helper(), secondArguments);
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(second.waitForStarted());
+    QFile file(barrier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+TEST(MultiProcess, TwoProcessesAppendingAtOnceKeepEveryRecord)
+{
+    QTemporaryDir dir;
+    const QString path = dbftest::createTable(dir, "gemeinsam.dbf", kStructure);
+    QProcess first;
+    QProcess second;
+    startTogether(dir, first, {"append", path, "1000", "X"}, second, {"append", path, "1000", "Y"});
+    ASSERT_TRUE(first.waitForFinished(300000));
+    ASSERT_TRUE(second.waitForFinished(300000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+
+    DBSERVER server(path);
+    ASSERT_TRUE(server.USED()) << dbftest::errorText(server);
+    EXPECT_EQ(server.RECCOUNT(), 2000u);
+    QSet<QString> names;
+    for (server.GOTOP(); !server.ISEOF(); server.SKIP()) {
+        const QString name = server.FIELDGET("NAME").toString().trimmed();
+        const QString number = name.section('-', 1);
+        EXPECT_EQ(server.FIELDGET("NR").toDouble(), number.toDouble()) << name.toStdString();
+        EXPECT_EQ(server.FIELDGET("TEXT").toString(), "Memo " + name);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 2000);
+    EXPECT_FALSE(server.lastError().has_value()) << dbftest::errorText(server);
+}
+
+TEST(MultiProcess, TwoProcessesChangingDifferentFieldsBothKeepTheirChange)
+{
+    QTemporaryDir dir;
+    const QString path = dbftest::createTable(dir, "satz.dbf", kStructure);
+    {
+        DBSERVER server(path);
+        server.APPEND();
+        server.FIELDPUT("NAME", "Gemeinsam");
+    }
+    QProcess first;
+    QProcess second;
+    startTogether(dir, first, {"change", path, "1", "A", "300"}, second, {"change", path, "1", "B", "300"});
+    ASSERT_TRUE(first.waitForFinished(300000));
+    ASSERT_TRUE(second.waitForFinished(300000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    DBSERVER server(path);
+    EXPECT_EQ(server.FIELDGET("A"), QVariant(300.0));
+    EXPECT_EQ(server.FIELDGET("B"), QVariant(300.0));
+    EXPECT_EQ(server.FIELDGET("NAME").toString().trimmed(), "Gemeinsam");
+}
+
+TEST(MultiProcess, KilledWriterLeavesATableThatOpensWithEveryFinishedRecord)
+{
+    QTemporaryDir dir;
+    const QString path = dbftest::createTable(dir, "strom.dbf", kStructure);
+    QProcess writer;
+    writer.start(helper(), {"stream", path});
+    ASSERT_TRUE(writer.waitForStarted());
+    quint32 finished = 0;
+    while (finished < 300 && writer.waitForReadyRead(30000)) {
+        while (writer.canReadLine())
+            finished = writer.readLine().trimmed().toUInt();
+    }
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    writer.waitForFinished();
+    // Lines printed after the last read may still be in the pipe.
+    for (const QByteArray &line : writer.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            finished = line.trimmed().toUInt();
+    ASSERT_GE(finished, 300u);
+
+    DBSERVER server(path);
+    ASSERT_TRUE(server.USED()) << dbftest::errorText(server);
+    EXPECT_FALSE(server.isReadOnly()) << dbftest::errorText(server);
+    EXPECT_GE(server.RECCOUNT(), finished);
+    EXPECT_LE(server.RECCOUNT(), finished + 1);
+    for (quint32 recno = 1; recno <= finished; ++recno) {
+        ASSERT_TRUE(server.GOTO(recno));
+        const int i = int(recno);
+        EXPECT_EQ(server.FIELDGET("NAME").toString().trimmed(), QStringLiteral("S-%1").arg(i));
+        EXPECT_EQ(server.FIELDGET("NR"), QVariant(double(i)));
+        EXPECT_EQ(server.FIELDGET("TEXT").toString(), QStringLiteral("Memo S-%1 ").arg(i).repeated(i % 7 + 1));
+    }
+    // The table stays writable.
+    EXPECT_TRUE(server.APPEND()) << dbftest::errorText(server);
+}
