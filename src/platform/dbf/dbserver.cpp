@@ -1,6 +1,8 @@
 #include "dbserver.h"
 
+#include "platform/dbf/expression.h"
 #include "platform/dbf/fieldcodec.h"
+#include "platform/dbf/recordcontext.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
 
@@ -15,6 +17,7 @@ namespace dbf {
 namespace {
 
 QString gDefaultDirectory;
+DBSERVER::ProductionIndexOpener gProductionIndexOpener;
 
 } // namespace
 
@@ -39,6 +42,22 @@ void DBSERVER::setDefaultDirectory(const QString &folder)
 QString DBSERVER::defaultDirectory()
 {
     return gDefaultDirectory;
+}
+
+void DBSERVER::setProductionIndexOpener(ProductionIndexOpener opener)
+{
+    gProductionIndexOpener = std::move(opener);
+}
+
+Status DBCREATE(const QString &file, const Structure &structure, const QString &driver, bool ansi)
+{
+    Q_UNUSED(driver);
+    Q_UNUSED(ansi);
+    const QString path = DBSERVER::resolveTablePath(file);
+    Status status = TableFile::create(path, structure);
+    if (status)
+        reportError(*status);
+    return status;
 }
 
 QString DBSERVER::resolveTablePath(const QString &file)
@@ -74,6 +93,10 @@ bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
     for (const FieldLayout &f : fields)
         fieldcodec::blank(f, mBlankRecord.data() + f.offset);
     resetState();
+    if (gProductionIndexOpener) {
+        if (Status s = gProductionIndexOpener(*this))
+            fail(*s); // the table stays open; the caller learns why the index is missing
+    }
     if (mFile->warning())
         fail(*mFile->warning()); // opened read-only: the caller learns why
     const std::optional<Error> warning = mLastError;
@@ -136,6 +159,7 @@ bool DBSERVER::CLOSE()
     mMaintainers.clear();
     mOrder.reset();
     mFilter = nullptr;
+    mFilterText.clear();
     resetState();
     return written;
 }
@@ -610,17 +634,22 @@ bool DBSERVER::APPEND()
     mLastError.reset();
     if (!ensureOpen(QStringLiteral("APPEND")) || !writeBack())
         return false;
-    Result<quint32> recno = mFile->appendRecord(mBlankRecord.constData());
+    std::optional<Error> indexError;
+    Result<quint32> recno = mFile->appendRecord(mBlankRecord.constData(), [&](quint32 appended) -> Status {
+        for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
+            if (Status s = m->recordAppended(appended, QByteArrayView(mBlankRecord)); s && !indexError)
+                indexError = s;
+        }
+        return std::nullopt;
+    });
     if (!recno)
         return fail(recno.error());
     std::memcpy(mRecord.data(), mBlankRecord.constData(), size_t(mBlankRecord.size()));
     mRecno = recno.value();
     mEof = false;
     mBof = false;
-    for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
-        if (Status s = m->recordAppended(mRecno, QByteArrayView(mRecord)))
-            fail(*s);
-    }
+    if (indexError)
+        fail(*indexError);
     announce(Notification::RecordAppended);
     return !mLastError;
 }
@@ -800,12 +829,59 @@ bool DBSERVER::APPENDDB(DBSERVER &source)
     return ok;
 }
 
+std::optional<RecordPredicate> DBSERVER::compileCondition(const QString &text, const QString &operation)
+{
+    QString message;
+    std::optional<Expression> expression = Expression::compile(text, DBSTRUCT(), &message);
+    if (expression && expression->resultType() != 'L') {
+        message = QStringLiteral("Der Ausdruck \"%1\" ist keine Bedingung.").arg(text);
+        expression.reset();
+    }
+    if (!expression) {
+        fail(makeError(ErrorKind::InvalidArgument, operation, mFile->path(),
+                       message.isEmpty() ? QStringLiteral("Der Ausdruck \"%1\" ist ungültig.").arg(text) : message, 0,
+                       0, GenCodeArgument));
+        return std::nullopt;
+    }
+    return RecordPredicate([compiled = std::move(*expression)](const DBSERVER &server) {
+        const BufferRecordContext record(server.mFile->fields(), QByteArrayView(server.mRecord), server.mRecno,
+                                         server.mFile->memo());
+        return compiled.isTrue(record);
+    });
+}
+
+bool DBSERVER::SETFILTER(const QString &text)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("SETFILTER")))
+        return false;
+    if (text.trimmed().isEmpty())
+        return SETFILTER(RecordPredicate());
+    std::optional<RecordPredicate> predicate = compileCondition(text, QStringLiteral("SETFILTER"));
+    if (!predicate)
+        return false;
+    if (!SETFILTER(std::move(*predicate)))
+        return false;
+    mFilterText = text;
+    return true;
+}
+
+bool DBSERVER::DELETE(const QString &condition)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("DELETE")))
+        return false;
+    std::optional<RecordPredicate> predicate = compileCondition(condition, QStringLiteral("DELETE"));
+    return predicate && DELETE(*predicate);
+}
+
 bool DBSERVER::SETFILTER(RecordPredicate predicate)
 {
     mLastError.reset();
     if (!ensureOpen(QStringLiteral("SETFILTER")) || !writeBack())
         return false;
     mFilter = std::move(predicate);
+    mFilterText.clear();
     announce(Notification::FileChanged);
     return true;
 }

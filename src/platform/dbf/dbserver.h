@@ -65,6 +65,14 @@ inline constexpr int DBS_LEN = 3;
 inline constexpr int DBS_DEC = 4;
 inline constexpr int DBS_ALIAS = 5;
 
+// Creates an empty table from structure rows as a FoxPro 2 table in
+// Windows-1252 (the only driver and character set here; the arguments are
+// accepted for the callers' sake), with its memo file when a field needs
+// one. The name is resolved like DBSERVER's. A table somebody has open is
+// not replaced (InUse). Errors are also handed to the error listener.
+Status DBCREATE(const QString &file, const Structure &structure, const QString &driver = QStringLiteral("DBFCDX"),
+                bool ansi = true);
+
 class DBSERVER {
 public:
     // Opens file (".dbf" is added to a name without extension; a name
@@ -88,6 +96,12 @@ public:
     static QString defaultDirectory();
     // The existing file a table name stands for, or where it would be.
     static QString resolveTablePath(const QString &file);
+
+    // Called by every successful open before the first record is read: the
+    // index layer opens the production index (the .cdx of the same base
+    // name) here. An error it returns is reported; the table stays open.
+    using ProductionIndexOpener = std::function<Status(DBSERVER &)>;
+    static void setProductionIndexOpener(ProductionIndexOpener opener);
 
     // --- state
     bool USED() const { return mFile != nullptr; }
@@ -155,6 +169,8 @@ public:
     // Marks every record that passes the walk and the condition as deleted
     // and goes to the first record.
     bool DELETE(const RecordPredicate &condition);
+    // The same with a condition text of the expression language.
+    bool DELETE(const QString &condition);
     bool RECALL();
     bool DELETED() const;
     // Removes all records; needs an exclusive open (NeedsExclusive otherwise).
@@ -169,8 +185,16 @@ public:
     // --- filter
     // Later walks visit only records for which predicate holds (nullptr: all).
     bool SETFILTER(RecordPredicate predicate);
-    bool CLEARFILTER() { return SETFILTER(nullptr); }
+    // The same with a filter text of the expression language (field names in
+    // any case, constants, .T., .F., comparisons, .AND., .OR.; see
+    // expression.h). Empty text clears the filter. False, with an
+    // InvalidArgument error carrying the parser's message, when the text is
+    // not a valid logical expression over this table; the old filter stays.
+    bool SETFILTER(const QString &text);
+    bool CLEARFILTER() { return SETFILTER(RecordPredicate()); }
     bool hasFilter() const { return static_cast<bool>(mFilter); }
+    // The text of a filter set as text; empty for none or a predicate.
+    QString filterText() const { return mFilterText; }
 
     // --- orders and index maintenance (the index layer plugs in here)
     // Sets the walking order (nullptr: record order) and returns the old one.
@@ -216,6 +240,7 @@ private:
     quint32 lastCandidate();
     void announce(Notification what);
     const FieldLayout *layoutAt(int position, const QString &operation) const;
+    std::optional<RecordPredicate> compileCondition(const QString &text, const QString &operation);
     QVariant readMemo(int index) const;
 
     std::unique_ptr<TableFile> mFile;
@@ -230,6 +255,7 @@ private:
     bool mEof = true;
     bool mBof = true;
     RecordPredicate mFilter;
+    QString mFilterText;
     std::unique_ptr<Order> mOrder;
     std::vector<std::shared_ptr<IndexMaintainer>> mMaintainers;
     QList<ServerObserver *> mObservers;

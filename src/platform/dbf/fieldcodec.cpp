@@ -25,6 +25,38 @@ QVariant decodeNumber(const char *p, int width)
         return QVariant();
     if (p[begin] == '+')
         ++begin;
+    // Plain "-123.45": exact integer arithmetic, then one correctly rounded
+    // division, the same result as a full parse and much faster.
+    {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+        int i = begin;
+        const bool negative = p[i] == '-';
+        if (negative)
+            ++i;
+        qint64 mantissa = 0;
+        int digits = 0;
+        int fraction = -1;
+        for (; i < end; ++i) {
+            const char c = p[i];
+            if (c >= '0' && c <= '9') {
+                mantissa = mantissa * 10 + (c - '0');
+                ++digits;
+                if (fraction >= 0)
+                    ++fraction;
+            } else if (c == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == end && digits > 0 && digits <= 15) {
+            double value = double(mantissa);
+            if (fraction > 0)
+                value /= kPowers[fraction];
+            return QVariant(negative ? -value : value);
+        }
+    }
     double value = 0;
     const auto [ptr, ec] = std::from_chars(p + begin, p + end, value);
     if (ec != std::errc() || ptr != p + end) {

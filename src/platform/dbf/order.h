@@ -8,7 +8,9 @@
 //
 // IndexMaintainer: told of every change of record bytes, after the bytes
 // reached the table file and while the server still holds the record (or,
-// for appends, the header) lock, so that index tags stay up to date. The
+// for appends, the header) lock, so that index tags stay up to date. An
+// append is reported with the blank record; the values put afterwards
+// arrive as a change of that record when it is written. The
 // deletion mark is byte 0 of the record, so deleting and recalling are
 // changes like any other.
 #pragma once

@@ -223,7 +223,7 @@ Status TableFile::writeRecordBytes(quint32 recno, int offset, const char *bytes,
     return std::nullopt;
 }
 
-Result<quint32> TableFile::appendRecord(const char *record)
+Result<quint32> TableFile::appendRecord(const char *record, const std::function<Status(quint32)> &whileLocked)
 {
     const QString op = QStringLiteral("APPEND");
     if (mOptions.readOnly)
@@ -255,6 +255,10 @@ Result<quint32> TableFile::appendRecord(const char *record)
     if (!pwriteAll(mFd, head + 1, 7, 1))
         return ioError(op, QStringLiteral("Schreiben"), errno);
     mCount = count + 1;
+    if (whileLocked) {
+        if (Status s = whileLocked(mCount))
+            return *s;
+    }
     return mCount;
 }
 
@@ -331,6 +335,9 @@ Status TableFile::zap()
         return ioError(op, QStringLiteral("Lesen"), errno);
     putCountAndDate(contents.data(), 0, QDate::currentDate());
     contents.append(char(EndOfFile));
+    // The table first: should the memo file then fail, no record points into it.
+    if (Status s = replaceWith(contents, op))
+        return s;
     if (mMemo) {
         const QString memoPath = mMemo->path();
         mMemo.reset();
@@ -341,7 +348,7 @@ Status TableFile::zap()
             return memo.error();
         mMemo = std::move(memo.value());
     }
-    return replaceWith(contents, op);
+    return std::nullopt;
 }
 
 Status TableFile::pack()

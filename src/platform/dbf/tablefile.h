@@ -74,8 +74,12 @@ public:
     // the record lock.
     Status writeRecordBytes(quint32 recno, int offset, const char *bytes, int length);
 
-    // Appends record under the header lock and returns its number.
-    Result<quint32> appendRecord(const char *record);
+    // Appends record under the header lock and returns its number;
+    // whileLocked, when given, runs with the new number before the lock is
+    // released (the index layer adds its keys there). Its error is passed on,
+    // the record stays appended.
+    Result<quint32> appendRecord(const char *record,
+                                 const std::function<Status(quint32 recno)> &whileLocked = {});
 
     Status lockRecord(quint32 recno);
     void unlockRecord(quint32 recno);

@@ -34,10 +34,18 @@ int byteFor(char32_t codePoint)
 
 QString decode(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = QChar(charFor(static_cast<unsigned char>(bytes[i])));
+    // Latin-1 is Windows-1252 but for the block 0x80..0x9F; Qt's Latin-1
+    // conversion is vectorised, and the table reads decode whole records.
+    QString text = QString::fromLatin1(bytes.data(), bytes.size());
+    QChar *out = nullptr;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80 && byte <= 0x9F) {
+            if (!out)
+                out = text.data();
+            out[i] = QChar(kHighControlBlock[byte - 0x80]);
+        }
+    }
     return text;
 }
 

@@ -444,3 +444,151 @@ TEST(DbServerCreate, CreateRefusesBadStructureAndTablesInUse)
     EXPECT_EQ(inUse->kind, ErrorKind::InUse);
     EXPECT_EQ(open.DBSTRUCT().first().name, "A");
 }
+
+TEST_F(DbServerTest, FilterTextAndConditionText)
+{
+    fill({"Anna", "Bert", "Berta", "Carl"});
+    {
+        DBSERVER server(path);
+        server.GOTO(2);
+        server.FIELDPUT("NOTE", 2.5);
+        server.GOTO(4);
+        server.FIELDPUT("NOTE", 1.0);
+    }
+    DBSERVER server(path);
+    struct Case {
+        const char *filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {".T.=.T.", {"Anna", "Bert", "Berta", "Carl"}},
+        {"name = \"Ber\"", {"Bert", "Berta"}},
+        {"NOTE < 2 .and. Note <> 0", {"Carl"}},
+        {"note = 0 .or. NAME = \"Carl\"", {"Anna", "Berta", "Carl"}},
+        {"", {"Anna", "Bert", "Berta", "Carl"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(server.SETFILTER(QString(c.filter))) << c.filter << errorText(server);
+        EXPECT_EQ(walk(server), c.expected) << c.filter;
+    }
+    server.SETFILTER(QString("NAME = \"B\""));
+    EXPECT_FALSE(server.SETFILTER(QString("GIBTSNICHT = 1")));
+    ASSERT_TRUE(server.lastError().has_value());
+    EXPECT_EQ(server.lastError()->kind, ErrorKind::InvalidArgument);
+    EXPECT_EQ(server.filterText(), "NAME = \"B\"");
+    EXPECT_FALSE(server.SETFILTER(QString("NAME")));
+    server.CLEARFILTER();
+
+    EXPECT_TRUE(server.DELETE(QString("NOTE = 0")));
+    EXPECT_EQ(walk(server), QStringList({"Bert", "Carl"}));
+    EXPECT_FALSE(server.DELETE(QString("NOTE = ")));
+    EXPECT_EQ(walk(server), QStringList({"Bert", "Carl"}));
+}
+
+namespace {
+
+// Records what the index layer would be told.
+class RecordingMaintainer : public IndexMaintainer {
+public:
+    Status recordAppended(quint32 recno, QByteArrayView) override
+    {
+        events << QStringLiteral("append %1").arg(recno);
+        return std::nullopt;
+    }
+    Status recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) override
+    {
+        events << QStringLiteral("change %1 %2->%3")
+                      .arg(recno)
+                      .arg(QString::fromLatin1(oldRecord.sliced(1, 4).toByteArray()).trimmed())
+                      .arg(QString::fromLatin1(newRecord.sliced(1, 4).toByteArray()).trimmed())
+               + (newRecord.at(0) == '*' ? " deleted" : "");
+        return std::nullopt;
+    }
+    Status tableRebuilt() override
+    {
+        events << "rebuilt";
+        return std::nullopt;
+    }
+    QStringList events;
+};
+
+// Walks record numbers backwards, as an index order would walk its keys.
+class ReverseOrder : public Order {
+public:
+    explicit ReverseOrder(DBSERVER &server) : mServer(server) {}
+    quint32 first() override { return mServer.tableFile()->knownCount(); }
+    quint32 last() override { return mServer.tableFile()->knownCount() ? 1 : 0; }
+    quint32 next(quint32 recno, QByteArrayView) override { return recno > 1 ? recno - 1 : 0; }
+    quint32 previous(quint32 recno, QByteArrayView) override
+    {
+        return recno < mServer.tableFile()->knownCount() ? recno + 1 : 0;
+    }
+
+private:
+    DBSERVER &mServer;
+};
+
+} // namespace
+
+TEST_F(DbServerTest, IndexLayerHearsOfEveryWrite)
+{
+    auto maintainer = std::make_shared<RecordingMaintainer>();
+    {
+        DBSERVER server(path, false);
+        server.addIndexMaintainer(maintainer);
+        server.APPEND();
+        server.FIELDPUT("NAME", "Anna");
+        server.APPEND();
+        server.FIELDPUT("NAME", "Bert");
+        server.GOTOP();
+        server.DELETE();
+        server.PACK();
+        server.ZAP();
+    }
+    EXPECT_EQ(maintainer->events, QStringList({"append 1", "change 1 ->Anna", "append 2", "change 2 ->Bert",
+                                               "change 1 Anna->Anna deleted", "rebuilt", "rebuilt"}));
+}
+
+TEST_F(DbServerTest, NavigationFollowsThePluggedOrder)
+{
+    fill({"A", "B", "C", "D"});
+    DBSERVER server(path);
+    server.GOTO(3);
+    server.DELETE();
+    server.setOrder(std::make_unique<ReverseOrder>(server));
+    EXPECT_EQ(walk(server), QStringList({"D", "B", "A"}));
+    server.GOBOTTOM();
+    EXPECT_EQ(server.RECNO(), 1u);
+    server.SKIP(-1);
+    EXPECT_EQ(server.RECNO(), 2u);
+    server.setOrder(nullptr);
+    EXPECT_EQ(walk(server), QStringList({"A", "B", "D"}));
+}
+
+TEST_F(DbServerTest, ProductionIndexOpenerRunsOnEveryOpen)
+{
+    QStringList opened;
+    DBSERVER::setProductionIndexOpener([&opened](DBSERVER &server) -> Status {
+        opened << server.ALIAS();
+        return std::nullopt;
+    });
+    DBSERVER server(path);
+    DBSERVER::setProductionIndexOpener(nullptr);
+    EXPECT_EQ(opened, QStringList({"LEUTE"}));
+}
+
+TEST(DbCreate, CreatesInTheDefaultDirectoryAndReportsErrors)
+{
+    QTemporaryDir dir;
+    static QList<Error> reported;
+    reported.clear();
+    const ErrorListener old = setErrorListener([](const Error &e) { reported.append(e); });
+    DBSERVER::setDefaultDirectory(dir.path());
+    EXPECT_FALSE(DBCREATE("Klassen", {{"KLASSE", 'C', 14, 0}}).has_value());
+    EXPECT_TRUE(DBCREATE("Kaputt", {{"KLASSE", 'X', 14, 0}}).has_value());
+    DBSERVER::setDefaultDirectory(QString());
+    setErrorListener(old);
+    EXPECT_TRUE(QFile::exists(dir.filePath("Klassen.dbf")));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported.first().kind, ErrorKind::InvalidArgument);
+}
