@@ -202,6 +202,15 @@ bool checkSingleInstance()
     return false;
 }
 
+QString lowDiskSpaceText(double freeMb)
+{
+    return QStringLiteral("Ihre Festplatte hat nur noch ") + (twoDecimals(freeMb) + QStringLiteral(" MB ")).trimmed()
+           + QStringLiteral(" freien Speicherplatz!\n\n")
+           + QStringLiteral("Bei weniger als 10 MB freiem Speicher wird das Programm\n")
+           + QStringLiteral("automatisch beendet. Sorgen Sie dann für freien Platz auf\n")
+           + QStringLiteral("der Festplatte, bevor Sie QV-PRÜF-HS wieder starten!");
+}
+
 bool checkDiskSpace()
 {
     // The per-machine folder's volume, and the data directory's when it is another one.
@@ -219,13 +228,7 @@ bool checkDiskSpace()
         const double free = freeMegabytes(folder);
         if (free >= 30)
             continue;
-        UserInterface::current().error(
-            QStringLiteral("WARNUNG"),
-            QStringLiteral("Ihre Festplatte hat nur noch ") + (twoDecimals(free) + QStringLiteral(" MB ")).trimmed()
-                + QStringLiteral(" freien Speicherplatz!\n\n")
-                + QStringLiteral("Bei weniger als 10 MB freiem Speicher wird das Programm\n")
-                + QStringLiteral("automatisch beendet. Sorgen Sie dann für freien Platz auf\n")
-                + QStringLiteral("der Festplatte, bevor Sie QV-PRÜF-HS wieder starten!"));
+        UserInterface::current().error(QStringLiteral("WARNUNG"), lowDiskSpaceText(free));
         if (freeMegabytes(folder) < 10) {
             UserInterface::current().information(QStringLiteral("Hinweis"), QStringLiteral("Programm wird beendet!"));
             return false;

@@ -62,6 +62,10 @@ void showUpdateNoticeIfWaiting();
 // Start-up step: false (after the Part's warning) when another instance runs.
 bool checkSingleInstance();
 
+// The warning shown when freeMb megabytes are free (the amount with two
+// decimals and a decimal comma).
+QString lowDiskSpaceText(double freeMb);
+
 // Start-up step: warns below 30 MB free on the per-machine folder's volume
 // and on the data directory's volume, and returns false below 10 MB (after
 // "Programm wird beendet!").

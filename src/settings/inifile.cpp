@@ -329,8 +329,19 @@ bool INIFILE::modify(const std::function<bool(IniDocument &)> &change)
     const QByteArray nativePath = QFile::encodeName(path);
 
     LockedFile locked;
+    bool createdNow = false;
     for (int attempt = 0;; ++attempt) {
-        const int fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // Create the file only when it is missing, and remember that we did:
+        // a failed first write must not leave an empty file behind, which
+        // would later pass for existing settings.
+        int fd = ::open(nativePath.constData(), O_RDWR | O_CLOEXEC);
+        createdNow = false;
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST && attempt < kLockAttempts)
+                continue;   // another writer created it just now
+            createdNow = fd >= 0;
+        }
         if (fd < 0) {
             mLastError = QStringLiteral("Die Einstellungsdatei %1 kann nicht geschrieben werden: %2")
                              .arg(QDir::toNativeSeparators(path), systemError(errno));
@@ -369,15 +380,24 @@ bool INIFILE::modify(const std::function<bool(IniDocument &)> &change)
     }
 
     IniDocument doc = IniDocument::fromBytes(readAll(locked.fd()));
-    if (!change(doc))
+    if (!change(doc)) {
+        if (createdNow)
+            ::unlink(nativePath.constData());
         return true;
+    }
     const QByteArray bytes = doc.toBytes();
+    // Still holding the lock: on failure, take back a file created just now.
+    auto dropCreated = [&] {
+        if (createdNow)
+            ::unlink(nativePath.constData());
+    };
 
     struct stat held {};
     ::fstat(locked.fd(), &held);
     QByteArray tempName = nativePath + ".XXXXXX";
     const int tempFd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (tempFd < 0) {
+        dropCreated();
         mLastError = QStringLiteral("Die Einstellungsdatei %1 kann nicht geschrieben werden: %2")
                          .arg(QDir::toNativeSeparators(path), systemError(errno));
         return false;
@@ -395,6 +415,7 @@ bool INIFILE::modify(const std::function<bool(IniDocument &)> &change)
     }
     if (!ok) {
         ::unlink(tempName.constData());
+        dropCreated();
         mLastError = QStringLiteral("Die Einstellungsdatei %1 kann nicht geschrieben werden (%2). Sie bleibt "
                                     "unverändert.")
                          .arg(QDir::toNativeSeparators(path), systemError(error));
@@ -429,6 +450,22 @@ bool USUAL2LOGIC(const QVariant &value)
     default:
         return false;
     }
+}
+
+QStringList PSZ2ARRAY(const QByteArray &buffer)
+{
+    QStringList texts;
+    qsizetype start = 0;
+    while (start < buffer.size()) {
+        qsizetype end = buffer.indexOf('\0', start);
+        if (end < 0)
+            end = buffer.size();
+        if (end == start)
+            break;
+        texts.append(cp1252::decode(QByteArrayView(buffer).sliced(start, end - start)));
+        start = end + 1;
+    }
+    return texts;
 }
 
 QString IVOCRYPT(const QString &text)

@@ -101,6 +101,10 @@ private:
 // ein, on, ja, yes, true, j, y, 1 (any case); false for everything else.
 bool USUAL2LOGIC(const QVariant &value);
 
+// The texts of a buffer that holds them one after the other, each closed by
+// a zero byte, the list closed by an empty text (Windows-1252).
+QStringList PSZ2ARRAY(const QByteArray &buffer);
+
 // The scramble of stored passwords: the character with Windows-1252 code c at
 // position i (from 1) becomes code c + i, or c + i - 255 above 255. DECRYPT
 // undoes it. Both work on the Windows-1252 codes; a character outside the

@@ -1,14 +1,25 @@
 // Writes <count> keys "<prefix><n>" = n into section <section> of <file>,
-// one write each; exits with 0 when every write succeeded.
+// one write each; exits with 0 when every write succeeded. With
+// QV_FILE_SIZE_LIMIT set, files larger than that many bytes cannot be
+// written, as on a full volume.
 #include "settings/inifile.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
+#include <sys/resource.h>
 
 int main(int argc, char **argv)
 {
+    if (const char *limit = std::getenv("QV_FILE_SIZE_LIMIT")) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t bytes = static_cast<rlim_t>(std::atoll(limit));
+        const rlimit size{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &size);
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 5)

@@ -266,6 +266,14 @@ TEST_F(IniFileTest, CaseConversions)
     EXPECT_TRUE(readBytes(mDir.filePath(QStringLiteral("c.ini"))).contains("o=M\x81ller\r\n"));
 }
 
+TEST(IniBuffer, ZeroSeparatedTexts)
+{
+    EXPECT_EQ(PSZ2ARRAY(QByteArray("Eins\0Zwei\xFC\0\0", 12)),
+              QStringList({QStringLiteral("Eins"), QStringLiteral("Zweiü")}));
+    EXPECT_TRUE(PSZ2ARRAY(QByteArray("\0\0", 2)).isEmpty());
+    EXPECT_TRUE(PSZ2ARRAY(QByteArray()).isEmpty());
+}
+
 TEST(IniScramble, TheStoredCodes)
 {
     EXPECT_EQ(IVOCRYPT(QStringLiteral("abc")), QStringLiteral("bdf"));
@@ -320,6 +328,39 @@ TEST_F(IniFileTest, TwoProcessesWritingDifferentKeysKeepBoth)
               QStringLiteral("Grund- und Werkrealschule Müllheim"));
     // No temporary file is left behind.
     EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(IniFileTest, FullVolumeLeavesTheFileAsItWas)
+{
+    const QString file = copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
+    const QByteArray before = readBytes(file);
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_FILE_SIZE_LIMIT"), QStringLiteral("100"));
+    writer.setProcessEnvironment(env);
+    writer.start(QStringLiteral(QV_INI_WRITER), {file, QStringLiteral("Setup"), QStringLiteral("Neu"), QStringLiteral("1")});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    EXPECT_EQ(writer.exitCode(), 1);
+    EXPECT_TRUE(writer.readAllStandardError().contains("bleibt unver"));
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("QVPW_HS.INI")});
+
+    // A first write that fails leaves no empty file that would pass for settings.
+    const QString fresh = mDir.filePath(QStringLiteral("neu.ini"));
+    env.insert(QStringLiteral("QV_FILE_SIZE_LIMIT"), QStringLiteral("4"));
+    writer.setProcessEnvironment(env);
+    writer.start(QStringLiteral(QV_INI_WRITER), {fresh, QStringLiteral("Setup"), QStringLiteral("Neu"), QStringLiteral("1")});
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    EXPECT_EQ(writer.exitCode(), 1);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+}
+
+TEST_F(IniFileTest, DeletingFromAMissingFileCreatesNothing)
+{
+    INIFILE ini(mDir.filePath(QStringLiteral("none.ini")));
+    EXPECT_TRUE(ini.DELETEENTRY(QStringLiteral("S"), QStringLiteral("k")));
+    EXPECT_TRUE(ini.DELETESECTION(QStringLiteral("S")));
+    EXPECT_FALSE(QFileInfo::exists(mDir.filePath(QStringLiteral("none.ini"))));
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 // applied to Qt windows.
 #include "app/globalstore.h"
 #include "settings/inifile.h"
+#include "settings/windows/guiglobals.h"
 #include "settings/windows/windowplacementstore.h"
 #include "testenvironment.h"
 
+#include <QBrush>
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -90,6 +93,24 @@ TEST_F(WindowPlacementStoreTest, MaximisedStateIsApplied)
     QWidget window;
     ASSERT_TRUE(LOADWINDOWPLACEMENT(&window, QStringLiteral("SystemInfo")));
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+}
+
+TEST(GuiGlobals, EditFontAndFocusBrushes)
+{
+    installGuiGlobals();
+    GENERATEGLOBALS();
+    const QFont font = GETGLOBAL(QStringLiteral("EDITFONT")).value<QFont>();
+    EXPECT_EQ(font.family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(font.pointSize(), 9);
+    EXPECT_EQ(GETGLOBAL(QStringLiteral("BRUSHFOCUS")).value<QBrush>().color(), QColor(158, 211, 253));
+    EXPECT_EQ(GETGLOBAL(QStringLiteral("BRUSHNOTFOCUS")).value<QBrush>().color(), QColor(Qt::white));
+    // In the store's order: after QVTITEL, before CPRUEFUNGSJAHR.
+    const QStringList keys = globalKeys();
+    EXPECT_EQ(keys.indexOf(QStringLiteral("EDITFONT")), keys.indexOf(QStringLiteral("QVTITEL")) + 1);
+    EXPECT_EQ(keys.last(), QStringLiteral("CPRUEFUNGSJAHR"));
+    AXITGLOBAL();
+    EXPECT_FALSE(GETGLOBAL(QStringLiteral("EDITFONT")).isValid());
+    setGuiGlobalsProvider(nullptr);
 }
 
 } // namespace

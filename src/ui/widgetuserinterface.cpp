@@ -1,0 +1,130 @@
+#include "ui/widgetuserinterface.h"
+
+#include "ui/dlgprogress.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+
+WidgetUserInterface::~WidgetUserInterface()
+{
+    if (mProgress)
+        delete mProgress;
+}
+
+QWidget *WidgetUserInterface::ownerWindow()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+int WidgetUserInterface::exec(QMessageBox &box)
+{
+    // The box is a child of the owner window, so the window system centres it there.
+    return box.exec();
+}
+
+namespace {
+
+void messageBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, WidgetUserInterface::ownerWindow());
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+}  // namespace
+
+void WidgetUserInterface::information(const QString &title, const QString &text)
+{
+    messageBox(QMessageBox::Information, title, text);
+}
+
+void WidgetUserInterface::warning(const QString &title, const QString &text)
+{
+    messageBox(QMessageBox::Warning, title, text);
+}
+
+void WidgetUserInterface::error(const QString &title, const QString &text)
+{
+    messageBox(QMessageBox::Critical, title, text);
+}
+
+UserInterface::Answer WidgetUserInterface::question(const QString &title, const QString &text, Answer defaultAnswer)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, ownerWindow());
+    QPushButton *yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+    box.setDefaultButton(defaultAnswer == Answer::Yes ? yes : no);
+    box.setEscapeButton(no);
+    exec(box);
+    return box.clickedButton() == yes ? Answer::Yes : Answer::No;
+}
+
+UserInterface::Answer WidgetUserInterface::questionWithCancel(const QString &title, const QString &text,
+                                                              Answer defaultAnswer)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, ownerWindow());
+    QPushButton *yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(defaultAnswer == Answer::Yes ? yes : defaultAnswer == Answer::No ? no : cancel);
+    box.setEscapeButton(cancel);
+    exec(box);
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    if (box.clickedButton() == no)
+        return Answer::No;
+    return Answer::Cancel;
+}
+
+void WidgetUserInterface::errorTone() { QApplication::beep(); }
+
+void WidgetUserInterface::statusMessage(const QString &text)
+{
+    QMainWindow *main = nullptr;
+    for (QWidget *w = QApplication::activeWindow(); w; w = w->parentWidget()) {
+        if ((main = qobject_cast<QMainWindow *>(w)))
+            break;
+    }
+    if (!main) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((main = qobject_cast<QMainWindow *>(w)) && main->isVisible())
+                break;
+            else
+                main = nullptr;
+    }
+    if (main)
+        main->statusBar()->showMessage(text);
+}
+
+void WidgetUserInterface::progressStart(const QString &caption, const QString &message, bool cancellable)
+{
+    progressFinish();
+    mProgress = new DLGPROGRESS(ownerWindow());
+    mProgress->setAttribute(Qt::WA_DeleteOnClose, false);
+    mProgress->setWindowTitle(caption);
+    mProgress->setCANCEL(cancellable);
+    mProgress->setCOUNT(100);
+    mProgress->show();
+    mProgress->UPDATETEXT(message);
+}
+
+bool WidgetUserInterface::progressUpdate(int percent, const QString &message)
+{
+    if (!mProgress)
+        return true;
+    return mProgress->UPDATE(percent, message);
+}
+
+void WidgetUserInterface::progressFinish()
+{
+    if (!mProgress)
+        return;
+    mProgress->ENDDIALOG();
+    delete mProgress;
+    mProgress = nullptr;
+}

@@ -1,0 +1,41 @@
+// The windows' side of the core's user interface: German message boxes
+// centred on the active window, the error tone, the status bar of the active
+// main window and the progress window. main() installs one at start-up:
+//     WidgetUserInterface ui;  UserInterface::install(&ui);
+#pragma once
+
+#include "platform/system/userinterface.h"
+
+#include <QPointer>
+
+class DLGPROGRESS;
+class QMessageBox;
+class QWidget;
+
+class WidgetUserInterface : public UserInterface {
+public:
+    WidgetUserInterface() = default;
+    ~WidgetUserInterface() override;
+
+    void information(const QString &title, const QString &text) override;
+    void warning(const QString &title, const QString &text) override;
+    void error(const QString &title, const QString &text) override;
+    Answer question(const QString &title, const QString &text, Answer defaultAnswer = Answer::No) override;
+    Answer questionWithCancel(const QString &title, const QString &text,
+                              Answer defaultAnswer = Answer::Cancel) override;
+    void errorTone() override;
+    void statusMessage(const QString &text) override;
+    void progressStart(const QString &caption, const QString &message, bool cancellable) override;
+    bool progressUpdate(int percent, const QString &message = QString()) override;
+    void progressFinish() override;
+
+    // The open progress window, or nullptr.
+    DLGPROGRESS *progressWindow() const { return mProgress; }
+    // The window boxes are centred on: the active modal or active window.
+    static QWidget *ownerWindow();
+
+private:
+    int exec(QMessageBox &box);
+
+    QPointer<DLGPROGRESS> mProgress;
+};

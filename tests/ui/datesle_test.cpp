@@ -1,0 +1,160 @@
+#include "ui/datesle.h"
+#include "ui/pecalendar.h"
+#include "uitesthelpers.h"
+
+#include <QAbstractItemView>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DateSleTest : public ::testing::Test {
+protected:
+    DateSleTest()
+    {
+        auto *layout = new QVBoxLayout(&form);
+        field = new DATESLE(&form);
+        other = new QLineEdit(&form);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        EXPECT_TRUE(uitest::showActive(form));
+        field->setFocus();
+    }
+
+    QWidget form;
+    DATESLE *field;
+    QLineEdit *other;
+};
+
+TEST_F(DateSleTest, NewFieldIsEmpty)
+{
+    EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("  .  .    "));
+    EXPECT_TRUE(field->VALUE().toDate().isNull());
+    EXPECT_TRUE(field->FIRSTDAYOFTHEWEEK == 1u || field->FIRSTDAYOFTHEWEEK == 2u);
+    EXPECT_NE(field->PB(), nullptr);
+}
+
+TEST_F(DateSleTest, SpaceReleaseGivesToday)
+{
+    QTest::keyClick(field, Qt::Key_Space);
+    EXPECT_EQ(field->VALUE().toDate(), QDate::currentDate());
+    EXPECT_TRUE(field->VALUECHANGED);
+}
+
+TEST_F(DateSleTest, KeypadStepsAndTypedDates)
+{
+    field->setCursorPosition(0);
+    QTest::keyClicks(field, QStringLiteral("31122025"));
+    QTest::keyClick(field, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("01.01.2026"));
+}
+
+TEST_F(DateSleTest, ContextMenuToday)
+{
+    auto *menu = qobject_cast<PEDATESLECONTEXTMENU *>(field->CONTEXTMENU());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->todayAction()->text(), QStringLiteral("&Today"));
+    EXPECT_EQ(menu->calendarAction()->text(), QStringLiteral("&Calendar..."));
+    menu->todayAction()->trigger();
+    EXPECT_EQ(field->VALUE().toDate(), QDate::currentDate());
+}
+
+TEST_F(DateSleTest, F4OpensTheCalendarAndEnterTakesTheDay)
+{
+    field->setTEXTVALUE(QStringLiteral("15.03.2026"));
+    QString caption;
+    uitest::onNextModal([&](QWidget *modal) {
+        caption = modal->windowTitle();
+        auto *view = modal->findChild<QCalendarWidget *>()->findChild<QAbstractItemView *>();
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+    });
+    QTest::keyClick(field, Qt::Key_F4);
+    EXPECT_EQ(caption, QStringLiteral("Calendar"));
+    EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("22.03.2026"));
+}
+
+TEST_F(DateSleTest, CalendarClosedWithoutChoiceKeepsTheOldValue)
+{
+    field->setTEXTVALUE(QStringLiteral("15.03.2026"));
+    uitest::onNextModal([](QWidget *modal) { modal->close(); });
+    field->SHOWCALENDAR();
+    EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("15.03.2026"));
+}
+
+// The month calendar on its own.
+class CalendarTest : public ::testing::Test {
+protected:
+    CalendarTest()
+    {
+        EXPECT_TRUE(uitest::showActive(calendar));
+        view = calendar.findChild<QAbstractItemView *>();
+        view->setFocus();
+    }
+    void key(Qt::Key k) { QTest::keyClick(view, k); }
+
+    PECALENDAR calendar;
+    QAbstractItemView *view;
+};
+
+TEST_F(CalendarTest, KeysMoveDaysWeeksMonths)
+{
+    calendar.setCURRENTDATE(QDate(2026, 1, 31));
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(calendar.CURRENTDATE(), QDate(2026, 2, 28));
+    calendar.setCURRENTDATE(QDate(2026, 12, 31));
+    key(Qt::Key_Right);
+    EXPECT_EQ(calendar.CURRENTDATE(), QDate(2027, 1, 1));
+    EXPECT_EQ(calendar.yearShown(), 2027);
+    key(Qt::Key_Up);
+    EXPECT_EQ(calendar.CURRENTDATE(), QDate(2026, 12, 25));
+    key(Qt::Key_End);
+    EXPECT_EQ(calendar.CURRENTDATE(), QDate(2026, 12, 31));
+    key(Qt::Key_Home);
+    EXPECT_EQ(calendar.CURRENTDATE(), QDate(2026, 12, 1));
+    calendar.setCURRENTDATE(QDate(2024, 2, 29));
+    calendar.MOVEYEARS(1);
+    EXPECT_EQ(calendar.CURRENTDATE(), QDate(2025, 2, 28));
+}
+
+TEST_F(CalendarTest, DateRangeLimitsTheMoves)
+{
+    calendar.setCURRENTDATE(QDate(2026, 2, 20));
+    calendar.setDATERANGE(WMDATERANGE(QDate(2026, 3, 1), QDate(2026, 3, 15)));
+    EXPECT_EQ(calendar.CURRENTDATE(), QDate(2026, 3, 15));  // moved to the range's end
+    calendar.setCURRENTDATE(QDate(2026, 3, 10));
+    key(Qt::Key_End);
+    EXPECT_EQ(calendar.CURRENTDATE(), QDate(2026, 3, 15));
+    key(Qt::Key_Right);
+    EXPECT_EQ(calendar.CURRENTDATE(), QDate(2026, 3, 15));
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(calendar.CURRENTDATE(), QDate(2026, 3, 15));
+    key(Qt::Key_Home);
+    EXPECT_EQ(calendar.CURRENTDATE(), QDate(2026, 3, 1));
+}
+
+TEST_F(CalendarTest, FirstDayOfTheWeekAndGrid)
+{
+    calendar.setFIRSTDAYOFTHEWEEK(2);
+    EXPECT_EQ(calendar.firstDayOfWeek(), Qt::Monday);
+    calendar.setFIRSTDAYOFTHEWEEK(1);
+    EXPECT_EQ(calendar.firstDayOfWeek(), Qt::Sunday);
+    calendar.setFIRSTDAYOFTHEWEEK(99);  // unknown: Monday
+    EXPECT_EQ(calendar.firstDayOfWeek(), Qt::Monday);
+    calendar.setCURRENTDATE(QDate(2026, 3, 10));
+    // 1 March 2026 is a Sunday: last column of the first week row.
+    EXPECT_EQ(calendar.dateAt(1, 7), QDate(2026, 3, 1));
+}
+
+TEST_F(CalendarTest, HolidaysCarryTheirNameAndColour)
+{
+    calendar.setHOLIDAY({HolidayEntry{QDate(2026, 4, 3), QStringLiteral("Karfreitag"), QStringLiteral("0,128,255")},
+                         HolidayEntry{QDate(2026, 4, 6), QStringLiteral("Ostermontag"), QStringLiteral("0,128")}});
+    EXPECT_EQ(calendar.tooltipFor(QDate(2026, 4, 3)), QStringLiteral("Karfreitag"));
+    EXPECT_TRUE(calendar.tooltipFor(QDate(2026, 4, 4)).isEmpty());
+    EXPECT_EQ(calendar.dateTextFormat(QDate(2026, 4, 3)).background().color(), QColor(0, 128, 255));
+    EXPECT_EQ(calendar.dateTextFormat(QDate(2026, 4, 6)).background().color(), QColor(160, 160, 160));
+}
+
+}  // namespace
