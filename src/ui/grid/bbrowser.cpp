@@ -66,6 +66,12 @@ void BBROWSER::USE(const QList<GridColumn> &columns, const QList<QVariantList> &
         setCurrentIndex(mModel->index(0, 0));
 }
 
+void BBROWSER::UNUSE()
+{
+    setModel(nullptr);
+    mModel.reset();
+}
+
 ServerGridModel *BBROWSER::serverModel() const
 {
     return qobject_cast<ServerGridModel *>(mModel.get());

@@ -59,6 +59,9 @@ public:
     void USE(dbf::DBSERVER &server, const QStringList &fields);
     // Binds the grid to an array.
     void USE(const QList<GridColumn> &columns, const QList<QVariantList> &rows);
+    // Lets go of the server or array; the grid is empty afterwards. Windows
+    // call it before their server goes.
+    void UNUSE();
     GridModel *gridModel() const { return mModel.get(); }
     // The server model; nullptr for an array grid or before USE.
     ServerGridModel *serverModel() const;

@@ -1,0 +1,16 @@
+#include "markentryowner.h"
+
+#include "platform/system/userinterface.h"
+
+void MarkEntryOwner::PRINT_KORREKTUR(int subject)
+{
+    Q_UNUSED(subject);
+    showCorrectorListNotAvailable();
+}
+
+void showCorrectorListNotAvailable()
+{
+    UserInterface::current().information(
+        QStringLiteral("Hinweis"),
+        QStringLiteral("Der Ausdruck der Korrekturnoten ist in dieser Programmversion noch nicht verfügbar."));
+}
