@@ -46,6 +46,8 @@ DataGridWindow::~DataGridWindow() = default;
 
 void DataGridWindow::SETNONRESIZE()
 {
+    // The form keeps the size of its layout; menu, toolbar and status bar come on top.
+    centralWidget()->setMinimumSize(centralWidget()->size());
     adjustSize();
     setFixedSize(size());
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);

@@ -22,6 +22,7 @@ BBROWSER::BBROWSER(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setVisible(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -240,6 +241,7 @@ void BBROWSER::setCURRENTCOLUMN(int column)
 {
     if (!mModel || column < 1 || column > mModel->columnCount())
         return;
+    mColumn = column - 1;
     const int row = std::max(0, CURRENTROW());
     if (mModel->rowCount() == 0)
         return;
@@ -256,8 +258,8 @@ void BBROWSER::setCURRENTROW(int row)
 {
     if (!mModel || row < 0 || row >= mModel->rowCount())
         return;
-    const int column = std::max(0, CURRENTCOLUMN() - 1);
-    setCurrentIndex(mModel->index(row, column));
+    const int column = currentIndex().isValid() ? currentIndex().column() : mColumn;
+    setCurrentIndex(mModel->index(row, std::clamp(column, 0, std::max(0, mModel->columnCount() - 1))));
 }
 
 int BBROWSER::GETNEWEDITABLECOLUMN() const
@@ -392,6 +394,8 @@ void BBROWSER::resizeEvent(QResizeEvent *event)
 void BBROWSER::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        mColumn = current.column();
     if (current.row() == previous.row() && previous.isValid())
         return;
     if (!mFollowing) {
@@ -406,6 +410,7 @@ void BBROWSER::followServer(int row)
     if (!mModel || row < 0 || row >= mModel->rowCount())
         return;
     QScopedValueRollback<bool> guard(mFollowing, true);
-    const int column = std::max(0, CURRENTCOLUMN() - 1);
+    // After a reset the view has no current cell; the cursor keeps its column.
+    const int column = currentIndex().isValid() ? currentIndex().column() : mColumn;
     setCurrentIndex(mModel->index(row, std::min(column, mModel->columnCount() - 1)));
 }

@@ -163,6 +163,7 @@ private:
     AutoEdit mAutoEdit = AutoEdit::None;
     bool mEditable = false;
     bool mFollowing = false;
+    int mColumn = 0; // column of the cell cursor, kept over resets
     CellEditHandler mCellEdit;
     std::function<void()> mTabHandler;
     QString mAutoWidthField;
