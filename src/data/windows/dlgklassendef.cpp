@@ -34,6 +34,7 @@ DLGKLASSENDEF::~DLGKLASSENDEF()
 
 void DLGKLASSENDEF::release()
 {
+    disconnect(mUi->BBROWSER1, nullptr, this, nullptr);
     mUi->BBROWSER1->UNUSE();
     if (mBinder) {
         mBinder->commit();

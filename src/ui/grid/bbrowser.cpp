@@ -34,7 +34,9 @@ BBROWSER::BBROWSER(QWidget *parent) : QTableView(parent)
 
 BBROWSER::~BBROWSER()
 {
-    // The view must let go of the model before the model goes.
+    // The view must let go of the model before the model goes; the owner
+    // hears nothing of it any more.
+    blockSignals(true);
     setModel(nullptr);
 }
 
