@@ -108,14 +108,18 @@ void DTANOTENEINGABE::showEvent(QShowEvent *event)
 
 bool DTANOTENEINGABE::ENDNOTEN()
 {
-    if (!mServer)
+    if (!mServer || mCalculating)
         return true;
+    // The progress window lets events run; a second close meanwhile must
+    // not start a second pass.
+    mCalculating = true;
     // A mark still in the editor goes through the check like any other.
     mUi->BNOTEN->commitOpenEditor();
     const QString folder = data::currentDataFolder();
     const domain::IniFileValues settings = domain::dataFolderSettings(folder);
     const bool ok = domain::recalculateListed(*mServer, settings, false);
     mRecalculated = true;
+    mCalculating = false;
     return ok;
 }
 
@@ -130,6 +134,8 @@ void DTANOTENEINGABE::closeServer()
 
 void DTANOTENEINGABE::PSHCLOSE()
 {
+    if (mCalculating)
+        return;
     ENDNOTEN();
     closeServer();
     close();
@@ -137,6 +143,8 @@ void DTANOTENEINGABE::PSHCLOSE()
 
 void DTANOTENEINGABE::PSHNOTENEINGABE()
 {
+    if (mCalculating)
+        return;
     ENDNOTEN();
     closeServer();
     const bool yearMarks = windowTitle().startsWith(QLatin1String("Jahresleistung"));
@@ -153,6 +161,8 @@ void DTANOTENEINGABE::PSHNOTENEINGABE()
 
 bool DTANOTENEINGABE::QUERYCLOSE()
 {
+    if (mCalculating)
+        return false;
     // Every way out leaves the results of the listed candidates up to date.
     if (!mRecalculated)
         ENDNOTEN();

@@ -54,5 +54,6 @@ private:
     QStringList mFieldList;
     QString mFilter;
     bool mRecalculated = false;
+    bool mCalculating = false;
     bool mShownOnce = false;
 };

@@ -37,7 +37,7 @@ BBROWSER::~BBROWSER()
     // The view must let go of the model before the model goes; the owner
     // hears nothing of it any more.
     blockSignals(true);
-    setModel(nullptr);
+    UNUSE();
 }
 
 void BBROWSER::attachModel(std::unique_ptr<GridModel> model)
@@ -71,8 +71,11 @@ void BBROWSER::USE(const QList<GridColumn> &columns, const QList<QVariantList> &
 
 void BBROWSER::UNUSE()
 {
+    dbf::DBSERVER *server = serverModel() ? &serverModel()->server() : nullptr;
     setModel(nullptr);
     mModel.reset();
+    if (server && mAutoClose)
+        server->CLOSE();
 }
 
 ServerGridModel *BBROWSER::serverModel() const
@@ -326,6 +329,47 @@ QList<quint32> BBROWSER::selectedRecords() const
     for (int row : rows)
         result.append(serverModel() ? serverModel()->recordOf(row) : quint32(row + 1));
     return result;
+}
+
+int BBROWSER::SELECTIONROWCOUNT() const
+{
+    return int(selectedRecords().size());
+}
+
+quint32 BBROWSER::SELECTIONFIRSTROW()
+{
+    mSelectionWalk = selectedRecords();
+    mSelectionNext = 0;
+    return SELECTIONNEXTROW();
+}
+
+quint32 BBROWSER::SELECTIONNEXTROW()
+{
+    if (mSelectionNext >= mSelectionWalk.size())
+        return 0;
+    const quint32 record = mSelectionWalk.at(mSelectionNext++);
+    if (ServerGridModel *model = serverModel())
+        model->server().GOTO(record);
+    return record;
+}
+
+std::optional<GridColumn> BBROWSER::GETOPENCOLUMNAT(int position) const
+{
+    if (!mModel || position < 1 || position > mModel->columns().size())
+        return std::nullopt;
+    return mModel->columns().at(position - 1);
+}
+
+QVariant BBROWSER::VALUE(const QString &field) const
+{
+    if (!mModel)
+        return QVariant();
+    if (ServerGridModel *model = serverModel()) {
+        dbf::DBSERVER &server = model->server();
+        return server.USED() && !server.ISEOF() ? server.FIELDGET(field) : QVariant();
+    }
+    const int column = mModel->columnOf(field);
+    return column < 0 ? QVariant() : mModel->value(CURRENTROW(), column);
 }
 
 std::optional<QString> BBROWSER::checkEdit(const QModelIndex &index, const QString &text)

@@ -127,6 +127,20 @@ public:
     // Record numbers (server grids) or 1-based row numbers (array grids) of
     // the selected rows, in row order.
     QList<quint32> selectedRecords() const;
+    int SELECTIONROWCOUNT() const;
+    // The first, then each next selected record: its number (server grids;
+    // the server is left on it) or 1-based row; 0 after the last.
+    quint32 SELECTIONFIRSTROW();
+    quint32 SELECTIONNEXTROW();
+
+    // --- values (export)
+    // The displayed column at 1-based position; nothing outside 1..count.
+    std::optional<GridColumn> GETOPENCOLUMNAT(int position) const;
+    // The value of the field's column in the current row (the server's
+    // current record for server grids); invalid when none.
+    QVariant VALUE(const QString &field) const;
+    // AUTOCLOSE: the grid closes its server when it lets go of it.
+    void setAUTOCLOSE(bool autoClose) { mAutoClose = autoClose; }
 
     // --- owner hooks
     void setCellEditHandler(CellEditHandler handler) { mCellEdit = std::move(handler); }
@@ -164,6 +178,9 @@ private:
     bool mEditable = false;
     bool mFollowing = false;
     int mColumn = 0; // column of the cell cursor, kept over resets
+    bool mAutoClose = false;
+    QList<quint32> mSelectionWalk;
+    int mSelectionNext = 0;
     CellEditHandler mCellEdit;
     std::function<void()> mTabHandler;
     QString mAutoWidthField;

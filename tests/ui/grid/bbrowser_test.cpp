@@ -154,6 +154,33 @@ TEST_F(BbrowserTest, SeveralRowsSelected)
     mGrid->selectionModel()->select(mGrid->model()->index(3, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(mGrid->selectedRecords(), (QList<quint32>{1, 5}));
+    EXPECT_EQ(mGrid->SELECTIONROWCOUNT(), 2);
+    // The walk leaves the server on each selected record.
+    EXPECT_EQ(mGrid->SELECTIONFIRSTROW(), 1u);
+    EXPECT_EQ(mGrid->VALUE(QStringLiteral("NAME")).toString().trimmed(), QStringLiteral("Anna"));
+    EXPECT_EQ(mGrid->SELECTIONNEXTROW(), 5u);
+    EXPECT_EQ(mServer->RECNO(), 5u);
+    EXPECT_EQ(mGrid->VALUE(QStringLiteral("NAME")).toString().trimmed(), QStringLiteral("Emil"));
+    EXPECT_EQ(mGrid->SELECTIONNEXTROW(), 0u);
+}
+
+TEST_F(BbrowserTest, ColumnsForTheExport)
+{
+    ASSERT_TRUE(mGrid->GETOPENCOLUMNAT(2).has_value());
+    EXPECT_EQ(mGrid->GETOPENCOLUMNAT(2)->field, QStringLiteral("NOTE"));
+    EXPECT_EQ(mGrid->GETOPENCOLUMNAT(2)->type, 'N');
+    EXPECT_EQ(mGrid->GETOPENCOLUMNAT(2)->length, 3);
+    EXPECT_EQ(mGrid->GETOPENCOLUMNAT(2)->decimals, 1);
+    EXPECT_FALSE(mGrid->GETOPENCOLUMNAT(0).has_value());
+    EXPECT_FALSE(mGrid->GETOPENCOLUMNAT(4).has_value());
+    EXPECT_FALSE(mGrid->VALUE(QStringLiteral("NOSUCH")).isValid());
+}
+
+TEST_F(BbrowserTest, AutoCloseClosesTheServerWithTheGrid)
+{
+    mGrid->setAUTOCLOSE(true);
+    mGrid.reset();
+    EXPECT_FALSE(mServer->USED());
 }
 
 TEST_F(BbrowserTest, ArrayGrid)
