@@ -2,6 +2,7 @@
 
 #include "platform/dbf/expression.h"
 #include "platform/dbf/fieldcodec.h"
+#include "platform/dbf/filelock.h"
 #include "platform/dbf/recordcontext.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
@@ -93,10 +94,14 @@ bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
     mBlankRecord = QByteArray(mFile->recordLength(), ' ');
     for (const FieldLayout &f : fields)
         fieldcodec::blank(f, mBlankRecord.data() + f.offset);
+    for (const FieldLayout &f : mFile->header().systemFields)
+        std::memset(mBlankRecord.data() + f.offset, 0, size_t(f.width));
     resetState();
     if (gProductionIndexOpener) {
         if (Status s = gProductionIndexOpener(*this))
             fail(*s); // the table stays open; the caller learns why the index is missing
+    } else if (Status s = openIndexes()) {
+        fail(*s); // the table stays open without its damaged index
     }
     if (mFile->warning())
         fail(*mFile->warning()); // opened read-only: the caller learns why
@@ -156,9 +161,13 @@ bool DBSERVER::CLOSE()
     mLastError.reset();
     const bool written = writeBack();
     announce(Notification::Closed);
+    UNLOCK();
     mFile.reset();
     mMaintainers.clear();
     mOrder.reset();
+    mIndexes.reset();
+    mOrderName.clear();
+    mOrderCondition.reset();
     mFilter = nullptr;
     mFilterText.clear();
     resetState();
@@ -219,7 +228,7 @@ bool DBSERVER::writeBack()
                 memoLocked = true;
             }
             const quint32 oldBlock = fieldcodec::memoBlock(f, fresh.constData() + f.offset);
-            const QByteArray bytes = cp1252::encode(mPendingMemo[size_t(i)].value_or(QString()));
+            const QByteArray bytes = fieldcodec::toCodePage(mPendingMemo[size_t(i)].value_or(QString()));
             Result<quint32> block = mFile->memo()->write(oldBlock, bytes);
             if (!block) {
                 mFile->unlockMemo();
@@ -332,6 +341,14 @@ bool DBSERVER::seekVisibleBackward(quint32 start)
 {
     quint32 recno = start;
     while (recno != 0) {
+        if (recno > mFile->knownCount()) {
+            // An order may name a record this cursor has not seen appended yet.
+            Result<quint32> count = mFile->refreshCount();
+            if (!count || recno > count.value()) {
+                recno = previousCandidate(recno);
+                continue;
+            }
+        }
         if (!load(recno))
             return false;
         if (isVisible())
@@ -886,6 +903,74 @@ bool DBSERVER::DELETE(const QString &condition)
         return false;
     std::optional<RecordPredicate> predicate = compileCondition(condition, QStringLiteral("DELETE"));
     return predicate && DELETE(*predicate);
+}
+
+bool DBSERVER::RLOCK(quint32 recno)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("RLOCK")))
+        return false;
+    if (recno == 0)
+        recno = mRecno;
+    if (recno == 0 || recno > RECCOUNT())
+        return fail(makeError(ErrorKind::InvalidArgument, QStringLiteral("RLOCK"), mFile->path(),
+                              QStringLiteral("Satz %1 gibt es in %2 nicht.").arg(recno).arg(mFile->path()), 0, 0,
+                              GenCodeArgument));
+    if (mFileLocked || std::find(mRecordLocks.begin(), mRecordLocks.end(), recno) != mRecordLocks.end())
+        return true;
+    auto locked = [this](quint32 which) {
+        return makeError(ErrorKind::Locked, QStringLiteral("RLOCK"), mFile->path(),
+                         QStringLiteral("Satz %1 der Tabelle %2 ist von einem anderen Arbeitsplatz gesperrt.")
+                             .arg(which)
+                             .arg(mFile->path()),
+                         OsLockViolation, 0, GenCodeLock);
+    };
+    const int fd = mFile->fd();
+    if (mRecordLocks.empty()
+        && filelock::lock(fd, filelock::UserFileRegion, 1, filelock::Mode::Shared, filelock::timeoutMs()) != 0)
+        return fail(locked(recno));
+    if (filelock::lock(fd, filelock::UserRecordRegion + recno, 1, filelock::Mode::Exclusive,
+                       filelock::timeoutMs())
+        != 0) {
+        if (mRecordLocks.empty())
+            filelock::unlock(fd, filelock::UserFileRegion, 1);
+        return fail(locked(recno));
+    }
+    mRecordLocks.push_back(recno);
+    return true;
+}
+
+bool DBSERVER::FLOCK()
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("FLOCK")))
+        return false;
+    if (mFileLocked)
+        return true;
+    UNLOCK();
+    if (filelock::lock(mFile->fd(), filelock::UserFileRegion, 1, filelock::Mode::Exclusive,
+                       filelock::timeoutMs())
+        != 0)
+        return fail(makeError(ErrorKind::Locked, QStringLiteral("FLOCK"), mFile->path(),
+                              QStringLiteral("Die Tabelle %1 ist von einem anderen Arbeitsplatz gesperrt.")
+                                  .arg(mFile->path()),
+                              OsLockViolation, 0, GenCodeLock));
+    mFileLocked = true;
+    return true;
+}
+
+void DBSERVER::UNLOCK()
+{
+    if (!mFile)
+        return;
+    writeBack();
+    const int fd = mFile->fd();
+    for (quint32 recno : mRecordLocks)
+        filelock::unlock(fd, filelock::UserRecordRegion + recno, 1);
+    if (!mRecordLocks.empty() || mFileLocked)
+        filelock::unlock(fd, filelock::UserFileRegion, 1);
+    mRecordLocks.clear();
+    mFileLocked = false;
 }
 
 bool DBSERVER::SETFILTER(RecordPredicate predicate)

@@ -20,6 +20,7 @@
 // Positions are 1-based as in xBase: FIELDGET(1) is the first field.
 #pragma once
 
+#include "platform/dbf/cdxindexset.h"
 #include "platform/dbf/dbferror.h"
 #include "platform/dbf/fieldspec.h"
 #include "platform/dbf/order.h"
@@ -64,6 +65,13 @@ inline constexpr int DBS_TYPE = 2;
 inline constexpr int DBS_LEN = 3;
 inline constexpr int DBS_DEC = 4;
 inline constexpr int DBS_ALIAS = 5;
+
+// ORDERINFO kinds.
+inline constexpr int DBOI_CONDITION = 1;  // FOR condition ("" for none)
+inline constexpr int DBOI_EXPRESSION = 2; // key expression
+inline constexpr int DBOI_NAME = 5;       // tag name
+inline constexpr int DBOI_NUMBER = 6;     // order number (1-based)
+inline constexpr int DBOI_BAGNAME = 7;    // index file name without folder
 
 // Creates an empty table from structure rows as a FoxPro 2 table in
 // Windows-1252 (the only driver and character set here; the arguments are
@@ -182,6 +190,16 @@ public:
     // first value that does not fit and reports it.
     bool APPENDDB(DBSERVER &source);
 
+    // --- explicit locks, for read-modify-write sequences that several
+    // workstations run on one record (a counter, a log slot). They exclude
+    // only other explicit locks, not the engine's own short write locks.
+    // RLOCK locks record recno (0: the current one), FLOCK the whole table;
+    // both wait up to the lock timeout and fail with a Locked error.
+    bool RLOCK(quint32 recno = 0);
+    bool FLOCK();
+    // Releases every explicit lock of this server (CLOSE does too).
+    void UNLOCK();
+
     // --- filter
     // Later walks visit only records for which predicate holds (nullptr: all).
     bool SETFILTER(RecordPredicate predicate);
@@ -206,6 +224,56 @@ public:
     // changes included) and the table file, for the index layer.
     QByteArrayView recordBytes() const { return QByteArrayView(mRecord); }
     TableFile *tableFile() const { return mFile.get(); }
+
+    // --- compound indexes and orders (cdxdbserver.cpp; see cdxindexset.h).
+    // The production index (the .cdx of the table's name) opens with the
+    // table and is kept up to date on every write; no order is set at open.
+    // Opens the tags of a further index file; false with the error when it
+    // is missing or damaged (Corrupt).
+    bool SETINDEX(const QString &indexFile);
+    // Walks the tag of that name (any letter case) from now on, without
+    // moving; false (and no error) when no open index file holds it, false
+    // with a Corrupt error when the tag can not be used.
+    bool SETORDER(const QString &tagName, const QString &indexFile = QString());
+    // Order number n (1-based in creation order over the open files); 0
+    // walks record numbers. False when there is no such order.
+    bool SETORDER(int orderNumber);
+    // Closes every index file but the production index and walks record numbers.
+    bool CLEARINDEX();
+    // Name of the current order; empty in record order.
+    QString ORDERNAME() const { return mOrder ? mOrderName : QString(); }
+    // DBOI_* information of a tag (the current order when tagName is
+    // empty); an invalid QVariant when there is no such tag.
+    QVariant ORDERINFO(int kind, const QString &tagName = QString()) const;
+    bool ORDERISUNIQUE(const QString &tagName = QString()) const;
+    bool ORDERDESCEND(const QString &tagName = QString()) const;
+    // Conditions of the next CREATEORDER: FOR condition, a block called
+    // every evalInterval records while it builds (false stops it), the
+    // descending flag. False, with the parser's message, for a FOR
+    // condition that is not a valid logical expression over the table.
+    bool SETORDERCONDITION(const QString &forCondition, std::function<bool()> evalBlock = {}, int evalInterval = 0,
+                           bool descending = false);
+    // Creates the order from every record (replacing a tag of that name) in
+    // indexFile (empty: the production index, created when missing); the
+    // new order becomes current and the server goes to its first record.
+    bool CREATEORDER(const QString &tagName, const QString &indexFile, const QString &keyExpression,
+                     bool unique = false);
+    // Builds every tag of the open index files anew; needs an exclusive open.
+    bool REINDEX();
+    // Seeks value in the current order: text is compared with the start
+    // of the keys, numbers, dates and logicals with the whole key. The
+    // first visible record of the order whose key begins with value becomes
+    // current (the last one with last); a soft seek that finds none stands
+    // on the next record of the order, an exact seek at end of file.
+    // Returns FOUND().
+    bool SEEK(const QVariant &value, bool softSeek = false, bool last = false);
+    bool FOUND() const { return mFound; }
+    // Structure check of the open index files; false with a Corrupt error
+    // naming the damaged file.
+    bool CHECKINDEX();
+    // Extension of index files.
+    static QString INDEXEXT() { return QStringLiteral(".cdx"); }
+    CdxIndexSet *indexes() const { return mIndexes.get(); }
 
     // --- notifications
     void attach(ServerObserver *observer);
@@ -242,6 +310,8 @@ private:
     const FieldLayout *layoutAt(int position, const QString &operation) const;
     std::optional<RecordPredicate> compileCondition(const QString &text, const QString &operation);
     QVariant readMemo(int index) const;
+    Status openIndexes();
+    CdxIndexSet::Tag *orderTag(const QString &tagName) const;
 
     std::unique_ptr<TableFile> mFile;
     QString mAlias;
@@ -258,7 +328,13 @@ private:
     QString mFilterText;
     std::unique_ptr<Order> mOrder;
     std::vector<std::shared_ptr<IndexMaintainer>> mMaintainers;
+    std::shared_ptr<CdxIndexSet> mIndexes;
+    QString mOrderName;
+    std::optional<OrderCondition> mOrderCondition;
+    bool mFound = false;
     QList<ServerObserver *> mObservers;
+    std::vector<quint32> mRecordLocks;
+    bool mFileLocked = false;
     int mSuspended = 0;
     // Upper-case names and aliases with their 1-based positions, sorted by name.
     std::vector<std::pair<QString, int>> mPositions;

@@ -50,6 +50,7 @@ public:
 
     const QString &path() const { return mPath; }
     int blockSize() const { return mBlockSize; }
+    Format format() const { return mFormat; }
 
 private:
     MemoFile() = default;

@@ -176,10 +176,15 @@ Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const Op
     }
 
     if (table->mHeader.hasMemoFields()) {
-        const bool dbt = table->mHeader.version == VersionDbase3Memo;
-        const QString expected = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
-                               + (dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt"));
-        const std::optional<QString> memoPath = pathresolver::findExisting(expected);
+        bool dbt = table->mHeader.version == VersionDbase3Memo;
+        const QString base = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName();
+        const QString expected = base + (dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt"));
+        std::optional<QString> memoPath = pathresolver::findExisting(expected);
+        if (!memoPath && table->mHeader.version == VersionDbase3) {
+            // Some writers mark a table with a .dbt memo file as plain dBASE III.
+            memoPath = pathresolver::findExisting(base + QStringLiteral(".dbt"));
+            dbt = memoPath.has_value();
+        }
         if (!memoPath)
             return makeError(ErrorKind::MissingMemo, op, expected,
                              QStringLiteral("Die Memodatei zur Tabelle %1 fehlt.").arg(path), 0, SubCodeMemoMissing,
@@ -236,7 +241,7 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     if (mOptions.readOnly)
         return needsWrite(op);
     const int lockResult =
-        filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::DefaultTimeoutMs);
+        filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
     if (lockResult != 0)
         return makeError(ErrorKind::Locked, op, mPath,
                          QStringLiteral("Die Tabelle %1 konnte zum Anfügen nicht gesperrt werden.").arg(mPath),
@@ -269,10 +274,34 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     return mCount;
 }
 
+Status TableFile::setStructuralIndexFlag(bool present)
+{
+    const QString op = QStringLiteral("SETINDEX");
+    if (mOptions.readOnly)
+        return needsWrite(op);
+    if (filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs()) != 0)
+        return makeError(ErrorKind::Locked, op, mPath,
+                         QStringLiteral("Der Kopf der Tabelle %1 konnte nicht gesperrt werden.").arg(mPath),
+                         OsLockViolation, 0, GenCodeLock);
+    char flags = 0;
+    Status result;
+    if (!preadAll(mFd, &flags, 1, 28)) {
+        result = ioError(op, QStringLiteral("Lesen"), errno);
+    } else {
+        flags = char(present ? (flags | 0x01) : (flags & ~0x01));
+        if (!pwriteAll(mFd, &flags, 1, 28))
+            result = ioError(op, QStringLiteral("Schreiben"), errno);
+        else
+            mHeader.flags = static_cast<unsigned char>(flags);
+    }
+    filelock::unlock(mFd, filelock::HeaderRegion, 1);
+    return result;
+}
+
 Status TableFile::lockRecord(quint32 recno)
 {
     const int result = filelock::lock(mFd, filelock::RecordRegion + recno, 1, filelock::Mode::Exclusive,
-                                      filelock::DefaultTimeoutMs);
+                                      filelock::timeoutMs());
     if (result != 0)
         return makeError(ErrorKind::Locked, QStringLiteral("COMMIT"), mPath,
                          QStringLiteral("Satz %1 der Tabelle %2 ist gesperrt.").arg(recno).arg(mPath),
@@ -288,7 +317,7 @@ void TableFile::unlockRecord(quint32 recno)
 Status TableFile::lockMemo()
 {
     const int result =
-        filelock::lock(mFd, filelock::MemoRegion, 1, filelock::Mode::Exclusive, filelock::DefaultTimeoutMs);
+        filelock::lock(mFd, filelock::MemoRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
     if (result != 0)
         return makeError(ErrorKind::Locked, QStringLiteral("COMMIT"), mPath,
                          QStringLiteral("Die Memodatei der Tabelle %1 ist gesperrt.").arg(mPath), OsLockViolation, 0,
@@ -347,8 +376,9 @@ Status TableFile::zap()
         return s;
     if (mMemo) {
         const QString memoPath = mMemo->path();
+        const MemoFile::Format format = mMemo->format();
         mMemo.reset();
-        if (mHeader.version == VersionDbase3Memo) {
+        if (format == MemoFile::Format::Dbt) {
             // dBASE III memo file: a 512-byte header with the next free block 1.
             QByteArray header(512, '\0');
             writeLE32(header.data(), 1);
@@ -359,8 +389,7 @@ Status TableFile::zap()
         } else if (Status s = MemoFile::create(memoPath)) {
             return s;
         }
-        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(
-            memoPath, false, mHeader.version == VersionDbase3Memo ? MemoFile::Format::Dbt : MemoFile::Format::Fpt);
+        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(memoPath, false, format);
         if (!memo)
             return memo.error();
         mMemo = std::move(memo.value());

@@ -143,6 +143,18 @@ Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName
         }
         if (f.name.isEmpty())
             return corrupt(fileName, QStringLiteral("ein Feld ohne Namen"));
+        if (vfp && f.type == '0') {
+            f.width = widthByte;
+            f.decimals = 0;
+            if (f.width < 1)
+                return corrupt(fileName, QStringLiteral("das Feld %1 hat eine unmögliche Breite 0").arg(f.name),
+                               f.name);
+            f.offset = offset;
+            offset += f.width;
+            h.systemFields.append(f);
+            pos += DescriptorSize;
+            continue;
+        }
         if (f.type == 'M' && f.width == 4)
             f.binaryMemo = true;
         const QString problem = widthProblem(f.type, f.width, f.decimals, vfp);

@@ -1,0 +1,63 @@
+// Errors of the compound index layer. Every operation on a CDX file returns
+// either its value or one of these; nothing throws. A damaged file (pages
+// outside the file, loops, keys out of order, a key length that disagrees
+// with the tag) is always Corrupt, so that callers can rebuild the index
+// instead of trusting it.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace dbf {
+
+struct CdxError {
+    enum class Kind {
+        Io,       // the operating system refused a read, write or open
+        Corrupt,  // the file is not a sound compound index
+        Invalid,  // the caller asked for something impossible (bad key length, no such tag)
+        Locked,   // the index lock could not be taken
+    };
+    Kind kind = Kind::Invalid;
+    QString message;   // German, names the file
+    int osCode = 0;    // errno for Io
+};
+
+// Either a value or an error.
+template <typename T>
+class CdxResult {
+public:
+    CdxResult(T value) : mData(std::move(value)) {}
+    CdxResult(CdxError error) : mData(std::move(error)) {}
+
+    bool ok() const { return mData.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    T &value() { return std::get<0>(mData); }
+    const T &value() const { return std::get<0>(mData); }
+    T &operator*() { return value(); }
+    const T &operator*() const { return value(); }
+    T *operator->() { return &value(); }
+    const T *operator->() const { return &value(); }
+    const CdxError &error() const { return std::get<1>(mData); }
+
+private:
+    std::variant<T, CdxError> mData;
+};
+
+// Success or an error, for operations without a value.
+class CdxStatus {
+public:
+    CdxStatus() = default;
+    CdxStatus(CdxError error) : mError(std::move(error)) {}
+
+    bool ok() const { return !mError.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const CdxError &error() const { return *mError; }
+
+private:
+    std::optional<CdxError> mError;
+};
+
+} // namespace dbf

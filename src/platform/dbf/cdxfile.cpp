@@ -1,0 +1,1307 @@
+#include "cdxfile.h"
+
+#include "platform/dbf/filelock.h"
+#include "platform/system/cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace dbf {
+
+namespace {
+
+constexpr int kHeaderSize = 1024;
+constexpr int kMaxDepth = 32;
+constexpr int kDirectoryKeyLength = 10;
+constexpr std::uint8_t kOptionUnique = 0x01;
+constexpr std::uint8_t kOptionFor = 0x08;
+constexpr std::uint8_t kOptionCompact = 0x20;
+constexpr std::uint8_t kOptionCompound = 0x40;
+constexpr std::uint8_t kOptionDirectory = 0x80;
+// The index lock: one byte far past any real page of the file.
+constexpr qint64 kLockOffset = 0x7FFFFFF0;
+constexpr size_t kNodeCacheLimit = 50000;
+
+std::uint32_t le32(const unsigned char *p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
+         | std::uint32_t(p[3]) << 24;
+}
+std::uint16_t le16(const unsigned char *p) { return std::uint16_t(p[0] | p[1] << 8); }
+void putLe32(unsigned char *p, std::uint32_t v)
+{
+    p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; p[2] = (v >> 16) & 0xFF; p[3] = (v >> 24) & 0xFF;
+}
+void putLe16(unsigned char *p, std::uint16_t v) { p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; }
+
+bool noPage(std::uint32_t page) { return page == kCdxNoPage || page == 0; }
+
+// The blank-padded directory key of a tag name.
+QByteArray directoryKey(const QString &name, int length)
+{
+    return cdxCharacterKeyFromBytes(cp1252::encode(name.trimmed().toUpper()), length);
+}
+
+QString textFromPool(const unsigned char *pool, int position, int length)
+{
+    if (position < 0 || length <= 0 || position + length > 512)
+        return {};
+    const char *start = reinterpret_cast<const char *>(pool + position);
+    const int size = int(qstrnlen(start, uint(length)));
+    return cp1252::decode(QByteArrayView(start, size));
+}
+
+// Writes the 1024-byte header of a tag (or of the directory).
+QByteArray headerBytes(std::uint32_t root, int keyLength, std::uint8_t options, bool descending,
+                       const QByteArray &keyText, const QByteArray &forText)
+{
+    QByteArray bytes(kHeaderSize, '\0');
+    auto *p = reinterpret_cast<unsigned char *>(bytes.data());
+    putLe32(p, root);
+    putLe16(p + 12, std::uint16_t(keyLength));
+    p[14] = options;
+    p[15] = 1; // signature
+    putLe16(p + 16, kHeaderSize);
+    putLe16(p + 18, kCdxPageSize);
+    putLe16(p + 502, descending ? 1 : 0);
+    const int keyPoolLength = int(keyText.size()) + 1;
+    const int forPoolLength = int(forText.size()) + 1;
+    putLe16(p + 504, std::uint16_t(keyPoolLength));
+    putLe16(p + 506, std::uint16_t(forPoolLength));
+    putLe16(p + 508, 0);
+    putLe16(p + 510, std::uint16_t(keyPoolLength));
+    std::memcpy(p + 512, keyText.constData(), size_t(keyText.size()));
+    std::memcpy(p + 512 + keyPoolLength, forText.constData(), size_t(forText.size()));
+    return bytes;
+}
+
+bool validTagName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > kDirectoryKeyLength)
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool letter = (c >= u'A' && c <= u'Z') || c == u'_';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- lifetime
+
+CdxFile::CdxFile(QString path, int fd, bool readOnly)
+    : mPath(std::move(path)), mFd(fd), mReadOnly(readOnly)
+{
+}
+
+CdxFile::~CdxFile()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+}
+
+CdxResult<std::unique_ptr<CdxFile>> CdxFile::create(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
+    if (fd < 0) {
+        const int code = errno;
+        return CdxError{CdxError::Kind::Io,
+                        QStringLiteral("Die Indexdatei %1 kann nicht angelegt werden: %2.")
+                            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(code))),
+                        code};
+    }
+    std::unique_ptr<CdxFile> file(new CdxFile(path, fd, false));
+    {
+        auto lock = file->lock(true);
+        if (!lock)
+            return lock.error();
+        if (::ftruncate(fd, 0) != 0)
+            return file->ioError(QStringLiteral("leeren"), errno);
+        file->mFileSize = 0;
+        file->dropCaches();
+        QByteArray header = headerBytes(kHeaderSize, kDirectoryKeyLength,
+                                        kOptionDirectory | kOptionCompound | kOptionCompact, false, {}, {});
+        if (auto st = file->writeBytes(0, header.constData(), size_t(header.size())); !st)
+            return st.error();
+        file->mFileSize = kHeaderSize;
+        CdxNode root;
+        root.attributes = kCdxAttrRoot | kCdxAttrLeaf;
+        root.keyLength = kDirectoryKeyLength;
+        if (auto st = file->writeNode(directoryTree(), kHeaderSize, root); !st)
+            return st.error();
+        file->mCounter = 0;
+        file->mFreeList = 0;
+    }
+    return file;
+}
+
+CdxResult<std::unique_ptr<CdxFile>> CdxFile::open(const QString &path, bool readOnly)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        return CdxError{CdxError::Kind::Io,
+                        QStringLiteral("Die Indexdatei %1 kann nicht geöffnet werden: %2.")
+                            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(code))),
+                        code};
+    }
+    std::unique_ptr<CdxFile> file(new CdxFile(path, fd, readOnly));
+    auto lock = file->lock(false);
+    if (!lock)
+        return lock.error();
+    auto header = file->readTagHeader(0);
+    if (!header)
+        return header.error();
+    if (header->keyLength != kDirectoryKeyLength)
+        return file->corrupt(QStringLiteral("das Tag-Verzeichnis hat die Schlüssellänge %1")
+                                 .arg(header->keyLength));
+    return file;
+}
+
+// ---------------------------------------------------------------- errors
+
+CdxError CdxFile::corrupt(const QString &detail) const
+{
+    return CdxError{CdxError::Kind::Corrupt,
+                    QStringLiteral("Die Indexdatei %1 ist beschädigt: %2.")
+                        .arg(QDir::toNativeSeparators(mPath), detail),
+                    0};
+}
+
+CdxError CdxFile::ioError(const QString &what, int osCode) const
+{
+    return CdxError{CdxError::Kind::Io,
+                    QStringLiteral("Die Indexdatei %1 kann nicht %2 werden: %3.")
+                        .arg(QDir::toNativeSeparators(mPath), what,
+                             QString::fromLocal8Bit(strerror(osCode))),
+                    osCode};
+}
+
+CdxError CdxFile::invalid(const QString &detail) const
+{
+    return CdxError{CdxError::Kind::Invalid,
+                    QStringLiteral("Indexdatei %1: %2.").arg(QDir::toNativeSeparators(mPath), detail), 0};
+}
+
+// ---------------------------------------------------------------- locking
+
+CdxFile::Lock::~Lock()
+{
+    if (mFile)
+        mFile->release();
+}
+
+CdxResult<CdxFile::Lock> CdxFile::lock(bool forWriting)
+{
+    if (auto st = acquire(forWriting); !st)
+        return st.error();
+    return Lock(this);
+}
+
+CdxStatus CdxFile::acquire(bool exclusive)
+{
+    if (mLockDepth > 0) {
+        if (exclusive && !mLockExclusive)
+            return invalid(QStringLiteral("Schreibzugriff unter einer Lesesperre"));
+        ++mLockDepth;
+        return {};
+    }
+    if (exclusive && mReadOnly)
+        return invalid(QStringLiteral("die Datei ist nur zum Lesen geöffnet"));
+    followReplacement();
+    const int code = filelock::lock(mFd, kLockOffset, 1, exclusive ? filelock::Mode::Exclusive : filelock::Mode::Shared,
+                                    filelock::timeoutMs());
+    if (code == EAGAIN || code == EACCES)
+        return CdxError{CdxError::Kind::Locked,
+                        QStringLiteral("Die Indexdatei %1 ist an einem anderen Arbeitsplatz gesperrt.")
+                            .arg(QDir::toNativeSeparators(mPath)),
+                        code};
+    if (code != 0)
+        return ioError(QStringLiteral("gesperrt"), code);
+    mLockDepth = 1;
+    mLockExclusive = exclusive;
+    if (auto st = refreshState(); !st) {
+        release();
+        return st;
+    }
+    return {};
+}
+
+void CdxFile::followReplacement()
+{
+    // Another workstation may have deleted the file and built a new one
+    // under its name (the index check does): from then on the name counts.
+    struct stat byName {};
+    struct stat mine {};
+    if (::stat(QFile::encodeName(mPath).constData(), &byName) != 0 || ::fstat(mFd, &mine) != 0)
+        return;
+    if (byName.st_ino == mine.st_ino && byName.st_dev == mine.st_dev)
+        return;
+    const int fd = ::open(QFile::encodeName(mPath).constData(), (mReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::close(mFd);
+    mFd = fd;
+    mCountersKnown = false;
+    ++mReopenCount;
+    dropCaches();
+}
+
+void CdxFile::release()
+{
+    if (mLockDepth <= 0)
+        return;
+    if (--mLockDepth > 0)
+        return;
+    if (mDirty && mLockExclusive) {
+        ++mCounter;
+        unsigned char bytes[4];
+        putLe32(bytes, mCounter);
+        (void)writeBytes(8, bytes, 4);
+        mDirty = false;
+    }
+    filelock::unlock(mFd, kLockOffset, 1);
+    mLockExclusive = false;
+}
+
+CdxStatus CdxFile::refreshState()
+{
+    struct stat info {};
+    if (::fstat(mFd, &info) != 0)
+        return ioError(QStringLiteral("gelesen"), errno);
+    unsigned char head[16] = {};
+    const ssize_t got = info.st_size >= 16 ? ::pread(mFd, head, sizeof head, 0) : 0;
+    if (got < 0)
+        return ioError(QStringLiteral("gelesen"), errno);
+    if (got < 16 && mCountersKnown)
+        return corrupt(QStringLiteral("der Dateikopf fehlt"));
+    const std::uint32_t counter = le32(head + 8);
+    const std::uint64_t size = std::uint64_t(info.st_size);
+    if (!mCountersKnown || counter != mCounter || size != mFileSize || mNodes.size() > kNodeCacheLimit)
+        dropCaches();
+    mCounter = counter;
+    mFreeList = le32(head + 4);
+    mFileSize = size;
+    mCountersKnown = got >= 16;
+    return {};
+}
+
+void CdxFile::dropCaches()
+{
+    mNodes.clear();
+    mHeaders.clear();
+    ++mGeneration;
+}
+
+// ---------------------------------------------------------------- pages
+
+CdxStatus CdxFile::writeBytes(std::uint64_t offset, const void *data, size_t size)
+{
+    const char *p = static_cast<const char *>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(mFd, p + done, size - done, off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return ioError(QStringLiteral("geschrieben"), errno);
+        }
+        done += size_t(n);
+    }
+    mFileSize = std::max<std::uint64_t>(mFileSize, offset + size);
+    mDirty = true;
+    return {};
+}
+
+CdxStatus CdxFile::readPage(std::uint32_t offset, unsigned char *page)
+{
+    if (offset % kCdxPageSize != 0 || offset < std::uint32_t(kHeaderSize)
+        || std::uint64_t(offset) + kCdxPageSize > mFileSize)
+        return corrupt(QStringLiteral("Verweis auf Seite %1 außerhalb der Datei").arg(offset));
+    size_t done = 0;
+    while (done < size_t(kCdxPageSize)) {
+        const ssize_t n = ::pread(mFd, page + done, kCdxPageSize - done, off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return ioError(QStringLiteral("gelesen"), errno);
+        }
+        if (n == 0)
+            return corrupt(QStringLiteral("Seite %1 ist abgeschnitten").arg(offset));
+        done += size_t(n);
+    }
+    return {};
+}
+
+CdxResult<CdxFile::TagHeader> CdxFile::readTagHeader(std::uint32_t offset)
+{
+    if (auto it = mHeaders.find(offset); it != mHeaders.end())
+        return it->second;
+    if (offset % kCdxPageSize != 0 || std::uint64_t(offset) + kHeaderSize > mFileSize)
+        return corrupt(QStringLiteral("Tag-Kopf bei %1 außerhalb der Datei").arg(offset));
+    unsigned char bytes[kHeaderSize];
+    size_t done = 0;
+    while (done < size_t(kHeaderSize)) {
+        const ssize_t n = ::pread(mFd, bytes + done, kHeaderSize - done, off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return ioError(QStringLiteral("gelesen"), errno);
+        }
+        if (n == 0)
+            return corrupt(QStringLiteral("Tag-Kopf bei %1 ist abgeschnitten").arg(offset));
+        done += size_t(n);
+    }
+    TagHeader header;
+    header.root = le32(bytes);
+    header.freeList = le32(bytes + 4);
+    header.counter = le32(bytes + 8);
+    header.keyLength = le16(bytes + 12);
+    header.options = bytes[14];
+    header.descending = le16(bytes + 502) != 0;
+    if (!(header.options & kOptionCompact))
+        return corrupt(QStringLiteral("Tag-Kopf bei %1 ist nicht im kompakten Format").arg(offset));
+    if (header.keyLength < 1 || header.keyLength > kCdxMaxKeyLength)
+        return corrupt(QStringLiteral("unzulässige Schlüssellänge %1 im Tag-Kopf bei %2")
+                           .arg(header.keyLength)
+                           .arg(offset));
+    if (header.root % kCdxPageSize != 0 || header.root < std::uint32_t(kHeaderSize)
+        || std::uint64_t(header.root) + kCdxPageSize > mFileSize)
+        return corrupt(QStringLiteral("Wurzel des Tags bei %1 außerhalb der Datei").arg(offset));
+    const int forPosition = le16(bytes + 504);
+    const int forLength = le16(bytes + 506);
+    const int keyPosition = le16(bytes + 508);
+    const int keyLength = le16(bytes + 510);
+    if (keyPosition + keyLength > 512 || forPosition + forLength > 512)
+        return corrupt(QStringLiteral("Ausdrücke des Tag-Kopfs bei %1 außerhalb des Kopfs").arg(offset));
+    header.keyExpression = textFromPool(bytes + 512, keyPosition, keyLength);
+    header.forExpression = textFromPool(bytes + 512, forPosition, forLength);
+    mHeaders[offset] = header;
+    return header;
+}
+
+CdxResult<std::uint32_t> CdxFile::rootOf(const TreeContext &tree)
+{
+    auto header = readTagHeader(tree.headerOffset);
+    if (!header)
+        return header.error();
+    return header->root;
+}
+
+CdxStatus CdxFile::setRoot(const TreeContext &tree, std::uint32_t root)
+{
+    unsigned char bytes[4];
+    putLe32(bytes, root);
+    if (auto st = writeBytes(tree.headerOffset, bytes, 4); !st)
+        return st;
+    if (auto it = mHeaders.find(tree.headerOffset); it != mHeaders.end())
+        it->second.root = root;
+    return {};
+}
+
+CdxResult<const CdxNode *> CdxFile::node(const TreeContext &tree, std::uint32_t page)
+{
+    if (auto it = mNodes.find(page); it != mNodes.end() && it->second.type == tree.type
+        && it->second.node.keyLength == tree.keyLength)
+        return &it->second.node;
+    unsigned char bytes[kCdxPageSize];
+    if (auto st = readPage(page, bytes); !st)
+        return st.error();
+    CachedNode cached{CdxNode(), tree.type};
+    const QString problem = cdxDecodeNode(bytes, tree.keyLength, tree.type, cached.node);
+    if (!problem.isEmpty())
+        return corrupt(QStringLiteral("Seite %1: %2").arg(page).arg(problem));
+    auto &slot = mNodes[page];
+    slot = std::move(cached);
+    return &slot.node;
+}
+
+CdxStatus CdxFile::writeNode(const TreeContext &tree, std::uint32_t page, const CdxNode &node)
+{
+    unsigned char bytes[kCdxPageSize];
+    if (!cdxEncodeNode(node, tree.type, bytes))
+        return invalid(QStringLiteral("Knoten passt nicht in eine Seite"));
+    if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+        return st;
+    mNodes[page] = CachedNode{node, tree.type};
+    return {};
+}
+
+CdxResult<std::uint32_t> CdxFile::allocatePage()
+{
+    if (!noPage(mFreeList)) {
+        const std::uint32_t page = mFreeList;
+        unsigned char bytes[kCdxPageSize];
+        if (auto st = readPage(page, bytes); !st)
+            return st.error();
+        std::uint32_t next = le32(bytes);
+        if (!noPage(next) && (next % kCdxPageSize != 0 || std::uint64_t(next) + kCdxPageSize > mFileSize))
+            return corrupt(QStringLiteral("Liste freier Seiten verweist außerhalb der Datei"));
+        mFreeList = noPage(next) ? 0 : next;
+        unsigned char head[4];
+        putLe32(head, mFreeList);
+        if (auto st = writeBytes(4, head, 4); !st)
+            return st.error();
+        mNodes.erase(page);
+        return page;
+    }
+    const std::uint64_t page = (mFileSize + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
+    if (page + kCdxPageSize > 0xFFFFFE00ull)
+        return invalid(QStringLiteral("die Datei ist zu groß"));
+    static const unsigned char zeros[kCdxPageSize] = {};
+    if (auto st = writeBytes(page, zeros, kCdxPageSize); !st)
+        return st.error();
+    return std::uint32_t(page);
+}
+
+CdxStatus CdxFile::freePage(std::uint32_t page)
+{
+    unsigned char bytes[kCdxPageSize] = {};
+    putLe32(bytes, mFreeList);
+    if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+        return st;
+    mNodes.erase(page);
+    mFreeList = page;
+    unsigned char head[4];
+    putLe32(head, mFreeList);
+    return writeBytes(4, head, 4);
+}
+
+// ---------------------------------------------------------------- tree walks
+
+CdxFile::TreeContext CdxFile::directoryTree()
+{
+    return TreeContext{0, kDirectoryKeyLength, CdxKeyType::Character, false};
+}
+
+CdxFile::TreeContext CdxFile::treeOf(const CdxTag &tag) const
+{
+    return TreeContext{tag.mInfo.headerOffset, tag.mInfo.keyLength, tag.mType, tag.mInfo.unique};
+}
+
+CdxResult<CdxFile::Path> CdxFile::descend(const TreeContext &tree, const Less &less)
+{
+    auto root = rootOf(tree);
+    if (!root)
+        return root.error();
+    Path path;
+    std::uint32_t page = *root;
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth)
+            return corrupt(QStringLiteral("der Baum ist zu tief oder enthält eine Schleife"));
+        auto found = node(tree, page);
+        if (!found)
+            return found.error();
+        const CdxNode &n = **found;
+        int lo = 0;
+        int hi = n.size();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (less(n.key(mid), n.recnos[mid]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (n.isLeaf()) {
+            path.push_back({page, lo});
+            return path;
+        }
+        if (n.size() == 0)
+            return corrupt(QStringLiteral("Seite %1 ist ein leerer innerer Knoten").arg(page));
+        if (lo == n.size())
+            lo = n.size() - 1;
+        path.push_back({page, lo});
+        page = n.children[lo];
+    }
+}
+
+CdxResult<std::optional<CdxEntry>> CdxFile::entryAt(const TreeContext &tree, const Path &path)
+{
+    auto leaf = node(tree, path.back().page);
+    if (!leaf)
+        return leaf.error();
+    const CdxNode &n = **leaf;
+    const int index = path.back().index;
+    if (index >= n.size())
+        return std::optional<CdxEntry>();
+    return std::optional<CdxEntry>(CdxEntry{n.key(index).toByteArray(), n.recnos[index]});
+}
+
+CdxResult<std::optional<CdxEntry>> CdxFile::entryBefore(const TreeContext &tree, const Path &path)
+{
+    if (path.back().index > 0) {
+        auto leaf = node(tree, path.back().page);
+        if (!leaf)
+            return leaf.error();
+        const int index = std::min(path.back().index, (*leaf)->size()) - 1;
+        if (index >= 0)
+            return std::optional<CdxEntry>(CdxEntry{(*leaf)->key(index).toByteArray(), (*leaf)->recnos[index]});
+    }
+    for (int level = int(path.size()) - 2; level >= 0; --level) {
+        if (path[level].index == 0)
+            continue;
+        auto parent = node(tree, path[level].page);
+        if (!parent)
+            return parent.error();
+        std::uint32_t page = (*parent)->children[path[level].index - 1];
+        for (int depth = level + 1;; ++depth) {
+            if (depth >= kMaxDepth)
+                return corrupt(QStringLiteral("der Baum ist zu tief oder enthält eine Schleife"));
+            auto n = node(tree, page);
+            if (!n)
+                return n.error();
+            if ((*n)->size() == 0)
+                return corrupt(QStringLiteral("Seite %1 ist leer").arg(page));
+            if ((*n)->isLeaf()) {
+                const int last = (*n)->size() - 1;
+                return std::optional<CdxEntry>(CdxEntry{(*n)->key(last).toByteArray(), (*n)->recnos[last]});
+            }
+            page = (*n)->children.back();
+        }
+    }
+    return std::optional<CdxEntry>();
+}
+
+CdxResult<std::optional<CdxEntry>> CdxFile::lowerBound(const TreeContext &tree, const Less &less)
+{
+    auto path = descend(tree, less);
+    if (!path)
+        return path.error();
+    return entryAt(tree, *path);
+}
+
+CdxResult<std::optional<CdxEntry>> CdxFile::lastBefore(const TreeContext &tree, const Less &less)
+{
+    auto path = descend(tree, less);
+    if (!path)
+        return path.error();
+    return entryBefore(tree, *path);
+}
+
+CdxStatus CdxFile::collect(const TreeContext &tree, std::vector<CdxEntry> &out,
+                           std::vector<std::uint32_t> *pages)
+{
+    auto root = rootOf(tree);
+    if (!root)
+        return root.error();
+    std::unordered_set<std::uint32_t> visited;
+    struct Item {
+        std::uint32_t page;
+        int depth;
+    };
+    std::vector<Item> stack{{*root, 0}};
+    while (!stack.empty()) {
+        const Item item = stack.back();
+        stack.pop_back();
+        if (item.depth >= kMaxDepth)
+            return corrupt(QStringLiteral("der Baum ist zu tief"));
+        if (!visited.insert(item.page).second)
+            return corrupt(QStringLiteral("Seite %1 wird mehrfach verwendet").arg(item.page));
+        if (pages)
+            pages->push_back(item.page);
+        auto found = node(tree, item.page);
+        if (!found)
+            return found.error();
+        const CdxNode &n = **found;
+        if (n.isLeaf()) {
+            for (int i = 0; i < n.size(); ++i)
+                out.push_back(CdxEntry{n.key(i).toByteArray(), n.recnos[i]});
+            continue;
+        }
+        for (int i = n.size() - 1; i >= 0; --i)
+            stack.push_back({n.children[i], item.depth + 1});
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- tree changes
+
+CdxStatus CdxFile::insertEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno)
+{
+    const CdxKeyType type = tree.type;
+    if (tree.unique) {
+        auto existing = lowerBound(tree, [&](QByteArrayView k, std::uint32_t) {
+            return cdxCompareKeys(type, k, key) < 0;
+        });
+        if (!existing)
+            return existing.error();
+        if (*existing && cdxCompareKeys(type, (*existing)->key, key) == 0) {
+            if ((*existing)->recno <= recno)
+                return {};
+            if (auto st = removeEntry(tree, (*existing)->key, (*existing)->recno); !st)
+                return st;
+        }
+    }
+    auto path = descend(tree, [&](QByteArrayView k, std::uint32_t r) {
+        const int c = cdxCompareKeys(type, k, key);
+        return c < 0 || (c == 0 && r < recno);
+    });
+    if (!path)
+        return path.error();
+    auto leaf = node(tree, path->back().page);
+    if (!leaf)
+        return leaf.error();
+    CdxNode copy = **leaf;
+    const int index = path->back().index;
+    if (index < copy.size() && copy.recnos[index] == recno && copy.key(index) == key)
+        return {};
+    copy.insert(index, key, recno);
+    return storeNode(tree, *path, int(path->size()) - 1, std::move(copy));
+}
+
+CdxStatus CdxFile::removeEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno)
+{
+    const CdxKeyType type = tree.type;
+    auto path = descend(tree, [&](QByteArrayView k, std::uint32_t r) {
+        const int c = cdxCompareKeys(type, k, key);
+        return c < 0 || (c == 0 && r < recno);
+    });
+    if (!path)
+        return path.error();
+    auto leaf = node(tree, path->back().page);
+    if (!leaf)
+        return leaf.error();
+    const int index = path->back().index;
+    if (index >= (*leaf)->size() || (*leaf)->recnos[index] != recno || (*leaf)->key(index) != key)
+        return {};
+    CdxNode copy = **leaf;
+    copy.erase(index);
+    return shrinkNode(tree, *path, int(path->size()) - 1, std::move(copy));
+}
+
+CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, const CdxNode &child)
+{
+    if (level == 0 || child.size() == 0)
+        return {};
+    auto parent = node(tree, path[level - 1].page);
+    if (!parent)
+        return parent.error();
+    const int j = path[level - 1].index;
+    if (j >= (*parent)->size())
+        return corrupt(QStringLiteral("Seite %1 hat keinen Eintrag %2").arg(path[level - 1].page).arg(j));
+    const int last = child.size() - 1;
+    if ((*parent)->recnos[j] == child.recnos[last] && (*parent)->key(j) == child.key(last))
+        return {};
+    CdxNode copy = **parent;
+    copy.setEntry(j, child.key(last), child.recnos[last]);
+    return storeNode(tree, path, level - 1, std::move(copy));
+}
+
+CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, CdxNode n)
+{
+    const std::uint32_t page = path[level].page;
+    if (cdxNodeFits(n, tree.type)) {
+        if (auto st = writeNode(tree, page, n); !st)
+            return st;
+        return fixSeparator(tree, path, level, n);
+    }
+
+    // Split: entries appended at the end leave the left page full, so that
+    // tags filled in key order stay dense; otherwise both halves share.
+    const int size = n.size();
+    const bool appending = path[level].index == size - 1;
+    int at = -1;
+    if (n.isLeaf()) {
+        auto fitsAt = [&](int k) {
+            return cdxLeafBytes(n, tree.type, 0, k) <= kCdxLeafArea
+                && cdxLeafBytes(n, tree.type, k, size) <= kCdxLeafArea;
+        };
+        if (appending && fitsAt(size - 1)) {
+            at = size - 1;
+        } else {
+            for (int delta = 0; delta < size && at < 0; ++delta) {
+                for (int k : {size / 2 + delta, size / 2 - delta}) {
+                    if (k > 0 && k < size && fitsAt(k)) {
+                        at = k;
+                        break;
+                    }
+                }
+            }
+        }
+    } else {
+        at = appending ? size - 1 : size / 2;
+    }
+    if (at <= 0 || at >= size)
+        return invalid(QStringLiteral("ein Knoten lässt sich nicht teilen"));
+
+    CdxNode right = n.splitOff(at);
+    auto rightPage = allocatePage();
+    if (!rightPage)
+        return rightPage.error();
+    right.left = page;
+    right.right = n.right;
+    n.right = *rightPage;
+    if (!noPage(right.right)) {
+        auto neighbour = node(tree, right.right);
+        if (!neighbour)
+            return neighbour.error();
+        CdxNode copy = **neighbour;
+        copy.left = *rightPage;
+        if (auto st = writeNode(tree, right.right, copy); !st)
+            return st;
+    }
+    if (n.isRoot()) {
+        n.attributes &= std::uint16_t(~kCdxAttrRoot);
+        n.left = kCdxNoPage;
+        right.right = kCdxNoPage;
+        CdxNode root;
+        root.attributes = kCdxAttrRoot;
+        root.keyLength = tree.keyLength;
+        root.insert(0, n.key(n.size() - 1), n.recnos.back(), page);
+        root.insert(1, right.key(right.size() - 1), right.recnos.back(), *rightPage);
+        auto rootPage = allocatePage();
+        if (!rootPage)
+            return rootPage.error();
+        if (auto st = writeNode(tree, page, n); !st)
+            return st;
+        if (auto st = writeNode(tree, *rightPage, right); !st)
+            return st;
+        if (auto st = writeNode(tree, *rootPage, root); !st)
+            return st;
+        return setRoot(tree, *rootPage);
+    }
+    if (auto st = writeNode(tree, page, n); !st)
+        return st;
+    if (auto st = writeNode(tree, *rightPage, right); !st)
+        return st;
+    auto parent = node(tree, path[level - 1].page);
+    if (!parent)
+        return parent.error();
+    CdxNode copy = **parent;
+    const int j = path[level - 1].index;
+    copy.setEntry(j, n.key(n.size() - 1), n.recnos.back());
+    copy.insert(j + 1, right.key(right.size() - 1), right.recnos.back(), *rightPage);
+    path[level - 1].index = j + 1;
+    return storeNode(tree, path, level - 1, std::move(copy));
+}
+
+CdxStatus CdxFile::shrinkNode(const TreeContext &tree, Path &path, int level, CdxNode n)
+{
+    const std::uint32_t page = path[level].page;
+    if (n.size() == 0 && !n.isRoot()) {
+        if (level == 0)
+            return corrupt(QStringLiteral("Seite %1 ist Wurzel ohne Wurzelkennung").arg(page));
+        if (!noPage(n.left)) {
+            auto left = node(tree, n.left);
+            if (!left)
+                return left.error();
+            CdxNode copy = **left;
+            copy.right = n.right;
+            if (auto st = writeNode(tree, n.left, copy); !st)
+                return st;
+        }
+        if (!noPage(n.right)) {
+            auto right = node(tree, n.right);
+            if (!right)
+                return right.error();
+            CdxNode copy = **right;
+            copy.left = n.left;
+            if (auto st = writeNode(tree, n.right, copy); !st)
+                return st;
+        }
+        if (auto st = freePage(page); !st)
+            return st;
+        auto parent = node(tree, path[level - 1].page);
+        if (!parent)
+            return parent.error();
+        CdxNode copy = **parent;
+        if (path[level - 1].index >= copy.size())
+            return corrupt(QStringLiteral("Seite %1 hat keinen Eintrag %2").arg(path[level - 1].page).arg(path[level - 1].index));
+        copy.erase(path[level - 1].index);
+        path[level - 1].index = std::max(0, std::min(path[level - 1].index, copy.size() - 1));
+        return shrinkNode(tree, path, level - 1, std::move(copy));
+    }
+    if (n.isRoot() && !n.isLeaf()) {
+        if (n.size() == 0) {
+            CdxNode leaf;
+            leaf.attributes = kCdxAttrRoot | kCdxAttrLeaf;
+            leaf.keyLength = tree.keyLength;
+            return writeNode(tree, page, leaf);
+        }
+        if (n.size() == 1) {
+            // A root with one child hands the root over to it.
+            std::uint32_t oldRoot = page;
+            std::uint32_t child = n.children[0];
+            for (int depth = 0;; ++depth) {
+                if (depth >= kMaxDepth)
+                    return corrupt(QStringLiteral("der Baum ist zu tief"));
+                auto found = node(tree, child);
+                if (!found)
+                    return found.error();
+                CdxNode copy = **found;
+                copy.attributes |= kCdxAttrRoot;
+                copy.left = kCdxNoPage;
+                copy.right = kCdxNoPage;
+                if (auto st = freePage(oldRoot); !st)
+                    return st;
+                if (!copy.isLeaf() && copy.size() == 1) {
+                    oldRoot = child;
+                    child = copy.children[0];
+                    continue;
+                }
+                if (!copy.isLeaf() && copy.size() == 0) {
+                    copy = CdxNode();
+                    copy.attributes = kCdxAttrRoot | kCdxAttrLeaf;
+                    copy.keyLength = tree.keyLength;
+                }
+                if (auto st = writeNode(tree, child, copy); !st)
+                    return st;
+                return setRoot(tree, child);
+            }
+        }
+    }
+    return storeNode(tree, path, level, std::move(n));
+}
+
+CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, std::vector<CdxEntry> &sorted)
+{
+    const int klen = tree.keyLength;
+    struct Built {
+        CdxNode node;
+        std::uint32_t page = 0;
+    };
+    std::vector<Built> level;
+    {
+        CdxNode current;
+        current.attributes = kCdxAttrLeaf;
+        current.keyLength = klen;
+        int keyBytes = 0;
+        std::uint32_t maxRecno = 0;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            const CdxEntry &e = sorted[i];
+            const QByteArrayView previous = current.size() ? current.key(current.size() - 1) : QByteArrayView();
+            const int stored = cdxStoredKeyBytes(previous, e.key, tree.type);
+            const std::uint32_t newMax = std::max(maxRecno, e.recno);
+            const int need = keyBytes + stored + (current.size() + 1) * cdxLeafInfoBytes(klen, newMax);
+            if (current.size() > 0 && need > kCdxLeafArea) {
+                level.push_back({std::move(current), 0});
+                current = CdxNode();
+                current.attributes = kCdxAttrLeaf;
+                current.keyLength = klen;
+                keyBytes = 0;
+                maxRecno = 0;
+                --i;
+                continue;
+            }
+            current.keys.append(e.key);
+            current.recnos.push_back(e.recno);
+            keyBytes += stored;
+            maxRecno = newMax;
+        }
+        level.push_back({std::move(current), 0});
+    }
+    const int capacity = cdxInteriorCapacity(klen);
+    for (;;) {
+        for (auto &b : level) {
+            auto page = allocatePage();
+            if (!page)
+                return page.error();
+            b.page = *page;
+        }
+        for (size_t i = 0; i < level.size(); ++i) {
+            level[i].node.left = i > 0 ? level[i - 1].page : kCdxNoPage;
+            level[i].node.right = i + 1 < level.size() ? level[i + 1].page : kCdxNoPage;
+            if (level.size() == 1)
+                level[i].node.attributes |= kCdxAttrRoot;
+            unsigned char bytes[kCdxPageSize];
+            if (!cdxEncodeNode(level[i].node, tree.type, bytes))
+                return invalid(QStringLiteral("Knoten passt nicht in eine Seite"));
+            if (auto st = writeBytes(level[i].page, bytes, kCdxPageSize); !st)
+                return st.error();
+        }
+        if (level.size() == 1)
+            return level[0].page;
+        const size_t count = (level.size() + capacity - 1) / size_t(capacity);
+        std::vector<Built> upper(count);
+        size_t next = 0;
+        for (size_t u = 0; u < count; ++u) {
+            const size_t take = level.size() / count + (u < level.size() % count ? 1 : 0);
+            CdxNode &parent = upper[u].node;
+            parent.attributes = 0;
+            parent.keyLength = klen;
+            for (size_t k = 0; k < take; ++k, ++next) {
+                const CdxNode &child = level[next].node;
+                parent.insert(parent.size(), child.key(child.size() - 1), child.recnos.back(), level[next].page);
+            }
+        }
+        level = std::move(upper);
+    }
+}
+
+// ---------------------------------------------------------------- tags
+
+CdxResult<std::vector<CdxEntry>> CdxFile::directoryEntries()
+{
+    std::vector<CdxEntry> entries;
+    if (auto st = collect(directoryTree(), entries, nullptr); !st)
+        return st.error();
+    return entries;
+}
+
+CdxResult<CdxTagInfo> CdxFile::tagInfoAt(const QByteArray &paddedName, std::uint32_t headerOffset)
+{
+    if (headerOffset == 0)
+        return corrupt(QStringLiteral("Tag %1 verweist auf den Dateikopf").arg(QString::fromLatin1(paddedName.trimmed())));
+    auto header = readTagHeader(headerOffset);
+    if (!header)
+        return header.error();
+    CdxTagInfo info;
+    info.name = cp1252::decode(paddedName).trimmed().toUpper();
+    info.keyExpression = header->keyExpression;
+    info.forExpression = header->forExpression;
+    info.unique = header->options & kOptionUnique;
+    info.descending = header->descending;
+    info.keyLength = header->keyLength;
+    info.headerOffset = headerOffset;
+    return info;
+}
+
+CdxResult<std::optional<CdxTagInfo>> CdxFile::findTagLocked(const QString &name)
+{
+    const QString wanted = name.trimmed().toUpper();
+    auto entries = directoryEntries();
+    if (!entries)
+        return entries.error();
+    for (const CdxEntry &e : *entries) {
+        if (cp1252::decode(e.key).trimmed().toUpper() != wanted)
+            continue;
+        auto info = tagInfoAt(e.key, e.recno);
+        if (!info)
+            return info.error();
+        return std::optional<CdxTagInfo>(*info);
+    }
+    return std::optional<CdxTagInfo>();
+}
+
+CdxResult<QList<CdxTagInfo>> CdxFile::tags()
+{
+    auto guard = lock(false);
+    if (!guard)
+        return guard.error();
+    auto entries = directoryEntries();
+    if (!entries)
+        return entries.error();
+    QList<CdxTagInfo> result;
+    for (const CdxEntry &e : *entries) {
+        auto info = tagInfoAt(e.key, e.recno);
+        if (!info)
+            return info.error();
+        result.append(*info);
+    }
+    return result;
+}
+
+CdxResult<std::optional<CdxTagInfo>> CdxFile::findTag(const QString &name)
+{
+    auto guard = lock(false);
+    if (!guard)
+        return guard.error();
+    return findTagLocked(name);
+}
+
+CdxResult<CdxTag> CdxFile::tag(const QString &name, CdxKeyType type)
+{
+    auto guard = lock(false);
+    if (!guard)
+        return guard.error();
+    auto info = findTagLocked(name);
+    if (!info)
+        return info.error();
+    if (!*info)
+        return invalid(QStringLiteral("kein Tag %1").arg(name));
+    return CdxTag(this, **info, type, mGeneration);
+}
+
+CdxStatus CdxFile::createTag(const CdxTagDefinition &definition, std::vector<CdxEntry> entries)
+{
+    const QString name = definition.name.trimmed().toUpper();
+    if (!validTagName(name))
+        return invalid(QStringLiteral("ungültiger Tag-Name \"%1\"").arg(definition.name));
+    const int klen = definition.keyLength;
+    if (klen < 1 || klen > kCdxMaxKeyLength)
+        return invalid(QStringLiteral("unzulässige Schlüssellänge %1").arg(klen));
+    const cp1252::Encoded keyText = cp1252::encodeChecked(definition.keyExpression.trimmed());
+    const cp1252::Encoded forText = cp1252::encodeChecked(definition.forExpression.trimmed());
+    if (keyText.bytes.isEmpty() || keyText.unmappable || forText.unmappable
+        || keyText.bytes.contains('\0') || forText.bytes.contains('\0')
+        || keyText.bytes.size() + forText.bytes.size() + 2 > 512)
+        return invalid(QStringLiteral("ungültiger Schlüssel- oder FOR-Ausdruck für Tag %1").arg(name));
+    for (const CdxEntry &e : entries) {
+        if (e.key.size() != klen)
+            return invalid(QStringLiteral("Schlüssel der Länge %1 für Tag %2 mit Schlüssellänge %3")
+                               .arg(e.key.size())
+                               .arg(name)
+                               .arg(klen));
+    }
+    const CdxKeyType type = definition.keyType;
+    std::sort(entries.begin(), entries.end(), [type](const CdxEntry &a, const CdxEntry &b) {
+        const int c = cdxCompareKeys(type, a.key, b.key);
+        return c < 0 || (c == 0 && a.recno < b.recno);
+    });
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [type, unique = definition.unique](const CdxEntry &a, const CdxEntry &b) {
+                                  return cdxCompareKeys(type, a.key, b.key) == 0
+                                      && (unique || a.recno == b.recno);
+                              }),
+                  entries.end());
+
+    auto guard = lock(true);
+    if (!guard)
+        return guard.error();
+    auto existing = findTagLocked(name);
+    if (!existing)
+        return existing.error();
+
+    // The new tag is complete on disk before the directory points at it.
+    const std::uint64_t headerOffset = (mFileSize + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
+    if (headerOffset + kHeaderSize > 0xFFFFFE00ull)
+        return invalid(QStringLiteral("die Datei ist zu groß"));
+    std::uint8_t options = kOptionCompact | kOptionCompound;
+    if (definition.unique)
+        options |= kOptionUnique;
+    if (!forText.bytes.isEmpty())
+        options |= kOptionFor;
+    QByteArray header = headerBytes(0, klen, options, definition.descending, keyText.bytes, forText.bytes);
+    if (auto st = writeBytes(headerOffset, header.constData(), size_t(header.size())); !st)
+        return st;
+    const TreeContext tree{std::uint32_t(headerOffset), klen, type, definition.unique};
+    auto root = buildTree(tree, entries);
+    if (!root)
+        return root.error();
+    mHeaders.erase(tree.headerOffset);
+    if (auto st = setRoot(tree, *root); !st)
+        return st;
+
+    const QByteArray dirKey = directoryKey(name, kDirectoryKeyLength);
+    if (*existing) {
+        if (auto st = removeEntry(directoryTree(), dirKey, (*existing)->headerOffset); !st)
+            return st;
+    }
+    if (auto st = insertEntry(directoryTree(), dirKey, tree.headerOffset); !st)
+        return st;
+    ++mGeneration;
+    if (*existing) {
+        // A damaged old tag only costs its space.
+        const TreeContext old{(*existing)->headerOffset, (*existing)->keyLength, CdxKeyType::Character, false};
+        std::vector<CdxEntry> ignored;
+        std::vector<std::uint32_t> pages;
+        if (collect(old, ignored, &pages)) {
+            for (std::uint32_t page : pages)
+                if (auto st = freePage(page); !st)
+                    return st;
+        }
+        mHeaders.erase(old.headerOffset);
+        for (std::uint32_t page : {old.headerOffset, old.headerOffset + kCdxPageSize})
+            if (auto st = freePage(page); !st)
+                return st;
+    }
+    return {};
+}
+
+CdxStatus CdxFile::deleteTag(const QString &name)
+{
+    auto guard = lock(true);
+    if (!guard)
+        return guard.error();
+    auto existing = findTagLocked(name);
+    if (!existing)
+        return existing.error();
+    if (!*existing)
+        return invalid(QStringLiteral("kein Tag %1").arg(name));
+    const QByteArray dirKey = directoryKey((*existing)->name, kDirectoryKeyLength);
+    if (auto st = removeEntry(directoryTree(), dirKey, (*existing)->headerOffset); !st)
+        return st;
+    ++mGeneration;
+    const TreeContext old{(*existing)->headerOffset, (*existing)->keyLength, CdxKeyType::Character, false};
+    std::vector<CdxEntry> ignored;
+    std::vector<std::uint32_t> pages;
+    if (collect(old, ignored, &pages)) {
+        for (std::uint32_t page : pages)
+            if (auto st = freePage(page); !st)
+                return st;
+    }
+    mHeaders.erase(old.headerOffset);
+    for (std::uint32_t page : {old.headerOffset, old.headerOffset + kCdxPageSize})
+        if (auto st = freePage(page); !st)
+            return st;
+    return {};
+}
+
+// ---------------------------------------------------------------- CdxTag
+
+CdxStatus CdxTag::refresh()
+{
+    if (mGeneration == mFile->mGeneration)
+        return {};
+    auto info = mFile->findTagLocked(mInfo.name);
+    if (!info)
+        return info.error();
+    if (!*info)
+        return mFile->invalid(QStringLiteral("kein Tag %1").arg(mInfo.name));
+    mInfo = **info;
+    mGeneration = mFile->mGeneration;
+    return {};
+}
+
+// Runs body under the read lock, with the tag found again when the file changed.
+template <typename R, typename F>
+R CdxTag::underReadLock(F &&body)
+{
+    auto guard = mFile->lock(false);
+    if (!guard)
+        return guard.error();
+    if (auto st = refresh(); !st)
+        return st.error();
+    return body(mFile->treeOf(*this), mType);
+}
+
+CdxResult<std::optional<CdxEntry>> CdxTag::first()
+{
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
+        return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
+    });
+}
+
+CdxResult<std::optional<CdxEntry>> CdxTag::last()
+{
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
+        return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
+    });
+}
+
+CdxResult<std::optional<CdxEntry>> CdxTag::next(const CdxEntry &from)
+{
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
+                const int c = cdxCompareKeys(type, k, from.key);
+                return c < 0 || (c == 0 && r < from.recno);
+            });
+        return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
+            const int c = cdxCompareKeys(type, k, from.key);
+            return c < 0 || (c == 0 && r <= from.recno);
+        });
+    });
+}
+
+CdxResult<std::optional<CdxEntry>> CdxTag::previous(const CdxEntry &from)
+{
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
+        (void)type;
+        if (mInfo.descending)
+            return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
+                const int c = cdxCompareKeys(type, k, from.key);
+                return c < 0 || (c == 0 && r <= from.recno);
+            });
+        return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
+            const int c = cdxCompareKeys(type, k, from.key);
+            return c < 0 || (c == 0 && r < from.recno);
+        });
+    });
+}
+
+CdxResult<CdxSeekResult> CdxTag::seek(QByteArrayView value)
+{
+    return underReadLock<CdxResult<CdxSeekResult>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<CdxSeekResult> {
+        (void)type;
+        auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
+        auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
+        auto found = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
+        if (!found)
+            return found.error();
+        CdxSeekResult result;
+        result.entry = *found;
+        result.found = result.entry && cdxComparePrefix(type, result.entry->key, value) == 0;
+        return result;
+    });
+}
+
+CdxResult<CdxSeekResult> CdxTag::seekLast(QByteArrayView value)
+{
+    return underReadLock<CdxResult<CdxSeekResult>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<CdxSeekResult> {
+        (void)type;
+        auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
+        auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
+        auto found = mInfo.descending ? mFile->lowerBound(tree, before) : mFile->lastBefore(tree, notAfter);
+        if (!found)
+            return found.error();
+        CdxSeekResult result;
+        if (*found && cdxComparePrefix(type, (*found)->key, value) == 0) {
+            result.found = true;
+            result.entry = *found;
+            return result;
+        }
+        auto soft = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
+        if (!soft)
+            return soft.error();
+        result.entry = *soft;
+        return result;
+    });
+}
+
+CdxResult<std::vector<CdxEntry>> CdxTag::entries()
+{
+    return underReadLock<CdxResult<std::vector<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::vector<CdxEntry>> {
+        (void)type;
+        std::vector<CdxEntry> out;
+        if (auto st = mFile->collect(tree, out, nullptr); !st)
+            return st.error();
+        if (mInfo.descending)
+            std::reverse(out.begin(), out.end());
+        return out;
+    });
+}
+
+CdxStatus CdxTag::insert(QByteArrayView key, std::uint32_t recno)
+{
+    if (key.size() != mInfo.keyLength)
+        return mFile->invalid(QStringLiteral("Schlüssel der Länge %1 für Tag %2 mit Schlüssellänge %3")
+                                  .arg(key.size())
+                                  .arg(mInfo.name)
+                                  .arg(mInfo.keyLength));
+    auto guard = mFile->lock(true);
+    if (!guard)
+        return guard.error();
+    if (auto st = refresh(); !st)
+        return st;
+    return mFile->insertEntry(mFile->treeOf(*this), key, recno);
+}
+
+CdxStatus CdxTag::remove(QByteArrayView key, std::uint32_t recno)
+{
+    if (key.size() != mInfo.keyLength)
+        return mFile->invalid(QStringLiteral("Schlüssel der Länge %1 für Tag %2 mit Schlüssellänge %3")
+                                  .arg(key.size())
+                                  .arg(mInfo.name)
+                                  .arg(mInfo.keyLength));
+    auto guard = mFile->lock(true);
+    if (!guard)
+        return guard.error();
+    if (auto st = refresh(); !st)
+        return st;
+    return mFile->removeEntry(mFile->treeOf(*this), key, recno);
+}
+
+} // namespace dbf

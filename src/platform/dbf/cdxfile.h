@@ -1,0 +1,289 @@
+// A FoxPro compound index file (.cdx): read, written and kept up to date.
+//
+// Layout (all pages 512 bytes, offsets in bytes):
+//   0     file header, 1024 bytes: the header of the tag directory, itself a
+//         compact B-tree whose keys are the tag names (10 bytes, blank
+//         padded) and whose record numbers are the offsets of the tags'
+//         headers; its free-list pointer heads the chain of free pages
+//         (each free page holds the next one's offset in its first four
+//         bytes); bytes 8..11 count the changes to the file.
+//   ...   for every tag a 1024-byte header (root page, key length, options
+//         unique 0x01 / FOR 0x08 / compact 0x20 / compound 0x40, descending
+//         flag, the key and FOR expression texts) and the pages of its
+//         B-tree (see cdxnode.h).
+//
+// Descending tags store their keys ascending like every tag; only the walk
+// runs backwards. Unique tags hold one entry per key: that of the lowest
+// record number given to them.
+//
+// Shared use: every operation holds a lock on a byte range far past the end
+// of the file (shared for reading, exclusive for writing) and, when it
+// takes the lock, compares the change counter with the one it last saw; a
+// change made by another open of the file drops every cached page. Readers
+// never follow sibling links: each move descends from the root again, so a
+// cursor sees another workstation's changes on its next move and a damaged
+// file can not make a walk loop.
+//
+// Damaged files are reported as CdxError::Kind::Corrupt naming the file;
+// nothing is read outside a page or outside the file.
+#pragma once
+
+#include "platform/dbf/cdxerror.h"
+#include "platform/dbf/cdxkey.h"
+#include "platform/dbf/cdxnode.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace dbf {
+
+// One index entry: a key of the tag's length and its record number.
+struct CdxEntry {
+    QByteArray key;
+    std::uint32_t recno = 0;
+
+    friend bool operator==(const CdxEntry &, const CdxEntry &) = default;
+};
+
+// What a tag says about itself.
+struct CdxTagInfo {
+    QString name;            // upper case
+    QString keyExpression;   // as stored
+    QString forExpression;   // empty when the tag has none
+    bool unique = false;
+    bool descending = false;
+    int keyLength = 0;
+    std::uint32_t headerOffset = 0;
+};
+
+// What a new tag is made of.
+struct CdxTagDefinition {
+    QString name;
+    QString keyExpression;
+    QString forExpression;
+    bool unique = false;
+    bool descending = false;
+    int keyLength = 0;
+    CdxKeyType keyType = CdxKeyType::Character;
+};
+
+// Outcome of a seek: the entry the cursor lands on (none past the end) and
+// whether its key begins with the value sought.
+struct CdxSeekResult {
+    bool found = false;
+    std::optional<CdxEntry> entry;
+};
+
+class CdxFile;
+
+// One tag of an open file. Cheap to copy; it finds its tag again by name
+// after another open of the file replaced it. Moves are in the tag's
+// order (backwards for descending tags).
+class CdxTag {
+public:
+    // The tag's information as of this handle's last operation.
+    const CdxTagInfo &info() const { return mInfo; }
+    CdxKeyType keyType() const { return mType; }
+    int keyLength() const { return mInfo.keyLength; }
+
+    // First / last entry in tag order; none when the tag is empty.
+    CdxResult<std::optional<CdxEntry>> first();
+    CdxResult<std::optional<CdxEntry>> last();
+    // The entry after / before from in tag order (from need not be in the
+    // tag any more); none at the end.
+    CdxResult<std::optional<CdxEntry>> next(const CdxEntry &from);
+    CdxResult<std::optional<CdxEntry>> previous(const CdxEntry &from);
+    // The first entry in tag order whose key begins with value (found), or
+    // else the entry a soft seek lands on: the first one that follows value
+    // in tag order (none past the end). value may be shorter than the key.
+    CdxResult<CdxSeekResult> seek(QByteArrayView value);
+    // Like seek, but the last entry whose key begins with value.
+    CdxResult<CdxSeekResult> seekLast(QByteArrayView value);
+    // Every entry in tag order.
+    CdxResult<std::vector<CdxEntry>> entries();
+
+    // Adds an entry. A unique tag keeps, for each key, the entry with the
+    // lowest record number. Adding an entry that is there already is no
+    // change. Fails with Invalid for a key of another length.
+    CdxStatus insert(QByteArrayView key, std::uint32_t recno);
+    // Removes an entry; no change when it is not there.
+    CdxStatus remove(QByteArrayView key, std::uint32_t recno);
+
+private:
+    friend class CdxFile;
+    CdxTag(CdxFile *file, CdxTagInfo info, CdxKeyType type, std::uint64_t generation)
+        : mFile(file), mInfo(std::move(info)), mType(type), mGeneration(generation) {}
+    CdxStatus refresh();
+    template <typename R, typename F>
+    R underReadLock(F &&body);
+
+    CdxFile *mFile = nullptr;
+    CdxTagInfo mInfo;
+    CdxKeyType mType = CdxKeyType::Character;
+    std::uint64_t mGeneration = 0;
+};
+
+class CdxFile {
+public:
+    // Creates an empty compound index at path, replacing any file there.
+    static CdxResult<std::unique_ptr<CdxFile>> create(const QString &path);
+    // Opens an existing compound index; Corrupt when its header is not one.
+    static CdxResult<std::unique_ptr<CdxFile>> open(const QString &path, bool readOnly = false);
+    ~CdxFile();
+    CdxFile(const CdxFile &) = delete;
+    CdxFile &operator=(const CdxFile &) = delete;
+
+    const QString &path() const { return mPath; }
+    bool isReadOnly() const { return mReadOnly; }
+
+    // The tags in directory order (by name).
+    CdxResult<QList<CdxTagInfo>> tags();
+    // The tag of that name (any letter case); none when the file has no such tag.
+    CdxResult<std::optional<CdxTagInfo>> findTag(const QString &name);
+    // A handle on the tag of that name whose keys are of type; Invalid when
+    // there is no such tag.
+    CdxResult<CdxTag> tag(const QString &name, CdxKeyType type);
+
+    // Creates a tag holding entries (in any order; unique tags keep the
+    // lowest record number per key). A tag of the same name is replaced.
+    // Invalid for a bad name, key length, key or expression texts.
+    CdxStatus createTag(const CdxTagDefinition &definition, std::vector<CdxEntry> entries);
+    // Removes a tag and frees its pages; Invalid when there is no such tag.
+    CdxStatus deleteTag(const QString &name);
+
+    // Holds the index lock across several operations (a record write that
+    // changes many tags), so that no other open sees the half-done change.
+    class Lock {
+    public:
+        Lock(Lock &&other) noexcept : mFile(other.mFile) { other.mFile = nullptr; }
+        Lock &operator=(Lock &&) = delete;
+        ~Lock();
+
+    private:
+        friend class CdxFile;
+        explicit Lock(CdxFile *file) : mFile(file) {}
+        CdxFile *mFile;
+    };
+    // Takes the lock (exclusive for writing). Locked when another open
+    // holds it for longer than the wait time.
+    CdxResult<Lock> lock(bool forWriting);
+
+    // How often the file was found replaced by a new file of the same name
+    // and opened anew (its tags may differ from before).
+    int reopenCount() const { return mReopenCount; }
+
+    // Counter of changes made through any open of the file, as last seen.
+    std::uint32_t changeCounter() const { return mCounter; }
+
+    // --- Low-level access for the structure check ---
+    struct TagHeader {
+        std::uint32_t root = 0;
+        std::uint32_t freeList = 0;
+        std::uint32_t counter = 0;
+        int keyLength = 0;
+        std::uint8_t options = 0;
+        bool descending = false;
+        QString keyExpression;
+        QString forExpression;
+    };
+    // First page of the free list (0 or 0xFFFFFFFF when empty).
+    std::uint32_t freeListHead() const { return mFreeList; }
+    // Size of the file in bytes when the lock was last taken.
+    std::uint64_t fileSize() const { return mFileSize; }
+    // Reads and parses a tag header (0 for the directory); Corrupt when it
+    // lies outside the file or does not parse.
+    CdxResult<TagHeader> readTagHeader(std::uint32_t offset);
+    // Reads one page; Corrupt when it lies outside the file or is not aligned.
+    CdxStatus readPage(std::uint32_t offset, unsigned char *page);
+    // The directory entries (tag name padded to 10 bytes, header offset).
+    CdxResult<std::vector<CdxEntry>> directoryEntries();
+    // An error of kind Corrupt naming this file.
+    CdxError corrupt(const QString &detail) const;
+
+private:
+    friend class CdxTag;
+
+    // A tree: the directory (header 0) or one tag.
+    struct TreeContext {
+        std::uint32_t headerOffset = 0;
+        int keyLength = 0;
+        CdxKeyType type = CdxKeyType::Character;
+        bool unique = false;
+    };
+    struct PathStep {
+        std::uint32_t page = 0;
+        int index = 0;
+    };
+    using Path = std::vector<PathStep>;
+    using Less = std::function<bool(QByteArrayView key, std::uint32_t recno)>;
+
+    CdxFile(QString path, int fd, bool readOnly);
+
+    CdxStatus acquire(bool exclusive);
+    void followReplacement();
+    void release();
+    CdxStatus refreshState();
+    void dropCaches();
+
+    CdxError ioError(const QString &what, int osCode) const;
+    CdxError invalid(const QString &detail) const;
+
+    CdxResult<std::uint32_t> rootOf(const TreeContext &tree);
+    CdxStatus setRoot(const TreeContext &tree, std::uint32_t root);
+    CdxResult<const CdxNode *> node(const TreeContext &tree, std::uint32_t page);
+    CdxStatus writeNode(const TreeContext &tree, std::uint32_t page, const CdxNode &node);
+    CdxStatus writeBytes(std::uint64_t offset, const void *data, size_t size);
+    CdxResult<std::uint32_t> allocatePage();
+    CdxStatus freePage(std::uint32_t page);
+    CdxStatus writeDirectoryHeader();
+
+    CdxResult<Path> descend(const TreeContext &tree, const Less &less);
+    CdxResult<std::optional<CdxEntry>> entryAt(const TreeContext &tree, const Path &path);
+    CdxResult<std::optional<CdxEntry>> entryBefore(const TreeContext &tree, const Path &path);
+    CdxResult<std::optional<CdxEntry>> lowerBound(const TreeContext &tree, const Less &less);
+    CdxResult<std::optional<CdxEntry>> lastBefore(const TreeContext &tree, const Less &less);
+    CdxStatus collect(const TreeContext &tree, std::vector<CdxEntry> &out,
+                      std::vector<std::uint32_t> *pages);
+
+    CdxStatus insertEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno);
+    CdxStatus removeEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno);
+    CdxStatus storeNode(const TreeContext &tree, Path &path, int level, CdxNode node);
+    CdxStatus shrinkNode(const TreeContext &tree, Path &path, int level, CdxNode node);
+    CdxStatus fixSeparator(const TreeContext &tree, Path &path, int level, const CdxNode &node);
+    CdxResult<std::uint32_t> buildTree(const TreeContext &tree, std::vector<CdxEntry> &sorted);
+
+    CdxResult<CdxTagInfo> tagInfoAt(const QByteArray &paddedName, std::uint32_t headerOffset);
+    CdxResult<std::optional<CdxTagInfo>> findTagLocked(const QString &name);
+    static TreeContext directoryTree();
+    TreeContext treeOf(const CdxTag &tag) const;
+
+    QString mPath;
+    int mFd = -1;
+    bool mReadOnly = false;
+    int mLockDepth = 0;
+    bool mLockExclusive = false;
+    bool mDirty = false;
+    std::uint32_t mCounter = 0;
+    std::uint32_t mFreeList = 0;
+    std::uint64_t mFileSize = 0;
+    std::uint64_t mGeneration = 1; // raised whenever cached state is dropped or tags change
+    bool mCountersKnown = false;
+    int mReopenCount = 0;
+
+    struct CachedNode {
+        CdxNode node;
+        CdxKeyType type;
+    };
+    std::unordered_map<std::uint32_t, CachedNode> mNodes;
+    std::unordered_map<std::uint32_t, TagHeader> mHeaders;
+};
+
+} // namespace dbf

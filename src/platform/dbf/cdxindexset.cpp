@@ -1,0 +1,586 @@
+#include "cdxindexset.h"
+
+#include "platform/dbf/cdxcheck.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/recordcontext.h"
+#include "platform/dbf/tablefile.h"
+#include "platform/system/cp1252.h"
+#include "platform/system/pathresolver.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace dbf {
+
+namespace {
+
+CdxKeyType keyTypeOf(char resultType)
+{
+    switch (resultType) {
+    case 'N': return CdxKeyType::Numeric;
+    case 'D': return CdxKeyType::Date;
+    case 'L': return CdxKeyType::Logical;
+    default: return CdxKeyType::Character;
+    }
+}
+
+QByteArray keyFromValue(CdxKeyType type, int length, const QVariant &value)
+{
+    switch (type) {
+    case CdxKeyType::Numeric: return cdxNumericKey(value.isValid() ? value.toDouble() : 0.0);
+    case CdxKeyType::Date: return cdxDateKey(value.toDate());
+    case CdxKeyType::Logical: return cdxLogicalKey(value.toBool());
+    case CdxKeyType::Character: break;
+    }
+    return cdxCharacterKey(value.toString(), length);
+}
+
+// The server's order over one tag; it finds the tag by name at every move,
+// so a tag rebuilt meanwhile is followed.
+class CdxOrder : public Order {
+public:
+    CdxOrder(std::weak_ptr<CdxIndexSet> set, QString name) : mSet(std::move(set)), mName(std::move(name)) {}
+
+    quint32 first() override { return step([](CdxTag &t) { return t.first(); }); }
+    quint32 last() override { return step([](CdxTag &t) { return t.last(); }); }
+    quint32 next(quint32 recno, QByteArrayView record) override { return move(recno, record, true); }
+    quint32 previous(quint32 recno, QByteArrayView record) override { return move(recno, record, false); }
+
+private:
+    template <typename F>
+    quint32 step(F f)
+    {
+        auto set = mSet.lock();
+        CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
+        if (!tag || !tag->handle)
+            return 0;
+        auto result = f(*tag->handle);
+        if (!result) {
+            reportError(set->toError(result.error(), QStringLiteral("SKIP")));
+            return 0;
+        }
+        return *result ? (*result)->recno : 0;
+    }
+
+    quint32 move(quint32 recno, QByteArrayView record, bool forward)
+    {
+        auto set = mSet.lock();
+        CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
+        if (!tag || !tag->handle)
+            return 0;
+        const std::optional<QByteArray> key = set->keyOf(*tag, record, recno);
+        if (!key)
+            return 0;
+        const CdxEntry from{*key, recno};
+        return step([&](CdxTag &t) { return forward ? t.next(from) : t.previous(from); });
+    }
+
+    std::weak_ptr<CdxIndexSet> mSet;
+    QString mName;
+};
+
+} // namespace
+
+CdxIndexSet::CdxIndexSet(DBSERVER &server) : mServer(server) {}
+
+Error CdxIndexSet::toError(const CdxError &error, const QString &operation) const
+{
+    QString file;
+    for (const File &f : mFiles)
+        if (error.message.contains(QDir::toNativeSeparators(f.path)))
+            file = f.path;
+    switch (error.kind) {
+    case CdxError::Kind::Corrupt:
+        return makeError(ErrorKind::Corrupt, operation, file, error.message, 0, SubCodeCorrupt, GenCodeCorruption);
+    case CdxError::Kind::Locked:
+        return makeError(ErrorKind::Locked, operation, file, error.message, OsLockViolation, 0, GenCodeLock);
+    case CdxError::Kind::Invalid:
+        return makeError(ErrorKind::InvalidArgument, operation, file, error.message, 0, 0, GenCodeArgument);
+    case CdxError::Kind::Io:
+        break;
+    }
+    return makeError(ErrorKind::Io, operation, file, error.message, error.osCode, 0, GenCodeWrite);
+}
+
+QString CdxIndexSet::productionPath() const
+{
+    const QString table = mServer.fileName();
+    const QFileInfo info(table);
+    return pathresolver::resolve(info.dir().filePath(info.completeBaseName() + QStringLiteral(".cdx")));
+}
+
+QString CdxIndexSet::indexPathFor(const QString &file) const
+{
+    QString path = file.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty())
+        return productionPath();
+    if (QFileInfo(path).isRelative())
+        path = QFileInfo(mServer.fileName()).dir().filePath(path);
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".cdx");
+    return pathresolver::resolve(path);
+}
+
+Status CdxIndexSet::openProduction()
+{
+    const QString path = productionPath();
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    return openFile(path, true, false);
+}
+
+Status CdxIndexSet::open(const QString &file)
+{
+    const QString path = indexPathFor(file);
+    if (!QFileInfo::exists(path))
+        return makeError(ErrorKind::MissingTable, QStringLiteral("SETINDEX"), path,
+                         QStringLiteral("Die Indexdatei %1 fehlt.").arg(QDir::toNativeSeparators(path)),
+                         OsFileNotFound, 0, GenCodeOpen);
+    return openFile(path, QFileInfo(path).absoluteFilePath() == QFileInfo(productionPath()).absoluteFilePath(),
+                    false);
+}
+
+Status CdxIndexSet::openFile(const QString &path, bool production, bool create)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const File &f : mFiles)
+        if (QFileInfo(f.path).absoluteFilePath() == absolute)
+            return std::nullopt;
+    TableFile *table = mServer.tableFile();
+    const bool readOnly = table && table->isReadOnly();
+    auto opened = create ? CdxFile::create(path) : CdxFile::open(path, readOnly);
+    if (!opened)
+        return toError(opened.error(), create ? QStringLiteral("CREATEORDER") : QStringLiteral("SETINDEX"));
+    mFiles.push_back(File{std::move(*opened), path, production});
+    if (Status s = loadTags(mFiles.back())) {
+        mFiles.pop_back();
+        return s;
+    }
+    return std::nullopt;
+}
+
+Status CdxIndexSet::loadTags(File &file)
+{
+    // Callers may still hold a tag of the old list during a move: retire, don't destroy.
+    for (auto &t : mTags)
+        if (t->file == file.file.get())
+            mRetired.push_back(std::move(t));
+    std::erase_if(mTags, [](const std::unique_ptr<Tag> &t) { return !t; });
+    file.reopenCount = file.file->reopenCount();
+    auto tags = file.file->tags();
+    if (!tags)
+        return toError(tags.error(), QStringLiteral("SETINDEX"));
+    QList<CdxTagInfo> infos = *tags;
+    // Tag numbers follow the creation order, which the header offsets keep.
+    std::sort(infos.begin(), infos.end(),
+              [](const CdxTagInfo &a, const CdxTagInfo &b) { return a.headerOffset < b.headerOffset; });
+    const Structure structure = mServer.DBSTRUCT();
+    for (const CdxTagInfo &info : infos) {
+        auto tag = std::make_unique<Tag>();
+        tag->file = file.file.get();
+        tag->info = info;
+        QString message;
+        tag->key = Expression::compile(info.keyExpression, structure, &message);
+        if (!tag->key) {
+            tag->problem = message;
+        } else {
+            tag->type = keyTypeOf(tag->key->resultType());
+            const int length = tag->type == CdxKeyType::Character ? tag->key->resultLength()
+                             : tag->type == CdxKeyType::Logical   ? 1
+                                                                  : 8;
+            if (length != info.keyLength)
+                tag->problem = QStringLiteral("Die Schlüssellänge des Tags %1 passt nicht zu seinem Ausdruck.")
+                                   .arg(info.name);
+        }
+        if (tag->problem.isEmpty() && !info.forExpression.trimmed().isEmpty()) {
+            tag->condition = Expression::compile(info.forExpression, structure, &message);
+            if (!tag->condition || tag->condition->resultType() != 'L')
+                tag->problem = message.isEmpty() ? QStringLiteral("Die FOR-Bedingung des Tags %1 ist ungültig.").arg(info.name)
+                                                 : message;
+        }
+        if (tag->problem.isEmpty()) {
+            auto handle = file.file->tag(info.name, tag->type);
+            if (!handle)
+                return toError(handle.error(), QStringLiteral("SETINDEX"));
+            tag->handle = *handle;
+        }
+        mTags.push_back(std::move(tag));
+    }
+    return std::nullopt;
+}
+
+void CdxIndexSet::closeSecondary()
+{
+    std::erase_if(mTags, [&](const std::unique_ptr<Tag> &t) {
+        for (const File &f : mFiles)
+            if (f.file.get() == t->file)
+                return !f.production;
+        return true;
+    });
+    std::erase_if(mFiles, [](const File &f) { return !f.production; });
+}
+
+void CdxIndexSet::followReplacedFiles()
+{
+    for (File &f : mFiles) {
+        {
+            auto lock = f.file->lock(false); // notices a replaced file
+        }
+        if (f.file->reopenCount() != f.reopenCount) {
+            if (Status s = loadTags(f))
+                reportError(*s);
+        }
+    }
+}
+
+CdxIndexSet::Tag *CdxIndexSet::find(const QString &name, const QString &indexFile)
+{
+    followReplacedFiles();
+    const QString wanted = name.trimmed().toUpper();
+    const CdxFile *only = nullptr;
+    if (!indexFile.trimmed().isEmpty()) {
+        const QString absolute = QFileInfo(indexPathFor(indexFile)).absoluteFilePath();
+        for (const File &f : mFiles)
+            if (QFileInfo(f.path).absoluteFilePath() == absolute)
+                only = f.file.get();
+        if (!only)
+            return nullptr;
+    }
+    for (const auto &tag : mTags)
+        if (tag->info.name == wanted && (!only || tag->file == only))
+            return tag.get();
+    return nullptr;
+}
+
+CdxIndexSet::Tag *CdxIndexSet::at(int number)
+{
+    if (number < 1 || number > int(mTags.size()))
+        return nullptr;
+    return mTags[size_t(number - 1)].get();
+}
+
+std::unique_ptr<Order> CdxIndexSet::makeOrder(const QString &name)
+{
+    Tag *tag = find(name);
+    if (!tag || !tag->handle)
+        return nullptr;
+    return std::make_unique<CdxOrder>(weak_from_this(), tag->info.name);
+}
+
+std::optional<QByteArray> CdxIndexSet::keyOf(const Tag &tag, QByteArrayView record, quint32 recno) const
+{
+    TableFile *table = mServer.tableFile();
+    if (!tag.key || !table)
+        return std::nullopt;
+    const BufferRecordContext context(table->fields(), record, recno, table->memo());
+    return keyFromValue(tag.type, tag.info.keyLength, tag.key->evaluate(context));
+}
+
+bool CdxIndexSet::belongs(const Tag &tag, QByteArrayView record, quint32 recno) const
+{
+    TableFile *table = mServer.tableFile();
+    if (!tag.condition || !table)
+        return true;
+    const BufferRecordContext context(table->fields(), record, recno, table->memo());
+    return tag.condition->isTrue(context);
+}
+
+Result<QByteArray> CdxIndexSet::seekValue(const Tag &tag, const QVariant &value) const
+{
+    const int type = value.typeId();
+    auto wrongType = [&] {
+        return makeError(ErrorKind::InvalidArgument, QStringLiteral("SEEK"), mServer.fileName(),
+                         QStringLiteral("Der Suchwert passt nicht zum Schlüssel des Tags %1.").arg(tag.info.name), 0, 0,
+                         GenCodeDataType);
+    };
+    switch (tag.type) {
+    case CdxKeyType::Character:
+        if (type != QMetaType::QString && type != QMetaType::QByteArray)
+            return wrongType();
+        return cp1252::encode(value.toString()).left(tag.info.keyLength);
+    case CdxKeyType::Numeric:
+        if (!value.canConvert<double>() || type == QMetaType::QString || type == QMetaType::QDate)
+            return wrongType();
+        return cdxNumericKey(value.toDouble());
+    case CdxKeyType::Date:
+        if (type != QMetaType::QDate)
+            return wrongType();
+        return cdxDateKey(value.toDate());
+    case CdxKeyType::Logical:
+        if (type != QMetaType::Bool)
+            return wrongType();
+        return cdxLogicalKey(value.toBool());
+    }
+    return wrongType();
+}
+
+Result<std::vector<CdxEntry>> CdxIndexSet::collectEntries(const Tag &tag, const OrderCondition *progress) const
+{
+    TableFile *table = mServer.tableFile();
+    Result<quint32> count = table->refreshCount();
+    if (!count)
+        return count.error();
+    std::vector<CdxEntry> entries;
+    entries.reserve(*count);
+    QByteArray record(table->recordLength(), Qt::Uninitialized);
+    for (quint32 recno = 1; recno <= *count; ++recno) {
+        if (Status s = table->readRecord(recno, record.data()))
+            return *s;
+        if (belongs(tag, record, recno))
+            entries.push_back({*keyOf(tag, record, recno), recno});
+        if (progress && progress->evalBlock && progress->evalInterval > 0 && recno % quint32(progress->evalInterval) == 0
+            && !progress->evalBlock())
+            return makeError(ErrorKind::InvalidArgument, QStringLiteral("CREATEORDER"), mServer.fileName(),
+                             QStringLiteral("Der Aufbau des Tags %1 wurde abgebrochen.").arg(tag.info.name), 0, 0,
+                             GenCodeArgument);
+    }
+    return entries;
+}
+
+void CdxIndexSet::markProduction()
+{
+    TableFile *table = mServer.tableFile();
+    if (!table || table->isReadOnly() || (table->header().flags & 0x01))
+        return;
+    // The table header says that the table has a production index.
+    const unsigned char flags = table->header().flags | 0x01;
+    (void)!::pwrite(table->fd(), &flags, 1, 28);
+}
+
+Status CdxIndexSet::createOrder(const QString &name, const QString &indexFile, const QString &keyExpression,
+                                bool unique, const OrderCondition &condition)
+{
+    const QString op = QStringLiteral("CREATEORDER");
+    TableFile *table = mServer.tableFile();
+    if (!table)
+        return makeError(ErrorKind::NotOpen, op, QString(), QStringLiteral("Die Tabelle ist nicht geöffnet."));
+    if (table->isReadOnly())
+        return makeError(ErrorKind::ReadOnly, op, table->path(),
+                         QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(table->path()), 0, 0,
+                         GenCodeReadOnly);
+    const Structure structure = mServer.DBSTRUCT();
+    QString message;
+    Tag tag;
+    tag.info.name = name.trimmed().toUpper();
+    tag.info.keyExpression = keyExpression.trimmed();
+    tag.info.forExpression = condition.forCondition.trimmed();
+    tag.info.unique = unique;
+    tag.info.descending = condition.descending;
+    tag.key = Expression::compile(tag.info.keyExpression, structure, &message);
+    if (!tag.key)
+        return makeError(ErrorKind::InvalidArgument, op, table->path(), message, 0, 0, GenCodeArgument);
+    tag.type = keyTypeOf(tag.key->resultType());
+    tag.info.keyLength = tag.type == CdxKeyType::Character ? tag.key->resultLength()
+                       : tag.type == CdxKeyType::Logical   ? 1
+                                                           : 8;
+    if (!tag.info.forExpression.isEmpty()) {
+        tag.condition = Expression::compile(tag.info.forExpression, structure, &message);
+        if (!tag.condition || tag.condition->resultType() != 'L')
+            return makeError(ErrorKind::InvalidArgument, op, table->path(),
+                             message.isEmpty() ? QStringLiteral("Die FOR-Bedingung \"%1\" ist ungültig.").arg(tag.info.forExpression)
+                                               : message,
+                             0, 0, GenCodeArgument);
+    }
+
+    const QString path = indexPathFor(indexFile);
+    const bool production = QFileInfo(path).absoluteFilePath() == QFileInfo(productionPath()).absoluteFilePath();
+    File *file = nullptr;
+    for (File &f : mFiles)
+        if (QFileInfo(f.path).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+            file = &f;
+    if (!file) {
+        if (Status s = openFile(path, production, !QFileInfo::exists(path)))
+            return s;
+        file = &mFiles.back();
+    }
+    if (production)
+        markProduction();
+
+    auto lock = file->file->lock(true);
+    if (!lock)
+        return toError(lock.error(), op);
+    Result<std::vector<CdxEntry>> entries = collectEntries(tag, &condition);
+    if (!entries)
+        return entries.error();
+    CdxTagDefinition definition;
+    definition.name = tag.info.name;
+    definition.keyExpression = tag.info.keyExpression;
+    definition.forExpression = tag.info.forExpression;
+    definition.unique = unique;
+    definition.descending = condition.descending;
+    definition.keyLength = tag.info.keyLength;
+    definition.keyType = tag.type;
+    if (CdxStatus st = file->file->createTag(definition, std::move(*entries)); !st)
+        return toError(st.error(), op);
+    return loadTags(*file);
+}
+
+Status CdxIndexSet::reindex()
+{
+    followReplacedFiles();
+    Status firstError;
+    for (File &file : mFiles) {
+        auto lock = file.file->lock(true);
+        if (!lock)
+            return toError(lock.error(), QStringLiteral("REINDEX"));
+        for (const auto &tag : mTags) {
+            if (tag->file != file.file.get())
+                continue;
+            if (!tag->problem.isEmpty()) {
+                if (!firstError)
+                    firstError = makeError(ErrorKind::Corrupt, QStringLiteral("REINDEX"), file.path, tag->problem, 0,
+                                           SubCodeCorrupt, GenCodeCorruption);
+                continue;
+            }
+            Result<std::vector<CdxEntry>> entries = collectEntries(*tag, nullptr);
+            if (!entries)
+                return entries.error();
+            CdxTagDefinition definition;
+            definition.name = tag->info.name;
+            definition.keyExpression = tag->info.keyExpression;
+            definition.forExpression = tag->info.forExpression;
+            definition.unique = tag->info.unique;
+            definition.descending = tag->info.descending;
+            definition.keyLength = tag->info.keyLength;
+            definition.keyType = tag->type;
+            if (CdxStatus st = file.file->createTag(definition, std::move(*entries)); !st)
+                return toError(st.error(), QStringLiteral("REINDEX"));
+        }
+        if (Status s = loadTags(file))
+            return s;
+    }
+    return firstError;
+}
+
+Status CdxIndexSet::check()
+{
+    for (File &file : mFiles) {
+        CdxFile *f = file.file.get();
+        const CdxStatus st = cdxCheck(*f, [this, f](const CdxTagInfo &info) -> std::optional<CdxKeyType> {
+            for (const auto &tag : mTags)
+                if (tag->file == f && tag->info.name == info.name && tag->problem.isEmpty())
+                    return tag->type;
+            return std::nullopt;
+        });
+        if (!st)
+            return toError(st.error(), QStringLiteral("INDEXCHECK"));
+    }
+    return std::nullopt;
+}
+
+Status CdxIndexSet::recordAppended(quint32 recno, QByteArrayView record)
+{
+    followReplacedFiles();
+    Status firstError;
+    for (File &file : mFiles) {
+        auto lock = file.file->lock(true);
+        if (!lock)
+            return toError(lock.error(), QStringLiteral("APPEND"));
+        for (const auto &tag : mTags) {
+            if (tag->file != file.file.get())
+                continue;
+            if (!tag->handle) {
+                if (!firstError)
+                    firstError = makeError(ErrorKind::Corrupt, QStringLiteral("APPEND"), file.path, tag->problem, 0,
+                                           SubCodeCorrupt, GenCodeCorruption);
+                continue;
+            }
+            if (!belongs(*tag, record, recno))
+                continue;
+            if (CdxStatus st = tag->handle->insert(*keyOf(*tag, record, recno), recno); !st)
+                return toError(st.error(), QStringLiteral("APPEND"));
+        }
+    }
+    return firstError;
+}
+
+Status CdxIndexSet::refillUnique(Tag &tag, const QByteArray &key, quint32 removed)
+{
+    // The freed key goes to the lowest other record that has it.
+    TableFile *table = mServer.tableFile();
+    Result<quint32> count = table->refreshCount();
+    if (!count)
+        return count.error();
+    QByteArray record(table->recordLength(), Qt::Uninitialized);
+    for (quint32 recno = 1; recno <= *count; ++recno) {
+        if (recno == removed)
+            continue;
+        if (Status s = table->readRecord(recno, record.data()))
+            return s;
+        if (belongs(tag, record, recno) && *keyOf(tag, record, recno) == key) {
+            if (CdxStatus st = tag.handle->insert(key, recno); !st)
+                return toError(st.error(), QStringLiteral("COMMIT"));
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
+{
+    followReplacedFiles();
+    Status firstError;
+    struct Change {
+        Tag *tag;
+        bool wasIn, isIn;
+        QByteArray oldKey, newKey;
+    };
+    for (File &file : mFiles) {
+        // Most writes change no key (a mark, a note): those take no index lock.
+        std::vector<Change> changes;
+        for (const auto &tag : mTags) {
+            if (tag->file != file.file.get())
+                continue;
+            if (!tag->handle) {
+                if (!firstError)
+                    firstError = makeError(ErrorKind::Corrupt, QStringLiteral("COMMIT"), file.path, tag->problem, 0,
+                                           SubCodeCorrupt, GenCodeCorruption);
+                continue;
+            }
+            Change c{tag.get(), belongs(*tag, oldRecord, recno), belongs(*tag, newRecord, recno),
+                     *keyOf(*tag, oldRecord, recno), *keyOf(*tag, newRecord, recno)};
+            if ((c.wasIn || c.isIn) && (c.wasIn != c.isIn || c.oldKey != c.newKey))
+                changes.push_back(std::move(c));
+        }
+        if (changes.empty())
+            continue;
+        auto lock = file.file->lock(true);
+        if (!lock)
+            return toError(lock.error(), QStringLiteral("COMMIT"));
+        for (const Change &c : changes) {
+            Tag &tag = *c.tag;
+            if (c.wasIn) {
+                bool representative = true;
+                if (tag.info.unique) {
+                    auto at = tag.handle->seek(c.oldKey);
+                    if (!at)
+                        return toError(at.error(), QStringLiteral("COMMIT"));
+                    representative = at->found && at->entry->recno == recno && at->entry->key == c.oldKey;
+                }
+                if (representative) {
+                    if (CdxStatus st = tag.handle->remove(c.oldKey, recno); !st)
+                        return toError(st.error(), QStringLiteral("COMMIT"));
+                    if (tag.info.unique)
+                        if (Status s = refillUnique(tag, c.oldKey, recno))
+                            return s;
+                }
+            }
+            if (c.isIn) {
+                if (CdxStatus st = tag.handle->insert(c.newKey, recno); !st)
+                    return toError(st.error(), QStringLiteral("COMMIT"));
+            }
+        }
+    }
+    return firstError;
+}
+
+Status CdxIndexSet::tableRebuilt()
+{
+    return reindex();
+}
+
+} // namespace dbf

@@ -1,0 +1,124 @@
+// The compound index files a data server has open, and how they serve it:
+// the tags' key and FOR expressions compiled against the table, the orders
+// the server walks, seeks, order creation and rebuilding, and the upkeep of
+// every tag on each append, record change, pack and zap.
+//
+// The production index (the .cdx of the table's base name) is opened with
+// the table and stays open while the table is; further index files come
+// and go with SETINDEX and CLEARINDEX. Every change of one file's tags is
+// made under that file's index lock, so another workstation's cursor sees
+// either none or all of it and finds the new order on its next move.
+//
+// Tags keep what building them anew gives: every record (deleted ones
+// included) that meets the FOR condition, and in unique tags for each key
+// only the record with the lowest number.
+#pragma once
+
+#include "platform/dbf/cdxfile.h"
+#include "platform/dbf/dbferror.h"
+#include "platform/dbf/expression.h"
+#include "platform/dbf/order.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dbf {
+
+class DBSERVER;
+
+// The conditions SETORDERCONDITION sets for the next order created.
+struct OrderCondition {
+    QString forCondition;
+    bool descending = false;
+    // Called every evalInterval records while an order is built; false stops the build.
+    std::function<bool()> evalBlock;
+    int evalInterval = 0;
+};
+
+class CdxIndexSet : public IndexMaintainer, public std::enable_shared_from_this<CdxIndexSet> {
+public:
+    struct Tag {
+        CdxFile *file = nullptr;
+        CdxTagInfo info;
+        std::optional<CdxTag> handle;
+        std::optional<Expression> key;
+        std::optional<Expression> condition;
+        CdxKeyType type = CdxKeyType::Character;
+        QString problem; // why the tag can not be used; empty when it can
+    };
+
+    explicit CdxIndexSet(DBSERVER &server);
+
+    // The production index path of the table (resolved in any letter case).
+    QString productionPath() const;
+    // Opens the production index when it exists; nothing when it does not.
+    Status openProduction();
+    // Opens an index file (".cdx" added to a name without extension, a
+    // name without folder taken from the table's folder). Corrupt when it
+    // is not a sound compound index; already open files are not opened twice.
+    Status open(const QString &file);
+    // Closes every index file but the production index.
+    void closeSecondary();
+    bool isEmpty() const { return mFiles.empty(); }
+
+    // The tag of that name (any letter case) in the given index file or in
+    // any open one; nullptr when there is none.
+    Tag *find(const QString &name, const QString &indexFile = QString());
+    // Tag number n (1-based) in the order the open files hold their tags
+    // (creation order); nullptr when out of range.
+    Tag *at(int number);
+
+    // An order walking tag name for the server; nullptr when it can not be used.
+    std::unique_ptr<Order> makeOrder(const QString &name);
+
+    // Key of a record for a tag (nothing when the tag is unusable).
+    std::optional<QByteArray> keyOf(const Tag &tag, QByteArrayView record, quint32 recno) const;
+    bool belongs(const Tag &tag, QByteArrayView record, quint32 recno) const;
+    // The key bytes a seek of value looks for in tag: text as Windows-1252
+    // bytes (a prefix of the key), numbers, dates and logicals in their key
+    // form. InvalidArgument when the value's type does not fit the tag.
+    Result<QByteArray> seekValue(const Tag &tag, const QVariant &value) const;
+
+    // Creates (or replaces) an order from every record of the table.
+    Status createOrder(const QString &name, const QString &indexFile, const QString &keyExpression, bool unique,
+                       const OrderCondition &condition);
+    // Builds every usable tag of every open index file anew.
+    Status reindex();
+
+    // Structure check of every open index file.
+    Status check();
+
+    Status recordAppended(quint32 recno, QByteArrayView record) override;
+    Status recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) override;
+    Status tableRebuilt() override;
+
+    // The engine's error record for an index error.
+    Error toError(const CdxError &error, const QString &operation) const;
+
+private:
+    struct File {
+        std::unique_ptr<CdxFile> file;
+        QString path;
+        bool production = false;
+        int reopenCount = 0; // of the file when its tags were loaded
+    };
+    void followReplacedFiles();
+    Status openFile(const QString &path, bool production, bool create);
+    Status loadTags(File &file);
+    QString indexPathFor(const QString &file) const;
+    Result<std::vector<CdxEntry>> collectEntries(const Tag &tag, const OrderCondition *progress) const;
+    Status refillUnique(Tag &tag, const QByteArray &key, quint32 removed);
+    void markProduction();
+
+    DBSERVER &mServer;
+    std::vector<File> mFiles;
+    std::vector<std::unique_ptr<Tag>> mTags;
+    std::vector<std::unique_ptr<Tag>> mRetired;
+};
+
+} // namespace dbf

@@ -1,0 +1,454 @@
+// The data server over compound indexes: the golden sets walked through
+// orders, order information, order creation with conditions, the
+// production index, seeks and shared use.
+#include "cdxtesthelpers.h"
+#include "dbftestsupport.h"
+
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/tablefile.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+using namespace dbf;
+using dbftest::createTable;
+using dbftest::errorText;
+
+namespace {
+
+QList<int> walkForward(DBSERVER &server)
+{
+    QList<int> recnos;
+    for (server.GOTOP(); !server.ISEOF() && recnos.size() < 100000; server.SKIP())
+        recnos << int(server.RECNO());
+    return recnos;
+}
+
+QList<int> walkBackward(DBSERVER &server)
+{
+    QList<int> recnos;
+    server.GOBOTTOM();
+    while (!server.ISEOF() && recnos.size() < 100000) {
+        recnos.prepend(int(server.RECNO()));
+        server.SKIP(-1);
+        if (server.BOF())
+            break;
+    }
+    return recnos;
+}
+
+TEST(CdxDbServer, GoldenSetsWalkInEveryOrderBothWays)
+{
+    int sets = 0;
+    for (const QString &folder : cdxtest::fixtureFolders()) {
+        const QDir dir(folder);
+        for (const QString &json : dir.entryList({QStringLiteral("*.orders.json")}, QDir::Files)) {
+            const QString name = json.left(json.size() - int(qstrlen(".orders.json")));
+            SCOPED_TRACE((folder + QLatin1Char('/') + name).toStdString());
+            ++sets;
+            QTemporaryDir temp;
+            cdxtest::copySet(folder, name, temp.path());
+            QFile jsonFile(dir.filePath(json));
+            ASSERT_TRUE(jsonFile.open(QIODevice::ReadOnly));
+            const QJsonObject expected = QJsonDocument::fromJson(jsonFile.readAll()).object();
+            const QJsonObject info = expected.value("_info").toObject();
+
+            DBSERVER server(temp.filePath(name + QStringLiteral(".dbf")));
+            ASSERT_TRUE(server.USED()) << errorText(server);
+            ASSERT_FALSE(server.lastError()) << errorText(server);
+            EXPECT_EQ(server.ORDERNAME(), QString());
+            EXPECT_FALSE(server.SETORDER(QStringLiteral("NO_SUCH")));
+            for (const QString &tag : info.keys()) {
+                SCOPED_TRACE(tag.toStdString());
+                ASSERT_TRUE(server.SETORDER(tag.toLower())) << errorText(server);
+                EXPECT_EQ(server.ORDERNAME(), tag);
+                const QJsonObject tagInfo = info.value(tag).toObject();
+                EXPECT_EQ(server.ORDERINFO(DBOI_EXPRESSION, tag).toString(), tagInfo.value("key").toString());
+                EXPECT_EQ(server.ORDERINFO(DBOI_CONDITION, tag).toString(), tagInfo.value("for").toString());
+                EXPECT_EQ(server.ORDERISUNIQUE(tag), tagInfo.value("unique").toBool());
+                EXPECT_EQ(server.ORDERDESCEND(tag), tagInfo.value("descending").toBool());
+                QList<int> want;
+                for (const QJsonValue &v : expected.value(tag).toArray())
+                    want << v.toInt();
+                EXPECT_EQ(walkForward(server), want);
+                EXPECT_EQ(walkBackward(server), want);
+            }
+            EXPECT_TRUE(server.CHECKINDEX()) << errorText(server);
+        }
+    }
+    EXPECT_GT(sets, 0);
+}
+
+Structure pupils()
+{
+    return {{"KLASSE", 'C', 6, 0}, {"NAME", 'C', 20, 0}, {"PUNKTE", 'N', 6, 1}, {"DATUM", 'D', 8, 0},
+            {"AKTIV", 'L', 1, 0}};
+}
+
+class CdxServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = createTable(dir, "Schueler.dbf", pupils());
+    }
+    void TearDown() override
+    {
+        for (const QString &file : QDir(dir.path()).entryList({QStringLiteral("*.cdx")}, QDir::Files))
+            cdxtest::expectSound(dir.filePath(file));
+    }
+
+    void add(DBSERVER &server, const char *klasse, const char *name, double punkte = 0, bool aktiv = false)
+    {
+        ASSERT_TRUE(server.APPEND()) << errorText(server);
+        server.FIELDPUT("KLASSE", QString::fromUtf8(klasse));
+        server.FIELDPUT("NAME", QString::fromUtf8(name));
+        server.FIELDPUT("PUNKTE", punkte);
+        server.FIELDPUT("AKTIV", aktiv);
+        ASSERT_TRUE(server.COMMIT()) << errorText(server);
+    }
+
+    QStringList names(DBSERVER &server)
+    {
+        QStringList out;
+        for (server.GOTOP(); !server.ISEOF(); server.SKIP())
+            out << server.FIELDGET("NAME").toString().trimmed();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(CdxServer, CreatedOrdersAreKeptUpToDateAndOpenWithTheTable)
+{
+    {
+        DBSERVER server(path);
+        ASSERT_TRUE(server.USED());
+        add(server, "9a", "Özdemir", 10, true);
+        add(server, "9a", "Ozan", 20);
+        add(server, "9b", "Paul", 30, true);
+        int calls = 0;
+        ASSERT_TRUE(server.SETORDERCONDITION("AKTIV", [&calls] { ++calls; return true; }, 1, false));
+        ASSERT_TRUE(server.CREATEORDER("AKTIV_F", QString(), "NAME", false)) << errorText(server);
+        EXPECT_EQ(calls, 3);
+        EXPECT_EQ(server.ORDERNAME(), QStringLiteral("AKTIV_F"));
+        EXPECT_EQ(names(server), (QStringList{"Özdemir", "Paul"}));
+        ASSERT_TRUE(server.CREATEORDER("NAME", QString(), "UPPER(NAME)", false)) << errorText(server);
+        EXPECT_EQ(server.ORDERINFO(DBOI_CONDITION).toString(), QString()); // the condition was used up
+        ASSERT_TRUE(server.SETORDERCONDITION("", {}, 0, true));
+        ASSERT_TRUE(server.CREATEORDER("PUNKTE_D", QString(), "PUNKTE", false));
+        EXPECT_TRUE(server.ORDERDESCEND());
+        EXPECT_EQ(names(server), (QStringList{"Paul", "Ozan", "Özdemir"}));
+
+        ASSERT_TRUE(server.SETORDER("NAME"));
+        EXPECT_EQ(names(server), (QStringList{"Ozan", "Özdemir", "Paul"}));
+        add(server, "9a", "Abel", 5, true);
+        server.GOTOP();
+        EXPECT_EQ(server.FIELDGET("NAME").toString().trimmed(), QStringLiteral("Abel"));
+        server.FIELDPUT("NAME", QStringLiteral("Zander"));
+        server.FIELDPUT("AKTIV", false);
+        server.SKIP(); // writes the change
+        EXPECT_EQ(names(server), (QStringList{"Ozan", "Özdemir", "Paul", "Zander"}));
+        ASSERT_TRUE(server.SETORDER("AKTIV_F"));
+        EXPECT_EQ(names(server), (QStringList{"Özdemir", "Paul"}));
+    }
+    // The table header says it has a production index, and the index opens with it.
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_EQ(raw.readAll().at(28) & 0x01, 0x01);
+    DBSERVER again(path);
+    ASSERT_TRUE(again.USED());
+    EXPECT_EQ(again.ORDERNAME(), QString());
+    ASSERT_TRUE(again.SETORDER(2));
+    EXPECT_EQ(again.ORDERNAME(), QStringLiteral("NAME"));
+    EXPECT_EQ(again.ORDERINFO(DBOI_NUMBER).toInt(), 2);
+    EXPECT_EQ(names(again), (QStringList{"Ozan", "Özdemir", "Paul", "Zander"}));
+    ASSERT_TRUE(again.SETORDER(0));
+    EXPECT_EQ(names(again), (QStringList{"Özdemir", "Ozan", "Paul", "Zander"}));
+    EXPECT_FALSE(again.SETORDER(9));
+}
+
+TEST_F(CdxServer, OrderUnderAnExistingNameIsReplaced)
+{
+    DBSERVER server(path);
+    add(server, "9a", "B", 2);
+    add(server, "9a", "A", 1);
+    ASSERT_TRUE(server.CREATEORDER("X", QString(), "NAME", false));
+    ASSERT_TRUE(server.CREATEORDER("X", QString(), "KLASSE", true));
+    EXPECT_TRUE(server.ORDERISUNIQUE("x"));
+    EXPECT_EQ(server.ORDERINFO(DBOI_EXPRESSION, "X").toString(), QStringLiteral("KLASSE"));
+    EXPECT_EQ(names(server), (QStringList{"B"}));
+    EXPECT_FALSE(server.CREATEORDER("BAD", QString(), "NICHTDA + 1", false));
+    EXPECT_FALSE(server.SETORDERCONDITION("NAME +", {}, 0, false));
+}
+
+TEST_F(CdxServer, UniqueOrderKeepsTheLowestRecordWithDeletedOnesIncluded)
+{
+    DBSERVER server(path);
+    add(server, "9a", "Erster");  // 1
+    add(server, "9a", "Zweiter"); // 2
+    add(server, "9b", "Dritter"); // 3
+    ASSERT_TRUE(server.CREATEORDER("KL_U", QString(), "KLASSE", true));
+    EXPECT_EQ(names(server), (QStringList{"Erster", "Dritter"}));
+    // Deleting the holder of "9a" hides the key; it is not handed on.
+    server.GOTO(1);
+    server.DELETE();
+    server.COMMIT();
+    EXPECT_EQ(names(server), (QStringList{"Dritter"}));
+    // Moving it to another class hands "9a" to record 2.
+    server.GOTO(1);
+    server.RECALL();
+    server.FIELDPUT("KLASSE", QStringLiteral("9c"));
+    server.COMMIT();
+    EXPECT_EQ(names(server), (QStringList{"Zweiter", "Dritter", "Erster"}));
+}
+
+struct SeekCase {
+    const char *order;
+    QVariant value;
+    bool soft, last;
+    bool found;
+    const char *name; // record the server stands on; "" at end of file
+};
+
+TEST_F(CdxServer, SeeksExactSoftAndLastSkipDeletedRecords)
+{
+    DBSERVER server(path);
+    add(server, "9a", "Müller", 12.5);  // 1
+    add(server, "9a", "Mueller", 7);    // 2
+    add(server, "9b", "Muller", 12.5);  // 3
+    add(server, "9b", "Özdemir", 3);    // 4
+    add(server, "9c", "Müller", 1);     // 5 (deleted below)
+    add(server, "9c", "Müllerin", 99);  // 6
+    ASSERT_TRUE(server.CREATEORDER("NAME", QString(), "NAME", false));
+    ASSERT_TRUE(server.CREATEORDER("PUNKTE", QString(), "PUNKTE", false));
+    server.GOTO(5);
+    server.DELETE();
+    server.COMMIT();
+    const std::vector<SeekCase> cases{
+        {"NAME", QStringLiteral("Müller"), false, false, true, "Müller"},
+        {"NAME", QStringLiteral("Müller"), false, true, true, "Müllerin"},
+        {"NAME", QStringLiteral("Müller "), false, true, true, "Müller"},
+        {"NAME", QStringLiteral("Mz"), false, false, false, ""},
+        {"NAME", QStringLiteral("Mz"), true, false, false, "Özdemir"},
+        {"NAME", QStringLiteral("O"), true, false, false, "Özdemir"},
+        {"NAME", QStringLiteral("Ö"), false, false, true, "Özdemir"},
+        {"NAME", QStringLiteral("Z"), true, false, false, ""},
+        {"NAME", QStringLiteral(""), false, false, true, "Mueller"},
+        {"PUNKTE", 12.5, false, false, true, "Müller"},
+        {"PUNKTE", 12.5, false, true, true, "Muller"},
+        {"PUNKTE", 8.0, false, false, false, ""},
+        {"PUNKTE", 8.0, true, false, false, "Müller"},
+        {"PUNKTE", 1.0, false, false, false, ""},
+        {"PUNKTE", 1.0, true, false, false, "Özdemir"},
+    };
+    for (const SeekCase &c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.value.toString().toStdString() + (c.soft ? " soft" : "")
+                     + (c.last ? " last" : ""));
+        ASSERT_TRUE(server.SETORDER(QString::fromLatin1(c.order)));
+        EXPECT_EQ(server.SEEK(c.value, c.soft, c.last), c.found);
+        EXPECT_EQ(server.FOUND(), c.found);
+        EXPECT_EQ(server.ISEOF() ? QString() : server.FIELDGET("NAME").toString().trimmed(), QString::fromUtf8(c.name));
+    }
+    ASSERT_TRUE(server.SETORDER("PUNKTE"));
+    EXPECT_FALSE(server.SEEK(QStringLiteral("12")));
+    ASSERT_TRUE(server.lastError().has_value());
+    EXPECT_EQ(server.lastError()->kind, ErrorKind::InvalidArgument);
+    server.SETORDER(0);
+    EXPECT_FALSE(server.SEEK(QStringLiteral("x")));
+}
+
+TEST_F(CdxServer, AnotherCursorSeesTheNewOrderOnItsNextMove)
+{
+    DBSERVER writer(path);
+    add(writer, "9a", "Anna");
+    add(writer, "9a", "Carl");
+    ASSERT_TRUE(writer.CREATEORDER("NAME", QString(), "NAME", false));
+    DBSERVER reader(path);
+    ASSERT_TRUE(reader.SETORDER("NAME"));
+    reader.GOTOP();
+    EXPECT_EQ(reader.FIELDGET("NAME").toString().trimmed(), QStringLiteral("Anna"));
+    add(writer, "9a", "Berta");
+    reader.SKIP();
+    EXPECT_EQ(reader.FIELDGET("NAME").toString().trimmed(), QStringLiteral("Berta"));
+    // The writer renames Carl to Aaron: the reader's next walk starts with him.
+    ASSERT_TRUE(writer.SETORDER("NAME"));
+    writer.GOBOTTOM();
+    writer.FIELDPUT("NAME", QStringLiteral("Aaron"));
+    writer.COMMIT();
+    EXPECT_EQ(names(reader), (QStringList{"Aaron", "Anna", "Berta"}));
+}
+
+TEST_F(CdxServer, PackZapAndReindexRebuildEveryTag)
+{
+    {
+        DBSERVER server(path);
+        add(server, "9a", "Dora");
+        add(server, "9a", "Anna");
+        add(server, "9a", "Carl");
+        ASSERT_TRUE(server.CREATEORDER("NAME", QString(), "NAME", false));
+        EXPECT_FALSE(server.REINDEX());
+        EXPECT_EQ(server.lastError()->kind, ErrorKind::NeedsExclusive);
+        server.SEEK(QStringLiteral("Anna"));
+        server.DELETE();
+        server.COMMIT();
+    }
+    DBSERVER server(path, false);
+    ASSERT_TRUE(server.USED()) << errorText(server);
+    ASSERT_TRUE(server.PACK()) << errorText(server);
+    ASSERT_TRUE(server.SETORDER("NAME"));
+    EXPECT_EQ(names(server), (QStringList{"Carl", "Dora"}));
+    EXPECT_TRUE(server.SEEK(QStringLiteral("Dora")));
+    EXPECT_EQ(server.RECNO(), 1u);
+    ASSERT_TRUE(server.REINDEX()) << errorText(server);
+    EXPECT_EQ(names(server), (QStringList{"Carl", "Dora"}));
+    ASSERT_TRUE(server.ZAP());
+    EXPECT_TRUE(names(server).isEmpty());
+    add(server, "9a", "Emil");
+    EXPECT_EQ(names(server), (QStringList{"Emil"}));
+}
+
+TEST_F(CdxServer, MissingOrDamagedProductionIndex)
+{
+    {
+        DBSERVER server(path);
+        add(server, "9a", "Anna");
+        ASSERT_TRUE(server.CREATEORDER("NAME", QString(), "NAME", false));
+    }
+    const QString cdx = dir.filePath(QStringLiteral("Schueler.cdx"));
+    {
+        // Another instance removes the index while this one has it open (as the index check does).
+        DBSERVER server(path);
+        ASSERT_TRUE(QFile::remove(cdx));
+        DBSERVER fresh(path);
+        ASSERT_TRUE(fresh.USED());
+        EXPECT_FALSE(fresh.lastError().has_value());
+        EXPECT_FALSE(fresh.SETORDER("NAME"));
+        ASSERT_TRUE(fresh.CREATEORDER("NAME", QString(), "NAME", false)) << errorText(fresh);
+    }
+    QFile file(cdx);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(0);
+    file.write(QByteArray(4, '\x7F')); // root of the tag directory far outside the file
+    file.close();
+    DBSERVER damaged(path);
+    ASSERT_TRUE(damaged.USED());
+    ASSERT_TRUE(damaged.lastError().has_value());
+    EXPECT_EQ(damaged.lastError()->kind, ErrorKind::Corrupt);
+    EXPECT_TRUE(damaged.lastError()->message.contains(QStringLiteral("Schueler.cdx")));
+    EXPECT_FALSE(damaged.SETORDER("NAME"));
+    // Rebuilding it as the index check does puts it right.
+    damaged.CLOSE();
+    ASSERT_TRUE(QFile::remove(cdx));
+    DBSERVER rebuilt(path);
+    ASSERT_TRUE(rebuilt.CREATEORDER("NAME", QString(), "NAME", false));
+    EXPECT_EQ(names(rebuilt), (QStringList{"Anna"}));
+}
+
+TEST_F(CdxServer, AnIndexFileReplacedByAnotherWorkstationIsFollowed)
+{
+    DBSERVER a(path);
+    add(a, "9b", "Berta");
+    ASSERT_TRUE(a.CREATEORDER("NAME", QString(), "NAME", false));
+    // Another workstation deletes the index and builds a new one, as the index check does.
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Schueler.cdx"))));
+    {
+        DBSERVER b(path);
+        ASSERT_TRUE(b.CREATEORDER("KLASSE", QString(), "KLASSE", false)) << errorText(b);
+    }
+    add(a, "9a", "Anna");
+    EXPECT_FALSE(a.SETORDER("NAME"));
+    ASSERT_TRUE(a.SETORDER("KLASSE"));
+    EXPECT_EQ(names(a), (QStringList{"Anna", "Berta"}));
+    DBSERVER c(path);
+    ASSERT_TRUE(c.SETORDER("KLASSE"));
+    EXPECT_EQ(names(c), (QStringList{"Anna", "Berta"}));
+}
+
+TEST_F(CdxServer, SecondaryIndexFilesComeAndGo)
+{
+    DBSERVER server(path);
+    add(server, "9b", "Anna");
+    add(server, "9a", "Berta");
+    ASSERT_TRUE(server.CREATEORDER("KLASSE", QStringLiteral("Extra"), "KLASSE", false)) << errorText(server);
+    EXPECT_EQ(server.ORDERINFO(DBOI_BAGNAME).toString(), QStringLiteral("Extra.cdx"));
+    ASSERT_TRUE(server.CLEARINDEX());
+    EXPECT_FALSE(server.SETORDER("KLASSE"));
+    EXPECT_FALSE(server.SETINDEX(QStringLiteral("Fehlt")));
+    EXPECT_EQ(server.lastError()->kind, ErrorKind::MissingTable);
+    ASSERT_TRUE(server.SETINDEX(QStringLiteral("EXTRA.CDX"))) << errorText(server);
+    ASSERT_TRUE(server.SETORDER("KLASSE", QStringLiteral("extra")));
+    EXPECT_EQ(names(server), (QStringList{"Berta", "Anna"}));
+}
+
+} // namespace
+
+#include <thread>
+
+namespace {
+
+// Two cursors of their own (as two workstations) append and change records
+// at the same time; the index lock keeps every tag whole.
+TEST(CdxConcurrency, TwoWritersKeepEveryTagWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = createTable(dir, "Parallel.dbf", {{"NAME", 'C', 20, 0}, {"NR", 'N', 6, 0}});
+    {
+        DBSERVER server(path);
+        ASSERT_TRUE(server.CREATEORDER("NAME", QString(), "NAME", false));
+        ASSERT_TRUE(server.CREATEORDER("NR_D", QString(), "NR", false));
+        ASSERT_TRUE(server.CREATEORDER("NAME_U", QString(), "NAME", true));
+    }
+    auto writer = [&path](int id) {
+        DBSERVER server(path);
+        for (int i = 0; i < 150; ++i) {
+            server.APPEND();
+            server.FIELDPUT("NAME", QStringLiteral("W%1-%2").arg(id).arg(i % 37));
+            server.FIELDPUT("NR", id * 1000 + i);
+            server.COMMIT();
+            if (i % 10 == 9) {
+                server.GOTO(server.RECNO() - 5);
+                server.FIELDPUT("NAME", QStringLiteral("Geändert %1").arg(i));
+                server.COMMIT();
+            }
+        }
+    };
+    std::thread first(writer, 1);
+    std::thread second(writer, 2);
+    first.join();
+    second.join();
+
+    DBSERVER check(path);
+    ASSERT_EQ(check.RECCOUNT(), 300u);
+    EXPECT_TRUE(check.CHECKINDEX()) << errorText(check);
+    for (const char *tag : {"NAME", "NR_D"}) {
+        ASSERT_TRUE(check.SETORDER(QString::fromLatin1(tag)));
+        QList<int> seen;
+        QString previous;
+        for (check.GOTOP(); !check.ISEOF(); check.SKIP())
+            seen << int(check.RECNO());
+        EXPECT_EQ(seen.size(), 300) << tag;
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << tag;
+    }
+    // The unique tag holds each name once, with its lowest record.
+    ASSERT_TRUE(check.SETORDER("NAME_U"));
+    QStringList names;
+    for (check.GOTOP(); !check.ISEOF(); check.SKIP()) {
+        const QString name = check.FIELDGET("NAME").toString();
+        DBSERVER probe(path);
+        quint32 lowest = 0;
+        for (probe.GOTOP(); !probe.ISEOF() && !lowest; probe.SKIP())
+            if (probe.FIELDGET("NAME").toString() == name)
+                lowest = probe.RECNO();
+        EXPECT_EQ(check.RECNO(), lowest) << name.toStdString();
+        names << name;
+    }
+    QStringList distinct = names;
+    distinct.removeDuplicates();
+    EXPECT_EQ(distinct.size(), names.size());
+}
+
+} // namespace
