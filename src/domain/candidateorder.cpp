@@ -69,7 +69,11 @@ bool selectCandidateOrder(dbf::DBSERVER &server, const QString &datsort, QString
             *error = QStringLiteral("Die Schülerdatei ist nicht geöffnet.");
         return false;
     }
-    const QString key = tagKey(candidateOrderTag(datsort));
+    const QString tag = candidateOrderTag(datsort);
+    if (server.SETORDER(tag))
+        return server.GOTOP();
+    server.clearError();
+    const QString key = tagKey(tag);
     QString message;
     const std::optional<dbf::Expression> expression = dbf::Expression::compile(key, server.DBSTRUCT(), &message);
     if (!expression) {
@@ -77,8 +81,8 @@ bool selectCandidateOrder(dbf::DBSERVER &server, const QString &datsort, QString
             *error = message;
         return false;
     }
-    // Evaluate the key of every record in record order, without order or filter.
-    server.setOrder(nullptr);
+    // Evaluate the key of every record in record order.
+    server.SETORDER(0);
     struct Entry {
         QString key;
         quint32 recno;

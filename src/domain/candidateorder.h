@@ -2,11 +2,13 @@
 // candidates: the tag ALPHA (class, surname, first name) when the store key
 // DATSORT is "2", otherwise the tag KLASSE (class, sex, surname, first name).
 //
-// Until the compound index is hooked into the data server, the order is a
-// snapshot: the tag's key expression is evaluated on every record when the
-// order is selected, and the records are sorted by key in German order
-// (equal keys by record number). Records appended afterwards are not part
-// of the snapshot; a new selection takes them in.
+// The tag comes from the production index QVPW_HS.cdx, which opens with the
+// table. Where that index is missing or lacks the tag (a data folder whose
+// index has not been rebuilt yet), the order is a snapshot instead: the
+// tag's key expression is evaluated on every record when the order is
+// selected, and the records are sorted by key in German order (equal keys
+// by record number). Records appended afterwards are not part of the
+// snapshot; a new selection takes them in.
 #pragma once
 
 #include "platform/dbf/dbserver.h"

@@ -77,6 +77,37 @@ TEST_F(ListedCandidates, OrderByTheSortSetting)
     }
 }
 
+TEST_F(ListedCandidates, OrderFromTheProductionIndex)
+{
+    {
+        dbf::DBSERVER server(path());
+        for (const dbf::TagSpec &tag : data::qvpwHsSchema().indexFiles.first().tags)
+            ASSERT_TRUE(server.CREATEORDER(tag.name, QString(), tag.key)) << qPrintable(tag.name);
+        ASSERT_TRUE(server.CLOSE());
+    }
+    const struct {
+        const char *datsort;
+        QList<quint32> records;
+        int newPosition; // Zorn of 10a without sex comes before Abel (m) by class and sex
+    } cases[] = {{"1", {5, 6, 3, 4, 2, 1}, 0}, {"2", {5, 6, 4, 2, 3, 1}, 1}};
+    for (const auto &c : cases) {
+        dbf::DBSERVER server(path());
+        ASSERT_TRUE(selectCandidateOrder(server, QString::fromLatin1(c.datsort)));
+        EXPECT_EQ(server.ORDERNAME(), candidateOrderTag(QString::fromLatin1(c.datsort)));
+        EXPECT_EQ(walk(server), c.records) << c.datsort;
+        // The index follows a new candidate at once.
+        ASSERT_TRUE(server.APPEND());
+        const quint32 added = server.RECNO();
+        server.FIELDPUT("KLASSE", QStringLiteral("10a"));
+        server.FIELDPUT("ZUNAME_S", QStringLiteral("Zorn"));
+        server.COMMIT();
+        EXPECT_EQ(walk(server).at(c.newPosition), added);
+        server.GOTO(added);
+        server.DELETE();
+        server.CLOSE();
+    }
+}
+
 TEST_F(ListedCandidates, FilterKeepsStatusThreeAndFourOut)
 {
     const struct {
