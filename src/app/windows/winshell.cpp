@@ -184,6 +184,7 @@ void WINSHELL::closeEvent(QCloseEvent *event)
     }
     mClosing = true;
     event->accept();
+    emit shellClosed();
 }
 
 void WINSHELL::updateClock()

@@ -74,6 +74,10 @@ public:
     // windows owned by the shell).
     bool otherWindowsOpen() const;
 
+signals:
+    // The close query agreed and the window closes: the program ends.
+    void shellClosed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
