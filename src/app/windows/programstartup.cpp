@@ -1,6 +1,7 @@
 #include "programstartup.h"
 
 #include "app/globalstore.h"
+#include "app/installation.h"
 #include "app/programpassword.h"
 #include "app/settingsdefaults.h"
 #include "app/shellexit.h"
@@ -13,6 +14,7 @@
 #include "app/windows/winshell.h"
 #include "data/schemaregistry.h"
 #include "maintenance/errorhandler.h"
+#include "maintenance/windows/dlgerror.h"
 #include "maintenance/windows/qvapplication.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
@@ -255,6 +257,19 @@ int runProgram(QvApplication &app)
     UserInterface::install(&ui);
     installGuiGlobals();
     uiglobals::setGlobalLookup([](const QString &key) { return GETGLOBAL(key); });
+    DLGERROR::setProtocolInfoSource([] {
+        ErrorProtocolInfo info;
+        info.programName = globalText(QStringLiteral("QVPRGNAME"));
+        info.version = globalText(QStringLiteral("QVVERSION"));
+        info.buildDate = globalText(QStringLiteral("ERSTELLUNGSDATUM"));
+        info.programFile = globalText(QStringLiteral("QVEXE"));
+        info.programFolder = globalText(QStringLiteral("CPRGPFAD"));
+        info.dataFolder = globalText(QStringLiteral("CDATPFAD"));
+        if (installation::hasInstallationFile())
+            info.supportFax = INIFILE(installation::installationFile())
+                                  .GETSTRING(QStringLiteral("Installation"), QStringLiteral("SupportFax"));
+        return info;
+    });
     ProgramServices services(app);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const int code = QvApplication::runGuarded(

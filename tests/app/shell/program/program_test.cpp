@@ -123,3 +123,35 @@ TEST(Program, FirstStartWithTheInitialPasswordShowsTheShellAndEndsCleanly)
     EXPECT_FALSE(store.readAll().contains("Start2026"));
     installation::setProgramFolder(QString());
 }
+
+TEST(Program, ThreeWrongPasswordsEndTheProgramWithoutUserLogEntry)
+{
+    QTemporaryDir programFolder;
+    QFile ini(programFolder.filePath(QStringLiteral("QVStart.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Installation]\r\nStartpasswort=Start2026\r\n");
+    ini.close();
+    installation::setProgramFolder(programFolder.path() + QLatin1Char('/'));
+    const QString data = qvtest::commonDataFolder() + QStringLiteral("/Ostwerk/ZODidar_OD_X/001/QVDaten/");
+    quint32 logNext = 0;
+    {
+        dbf::DBSERVER log(data + QStringLiteral("QVPHSLOG.DBF"));
+        if (log.USED() && log.GOTO(1))
+            logNext = log.FIELDGET("STZEIT").toString().trimmed().toUInt();
+    }
+
+    User user(QStringLiteral("falsch"));
+    auto *app = qobject_cast<QvApplication *>(QCoreApplication::instance());
+    runProgram(*app);
+
+    EXPECT_EQ(user.passwordAttempts, 3);
+    EXPECT_FALSE(user.sawShell);
+    EXPECT_TRUE(user.messages.contains(
+        QStringLiteral("Passwort-Eingabe: Abbruch durch Anwender,\noder falsches Passwort!\n\nQV-Prüf-HS wird beendet!")))
+        << user.messages.join(QLatin1Char('|')).toStdString();
+    dbf::DBSERVER log(data + QStringLiteral("QVPHSLOG.DBF"));
+    if (log.USED() && log.GOTO(1)) {
+        EXPECT_EQ(log.FIELDGET("STZEIT").toString().trimmed().toUInt(), logNext);
+    }
+    installation::setProgramFolder(QString());
+}
