@@ -1,6 +1,7 @@
 // Speed of the table engine on a table shaped like the candidates file:
 // 177 fields, 1,654-byte records, 4 memo fields, 100,000 records.
 //   ReadAllFields     every field of every record through FIELDGET
+//   WalkRecords       GOTOP and SKIP over every record, no field read
 //   ReadFileBytes     the same file read as plain bytes (the floor)
 //   Append            100,000 appends with a few fields put each
 //   ChangeOneField    one field changed in every record, written on the move
@@ -91,6 +92,19 @@ void ReadAllFields(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(ReadAllFields)->Unit(benchmark::kMillisecond);
+
+// The walk alone, without reading fields: what moving costs.
+void WalkRecords(benchmark::State &state)
+{
+    const QString path = SharedTable::instance().path();
+    for (auto _ : state) {
+        dbf::DBSERVER server(path);
+        for (server.GOTOP(); !server.ISEOF(); server.SKIP())
+            benchmark::DoNotOptimize(server.RECNO());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(WalkRecords)->Unit(benchmark::kMillisecond);
 
 void ReadFileBytes(benchmark::State &state)
 {

@@ -12,6 +12,7 @@ namespace {
 SchemaServer::IndexHooks gIndexHooks;
 bool gExclusiveByDefault = false;
 QString gDataFolder;
+std::function<QString()> gDataFolderProvider;
 
 // A file name as this platform spells it: backslashes become separators.
 QString normalized(const QString &file)
@@ -211,21 +212,27 @@ QVariant SchemaServer::setValue(const QString &field, const QVariant &value)
     return this->value(field);
 }
 
+void DataFolderServer::setDataFolderProvider(std::function<QString()> provider)
+{
+    gDataFolderProvider = std::move(provider);
+}
+
 void DataFolderServer::setDataFolder(const QString &folder)
 {
+    gDataFolderProvider = nullptr;
     gDataFolder = folder;
 }
 
 QString DataFolderServer::dataFolder()
 {
-    return gDataFolder;
+    return gDataFolderProvider ? gDataFolderProvider() : gDataFolder;
 }
 
 DataFolderServer::DataFolderServer(const TableSchema &schema, std::optional<bool> shared,
                                    std::optional<bool> readOnly)
     : SchemaServer(schema, DeferOpen{})
 {
-    const QString folder = normalized(gDataFolder);
+    const QString folder = normalized(dataFolder());
     if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir()) {
         fail(dbf::makeError(dbf::ErrorKind::Io, QStringLiteral("DBSERVER"),
                             folder.isEmpty() ? schema.openedName : withTrailingSlash(folder) + schema.openedName,

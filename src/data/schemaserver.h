@@ -123,8 +123,10 @@ private:
 
 class DataFolderServer : public SchemaServer {
 public:
-    // The data folder the thin classes open their tables in. Start-up sets it
-    // from the global value CDATPFAD.
+    // The data folder the thin classes open their tables in. Start-up installs
+    // a provider that reads the global value CDATPFAD at each construction;
+    // setDataFolder fixes one folder instead (tests, tools).
+    static void setDataFolderProvider(std::function<QString()> provider);
     static void setDataFolder(const QString &folder);
     static QString dataFolder();
 

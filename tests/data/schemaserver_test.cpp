@@ -199,3 +199,15 @@ TEST_F(SchemaServerTest, TypedAccessGivesProgramTypes)
     EXPECT_EQ(server.lastError()->field, "SCHNITT");
     EXPECT_EQ(server.value("GIBTSNICHT"), QVariant());
 }
+
+TEST_F(SchemaServerTest, DataFolderIsReadAtEachConstruction)
+{
+    QString current = dir.path() + "\\";
+    DataFolderServer::setDataFolderProvider([&current] { return current; });
+    DataFolderServer first(smallSchema());
+    EXPECT_TRUE(first.USED());
+    current = dir.filePath("anderswo");
+    DataFolderServer second(smallSchema());
+    EXPECT_FALSE(second.USED());
+    DataFolderServer::setDataFolderProvider(nullptr);
+}

@@ -29,15 +29,20 @@ enum class ErrorKind {
     Io               // any other failure of the file system (OS code as errno gives it)
 };
 
-// Generic codes of the central error handler.
+// Generic codes of the central error handler (the xBase numbering).
+inline constexpr int GenCodeArgument = 1;
+inline constexpr int GenCodeCreate = 20;
 inline constexpr int GenCodeOpen = 21;
+inline constexpr int GenCodeRead = 23;
+inline constexpr int GenCodeWrite = 24;
+inline constexpr int GenCodeUnsupported = 30;
+inline constexpr int GenCodeCorruption = 32;
+inline constexpr int GenCodeDataType = 33;
+inline constexpr int GenCodeDataWidth = 34;
+inline constexpr int GenCodeShared = 37;     // needs exclusive use
+inline constexpr int GenCodeReadOnly = 39;
 inline constexpr int GenCodeAppendLock = 40;
 inline constexpr int GenCodeLock = 41;
-inline constexpr int GenCodeData = 33;
-inline constexpr int GenCodeCorruption = 38;
-inline constexpr int GenCodeWrite = 24;
-inline constexpr int GenCodeRead = 23;
-inline constexpr int GenCodeArgument = 1;
 
 // Operating-system codes in the numbering the rest of the program expects.
 inline constexpr int OsFileNotFound = 2;

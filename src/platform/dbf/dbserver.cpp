@@ -2,6 +2,7 @@
 
 #include "platform/dbf/expression.h"
 #include "platform/dbf/fieldcodec.h"
+#include "platform/dbf/filelock.h"
 #include "platform/dbf/recordcontext.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
@@ -84,14 +85,17 @@ bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
     mAlias = QFileInfo(path).completeBaseName().toUpper();
     const QList<FieldLayout> &fields = mFile->fields();
     mPositions.clear();
-    mPositions.reserve(fields.size());
+    mPositions.reserve(size_t(fields.size()));
     for (int i = 0; i < fields.size(); ++i)
-        mPositions.insert(fields.at(i).name, i + 1);
+        mPositions.emplace_back(fields.at(i).name, i + 1);
+    std::sort(mPositions.begin(), mPositions.end());
     mAliases = QList<QString>(fields.size());
     mDataFields.assign(size_t(fields.size()), std::nullopt);
     mBlankRecord = QByteArray(mFile->recordLength(), ' ');
     for (const FieldLayout &f : fields)
         fieldcodec::blank(f, mBlankRecord.data() + f.offset);
+    for (const FieldLayout &f : mFile->header().systemFields)
+        std::memset(mBlankRecord.data() + f.offset, 0, size_t(f.width));
     resetState();
     if (gProductionIndexOpener) {
         if (Status s = gProductionIndexOpener(*this))
@@ -155,6 +159,7 @@ bool DBSERVER::CLOSE()
     mLastError.reset();
     const bool written = writeBack();
     announce(Notification::Closed);
+    UNLOCK();
     mFile.reset();
     mMaintainers.clear();
     mOrder.reset();
@@ -183,7 +188,7 @@ bool DBSERVER::writeBack()
     if (mFile->isReadOnly())
         return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("COMMIT"), mFile->path(),
                               QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0, 0,
-                              GenCodeWrite));
+                              GenCodeReadOnly));
     if (Status s = mFile->lockRecord(mRecno))
         return fail(*s);
     struct Unlock {
@@ -218,7 +223,7 @@ bool DBSERVER::writeBack()
                 memoLocked = true;
             }
             const quint32 oldBlock = fieldcodec::memoBlock(f, fresh.constData() + f.offset);
-            const QByteArray bytes = cp1252::encode(mPendingMemo[size_t(i)].value_or(QString()));
+            const QByteArray bytes = fieldcodec::toCodePage(mPendingMemo[size_t(i)].value_or(QString()));
             Result<quint32> block = mFile->memo()->write(oldBlock, bytes);
             if (!block) {
                 mFile->unlockMemo();
@@ -331,6 +336,14 @@ bool DBSERVER::seekVisibleBackward(quint32 start)
 {
     quint32 recno = start;
     while (recno != 0) {
+        if (recno > mFile->knownCount()) {
+            // An order may name a record this cursor has not seen appended yet.
+            Result<quint32> count = mFile->refreshCount();
+            if (!count || recno > count.value()) {
+                recno = previousCandidate(recno);
+                continue;
+            }
+        }
         if (!load(recno))
             return false;
         if (isVisible())
@@ -484,11 +497,16 @@ QString DBSERVER::FIELDNAME(int position) const
 
 int DBSERVER::FIELDPOS(const QString &name) const
 {
-    auto it = mPositions.constFind(name);
-    if (it != mPositions.constEnd())
-        return it.value();
-    it = mPositions.constFind(name.trimmed().toUpper());
-    return it != mPositions.constEnd() ? it.value() : 0;
+    auto find = [this](const QString &key) {
+        const auto it = std::lower_bound(mPositions.cbegin(), mPositions.cend(), key,
+                                         [](const std::pair<QString, int> &entry, const QString &k) {
+                                             return entry.first < k;
+                                         });
+        return it != mPositions.cend() && it->first == key ? it->second : 0;
+    };
+    if (const int position = find(name))
+        return position;
+    return find(name.trimmed().toUpper());
 }
 
 QVariant DBSERVER::FIELDINFO(int kind, int position) const
@@ -517,10 +535,12 @@ bool DBSERVER::setFieldAlias(int position, const QString &alias)
     if (!mFile || position < 1 || position > FCOUNT() || alias.trimmed().isEmpty())
         return false;
     const QString upper = alias.trimmed().toUpper();
-    if (mPositions.contains(upper) && mPositions.value(upper) != position)
-        return false;
+    const int existing = FIELDPOS(upper);
+    if (existing != 0)
+        return existing == position;
     mAliases[position - 1] = upper;
-    mPositions.insert(upper, position);
+    mPositions.emplace_back(upper, position);
+    std::sort(mPositions.begin(), mPositions.end());
     return true;
 }
 
@@ -594,7 +614,7 @@ QVariant DBSERVER::FIELDPUT(int position, const QVariant &value)
     if (mFile->isReadOnly()) {
         fail(makeError(ErrorKind::ReadOnly, QStringLiteral("FIELDPUT"), mFile->path(),
                        QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0, 0,
-                       GenCodeWrite, f->name));
+                       GenCodeReadOnly, f->name));
         return QVariant();
     }
     if (mEof)
@@ -661,7 +681,8 @@ bool DBSERVER::DELETE()
         return false;
     if (mFile->isReadOnly())
         return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("DELETE"), mFile->path(),
-                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path())));
+                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0,
+                              0, GenCodeReadOnly));
     if (mEof)
         return false;
     if (mRecord.at(0) != '*') {
@@ -680,7 +701,8 @@ bool DBSERVER::RECALL()
         return false;
     if (mFile->isReadOnly())
         return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("RECALL"), mFile->path(),
-                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path())));
+                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0,
+                              0, GenCodeReadOnly));
     if (mEof)
         return false;
     if (mRecord.at(0) == '*') {
@@ -784,12 +806,15 @@ bool DBSERVER::APPENDDB(DBSERVER &source)
         const bool raw = t.type != 'M' && t.type == sf.type && t.width == sf.width && t.decimals == sf.decimals;
         pairs.push_back({i + 1, s, raw});
     }
+    // Appending a table to itself must not visit the records it appends.
+    const bool sameFile = QFileInfo(source.fileName()).canonicalFilePath() == QFileInfo(fileName()).canonicalFilePath();
+    const quint32 sourceCount = source.RECCOUNT();
     SUSPENDNOTIFICATION();
     source.SUSPENDNOTIFICATION();
     bool ok = source.GOTOP();
     if (!ok)
         fail(*source.lastError());
-    while (ok && !source.ISEOF()) {
+    while (ok && !source.ISEOF() && !(sameFile && source.RECNO() > sourceCount)) {
         ok = APPEND();
         for (size_t p = 0; ok && p < pairs.size(); ++p) {
             const Pair &pair = pairs[p];
@@ -873,6 +898,74 @@ bool DBSERVER::DELETE(const QString &condition)
         return false;
     std::optional<RecordPredicate> predicate = compileCondition(condition, QStringLiteral("DELETE"));
     return predicate && DELETE(*predicate);
+}
+
+bool DBSERVER::RLOCK(quint32 recno)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("RLOCK")))
+        return false;
+    if (recno == 0)
+        recno = mRecno;
+    if (recno == 0 || recno > RECCOUNT())
+        return fail(makeError(ErrorKind::InvalidArgument, QStringLiteral("RLOCK"), mFile->path(),
+                              QStringLiteral("Satz %1 gibt es in %2 nicht.").arg(recno).arg(mFile->path()), 0, 0,
+                              GenCodeArgument));
+    if (mFileLocked || std::find(mRecordLocks.begin(), mRecordLocks.end(), recno) != mRecordLocks.end())
+        return true;
+    auto locked = [this](quint32 which) {
+        return makeError(ErrorKind::Locked, QStringLiteral("RLOCK"), mFile->path(),
+                         QStringLiteral("Satz %1 der Tabelle %2 ist von einem anderen Arbeitsplatz gesperrt.")
+                             .arg(which)
+                             .arg(mFile->path()),
+                         OsLockViolation, 0, GenCodeLock);
+    };
+    const int fd = mFile->fd();
+    if (mRecordLocks.empty()
+        && filelock::lock(fd, filelock::UserFileRegion, 1, filelock::Mode::Shared, filelock::timeoutMs()) != 0)
+        return fail(locked(recno));
+    if (filelock::lock(fd, filelock::UserRecordRegion + recno, 1, filelock::Mode::Exclusive,
+                       filelock::timeoutMs())
+        != 0) {
+        if (mRecordLocks.empty())
+            filelock::unlock(fd, filelock::UserFileRegion, 1);
+        return fail(locked(recno));
+    }
+    mRecordLocks.push_back(recno);
+    return true;
+}
+
+bool DBSERVER::FLOCK()
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("FLOCK")))
+        return false;
+    if (mFileLocked)
+        return true;
+    UNLOCK();
+    if (filelock::lock(mFile->fd(), filelock::UserFileRegion, 1, filelock::Mode::Exclusive,
+                       filelock::timeoutMs())
+        != 0)
+        return fail(makeError(ErrorKind::Locked, QStringLiteral("FLOCK"), mFile->path(),
+                              QStringLiteral("Die Tabelle %1 ist von einem anderen Arbeitsplatz gesperrt.")
+                                  .arg(mFile->path()),
+                              OsLockViolation, 0, GenCodeLock));
+    mFileLocked = true;
+    return true;
+}
+
+void DBSERVER::UNLOCK()
+{
+    if (!mFile)
+        return;
+    writeBack();
+    const int fd = mFile->fd();
+    for (quint32 recno : mRecordLocks)
+        filelock::unlock(fd, filelock::UserRecordRegion + recno, 1);
+    if (!mRecordLocks.empty() || mFileLocked)
+        filelock::unlock(fd, filelock::UserFileRegion, 1);
+    mRecordLocks.clear();
+    mFileLocked = false;
 }
 
 bool DBSERVER::SETFILTER(RecordPredicate predicate)

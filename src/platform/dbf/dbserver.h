@@ -182,6 +182,16 @@ public:
     // first value that does not fit and reports it.
     bool APPENDDB(DBSERVER &source);
 
+    // --- explicit locks, for read-modify-write sequences that several
+    // workstations run on one record (a counter, a log slot). They exclude
+    // only other explicit locks, not the engine's own short write locks.
+    // RLOCK locks record recno (0: the current one), FLOCK the whole table;
+    // both wait up to the lock timeout and fail with a Locked error.
+    bool RLOCK(quint32 recno = 0);
+    bool FLOCK();
+    // Releases every explicit lock of this server (CLOSE does too).
+    void UNLOCK();
+
     // --- filter
     // Later walks visit only records for which predicate holds (nullptr: all).
     bool SETFILTER(RecordPredicate predicate);
@@ -259,8 +269,11 @@ private:
     std::unique_ptr<Order> mOrder;
     std::vector<std::shared_ptr<IndexMaintainer>> mMaintainers;
     QList<ServerObserver *> mObservers;
+    std::vector<quint32> mRecordLocks;
+    bool mFileLocked = false;
     int mSuspended = 0;
-    QHash<QString, int> mPositions;  // upper-case name or alias -> 1-based position
+    // Upper-case names and aliases with their 1-based positions, sorted by name.
+    std::vector<std::pair<QString, int>> mPositions;
     QList<QString> mAliases;
     std::vector<std::optional<DATAFIELD>> mDataFields;
     HYPERLABEL mLabel;

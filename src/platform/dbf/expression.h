@@ -40,7 +40,10 @@ class Expression {
 public:
     // Compiles text against structure. Returns nothing and sets *error to a
     // German message naming the problem when the text is not a valid
-    // expression of the supported language.
+    // expression of the supported language, in the form
+    //   Fehler im Ausdruck "<text>" an Position <n>: <problem>.
+    // (<n> counts characters from 1). An empty text is an error too: an
+    // empty FOR condition means "no condition" and is not compiled.
     static std::optional<Expression> compile(const QString &text, const Structure &structure,
                                              QString *error = nullptr);
 
@@ -52,7 +55,8 @@ public:
     // 'C', 'N', 'D' or 'L'.
     char resultType() const;
     // For 'C': the length of every result (results are padded or cut to it),
-    // as index keys need it; for 'N' and 'D': 8; for 'L': 1.
+    // as index keys need it; 0 when a memo text feeds the result, whose
+    // length then varies and is left as it is; for 'N' and 'D': 8; for 'L': 1.
     int resultLength() const;
     // The text it was compiled from.
     QString text() const;

@@ -79,6 +79,7 @@ struct Expression::Node {
     int length = 0;           // for C: the nominal length (see resultLength)
     bool fixedLength = true;  // false when a memo text feeds the result
     int position = 0;         // 1-based position in the text, for messages
+    int depth = 1;            // levels of the tree below and including this node
 
     // Op::Field
     int fieldIndex = -1;

@@ -92,6 +92,11 @@ const FunctionInfo *findFunction(const QString &name)
     return nullptr;
 }
 
+// Limits that keep parsing and evaluation off deep recursion whatever text
+// arrives (key expressions are also read from index files).
+constexpr int kMaxDepth = 200;
+constexpr int kMaxNesting = 100;
+
 bool isIdentifierStart(QChar c) { return c == u'_' || (c.unicode() < 0x80 && c.isLetter()); }
 bool isIdentifierChar(QChar c) { return isIdentifierStart(c) || (c >= u'0' && c <= u'9'); }
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -124,10 +129,9 @@ private:
     std::nullptr_t fail(int position, const QString &detail)
     {
         if (mError.isEmpty()) {
+            // One pass over the pattern: the text itself may hold "%2".
             mError = QStringLiteral("Fehler im Ausdruck \"%1\" an Position %2: %3.")
-                         .arg(mText)
-                         .arg(position)
-                         .arg(detail);
+                         .arg(mText, QString::number(position), detail);
         }
         return nullptr;
     }
@@ -261,10 +265,6 @@ private:
     // ---- token access ----------------------------------------------------
 
     const Token &current() const { return mTokens[mPos]; }
-    const Token &peek(int ahead = 1) const
-    {
-        return mTokens[std::min<size_t>(mPos + ahead, mTokens.size() - 1)];
-    }
     bool isOperator(const char *op) const
     {
         return current().kind == Tok::Operator && current().text == QLatin1String(op);
@@ -285,9 +285,34 @@ private:
     static NodePtr binary(Op op, char type, int position, NodePtr left, NodePtr right)
     {
         NodePtr node = makeNode(op, type, position);
+        node->depth = 1 + std::max(left->depth, right->depth);
         node->children.push_back(std::move(left));
         node->children.push_back(std::move(right));
         return node;
+    }
+
+    // Refuses a node whose tree has grown too deep.
+    NodePtr checked(NodePtr node)
+    {
+        for (const NodePtr &child : node->children)
+            node->depth = std::max(node->depth, child->depth + 1);
+        if (node->depth > kMaxDepth)
+            return fail(node->position, QStringLiteral("der Ausdruck ist zu tief verschachtelt"));
+        return node;
+    }
+
+    // Counts the levels of the parser's own recursion.
+    struct NestingGuard {
+        explicit NestingGuard(int &nesting) : mNesting(++nesting) {}
+        ~NestingGuard() { --mNesting; }
+        int &mNesting;
+    };
+    bool tooDeep(int position)
+    {
+        if (mNesting <= kMaxNesting)
+            return false;
+        fail(position, QStringLiteral("der Ausdruck ist zu tief verschachtelt"));
+        return true;
     }
 
     static bool isConstant(const Node &node) { return node.op == Op::Constant; }
@@ -305,7 +330,7 @@ private:
                 return nullptr;
             if (!checkLogical(*left, op) || !checkLogical(*right, op))
                 return nullptr;
-            left = binary(Op::Or, 'L', op.position, std::move(left), std::move(right));
+            left = checked(binary(Op::Or, 'L', op.position, std::move(left), std::move(right)));
         }
         return left;
     }
@@ -321,7 +346,7 @@ private:
                 return nullptr;
             if (!checkLogical(*left, op) || !checkLogical(*right, op))
                 return nullptr;
-            left = binary(Op::And, 'L', op.position, std::move(left), std::move(right));
+            left = checked(binary(Op::And, 'L', op.position, std::move(left), std::move(right)));
         }
         return left;
     }
@@ -331,12 +356,15 @@ private:
         if (isOperator(".NOT.") || isOperator("!")) {
             const Token op = current();
             ++mPos;
+            const NestingGuard guard(mNesting);
+            if (tooDeep(op.position))
+                return nullptr;
             NodePtr operand = parseNot();
             if (!operand || !checkLogical(*operand, op))
                 return nullptr;
             NodePtr node = makeNode(Op::Not, 'L', op.position);
             node->children.push_back(std::move(operand));
-            return node;
+            return checked(std::move(node));
         }
         return parseComparison();
     }
@@ -388,7 +416,7 @@ private:
                 return fail(op.position,
                             QStringLiteral("logische Werte lassen sich mit \"%1\" nicht vergleichen").arg(op.text));
             }
-            left = binary(kind, 'L', op.position, std::move(left), std::move(right));
+            left = checked(binary(kind, 'L', op.position, std::move(left), std::move(right)));
         }
         return left;
     }
@@ -403,8 +431,8 @@ private:
             if (!right)
                 return nullptr;
             if (left->type == 'N' && right->type == 'N') {
-                left = binary(op.text == u"+" ? Op::Add : Op::Subtract, 'N', op.position, std::move(left),
-                              std::move(right));
+                left = checked(binary(op.text == u"+" ? Op::Add : Op::Subtract, 'N', op.position,
+                                      std::move(left), std::move(right)));
             } else if (op.text == u"+" && left->type == 'C' && right->type == 'C') {
                 if (left->op != Op::Concat) {
                     NodePtr concat = makeNode(Op::Concat, 'C', op.position);
@@ -416,6 +444,7 @@ private:
                 left->length += right->length;
                 left->fixedLength = left->fixedLength && right->fixedLength;
                 left->children.push_back(std::move(right));
+                left = checked(std::move(left));
             } else {
                 return fail(op.position, QStringLiteral("\"%1\" passt nicht zu %2 und %3")
                                              .arg(op.text, typeName(left->type), typeName(right->type)));
@@ -437,8 +466,8 @@ private:
                 return fail(op.position, QStringLiteral("\"%1\" passt nicht zu %2 und %3")
                                              .arg(op.text, typeName(left->type), typeName(right->type)));
             }
-            left = binary(op.text == u"*" ? Op::Multiply : Op::Divide, 'N', op.position, std::move(left),
-                          std::move(right));
+            left = checked(binary(op.text == u"*" ? Op::Multiply : Op::Divide, 'N', op.position,
+                                  std::move(left), std::move(right)));
         }
         return left;
     }
@@ -448,6 +477,9 @@ private:
         if (isOperator("-") || isOperator("+")) {
             const Token op = current();
             ++mPos;
+            const NestingGuard guard(mNesting);
+            if (tooDeep(op.position))
+                return nullptr;
             NodePtr operand = parseUnary();
             if (!operand)
                 return nullptr;
@@ -463,7 +495,7 @@ private:
             }
             NodePtr node = makeNode(Op::Negate, 'N', op.position);
             node->children.push_back(std::move(operand));
-            return node;
+            return checked(std::move(node));
         }
         return parsePrimary();
     }
@@ -493,6 +525,9 @@ private:
         }
         case Tok::LeftParen: {
             ++mPos;
+            const NestingGuard guard(mNesting);
+            if (tooDeep(token.position))
+                return nullptr;
             NodePtr inner = parseOr();
             if (!inner)
                 return nullptr;
@@ -546,6 +581,9 @@ private:
             return fail(name.position, QStringLiteral("unbekannte Funktion \"%1\"").arg(name.text));
         const QString upperName = QLatin1String(info->name);
         ++mPos; // (
+        const NestingGuard guard(mNesting);
+        if (tooDeep(name.position))
+            return nullptr;
         std::vector<NodePtr> args;
         if (current().kind != Tok::RightParen) {
             while (true) {
@@ -624,7 +662,7 @@ private:
         if (resultType == 'C')
             nominalLength(*node, args);
         node->children = std::move(args);
-        return node;
+        return checked(std::move(node));
     }
 
     static std::optional<double> constantNumber(const std::vector<NodePtr> &args, size_t index)
@@ -700,6 +738,7 @@ private:
     const Structure &mStructure;
     std::vector<Token> mTokens;
     size_t mPos = 0;
+    int mNesting = 0;
     QString mError;
 };
 

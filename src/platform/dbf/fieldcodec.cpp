@@ -98,6 +98,8 @@ QVariant decodeDate(const char *p)
 
 QVariant decodeDateTime(const char *p)
 {
+    if (p[0] == ' ')
+        return QVariant(); // some writers blank the field with spaces
     const qint32 jd = qint32(readLE32(p));
     const qint32 ms = qint32(readLE32(p + 4));
     if (jd <= 0)
@@ -112,7 +114,8 @@ Error valueError(const FieldLayout &field, const QVariant &value, const QString 
     return makeError(ErrorKind::InvalidValue, QStringLiteral("FIELDPUT"), QString(),
                      QStringLiteral("Der Wert \"%1\" passt nicht in das Feld %2 (%3).")
                          .arg(value.toString(), field.name, why),
-                     0, subCode, GenCodeData, field.name);
+                     0, subCode, subCode == SubCodeValueTooWide ? GenCodeDataWidth : GenCodeDataType,
+                     field.name);
 }
 
 std::optional<double> toNumber(const QVariant &value)
@@ -150,6 +153,33 @@ bool isEmptyText(const QVariant &value)
 }
 
 } // namespace
+
+QByteArray toCodePage(QStringView text)
+{
+    cp1252::Encoded encoded = cp1252::encodeChecked(text);
+    if (encoded.unmappable == 0)
+        return std::move(encoded.bytes);
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i].unicode();
+        QString single(text[i]);
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            single.append(text[i + 1]);
+            ++i;
+        }
+        int byte = cp1252::byteFor(cp);
+        if (byte < 0) {
+            const QString decomposed = single.normalized(QString::NormalizationForm_KD);
+            byte = decomposed.isEmpty() ? -1 : cp1252::byteFor(decomposed.at(0).unicode());
+            if (byte < 0x20)
+                byte = '?';
+        }
+        bytes.append(char(byte));
+    }
+    return bytes;
+}
 
 std::optional<QByteArray> formatNumber(double number, int width, int decimals)
 {
@@ -285,7 +315,7 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
     case 'C': {
         const QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(QStringLiteral("yyyyMMdd"))
                                                                 : value.toString();
-        const QByteArray bytes = cp1252::encode(QStringView(text).left(field.width));
+        const QByteArray bytes = toCodePage(QStringView(text).left(field.width));
         const int n = std::min<int>(int(bytes.size()), field.width);
         std::memcpy(p, bytes.constData(), size_t(n));
         std::memset(p + n, ' ', size_t(field.width - n));

@@ -23,7 +23,7 @@ quint32 memoBlock(const FieldLayout &field, const char *fieldBytes);
 void putMemoBlock(const FieldLayout &field, char *fieldBytes, quint32 block);
 
 // Writes value into the field's bytes. Text is cut to the width and
-// padded; characters outside Windows-1252 become "?". Numbers are rounded
+// padded; characters outside Windows-1252 become their base letter or "?". Numbers are rounded
 // half away from zero to the field's decimals and right-aligned; a number
 // that does not fit, or a value of a type that cannot be converted, gives
 // an InvalidValue error naming the field and leaves the bytes unchanged.
@@ -32,6 +32,11 @@ Status encode(const FieldLayout &field, const QVariant &value, char *fieldBytes)
 
 // Writes the blank value of the field.
 void blank(const FieldLayout &field, char *fieldBytes);
+
+// Text in Windows-1252 for a table: characters outside the code page are
+// replaced by their base letter where they have one ("Ş" becomes "S", as
+// Windows' own conversion does), otherwise by "?".
+QByteArray toCodePage(QStringView text);
 
 // The text of number formatted to width and decimals, or nothing when it
 // does not fit (used by STR() as well).

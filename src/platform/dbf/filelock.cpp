@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 namespace dbf::filelock {
 
 namespace {
+
+int gTimeoutMs = 5000;
 
 int apply(int fd, qint64 offset, qint64 length, short type)
 {
@@ -47,6 +50,16 @@ int lock(int fd, qint64 offset, qint64 length, Mode mode, int timeoutMs)
         QThread::usleep(pauseUs);
         pauseUs = std::min(pauseUs * 2, 5000);
     }
+}
+
+int timeoutMs()
+{
+    return gTimeoutMs;
+}
+
+void setTimeoutMs(int milliseconds)
+{
+    gTimeoutMs = std::max(0, milliseconds);
 }
 
 void unlock(int fd, qint64 offset, qint64 length)

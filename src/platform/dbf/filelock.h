@@ -9,6 +9,7 @@
 //   HeaderRegion     held while appending (record count and end of file)
 //   MemoRegion       held while allocating blocks in the memo file
 //   RecordRegion + n held while record n is written
+//   UserFileRegion, UserRecordRegion + n   explicit locks (RLOCK, FLOCK)
 #pragma once
 
 #include <QtGlobal>
@@ -20,6 +21,11 @@ inline constexpr qint64 HeaderRegion = ShareRegion + 1;
 inline constexpr qint64 MemoRegion = ShareRegion + 2;
 inline constexpr qint64 IndexRegion = ShareRegion + 3; // for the index layer
 inline constexpr qint64 RecordRegion = ShareRegion + 16;
+// Explicit locks of callers (RLOCK, FLOCK), apart from the engine's own
+// write locks so that releasing one never drops the other: FLOCK holds
+// UserFileRegion exclusively, RLOCK holds it shared plus the record's byte.
+inline constexpr qint64 UserFileRegion = ShareRegion + 8;
+inline constexpr qint64 UserRecordRegion = ShareRegion + (qint64(1) << 40);
 
 enum class Mode { Shared, Exclusive };
 
@@ -36,7 +42,8 @@ int lock(int fd, qint64 offset, qint64 length, Mode mode, int timeoutMs);
 void unlock(int fd, qint64 offset, qint64 length);
 
 // Milliseconds the engine waits for a record or header lock before it
-// reports a lock failure.
-inline constexpr int DefaultTimeoutMs = 5000;
+// reports a lock failure: 5000 unless set otherwise (tests shorten it).
+int timeoutMs();
+void setTimeoutMs(int milliseconds);
 
 } // namespace dbf::filelock

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,7 +52,7 @@ bool pwriteAll(int fd, const char *buffer, qint64 size, qint64 offset)
 
 } // namespace
 
-Result<std::unique_ptr<MemoFile>> MemoFile::open(const QString &path, bool readOnly)
+Result<std::unique_ptr<MemoFile>> MemoFile::open(const QString &path, bool readOnly, Format format)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
@@ -65,6 +68,11 @@ Result<std::unique_ptr<MemoFile>> MemoFile::open(const QString &path, bool readO
     memo->mFd = fd;
     memo->mPath = path;
     memo->mReadOnly = readOnly;
+    memo->mFormat = format;
+    if (format == Format::Dbt) {
+        memo->mBlockSize = 512;
+        return memo;
+    }
     char header[8];
     if (!preadAll(fd, header, 8, 0))
         return makeError(ErrorKind::Corrupt, QStringLiteral("DBSERVER"), path,
@@ -111,6 +119,8 @@ Result<QByteArray> MemoFile::read(quint32 block) const
     struct stat st {};
     if (::fstat(mFd, &st) != 0)
         return ioError(QStringLiteral("Lesen"), errno);
+    if (mFormat == Format::Dbt)
+        return readDbt(block, st.st_size);
     const qint64 offset = qint64(block) * mBlockSize;
     auto pastEnd = [&] {
         return makeError(ErrorKind::Corrupt, QStringLiteral("FIELDGET"), mPath,
@@ -138,7 +148,7 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
     if (mReadOnly)
         return makeError(ErrorKind::ReadOnly, QStringLiteral("MEMO"), mPath,
                          QStringLiteral("Die Memodatei %1 ist nur zum Lesen geöffnet.").arg(mPath), 0, 0,
-                         GenCodeWrite);
+                         GenCodeReadOnly);
     if (bytes.isEmpty())
         return quint32(0);
     const qint64 needed = (8 + bytes.size() + mBlockSize - 1) / mBlockSize;
@@ -150,6 +160,8 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
     struct stat st {};
     if (::fstat(mFd, &st) != 0)
         return ioError(QStringLiteral("Schreiben"), errno);
+    if (mFormat == Format::Dbt)
+        return appendDbt(bytes, st.st_size);
 
     if (oldBlock != 0) {
         const qint64 offset = qint64(oldBlock) * mBlockSize;
@@ -181,6 +193,47 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
     if (!pwriteAll(mFd, data.constData(), data.size(), next * mBlockSize))
         return ioError(QStringLiteral("Schreiben"), errno);
     writeBE32(header, quint32(next + needed));
+    if (!pwriteAll(mFd, header, 4, 0))
+        return ioError(QStringLiteral("Schreiben"), errno);
+    return quint32(next);
+}
+
+Result<QByteArray> MemoFile::readDbt(quint32 block, qint64 fileSize) const
+{
+    const qint64 offset = qint64(block) * mBlockSize;
+    if (offset < mBlockSize || offset >= fileSize)
+        return makeError(ErrorKind::Corrupt, QStringLiteral("FIELDGET"), mPath,
+                         QStringLiteral("Die Memodatei %1 ist beschädigt: Block %2 liegt hinter dem Dateiende.")
+                             .arg(mPath)
+                             .arg(block),
+                         0, SubCodeCorrupt, GenCodeCorruption);
+    QByteArray text;
+    char chunk[512];
+    for (qint64 at = offset; at < fileSize; at += qint64(sizeof chunk)) {
+        const qint64 n = std::min<qint64>(qint64(sizeof chunk), fileSize - at);
+        if (!preadAll(mFd, chunk, n, at))
+            return ioError(QStringLiteral("Lesen"), errno);
+        const char *end = static_cast<const char *>(std::memchr(chunk, 0x1A, size_t(n)));
+        text.append(chunk, end ? end - chunk : n);
+        if (end)
+            break;
+    }
+    return text;
+}
+
+Result<quint32> MemoFile::appendDbt(const QByteArray &bytes, qint64 fileSize)
+{
+    char header[4];
+    if (!preadAll(mFd, header, 4, 0))
+        return ioError(QStringLiteral("Lesen"), errno);
+    const qint64 endBlock = (fileSize + mBlockSize - 1) / mBlockSize;
+    const qint64 next = std::max<qint64>({readLE32(header), endBlock, 1});
+    QByteArray data = bytes;
+    data.append("\x1a\x1a", 2);
+    data.append(QByteArray((mBlockSize - data.size() % mBlockSize) % mBlockSize, '\0'));
+    if (!pwriteAll(mFd, data.constData(), data.size(), next * mBlockSize))
+        return ioError(QStringLiteral("Schreiben"), errno);
+    writeLE32(header, quint32(next + data.size() / mBlockSize));
     if (!pwriteAll(mFd, header, 4, 0))
         return ioError(QStringLiteral("Schreiben"), errno);
     return quint32(next);

@@ -10,6 +10,10 @@
 // (as FoxPro does), otherwise into new blocks at the end; allocation reads
 // the free-block pointer anew under the table's memo lock, so several
 // workstations never hand out the same blocks.
+//
+// dBASE III tables (0x83) keep their memos in a .dbt file instead: 512-byte
+// blocks, [0..3] next free block little endian, each memo's text ended by
+// 0x1A 0x1A. Changed memos there always go to new blocks at the end.
 #pragma once
 
 #include "platform/dbf/dbferror.h"
@@ -23,9 +27,11 @@ namespace dbf {
 
 class MemoFile {
 public:
+    enum class Format { Fpt, Dbt };
+
     // Opens an existing memo file. Fails with MissingMemo (sub-code 2035)
     // when it does not exist, Corrupt when its header is impossible.
-    static Result<std::unique_ptr<MemoFile>> open(const QString &path, bool readOnly);
+    static Result<std::unique_ptr<MemoFile>> open(const QString &path, bool readOnly, Format format = Format::Fpt);
     // Writes a new empty memo file (block size 64) to path, replacing it.
     static Status create(const QString &path);
 
@@ -44,12 +50,17 @@ public:
 
     const QString &path() const { return mPath; }
     int blockSize() const { return mBlockSize; }
+    Format format() const { return mFormat; }
 
 private:
     MemoFile() = default;
     Error ioError(const QString &what, int err) const;
 
+    Result<QByteArray> readDbt(quint32 block, qint64 fileSize) const;
+    Result<quint32> appendDbt(const QByteArray &bytes, qint64 fileSize);
+
     QString mPath;
+    Format mFormat = Format::Fpt;
     int mFd = -1;
     int mBlockSize = 64;
     bool mReadOnly = false;

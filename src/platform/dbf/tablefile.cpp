@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -98,14 +99,14 @@ Error TableFile::ioError(const QString &operation, const QString &what, int err)
 Error TableFile::needsWrite(const QString &operation) const
 {
     return makeError(ErrorKind::ReadOnly, operation, mPath,
-                     QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mPath), 0, 0, GenCodeWrite);
+                     QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mPath), 0, 0, GenCodeReadOnly);
 }
 
 Error TableFile::needsExclusive(const QString &operation) const
 {
     return makeError(ErrorKind::NeedsExclusive, operation, mPath,
                      QStringLiteral("Die Tabelle %1 muss dafür exklusiv geöffnet sein.").arg(mPath), 0, 0,
-                     GenCodeOpen);
+                     GenCodeShared);
 }
 
 Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const OpenOptions &options)
@@ -155,7 +156,11 @@ Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const Op
         return header.error();
     table->mHeader = header.value();
 
-    const qint64 available = (size - headerLength) / table->mHeader.recordLength;
+    // The size after the header: an append by another workstation between
+    // the two reads makes the file longer, never the count larger than it.
+    if (::fstat(fd, &st) != 0)
+        return table->ioError(op, QStringLiteral("Öffnen"), errno);
+    const qint64 available = (qint64(st.st_size) - headerLength) / table->mHeader.recordLength;
     table->mCount = table->mHeader.recordCount;
     if (qint64(table->mHeader.recordCount) > available) {
         table->mWarning = makeError(
@@ -171,14 +176,21 @@ Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const Op
     }
 
     if (table->mHeader.hasMemoFields()) {
-        const std::optional<QString> memoPath =
-            pathresolver::findExisting(QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
-                                       + QStringLiteral(".fpt"));
+        bool dbt = table->mHeader.version == VersionDbase3Memo;
+        const QString base = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName();
+        const QString expected = base + (dbt ? QStringLiteral(".dbt") : QStringLiteral(".fpt"));
+        std::optional<QString> memoPath = pathresolver::findExisting(expected);
+        if (!memoPath && table->mHeader.version == VersionDbase3) {
+            // Some writers mark a table with a .dbt memo file as plain dBASE III.
+            memoPath = pathresolver::findExisting(base + QStringLiteral(".dbt"));
+            dbt = memoPath.has_value();
+        }
         if (!memoPath)
-            return makeError(ErrorKind::MissingMemo, op, memoPathFor(path),
+            return makeError(ErrorKind::MissingMemo, op, expected,
                              QStringLiteral("Die Memodatei zur Tabelle %1 fehlt.").arg(path), 0, SubCodeMemoMissing,
                              GenCodeOpen);
-        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(*memoPath, table->mOptions.readOnly);
+        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(
+            *memoPath, table->mOptions.readOnly, dbt ? MemoFile::Format::Dbt : MemoFile::Format::Fpt);
         if (!memo)
             return memo.error();
         table->mMemo = std::move(memo.value());
@@ -229,7 +241,7 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     if (mOptions.readOnly)
         return needsWrite(op);
     const int lockResult =
-        filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::DefaultTimeoutMs);
+        filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
     if (lockResult != 0)
         return makeError(ErrorKind::Locked, op, mPath,
                          QStringLiteral("Die Tabelle %1 konnte zum Anfügen nicht gesperrt werden.").arg(mPath),
@@ -262,10 +274,34 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     return mCount;
 }
 
+Status TableFile::setStructuralIndexFlag(bool present)
+{
+    const QString op = QStringLiteral("SETINDEX");
+    if (mOptions.readOnly)
+        return needsWrite(op);
+    if (filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs()) != 0)
+        return makeError(ErrorKind::Locked, op, mPath,
+                         QStringLiteral("Der Kopf der Tabelle %1 konnte nicht gesperrt werden.").arg(mPath),
+                         OsLockViolation, 0, GenCodeLock);
+    char flags = 0;
+    Status result;
+    if (!preadAll(mFd, &flags, 1, 28)) {
+        result = ioError(op, QStringLiteral("Lesen"), errno);
+    } else {
+        flags = char(present ? (flags | 0x01) : (flags & ~0x01));
+        if (!pwriteAll(mFd, &flags, 1, 28))
+            result = ioError(op, QStringLiteral("Schreiben"), errno);
+        else
+            mHeader.flags = static_cast<unsigned char>(flags);
+    }
+    filelock::unlock(mFd, filelock::HeaderRegion, 1);
+    return result;
+}
+
 Status TableFile::lockRecord(quint32 recno)
 {
     const int result = filelock::lock(mFd, filelock::RecordRegion + recno, 1, filelock::Mode::Exclusive,
-                                      filelock::DefaultTimeoutMs);
+                                      filelock::timeoutMs());
     if (result != 0)
         return makeError(ErrorKind::Locked, QStringLiteral("COMMIT"), mPath,
                          QStringLiteral("Satz %1 der Tabelle %2 ist gesperrt.").arg(recno).arg(mPath),
@@ -281,7 +317,7 @@ void TableFile::unlockRecord(quint32 recno)
 Status TableFile::lockMemo()
 {
     const int result =
-        filelock::lock(mFd, filelock::MemoRegion, 1, filelock::Mode::Exclusive, filelock::DefaultTimeoutMs);
+        filelock::lock(mFd, filelock::MemoRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
     if (result != 0)
         return makeError(ErrorKind::Locked, QStringLiteral("COMMIT"), mPath,
                          QStringLiteral("Die Memodatei der Tabelle %1 ist gesperrt.").arg(mPath), OsLockViolation, 0,
@@ -340,10 +376,20 @@ Status TableFile::zap()
         return s;
     if (mMemo) {
         const QString memoPath = mMemo->path();
+        const MemoFile::Format format = mMemo->format();
         mMemo.reset();
-        if (Status s = MemoFile::create(memoPath))
+        if (format == MemoFile::Format::Dbt) {
+            // dBASE III memo file: a 512-byte header with the next free block 1.
+            QByteArray header(512, '\0');
+            writeLE32(header.data(), 1);
+            QSaveFile file(memoPath);
+            if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit())
+                return makeError(ErrorKind::Io, op, memoPath,
+                                 QStringLiteral("Die Memodatei %1 konnte nicht geleert werden.").arg(memoPath));
+        } else if (Status s = MemoFile::create(memoPath)) {
             return s;
-        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(memoPath, false);
+        }
+        Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(memoPath, false, format);
         if (!memo)
             return memo.error();
         mMemo = std::move(memo.value());
@@ -384,7 +430,7 @@ Status TableFile::create(const QString &path, const Structure &structure)
 {
     const QString op = QStringLiteral("DBCREATE");
     if (std::optional<QString> problem = checkStructure(structure))
-        return makeError(ErrorKind::InvalidArgument, op, path, *problem, 0, 0, GenCodeArgument);
+        return makeError(ErrorKind::InvalidArgument, op, path, *problem, 0, 0, GenCodeCreate);
 
     const QByteArray native = QFile::encodeName(path);
     // Refuse to replace a table that somebody has open.

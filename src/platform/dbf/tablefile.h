@@ -81,6 +81,11 @@ public:
     Result<quint32> appendRecord(const char *record,
                                  const std::function<Status(quint32 recno)> &whileLocked = {});
 
+    // Sets or clears the header's "structural index" flag (byte 28, bit 0),
+    // which tells other programs that a .cdx of the same name belongs to the
+    // table. Written under the header lock.
+    Status setStructuralIndexFlag(bool present);
+
     Status lockRecord(quint32 recno);
     void unlockRecord(quint32 recno);
     Status lockMemo();

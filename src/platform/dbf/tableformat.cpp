@@ -92,15 +92,13 @@ Result<TableHeader> parseFixedHeader(const QByteArray &bytes, const QString &fil
     case VersionVisualFoxPro:
     case VersionVisualFoxProAutoinc:
     case VersionVisualFoxProVarchar:
-    case 0x8B: // dBASE IV with memo: same record layout
-    case 0x04:
         break;
     default:
         return makeError(ErrorKind::Unsupported, QStringLiteral("DBSERVER"), fileName,
                          QStringLiteral("Die Datei %1 ist keine Tabelle eines bekannten Formats (Kennung 0x%2).")
                              .arg(fileName)
                              .arg(h.version, 2, 16, QLatin1Char('0')),
-                         0, SubCodeCorrupt, GenCodeCorruption);
+                         0, SubCodeCorrupt, GenCodeUnsupported);
     }
     return h;
 }
@@ -120,7 +118,6 @@ Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName
     const char *p = bytes.constData();
     int pos = HeaderSize;
     int offset = 1;
-    QSet<QString> names;
     while (true) {
         if (pos >= h.headerLength)
             return corrupt(fileName, QStringLiteral("das Ende der Feldliste fehlt"));
@@ -146,6 +143,18 @@ Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName
         }
         if (f.name.isEmpty())
             return corrupt(fileName, QStringLiteral("ein Feld ohne Namen"));
+        if (vfp && f.type == '0') {
+            f.width = widthByte;
+            f.decimals = 0;
+            if (f.width < 1)
+                return corrupt(fileName, QStringLiteral("das Feld %1 hat eine unmögliche Breite 0").arg(f.name),
+                               f.name);
+            f.offset = offset;
+            offset += f.width;
+            h.systemFields.append(f);
+            pos += DescriptorSize;
+            continue;
+        }
         if (f.type == 'M' && f.width == 4)
             f.binaryMemo = true;
         const QString problem = widthProblem(f.type, f.width, f.decimals, vfp);
@@ -155,13 +164,10 @@ Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName
                                  QStringLiteral("Das Feld %1 der Tabelle %2 hat den Typ \"%3\", den das Programm "
                                                 "nicht verarbeiten kann.")
                                      .arg(f.name, fileName, QString(QLatin1Char(f.type))),
-                                 0, SubCodeUnsupportedType, GenCodeCorruption, f.name);
+                                 0, SubCodeUnsupportedType, GenCodeUnsupported, f.name);
             return corrupt(fileName, QStringLiteral("das Feld %1 hat eine unmögliche %2").arg(f.name, problem),
                            f.name);
         }
-        if (names.contains(f.name))
-            return corrupt(fileName, QStringLiteral("das Feld %1 kommt doppelt vor").arg(f.name), f.name);
-        names.insert(f.name);
         f.offset = offset;
         offset += f.width;
         h.fields.append(f);
@@ -171,6 +177,14 @@ Result<TableHeader> parseHeader(const QByteArray &bytes, const QString &fileName
     }
     if (h.fields.isEmpty())
         return corrupt(fileName, QStringLiteral("die Tabelle hat keine Felder"));
+    QList<QString> names;
+    names.reserve(h.fields.size());
+    for (const FieldLayout &f : h.fields)
+        names.append(f.name);
+    std::sort(names.begin(), names.end());
+    const auto twice = std::adjacent_find(names.cbegin(), names.cend());
+    if (twice != names.cend())
+        return corrupt(fileName, QStringLiteral("das Feld %1 kommt doppelt vor").arg(*twice), *twice);
     if (offset > h.recordLength)
         return corrupt(fileName, QStringLiteral("die Satzlänge %1 ist kleiner als die Summe der Feldbreiten %2")
                                      .arg(h.recordLength)

@@ -15,7 +15,9 @@
 // offset of the field in the record (FoxPro; dBASE III leaves it 0);
 // [16] width; [17] decimals (for C fields the high byte of the width, so
 // text fields reach 65535 characters); [18] flags (Visual FoxPro: 0x01
-// system field, 0x02 nullable).
+// system field, 0x02 nullable). The system field _NULLFLAGS (type '0')
+// holds one bit per nullable field; it is not shown as a field, and a
+// NULL reads as the blank value.
 //
 // Record: one byte deletion mark (' ' or '*'), then the fields in order.
 //   C  text, Windows-1252, padded with blanks
@@ -73,6 +75,9 @@ struct TableHeader {
     unsigned char flags = 0;
     unsigned char codePage = 0;
     QList<FieldLayout> fields;
+    // Visual FoxPro system fields (the null flags, type '0'): kept out of
+    // the field list, their bytes zero in new records.
+    QList<FieldLayout> systemFields;
 
     bool hasMemoFields() const;
     Structure structure() const;

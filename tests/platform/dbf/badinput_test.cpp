@@ -143,3 +143,67 @@ TEST(BadInput, DamagedMemoHeader)
     EXPECT_FALSE(server.USED());
     EXPECT_EQ(server.lastError()->kind, ErrorKind::Corrupt);
 }
+
+// Every single-byte change of the header and of the first record, and
+// every cut of the file, must open cleanly or fail with an error: never a
+// crash, never a read past a buffer (the sanitizers watch).
+TEST(BadInput, NoDamageToTheHeaderCrashes)
+{
+    QTemporaryDir dir;
+    const QString path = goodTable(dir);
+    const QByteArray good = readAll(path);
+    const QByteArray values = QByteArray::fromRawData("\x00\x01\x7f\x80\xff\x0d\x20\x2a", 8);
+    int opened = 0;
+    auto exercise = [&](const QByteArray &bytes) {
+        writeAll(path, bytes);
+        DBSERVER server(path, true, true);
+        if (!server.USED()) {
+            EXPECT_TRUE(server.lastError().has_value());
+            return;
+        }
+        ++opened;
+        for (server.GOTOP(); !server.ISEOF(); server.SKIP())
+            for (int f = 1; f <= server.FCOUNT(); ++f)
+                server.FIELDGET(f);
+        server.GOBOTTOM();
+        server.SKIP(-1);
+        server.GOTO(2);
+        server.DBSTRUCT();
+    };
+    for (int position = 0; position < kHeaderLength + kRecordLength; ++position) {
+        for (char value : values) {
+            QByteArray bytes = good;
+            bytes[position] = value;
+            exercise(bytes);
+        }
+    }
+    for (int size = 0; size < good.size(); size += 3)
+        exercise(good.left(size));
+    EXPECT_GT(opened, 0);
+}
+
+TEST(BadInput, NoDamageToTheMemoFileCrashes)
+{
+    QTemporaryDir dir;
+    const QString path = goodTable(dir);
+    const QString memoPath = dir.filePath("t.fpt");
+    const QByteArray good = readAll(memoPath);
+    const QByteArray values = QByteArray::fromRawData("\x00\x01\x7f\x80\xff", 5);
+    auto exercise = [&](const QByteArray &bytes) {
+        writeAll(memoPath, bytes);
+        DBSERVER server(path, true, true);
+        if (!server.USED())
+            return;
+        for (server.GOTOP(); !server.ISEOF(); server.SKIP())
+            server.FIELDGET("NOTIZ");
+    };
+    for (int position = 0; position < good.size(); position += (position < 8 || position >= 512) ? 1 : 61) {
+        for (char value : values) {
+            QByteArray bytes = good;
+            bytes[position] = value;
+            exercise(bytes);
+        }
+    }
+    for (int size = 0; size < good.size(); size += 7)
+        exercise(good.left(size));
+}

@@ -3,6 +3,7 @@
 //   append TABLE COUNT TAG        appends COUNT records (NAME = TAG-i, NR = i)
 //   change TABLE RECNO FIELD N    writes 1..N into FIELD of record RECNO, committing each
 //   stream TABLE                  appends records forever, printing each finished record number
+//   hold TABLE                    keeps the table open until its standard input closes
 // Exit code 0 on success, 1 with the error on stderr otherwise.
 #include "platform/dbf/dbserver.h"
 
@@ -66,6 +67,13 @@ int main(int argc, char **argv)
                 return failWith(server, "put");
             if (!server.COMMIT())
                 return failWith(server, "commit");
+        }
+        return server.CLOSE() ? 0 : failWith(server, "close");
+    }
+    if (job == "hold") {
+        std::printf("open\n");
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
         }
         return server.CLOSE() ? 0 : failWith(server, "close");
     }

@@ -1,6 +1,8 @@
 #include "dbftestsupport.h"
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/filelock.h"
+#include "testenvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -591,4 +593,116 @@ TEST(DbCreate, CreatesInTheDefaultDirectoryAndReportsErrors)
     EXPECT_TRUE(QFile::exists(dir.filePath("Klassen.dbf")));
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported.first().kind, ErrorKind::InvalidArgument);
+}
+
+TEST(DbaseThreeMemo, MemosOfADbtFileAreReadAndWritten)
+{
+    QTemporaryDir dir;
+    for (const char *ext : {".dbf", ".dbt"}) {
+        const QString name = QString("hand_db3memo") + ext;
+        ASSERT_TRUE(QFile::copy(qvtest::fixturesFolder() + "/dbf/" + name, dir.filePath(name)));
+        QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    {
+        DBSERVER server(dir.filePath("hand_db3memo.dbf"));
+        ASSERT_TRUE(server.USED()) << errorText(server);
+        server.GOTO(2);
+        server.FIELDPUT("NOTIZ", QString::fromUtf8("neu geschrieben ä"));
+        server.GOTO(1);
+        server.FIELDPUT("NOTIZ", QString::fromUtf8("geändert"));
+    }
+    DBSERVER server(dir.filePath("hand_db3memo.dbf"));
+    EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant(QString::fromUtf8("geändert")));
+    server.GOTO(2);
+    EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant(QString::fromUtf8("neu geschrieben ä")));
+    server.GOTO(3);
+    EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant(QString("lang ").repeated(150)));
+}
+
+TEST_F(DbServerTest, AppendFromItselfDoublesOnce)
+{
+    fill({"A", "B"});
+    DBSERVER source(path);
+    DBSERVER target(path);
+    ASSERT_TRUE(target.APPENDDB(source)) << errorText(target);
+    EXPECT_EQ(walk(target), QStringList({"A", "B", "A", "B"}));
+}
+
+TEST_F(DbServerTest, ExplicitLocksExcludeEachOther)
+{
+    fill({"A", "B"});
+    const int timeout = filelock::timeoutMs();
+    filelock::setTimeoutMs(50);
+    DBSERVER first(path);
+    DBSERVER second(path);
+    ASSERT_TRUE(first.RLOCK(1));
+    EXPECT_TRUE(second.RLOCK(2));
+    EXPECT_FALSE(first.FLOCK());
+    ASSERT_TRUE(first.lastError().has_value());
+    EXPECT_EQ(first.lastError()->kind, ErrorKind::Locked);
+    EXPECT_EQ(first.lastError()->genCode, 41);
+    second.UNLOCK();
+    EXPECT_TRUE(first.FLOCK());
+    EXPECT_FALSE(second.RLOCK(1));
+    // The engine's own writes are not held up by explicit locks.
+    second.FIELDPUT("NAME", "X");
+    EXPECT_TRUE(second.COMMIT()) << errorText(second);
+    first.CLOSE();
+    EXPECT_TRUE(second.RLOCK(1));
+    EXPECT_FALSE(second.RLOCK(7));
+    filelock::setTimeoutMs(timeout);
+}
+
+TEST_F(DbServerTest, StructuralIndexFlagIsWrittenIntoTheHeader)
+{
+    {
+        DBSERVER server(path);
+        ASSERT_FALSE(server.tableFile()->setStructuralIndexFlag(true).has_value());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(static_cast<unsigned char>(file.readAll().at(28)), 0x01);
+}
+
+TEST(VisualFoxPro, NullFlagsStayHiddenAndNewRecordsHaveThemCleared)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nullable.dbf");
+    ASSERT_TRUE(QFile::copy(qvtest::fixturesFolder() + "/dbf/hand_vfp_nullable.dbf", path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        DBSERVER server(path);
+        ASSERT_TRUE(server.USED()) << errorText(server);
+        EXPECT_EQ(server.FCOUNT(), 2);
+        EXPECT_EQ(server.FIELDPOS("_NULLFLAGS"), 0);
+        ASSERT_TRUE(server.APPEND());
+        server.FIELDPUT("ZAHL", 7.5);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.right(2), QByteArray("\0\x1a", 2));
+    DBSERVER server(path);
+    server.GOTO(3);
+    EXPECT_EQ(server.FIELDGET("ZAHL"), QVariant(7.5));
+}
+
+TEST(DbaseThreeMemo, ZapKeepsTheDbtFormat)
+{
+    QTemporaryDir dir;
+    for (const char *ext : {".dbf", ".dbt"}) {
+        const QString name = QString("hand_db3memo") + ext;
+        ASSERT_TRUE(QFile::copy(qvtest::fixturesFolder() + "/dbf/" + name, dir.filePath(name)));
+        QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    {
+        DBSERVER server(dir.filePath("hand_db3memo.dbf"), false);
+        ASSERT_TRUE(server.ZAP()) << errorText(server);
+        ASSERT_TRUE(server.APPEND());
+        server.FIELDPUT("NOTIZ", "nach dem Leeren");
+    }
+    DBSERVER server(dir.filePath("hand_db3memo.dbf"));
+    EXPECT_EQ(server.RECCOUNT(), 1u);
+    EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant("nach dem Leeren"));
+    EXPECT_EQ(QFileInfo(dir.filePath("hand_db3memo.dbt")).size(), 1024);
 }

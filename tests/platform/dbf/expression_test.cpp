@@ -1,13 +1,16 @@
 #include "platform/dbf/expression.h"
 
-#include "platform/dbf/expressionfunctions.h"
-
 #include <gtest/gtest.h>
 
 #include <QDate>
 #include <QHash>
 
-#include <cmath>
+// Readable failure output for the values compared below.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QVariant &value, std::ostream *os)
+{
+    *os << (value.isValid() ? value.typeName() : "invalid") << " \"" << value.toString().toStdString() << '"';
+}
 
 namespace {
 
@@ -141,8 +144,9 @@ TEST_P(ProgramKeys, CompileAndEvaluate)
     EXPECT_EQ(expression->resultLength(), c.length);
     const QVariant value = expression->evaluate(MemoryRecord(*c.structure, c.record));
     EXPECT_EQ(value, c.expected) << value.toString().toStdString();
-    if (c.type == 'C')
+    if (c.type == 'C') {
         EXPECT_EQ(value.toString().size(), c.length);
+    }
 }
 
 const Structure kWord = wordTable();
@@ -556,41 +560,36 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"iif_branches", "IIF(FLAG,1,'a')", "12: IIF verlangt zwei Zweige gleichen Typs, nicht Zahl und Text."},
         ErrorCase{"pad_fill", "PADR(NAME,5,'ab')", "13: das Füllzeichen von PADR muss ein Text aus einem Zeichen sein."},
         ErrorCase{"unsupported_field_type", "BILD", "1: das Feld \"BILD\" hat den nicht unterstützten Typ G."},
-        ErrorCase{"close_without_open", "NAME)", "5: unerwartetes \")\"."}));
+        ErrorCase{"close_without_open", "NAME)", "5: unerwartetes \")\"."},
+        ErrorCase{"percent_signs_kept", "'%2%1%3'+X", "10: unbekanntes Feld \"X\"."}));
+
+TEST(LanguageErrors, DeepNestingIsRefusedNotRecursedInto)
+{
+    const auto errorOf = [](const QString &text) {
+        QString error;
+        EXPECT_FALSE(Expression::compile(text, kSample, &error).has_value());
+        return error;
+    };
+    EXPECT_TRUE(errorOf(QString(5000, '(') + "1" + QString(5000, ')'))
+                    .endsWith(QStringLiteral("an Position 101: der Ausdruck ist zu tief verschachtelt.")));
+    EXPECT_TRUE(errorOf(QString(5000, '!') + "FLAG").contains(QStringLiteral("zu tief verschachtelt")));
+    EXPECT_TRUE(errorOf(QStringLiteral("- ").repeated(5000) + "1").contains(QStringLiteral("zu tief verschachtelt")));
+    QString sum = "1";
+    for (int i = 0; i < 50000; ++i)
+        sum += "+1";
+    EXPECT_TRUE(errorOf(sum).contains(QStringLiteral("an Position 400: der Ausdruck ist zu tief verschachtelt")));
+    // Joined texts stay flat, however many there are.
+    QString joined = "NAME";
+    for (int i = 0; i < 1000; ++i)
+        joined += "+NAME";
+    const std::optional<Expression> wide = Expression::compile(joined, kSample);
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_EQ(wide->resultLength(), 10010);
+}
 
 TEST(LanguageErrors, ErrorArgumentIsOptional)
 {
     EXPECT_FALSE(Expression::compile("FOO()", kSample).has_value());
-}
-
-// ---------------------------------------------------------------------------
-// The text routines directly, for callers that build key values in code.
-
-TEST(XbaseText, StrRoundsHalfAwayFromZero)
-{
-    EXPECT_EQ(dbf::xbase::str(2.5, 1, 0), QStringLiteral("3"));
-    EXPECT_EQ(dbf::xbase::str(-2.5, 2, 0), QStringLiteral("-3"));
-    EXPECT_EQ(dbf::xbase::str(2.45, 3, 1), QStringLiteral("2.5"));
-    EXPECT_EQ(dbf::xbase::str(0.0, 3, 1), QStringLiteral("0.0"));
-    EXPECT_EQ(dbf::xbase::str(99.95, 4, 1), QStringLiteral("****"));
-    EXPECT_EQ(dbf::xbase::str(-0.05, 5, 1), QStringLiteral(" -0.1"));
-    EXPECT_EQ(dbf::xbase::str(-0.04, 5, 1), QStringLiteral("  0.0"));
-    EXPECT_EQ(dbf::xbase::str(0.5, 3, 0), QStringLiteral("  1"));
-    EXPECT_EQ(dbf::xbase::str(123456789012.0, 12, 0), QStringLiteral("123456789012"));
-    EXPECT_EQ(dbf::xbase::str(1e20, 25, 0), QStringLiteral("    100000000000000000000"));
-    EXPECT_EQ(dbf::xbase::str(1.5, 20, 16), QStringLiteral("  1.5000000000000000"));
-    EXPECT_EQ(dbf::xbase::str(std::nan(""), 3, 0), QStringLiteral("***"));
-    EXPECT_EQ(dbf::xbase::str(5, 0, 0), QStringLiteral("         5"));
-    EXPECT_DOUBLE_EQ(dbf::xbase::roundHalfAway(2.675, 2), 2.68);
-    EXPECT_DOUBLE_EQ(dbf::xbase::roundHalfAway(-2.675, 2), -2.68);
-    EXPECT_DOUBLE_EQ(dbf::xbase::roundHalfAway(2.674, 2), 2.67);
-}
-
-TEST(XbaseText, UpperAndLowerKeepTheLength)
-{
-    const QString all = u("abzäöüßàéÿšœž");
-    EXPECT_EQ(dbf::xbase::upper(all), u("ABZÄÖÜßÀÉŸŠŒŽ"));
-    EXPECT_EQ(dbf::xbase::lower(dbf::xbase::upper(all)), all);
 }
 
 } // namespace

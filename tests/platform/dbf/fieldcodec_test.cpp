@@ -111,6 +111,8 @@ TEST(FieldCodec, EncodeTable)
         {'C', 5, 0, QString("Abcdefg"), "Abcde"},
         {'C', 5, 0, QString::fromUtf8("Öl€"), "\xd6l\x80  "},
         {'C', 3, 0, QString::fromUtf8("ж"), "?  "},
+        {'C', 6, 0, QString::fromUtf8("Şahinı"), "Sahin?"},
+        {'C', 4, 0, QString::fromUtf8("Đoğan"), "?oga"},
         {'C', 3, 0, QVariant(), "   "},
         {'N', 5, 1, QString("2,5"), "  2.5"},
         {'N', 5, 1, QVariant(), "     "},

@@ -125,3 +125,28 @@ TEST(MultiProcess, KilledWriterLeavesATableThatOpensWithEveryFinishedRecord)
     // The table stays writable.
     EXPECT_TRUE(server.APPEND()) << dbftest::errorText(server);
 }
+
+TEST(MultiProcess, ExclusiveUseIsRefusedWhileAnotherProcessHasTheTableOpen)
+{
+    QTemporaryDir dir;
+    const QString path = dbftest::createTable(dir, "belegt.dbf", kStructure);
+    QProcess holder;
+    holder.start(helper(), {"hold", path});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    ASSERT_EQ(holder.readLine().trimmed(), "open");
+    {
+        DBSERVER exclusive(path, false);
+        EXPECT_FALSE(exclusive.USED());
+        ASSERT_TRUE(exclusive.lastError().has_value());
+        EXPECT_EQ(exclusive.lastError()->kind, ErrorKind::InUse);
+        EXPECT_EQ(exclusive.lastError()->osCode, 32);
+        DBSERVER shared(path);
+        EXPECT_TRUE(shared.USED());
+        EXPECT_FALSE(shared.PACK());
+    }
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    EXPECT_EQ(holder.exitCode(), 0);
+    DBSERVER exclusive(path, false);
+    EXPECT_TRUE(exclusive.USED()) << dbftest::errorText(exclusive);
+}
