@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include "settings/windows/dlgpwneu.h"
@@ -197,7 +198,8 @@ TEST_F(WinShellTest, PasswordChangeCommandStoresTheNewPassword)
         ASSERT_NE(dialog, nullptr);
         auto *old = dialog->findChild<QLineEdit *>(QStringLiteral("SLEPWALT"));
         old->setText(QStringLiteral("alt1"));
-        emit old->returnPressed();
+        QTest::keyClick(old, Qt::Key_Return);
+        ASSERT_TRUE(dialog->findChild<QLineEdit *>(QStringLiteral("SLEPWNEU"))->isEnabled());
         dialog->findChild<QLineEdit *>(QStringLiteral("SLEPWNEU"))->setText(QStringLiteral("neu12"));
         dialog->findChild<QLineEdit *>(QStringLiteral("SLEPWNEU2"))->setText(QStringLiteral("neu12"));
         dialog->findChild<QPushButton *>(QStringLiteral("PSHOK"))->click();
