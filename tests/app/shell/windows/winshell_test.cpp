@@ -5,6 +5,7 @@
 #include "app/windows/shellmenubuilder.h"
 #include "app/windows/shellcommands.h"
 #include "app/windows/winshell.h"
+#include "app/windows/windowclasses.h"
 #include "settings/userlog.h"
 #include "recordinguserinterface.h"
 #include "settings/inifile.h"
@@ -74,7 +75,7 @@ TEST_F(WinShellTest, DispatchPrefersOwnMethodThenOwnerThenWindowClass)
     mShell.setOwner(&owner);
     QStringList ran;
     mShell.registerMethod(QStringLiteral("EIGEN"), [&ran] { ran << "shell"; });
-    WINSHELL::registerWindowClass(QStringLiteral("FENSTERKLASSE"), [&ran](WINSHELL *owner) -> QWidget * {
+    registerWindowClass(QStringLiteral("FENSTERKLASSE"), [&ran](QWidget *owner) -> QWidget * {
         ran << "window";
         auto *dialog = new QDialog(owner);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
