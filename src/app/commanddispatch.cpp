@@ -1,5 +1,6 @@
 #include "commanddispatch.h"
 
+#include "datamenus.h"
 #include "shellmenu.h"
 
 const QStringList &pendingCommands()
@@ -16,6 +17,8 @@ const QStringList &pendingCommands()
         // maintenance and online services (17)
         "REORGANISATION", "FILECHECKMENU", "BACKUP", "RESTORE", "HELPABOUTDIALOG", "INETUPDATE", "HOTLINEDIREKT",
         "GETQVFEEDS", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG", "NVORDNUNG", "SHOWPATCHES", "SYSTEMINFO",
+        // the hotline dialog of the data-window menus (17)
+        "HOTLINE",
     };
     return names;
 }
@@ -28,10 +31,12 @@ bool isPendingCommand(const QString &eventName)
 QString notYetAvailableText(const QString &eventName)
 {
     QString caption = eventName;
-    for (const MenuEntry &entry : shellMenuEntries()) {
-        if (entry.kind == MenuEntryKind::Item && QString::fromUtf8(entry.eventName) == eventName) {
-            caption = menuItemCaption(entry).remove(QLatin1Char('&'));
-            break;
+    for (std::span<const MenuEntry> table :
+         {shellMenuEntries(), dataMenuEntries(DataMenu::MENDATA), dataMenuEntries(DataMenu::MENDATA2)}) {
+        for (const MenuEntry &entry : table) {
+            if (entry.kind == MenuEntryKind::Item && QString::fromUtf8(entry.eventName) == eventName)
+                return QStringLiteral("Die Funktion \"%1\" ist in dieser Programmversion noch nicht verfügbar.")
+                    .arg(menuItemCaption(entry).remove(QLatin1Char('&')));
         }
     }
     return QStringLiteral("Die Funktion \"%1\" ist in dieser Programmversion noch nicht verfügbar.").arg(caption);

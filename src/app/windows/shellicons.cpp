@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 
 namespace {
 
@@ -165,6 +166,35 @@ void paint(QPainter &p, int number)
         p.drawEllipse(QPointF(7.5, 8), 0.8, 0.8);
         arrow(p, QPointF(8, 8), QPointF(15, 8), kRed);
         break;
+    case 19: {  // magnifying glass
+        p.setPen(QPen(kInk, 1.6));
+        p.setBrush(QColor(220, 235, 250));
+        p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        p.setPen(QPen(kInk, 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
+        break;
+    }
+    case 20:  // double arrow to the left
+    case 21:  // double arrow to the right
+    case 22:  // double arrow to the left against a bar
+    case 23: {  // double arrow to the right against a bar
+        const bool left = number == 20 || number == 22;
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        for (double offset : {0.0, 5.0}) {
+            QPolygonF head;
+            if (left)
+                head << QPointF(3 + offset, 8) << QPointF(8 + offset, 3) << QPointF(8 + offset, 13);
+            else
+                head << QPointF(13 - offset, 8) << QPointF(8 - offset, 3) << QPointF(8 - offset, 13);
+            p.drawPolygon(head);
+        }
+        if (number == 22)
+            p.drawRect(QRectF(1, 3, 1.8, 10));
+        if (number == 23)
+            p.drawRect(QRectF(13.2, 3, 1.8, 10));
+        break;
+    }
     case 4:  // red cross
         p.setPen(QPen(kRed, 2.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(3, 3), QPointF(13, 13));

@@ -9,13 +9,14 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-MENSHELL::MENSHELL(QMenuBar *bar, QToolBar *toolBar, const QString &commandLine, QObject *parent)
+TableMenu::TableMenu(QMenuBar *bar, QToolBar *toolBar, std::span<const MenuEntry> entries,
+                     std::span<const ToolbarEntry> toolbar, std::span<const MenuImage> images,
+                     const std::function<bool(const MenuEntry &)> &include, QObject *parent)
     : QObject(parent)
 {
-    const bool withReportDesigner = reportDesignerWanted(commandLine);
     std::vector<std::pair<int, QString>> registered;
 
-    for (const MenuEntry &entry : shellMenuEntries()) {
+    for (const MenuEntry &entry : entries) {
         QMenu *owner = entry.parent == 0 ? nullptr : mPopups.value(entry.parent);
         if (entry.parent != 0 && !owner)
             continue;
@@ -33,7 +34,7 @@ MENSHELL::MENSHELL(QMenuBar *bar, QToolBar *toolBar, const QString &commandLine,
             break;
         }
         case MenuEntryKind::Item: {
-            if (entry.id == kReportDesignerItem && !withReportDesigner)
+            if (include && !include(entry))
                 break;
             QAction *action = owner->addAction(menuItemCaption(entry));
             const QString eventName = QString::fromUtf8(entry.eventName);
@@ -52,7 +53,7 @@ MENSHELL::MENSHELL(QMenuBar *bar, QToolBar *toolBar, const QString &commandLine,
         }
     }
 
-    for (const MenuImage &image : shellMenuImages()) {
+    for (const MenuImage &image : images) {
         if (QAction *action = mActions.value(image.menuId))
             action->setIcon(shellImage(image.image));
     }
@@ -60,7 +61,7 @@ MENSHELL::MENSHELL(QMenuBar *bar, QToolBar *toolBar, const QString &commandLine,
     if (toolBar) {
         toolBar->setIconSize(QSize(16, 16));
         toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        for (const ToolbarEntry &button : shellToolbarEntries()) {
+        for (const ToolbarEntry &button : toolbar) {
             if (button.menuId == 0) {
                 toolBar->addSeparator();
                 continue;
@@ -85,4 +86,25 @@ MENSHELL::MENSHELL(QMenuBar *bar, QToolBar *toolBar, const QString &commandLine,
     });
 }
 
-MENSHELL::~MENSHELL() = default;
+TableMenu::~TableMenu() = default;
+
+MENSHELL::MENSHELL(QMenuBar *bar, QToolBar *toolBar, const QString &commandLine, QObject *parent)
+    : TableMenu(bar, toolBar, shellMenuEntries(), shellToolbarEntries(), shellMenuImages(),
+                [withReportDesigner = reportDesignerWanted(commandLine)](const MenuEntry &entry) {
+                    return entry.id != kReportDesignerItem || withReportDesigner;
+                },
+                parent)
+{
+}
+
+MENDATA::MENDATA(QMenuBar *bar, QToolBar *toolBar, QObject *parent)
+    : TableMenu(bar, toolBar, dataMenuEntries(DataMenu::MENDATA), dataMenuToolbar(DataMenu::MENDATA),
+                dataMenuImages(DataMenu::MENDATA), {}, parent)
+{
+}
+
+MENDATA2::MENDATA2(QMenuBar *bar, QToolBar *toolBar, QObject *parent)
+    : TableMenu(bar, toolBar, dataMenuEntries(DataMenu::MENDATA2), dataMenuToolbar(DataMenu::MENDATA2),
+                dataMenuImages(DataMenu::MENDATA2), {}, parent)
+{
+}

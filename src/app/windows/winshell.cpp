@@ -4,7 +4,9 @@
 #include "app/shellexit.h"
 #include "app/shellthemes.h"
 #include "app/windows/shellmenubuilder.h"
+#include "app/windows/dtawindow.h"
 #include "app/windows/themepictures.h"
+#include "app/windows/windowclasses.h"
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
 
@@ -12,6 +14,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTime>
@@ -19,12 +22,6 @@
 #include <QToolBar>
 
 namespace {
-
-QHash<QString, std::function<QWidget *(WINSHELL *)>> &windowClasses()
-{
-    static QHash<QString, std::function<QWidget *(WINSHELL *)>> classes;
-    return classes;
-}
 
 QString storeText(const char *key, const char *fallback)
 {
@@ -59,22 +56,24 @@ WINSHELL::WINSHELL(const QString &commandLine, QWidget *parent) : QMainWindow(pa
     mToolBar->setMovable(false);
     mMenu = new MENSHELL(menuBar(), mToolBar, commandLine, this);
     connect(mMenu, &MENSHELL::commandChosen, this, &WINSHELL::dispatch);
+    mShellMenus = menuBar()->actions();
+    connect(mMdi, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow *sub) { showMenuOf(sub ? sub->widget() : nullptr); });
     setWindowIcon(programIcon());
     resize(1024, 700);
 
     registerMethod(QStringLiteral("ENDE"), [this] { ENDE(); });
 }
 
-WINSHELL::~WINSHELL() = default;
+WINSHELL::~WINSHELL()
+{
+    // The MDI area reports activation changes while its children go away.
+    disconnect(mMdi, nullptr, this, nullptr);
+}
 
 void WINSHELL::registerMethod(const QString &eventName, std::function<void()> method)
 {
     mMethods.insert(eventName, std::move(method));
-}
-
-void WINSHELL::registerWindowClass(const QString &name, std::function<QWidget *(WINSHELL *)> create)
-{
-    windowClasses().insert(name, std::move(create));
 }
 
 bool WINSHELL::handleCommand(const QString &eventName)
@@ -92,13 +91,20 @@ void WINSHELL::dispatch(const QString &eventName)
         return;
     if (mOwner && mOwner->handleCommand(eventName))
         return;
-    const auto windowClass = windowClasses().constFind(eventName);
-    if (windowClass != windowClasses().constEnd()) {
-        if (QWidget *window = (*windowClass)(this))
-            window->show();
+    if (openWindowClass(eventName, this))
         return;
-    }
     UserInterface::current().information(QStringLiteral("Hinweis"), notYetAvailableText(eventName));
+}
+
+void WINSHELL::showMenuOf(QWidget *activeChild)
+{
+    auto *dataWindow = qobject_cast<DTAWINDOW *>(activeChild);
+    const QList<QAction *> wanted =
+        dataWindow && dataWindow->menuSource() ? dataWindow->menuSource()->actions() : mShellMenus;
+    if (menuBar()->actions() == wanted)
+        return;
+    menuBar()->clear();
+    menuBar()->addActions(wanted);
 }
 
 void WINSHELL::ENDE()
@@ -184,6 +190,7 @@ void WINSHELL::closeEvent(QCloseEvent *event)
     }
     mClosing = true;
     event->accept();
+    emit shellClosed();
 }
 
 void WINSHELL::updateClock()

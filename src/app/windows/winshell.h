@@ -46,9 +46,8 @@ public:
     void setExitSteps(ShellExitSteps *steps) { mExitSteps = steps; }
 
     // Adds a shell method for an event name (replacing an earlier one).
+    // Window classes are registered with windowclasses.h.
     void registerMethod(const QString &eventName, std::function<void()> method);
-    // A window class the dispatch opens by its name, with the shell as owner.
-    static void registerWindowClass(const QString &name, std::function<QWidget *(WINSHELL *owner)> create);
 
     // Runs a command by its event name (see the file comment).
     void dispatch(const QString &eventName);
@@ -74,12 +73,18 @@ public:
     // windows owned by the shell).
     bool otherWindowsOpen() const;
 
+signals:
+    // The close query agreed and the window closes: the program ends.
+    void shellClosed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     // QUERYCLOSE: true lets the window close.
     bool QUERYCLOSE();
+    // Shows the menu of the active data window in the menu bar, or the shell's.
+    void showMenuOf(QWidget *activeChild);
     void addNoticeLine();
     void updateClock();
 
@@ -89,6 +94,7 @@ private:
     QLabel *mClock = nullptr;
     QTimer *mClockTimer = nullptr;
     std::unique_ptr<WINPAINT> mWinPaint;
+    QList<QAction *> mShellMenus;
     QHash<QString, std::function<void()>> mMethods;
     CommandTarget *mOwner = nullptr;
     ShellExitSteps *mExitSteps = nullptr;

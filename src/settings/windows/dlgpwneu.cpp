@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 namespace {
 
@@ -31,7 +32,6 @@ DLGPWNEU::DLGPWNEU(QWidget *owner, PasswordCheck checkCurrent)
     mUi->SLEPWNEU2->setEnabled(false);
     mUi->SLEPWALT->installEventFilter(this);
     mUi->SLEPWNEU->installEventFilter(this);
-    connect(mUi->SLEPWALT, &QLineEdit::returnPressed, this, &DLGPWNEU::checkCurrentPassword);
     connect(mUi->SLEPWALT, &QLineEdit::textEdited, this, &DLGPWNEU::currentPasswordEdited);
     connect(mUi->SLEPWNEU, &QLineEdit::textChanged, this, &DLGPWNEU::firstEntryChanged);
     connect(mUi->SLEPWNEU2, &QLineEdit::textChanged, this, &DLGPWNEU::secondEntryChanged);
@@ -80,6 +80,16 @@ void DLGPWNEU::PSHHELP()
 
 bool DLGPWNEU::eventFilter(QObject *watched, QEvent *event)
 {
+    // Enter in the current-password field checks it; the field would
+    // otherwise only move the focus on.
+    if (watched == mUi->SLEPWALT && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !mUi->SLEPWNEU->isEnabled() &&
+            !mUi->SLEPWALT->text().trimmed().isEmpty()) {
+            checkCurrentPassword();
+            return true;
+        }
+    }
     // Switching windows (a message box coming up) is no leaving of the field.
     const bool leftField = event->type() == QEvent::FocusOut &&
                            static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason &&

@@ -86,3 +86,50 @@ TEST(ShellMenu, ReportDesignerOnlyWithLocaldevInThatCase)
     EXPECT_FALSE(reportDesignerWanted(QStringLiteral("qvpw_hs /localdev")));
     EXPECT_FALSE(reportDesignerWanted(QStringLiteral("qvpw_hs")));
 }
+
+// --- the data-window menus ---------------------------------------------------
+
+#include "app/datamenus.h"
+
+struct DataItemCase {
+    DataMenu menu;
+    int id;
+    const char *caption;
+    const char *shortcut;
+    const char *eventName;
+    const char *prompt;
+};
+
+class DataMenuItem : public ::testing::TestWithParam<DataItemCase> {};
+
+TEST_P(DataMenuItem, HasItsTextKeyEventAndPrompt)
+{
+    const DataItemCase c = GetParam();
+    const MenuEntry *found = nullptr;
+    for (const MenuEntry &entry : dataMenuEntries(c.menu)) {
+        if (entry.id == c.id)
+            found = &entry;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(menuItemCaption(*found), QString::fromUtf8(c.caption));
+    EXPECT_STREQ(found->shortcut ? found->shortcut : "", c.shortcut);
+    EXPECT_STREQ(found->eventName, c.eventName);
+    EXPECT_STREQ(found->description ? found->description : "", c.prompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataMenuItem,
+    ::testing::Values(DataItemCase{DataMenu::MENDATA, 26687, "Zum &Anfang", "F5", "GOTOP", "Zum ersten Schüler"},
+                      DataItemCase{DataMenu::MENDATA, 26692, "S&uchen", "Alt+U", "DATENSATZSUCHEN", "Einen Schüler suchen"},
+                      DataItemCase{DataMenu::MENDATA, 26697, "&Hotline", "", "HOTLINE", "Zeigt Hotlineinformation an"},
+                      DataItemCase{DataMenu::MENDATA2, 12720, "Zum Anfang", "F5", "GOTOP", "Zum ersten Lehrer"},
+                      DataItemCase{DataMenu::MENDATA2, 12722, "Nächster Datensatz", "F7", "SKIPNEXT", "Zum nächsten Schüler"},
+                      DataItemCase{DataMenu::MENDATA2, 12728, "Hotline", "", "HOTLINE", "Zeigt Hotlineinformation an"}));
+
+TEST(DataMenus, ToolbarsAndImages)
+{
+    EXPECT_EQ(dataMenuToolbar(DataMenu::MENDATA).size(), 6u);   // four moves, a separator, search
+    EXPECT_EQ(dataMenuToolbar(DataMenu::MENDATA2).size(), 4u);
+    EXPECT_EQ(dataMenuImages(DataMenu::MENDATA).size(), 6u);
+    EXPECT_TRUE(dataMenuImages(DataMenu::MENDATA2).empty());
+}

@@ -5,6 +5,7 @@
 #include "app/windows/shellmenubuilder.h"
 #include "app/windows/shellcommands.h"
 #include "app/windows/winshell.h"
+#include "app/windows/windowclasses.h"
 #include "settings/userlog.h"
 #include "recordinguserinterface.h"
 #include "settings/inifile.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include "settings/windows/dlgpwneu.h"
@@ -73,7 +75,7 @@ TEST_F(WinShellTest, DispatchPrefersOwnMethodThenOwnerThenWindowClass)
     mShell.setOwner(&owner);
     QStringList ran;
     mShell.registerMethod(QStringLiteral("EIGEN"), [&ran] { ran << "shell"; });
-    WINSHELL::registerWindowClass(QStringLiteral("FENSTERKLASSE"), [&ran](WINSHELL *owner) -> QWidget * {
+    registerWindowClass(QStringLiteral("FENSTERKLASSE"), [&ran](QWidget *owner) -> QWidget * {
         ran << "window";
         auto *dialog = new QDialog(owner);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -197,7 +199,8 @@ TEST_F(WinShellTest, PasswordChangeCommandStoresTheNewPassword)
         ASSERT_NE(dialog, nullptr);
         auto *old = dialog->findChild<QLineEdit *>(QStringLiteral("SLEPWALT"));
         old->setText(QStringLiteral("alt1"));
-        emit old->returnPressed();
+        QTest::keyClick(old, Qt::Key_Return);
+        ASSERT_TRUE(dialog->findChild<QLineEdit *>(QStringLiteral("SLEPWNEU"))->isEnabled());
         dialog->findChild<QLineEdit *>(QStringLiteral("SLEPWNEU"))->setText(QStringLiteral("neu12"));
         dialog->findChild<QLineEdit *>(QStringLiteral("SLEPWNEU2"))->setText(QStringLiteral("neu12"));
         dialog->findChild<QPushButton *>(QStringLiteral("PSHOK"))->click();

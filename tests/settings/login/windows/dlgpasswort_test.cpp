@@ -72,7 +72,10 @@ TEST_F(DlgPasswortTest, WrongThenRightIsAccepted)
     type(QStringLiteral("falsch"));
     ok()->click();
     type(QStringLiteral("geheim"));
+    // Enter moves on to Ok, a second Enter confirms.
     QTest::keyClick(password(), Qt::Key_Return);
+    EXPECT_TRUE(mDialog.isVisible());
+    QTest::keyClick(ok(), Qt::Key_Return);
     EXPECT_EQ(mDialog.result(), DLGPASSWORT::kAccepted);
     EXPECT_EQ(mUi.messages.size(), 1);
     EXPECT_EQ(mDialog.BENUTZER(), QStringLiteral("anna"));
