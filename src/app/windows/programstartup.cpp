@@ -256,7 +256,6 @@ int runProgram(QvApplication &app)
     WidgetUserInterface ui;
     UserInterface::install(&ui);
     installGuiGlobals();
-    uiglobals::setGlobalLookup([](const QString &key) { return GETGLOBAL(key); });
     DLGERROR::setProtocolInfoSource([] {
         ErrorProtocolInfo info;
         info.programName = globalText(QStringLiteral("QVPRGNAME"));

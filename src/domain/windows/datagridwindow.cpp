@@ -1,6 +1,9 @@
 #include "datagridwindow.h"
 
+#include "app/commanddispatch.h"
+#include "app/windows/shellmenubuilder.h"
 #include "domain/windows/markentryowner.h"
+#include "platform/system/userinterface.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
 
@@ -8,7 +11,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 
 DataGridWindow::DataGridWindow(MarkEntryOwner *owner, QWidget *form)
@@ -18,31 +20,28 @@ DataGridWindow::DataGridWindow(MarkEntryOwner *owner, QWidget *form)
     setCentralWidget(form);
     setWindowTitle(form->windowTitle());
 
-    QMenu *records = menuBar()->addMenu(QStringLiteral("&Datensatz"));
     QToolBar *tools = addToolBar(QStringLiteral("Datensatz"));
     tools->setMovable(false);
-    struct Move {
-        const char *text;
-        Qt::Key key;
-        QStyle::StandardPixmap icon;
-        void (DataGridWindow::*slot)();
-    };
-    const Move moves[] = {
-        {"Zum Anfang", Qt::Key_F5, QStyle::SP_MediaSkipBackward, &DataGridWindow::GOTOP},
-        {"Vorheriger Datensatz", Qt::Key_F6, QStyle::SP_MediaSeekBackward, &DataGridWindow::SKIPPREVIOUS},
-        {"Nächster Datensatz", Qt::Key_F7, QStyle::SP_MediaSeekForward, &DataGridWindow::SKIPNEXT},
-        {"Zum Ende", Qt::Key_F8, QStyle::SP_MediaSkipForward, &DataGridWindow::GOBOTTOM},
-    };
-    for (const Move &move : moves) {
-        QAction *action = records->addAction(style()->standardIcon(move.icon), QString::fromUtf8(move.text));
-        action->setShortcut(QKeySequence(move.key));
-        connect(action, &QAction::triggered, this, move.slot);
-        tools->addAction(action);
-    }
+    auto *menu = new MENDATA2(menuBar(), tools, this);
+    connect(menu, &TableMenu::commandChosen, this, &DataGridWindow::dispatch);
     statusBar();
 }
 
 DataGridWindow::~DataGridWindow() = default;
+
+void DataGridWindow::dispatch(const QString &eventName)
+{
+    if (eventName == QLatin1String("GOTOP"))
+        GOTOP();
+    else if (eventName == QLatin1String("SKIPPREVIOUS"))
+        SKIPPREVIOUS();
+    else if (eventName == QLatin1String("SKIPNEXT"))
+        SKIPNEXT();
+    else if (eventName == QLatin1String("GOBOTTOM"))
+        GOBOTTOM();
+    else if (!mOwner || !mOwner->handleMenuCommand(eventName))
+        UserInterface::current().information(QStringLiteral("Hinweis"), notYetAvailableText(eventName));
+}
 
 void DataGridWindow::SETNONRESIZE()
 {

@@ -1,6 +1,6 @@
 // The frame of the grid windows over the candidates file: a window beside
-// its owner with the record menu ("Zum Anfang" F5, "Vorheriger Datensatz"
-// F6, "Nächster Datensatz" F7, "Zum Ende" F8) and its toolbar, a form in
+// its owner with the grid windows' menu MENDATA2 (record moves F5 to F8
+// and the help items, which go on to the owner) and its toolbar, a form in
 // the middle, and the close query: every close (button, close box, Alt+F4)
 // asks QUERYCLOSE, whose true lets the window close.
 #pragma once
@@ -25,6 +25,8 @@ public:
     void SKIPPREVIOUS();
     void SKIPNEXT();
     void GOBOTTOM();
+    // Runs a menu command by its event name.
+    void dispatch(const QString &eventName);
 
 protected:
     // The grid the record moves act on.

@@ -58,6 +58,7 @@ public:
             mShell.menu()->enabler().releaseFor(holder);
         mShell.menu()->enabler().MENUENABLEALL(true);
     }
+    bool handleMenuCommand(const QString &eventName) override { return mShell.handleCommand(eventName); }
     void FACHJAHR() override { ::FACHJAHR(*this); }
     void FACHPRUEF() override { ::FACHPRUEF(*this); }
 

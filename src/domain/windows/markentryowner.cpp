@@ -8,6 +8,12 @@ void MarkEntryOwner::PRINT_KORREKTUR(int subject)
     showCorrectorListNotAvailable();
 }
 
+bool MarkEntryOwner::handleMenuCommand(const QString &eventName)
+{
+    Q_UNUSED(eventName);
+    return false;
+}
+
 void showCorrectorListNotAvailable()
 {
     UserInterface::current().information(

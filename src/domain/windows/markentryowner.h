@@ -27,6 +27,9 @@ public:
     // The list of corrector marks of a subject. Until the list printing
     // exists this says so in a message.
     virtual void PRINT_KORREKTUR(int subject);
+    // A menu command of a window that the window has no method for (the
+    // help items); false when the owner has none either.
+    virtual bool handleMenuCommand(const QString &eventName);
 };
 
 // The message that the list of corrector marks cannot be printed yet.

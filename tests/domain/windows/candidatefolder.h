@@ -7,7 +7,8 @@
 //   4 9a Ozan Can        m  status 4 (withdrawn: never listed)
 //   5 9b Berg Lea        w  status 0
 // Every candidate has the marks that make an average: 3,0 in the other
-// subjects, DEUJ/MATJ 2,0 and DEUS/MATS 3,0.
+// subjects, DEUJ/MATJ 2,0 and DEUS/MATS 3,0. The production index
+// QVPW_HS.cdx holds the tags of the schema.
 #pragma once
 
 #include "app/globalstore.h"
@@ -74,6 +75,9 @@ inline void writeCandidates(const QString &folder)
         server.FIELDPUT("MATS", 3.0);
         server.FIELDPUT("PROFIL_ID", 9211.0);
     }
+    // The production index with the tags the windows order by.
+    for (const dbf::TagSpec &tag : data::qvpwHsSchema().indexFiles.first().tags)
+        ASSERT_TRUE(server.CREATEORDER(tag.name, QString(), tag.key));
     ASSERT_TRUE(server.CLOSE());
 }
 

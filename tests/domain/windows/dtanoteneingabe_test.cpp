@@ -5,6 +5,7 @@
 #include "domain/windows/dtanoteneingabe.h"
 #include "ui/grid/servergridmodel.h"
 
+#include <QFile>
 #include <QPointer>
 
 using namespace windowtest;
@@ -46,6 +47,7 @@ TEST_F(MarkEntryWindow, ListsCandidatesBelowStatusThreeInClassOrder)
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(recordOfRow(window, row), expected.at(row)) << row;
     EXPECT_EQ(grid->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Note"));
+    EXPECT_EQ(window->server()->ORDERNAME(), QStringLiteral("KLASSE"));
     EXPECT_EQ(grid->CURRENTCOLUMN(), 4);
     EXPECT_EQ(grid->CURRENTROW(), 0);
     EXPECT_EQ(mOwner.holders.size(), 1);
@@ -57,6 +59,7 @@ TEST_F(MarkEntryWindow, SurnameOrderWithDatsortTwo)
     SETGLOBAL(QStringLiteral("DATSORT"), QStringLiteral("2"));
     DTANOTENEINGABE *window = open(QStringLiteral("DEUS"));
     // Tag ALPHA: class, surname, first name ("Özdemir" after "Ozan", before "Zander").
+    EXPECT_EQ(window->server()->ORDERNAME(), QStringLiteral("ALPHA"));
     const QList<quint32> expected = {2, 1, 3, 5};
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(recordOfRow(window, row), expected.at(row)) << row;
@@ -196,6 +199,17 @@ TEST_F(MarkEntryWindow, RecordMovesOfTheWindowMoveTheGrid)
     EXPECT_EQ(grid->CURRENTROW(), 0);
     window->SKIPNEXT();
     EXPECT_EQ(grid->CURRENTROW(), 1);
+    closeWindow(window);
+}
+
+TEST_F(MarkEntryWindow, WithoutTheIndexTheOrderIsTheSame)
+{
+    QFile::remove(mDir.filePath(QStringLiteral("QVPW_HS.cdx")));
+    DTANOTENEINGABE *window = open(QStringLiteral("DEUS"));
+    EXPECT_EQ(window->server()->ORDERNAME(), QString());
+    const QList<quint32> expected = {1, 2, 3, 5};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(recordOfRow(window, row), expected.at(row)) << row;
     closeWindow(window);
 }
 
