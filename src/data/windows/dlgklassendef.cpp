@@ -83,6 +83,12 @@ void DLGKLASSENDEF::PSHCLOSE()
     close();
 }
 
+void DLGKLASSENDEF::reject()
+{
+    release();
+    QDialog::reject();
+}
+
 void DLGKLASSENDEF::closeEvent(QCloseEvent *event)
 {
     release();

@@ -3,7 +3,9 @@
 // Stufe) beside the edit fields of the current class; new classes, deleting
 // the shown class, and the course-of-education button, which also writes the
 // school type into every candidate of the class. Modeless; its class file
-// lives as long as the dialog.
+// lives until the dialog is closed ("Schließen", the close box or Escape),
+// which writes what was typed. Callers that do not keep the dialog set
+// Qt::WA_DeleteOnClose.
 #pragma once
 
 #include <QDialog>
@@ -36,6 +38,8 @@ public slots:
     void PSHNEU();
     void PSHKILL();
     void PSHBILDGANG();
+    // Escape closes the dialog like its close box.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

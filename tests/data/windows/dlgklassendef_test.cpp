@@ -122,6 +122,25 @@ TEST_F(ClassDefinitions, NewClassIsDefinedSavedAndReadBack)
     EXPECT_EQ(grid->model()->data(grid->model()->index(7, 1)).toString(), QStringLiteral("10"));
 }
 
+TEST_F(ClassDefinitions, EscapeAndCloseBoxKeepWhatWasTyped)
+{
+    for (const bool escape : {true, false}) {
+        DLGKLASSENDEF dialog(nullptr);
+        dialog.show();
+        auto *level = child<QLineEdit>(dialog, "STUFE");
+        level->setFocus();
+        level->selectAll();
+        QTest::keyClicks(level, escape ? QStringLiteral("8") : QStringLiteral("7"));
+        if (escape)
+            QTest::keyClick(level, Qt::Key_Escape);
+        else
+            dialog.close();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.server(), nullptr);
+        EXPECT_DOUBLE_EQ(classField(1, "STUFE").toDouble(), escape ? 8.0 : 7.0);
+    }
+}
+
 TEST_F(ClassDefinitions, DeletingLeavesCandidatesAndIdsAlone)
 {
     {
