@@ -1,3 +1,4 @@
+#include "data/windows/dlgklasse.h"
 #include "data/windows/dlgklassendef.h"
 
 #include "app/globalstore.h"
@@ -9,6 +10,7 @@
 #include "ui/grid/bbrowser.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -186,6 +188,21 @@ TEST_F(ClassDefinitions, CourseOfEducationCycleWritesTheCandidates)
     EXPECT_EQ(classField(2, "BILDGANG").toString().trimmed(), QStringLiteral("Werkrealschule"));
     EXPECT_DOUBLE_EQ(classField(2, "STUFE").toDouble(), 9.0);
     EXPECT_EQ(schoolTypes(), (QStringList{"2", "2", "9", "9"}));
+}
+
+// Renders both class dialogs into PNGs beside the build, for a look at the layout.
+TEST_F(ClassDefinitions, Screenshots)
+{
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    DLGKLASSENDEF definitions(nullptr);
+    definitions.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(definitions.grab().save(QStringLiteral(SCREENSHOT_DIR "/dlgklassendef.png")));
+    DLGKLASSE choice(nullptr, {QStringLiteral("9a"), QStringLiteral("9b"), QStringLiteral("10a"), QStringLiteral("ALLE")});
+    choice.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(choice.grab().save(QStringLiteral(SCREENSHOT_DIR "/dlgklasse.png")));
+    choice.close();
 }
 
 TEST(CourseOfEducation, Cycle)
