@@ -3,6 +3,8 @@
 #include "domain/examresults.h"
 #include "domain/markvalues.h"
 
+#include <cmath>
+
 namespace domain {
 
 namespace {

@@ -13,13 +13,15 @@ bool STATUSEINTRAGEN(CandidateRecord &record, int status)
     return record.put(QStringLiteral("RANGSTATUS"), double(status));
 }
 
-PassFailDecision PRUEFUNGSERGEBNIS(CandidateRecord &record, const IniValues &settings)
+PassFailDecision PRUEFUNGSERGEBNIS(CandidateRecord &record, const IniValues &settings, bool *written)
 {
     PassFailDecision decision = decidePassFail(passFailInputFrom(record, settings));
-    record.put(QStringLiteral("BESTANDEN"), decision.passed);
-    if (decision.status)
-        STATUSEINTRAGEN(record, *decision.status);
-    record.put(QStringLiteral("R"), decision.passed ? QStringLiteral("0") : QStringLiteral("1"));
+    bool ok = record.put(QStringLiteral("BESTANDEN"), decision.passed);
+    if (decision.status && record.number(QStringLiteral("RANGSTATUS")) < 3)
+        ok = STATUSEINTRAGEN(record, *decision.status) && ok;
+    ok = record.put(QStringLiteral("R"), decision.passed ? QStringLiteral("0") : QStringLiteral("1")) && ok;
+    if (written)
+        *written = ok;
     return decision;
 }
 
@@ -35,8 +37,11 @@ bool runResultCalculation(CandidateRecord &record, const IniValues &settings, bo
     bool ok = PRUEFUNGSLEISTUNG(record);
     ok = ENDNOTE(record) && ok;
     ok = GESAMTSCHNITT(record, settings) && ok;
-    if (withResult)
-        PRUEFUNGSERGEBNIS(record, settings);
+    if (withResult) {
+        bool written = false;
+        PRUEFUNGSERGEBNIS(record, settings, &written);
+        ok = written && ok;
+    }
     return ok;
 }
 

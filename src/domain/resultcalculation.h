@@ -22,8 +22,8 @@ bool STATUSEINTRAGEN(CandidateRecord &record, int status);
 // Decides pass or fail on the record (decidePassFail) and stores the verdict:
 // BESTANDEN, the status through STATUSEINTRAGEN (not for a withdrawn
 // candidate) and the rank-key flag R. Returns the decision with its
-// explanation.
-PassFailDecision PRUEFUNGSERGEBNIS(CandidateRecord &record, const IniValues &settings);
+// explanation; *written (when given) tells whether the record took every write.
+PassFailDecision PRUEFUNGSERGEBNIS(CandidateRecord &record, const IniValues &settings, bool *written = nullptr);
 
 // Marks the music-subjects check as due (STAT_MUS 1) when the decision's
 // explanation says so. Returns true when it wrote.

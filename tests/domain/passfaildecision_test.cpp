@@ -215,3 +215,20 @@ TEST(ResultCalculation, ReportsRefusedWrites)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ResultCalculation, WithoutTheResultTheRankFlagFollowsTheStoredResult)
+{
+    for (bool stored : {true, false}) {
+        MemoryCandidateRecord record;
+        record.put("BESTANDEN", stored);
+        MemoryIniValues settings;
+        runResultCalculation(record, settings, false);
+        EXPECT_EQ(record.text("R"), stored ? "0" : "1");
+        EXPECT_EQ(record.logical("BESTANDEN"), stored);
+        EXPECT_FALSE(record.get("RANGSTATUS").isValid());
+    }
+}
+
+} // namespace
