@@ -41,19 +41,16 @@ QString lockRefusedMessage()
                           "Bitte versuchen Sie es noch einmal.");
 }
 
-// Holds the lock of the counter record for as long as it lives. The lock
-// region lies past the data, so it can be taken before the record exists:
-// two workstations on an empty table do not both append a counter record.
+// Holds the table lock for as long as it lives. The whole table is locked,
+// not the counter record, so that two workstations on an empty table do not
+// both append a counter record.
 class CounterLock {
 public:
-    explicit CounterLock(dbf::DBSERVER &server) : mServer(server)
-    {
-        mHeld = !mServer.tableFile()->lockRecord(kCounterRecord).has_value();
-    }
+    explicit CounterLock(dbf::DBSERVER &server) : mServer(server), mHeld(server.FLOCK()) {}
     ~CounterLock()
     {
-        if (mHeld && mServer.USED())
-            mServer.tableFile()->unlockRecord(kCounterRecord);
+        if (mHeld)
+            mServer.UNLOCK();
     }
     bool held() const { return mHeld; }
 
@@ -160,12 +157,8 @@ bool resetBarcodeCounter(const QString &dataFolder)
     bool written = false;
     {
         CounterLock lock(server);
-        if (!lock.held()) {
-            dbf::reportError(dbf::makeError(dbf::ErrorKind::Locked, QStringLiteral("CHECKBARCODES"),
-                                            server.fileName(), lockRefusedMessage(), dbf::OsLockViolation, 0,
-                                            dbf::GenCodeLock));
+        if (!lock.held())
             return false;
-        }
         const std::optional<qint64> candidates = greatestBarcodeIn(dataFolder, QStringLiteral("QVPW_HS.dbf"));
         const std::optional<qint64> teachers = greatestBarcodeIn(dataFolder, QStringLiteral("Lehrer.dbf"));
         if (!candidates || !teachers || !standOnCounterRecord(server))

@@ -3,7 +3,7 @@
 // next number as a seven-digit barcode; after imports the counter is reset to
 // the greatest barcode in use.
 //
-// Invariants: a draw reads and raises BARNR under the record's lock, so two
+// Invariants: a draw reads and raises BARNR under a lock of the table, so two
 // workstations never get the same number; the counter never goes down, not
 // even on a reset (numbers of deleted people may still be referred to by the
 // plan tables); it never passes 9999999, the largest seven-digit barcode.

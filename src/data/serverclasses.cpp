@@ -25,13 +25,11 @@ bool usableDataFolder(const QString &folder, const QString &operation, const QSt
 
 namespace {
 
-// The thin classes open in the folder of the global value store; the schema
-// server keeps its own copy of the folder, brought up to date here.
+// The thin classes open in the folder that the global value store holds at
+// the moment of construction.
 const TableSchema &inDataFolder(const TableSchema &schema)
 {
-    const QString folder = currentDataFolder();
-    if (folder != DataFolderServer::dataFolder())
-        DataFolderServer::setDataFolder(folder);
+    DataFolderServer::setDataFolderProvider(&currentDataFolder);
     return schema;
 }
 

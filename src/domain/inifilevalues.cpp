@@ -1,25 +1,46 @@
 #include "inifilevalues.h"
 
+#include "app/globalstore.h"
+#include "platform/system/pathresolver.h"
 #include "settings/inifile.h"
 
-#include <QDir>
+#include <algorithm>
 
 namespace domain {
 
-IniFileValues::IniFileValues(const QString &fileName) : mFileName(fileName) {}
-
 std::optional<QString> IniFileValues::value(const QString &section, const QString &key) const
 {
-    const INIFILE file(mFileName);
-    const QStringList entries = file.GETSECTION(section);
-    if (!entries.contains(key, Qt::CaseInsensitive))
+    if (mPath.isEmpty())
         return std::nullopt;
-    return file.GETSTRING(section, key);
+    const INIFILE ini(mPath);
+    const QStringList keys = ini.GETSECTION(section);
+    const bool present = std::any_of(keys.begin(), keys.end(),
+                                     [&](const QString &k) { return k.compare(key, Qt::CaseInsensitive) == 0; });
+    if (!present)
+        return std::nullopt;
+    return ini.GETSTRING(section, key);
 }
 
-IniFileValues dataFolderSettings(const QString &dataFolder)
+namespace {
+
+IniFileValues inFolder(const char *globalKey, const char *file)
 {
-    return IniFileValues(QDir(dataFolder).filePath(QStringLiteral("QVPW_HS.INI")));
+    const QString folder = globalText(QString::fromLatin1(globalKey));
+    if (folder.isEmpty())
+        return IniFileValues(QString());
+    return IniFileValues(pathresolver::resolveIn(folder, QString::fromLatin1(file)));
+}
+
+} // namespace
+
+IniFileValues dataFolderSettings()
+{
+    return inFolder("CDATPFAD", "QVPW_HS.INI");
+}
+
+IniFileValues subjectCodeSettings()
+{
+    return inFolder("CINIPFAD", "qvnvw.ini");
 }
 
 } // namespace domain

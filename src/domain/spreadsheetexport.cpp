@@ -34,8 +34,12 @@ struct Cell {
     int shownLength() const
     {
         switch (kind) {
-        case Text:
-            return int(text.size());
+        case Text: {
+            qsizetype longest = 0;
+            for (const QString &line : text.split(u'\n'))
+                longest = std::max(longest, line.size());
+            return int(longest);
+        }
         case Number:
             return int(QString::number(number).size());
         case Logical:
@@ -56,8 +60,10 @@ Cell cellOf(QChar type, const QVariant &value)
         cell.text = value.toString().trimmed();
         break;
     case u'M':
+        // A cell breaks its lines at a line feed alone.
         cell.kind = Cell::Text;
         cell.text = value.toString();
+        cell.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
         break;
     case u'N':
     case u'F':

@@ -4,7 +4,7 @@
 // columns as wide as their content) and opened with the default program.
 //
 // Cells by field type: C trimmed text (kept as text, leading zeros and
-// digit strings included), M the memo text, N the number, L a logical, D the
+// digit strings included), M the memo text (lines broken by line feeds), N the number, L a logical, D the
 // text "DD.MM.YYYY", other types empty.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "data/barcodecounter.h"
 
 #include "datafoldertest.h"
+#include "platform/dbf/filelock.h"
 
 #include <QFile>
 #include <QProcess>
@@ -121,6 +122,24 @@ TEST_F(BarcodeCounter, RefusesToPassTheLargestSevenDigitBarcode)
     EXPECT_EQ(mUi.messages[0].title, "Hinweis");
     EXPECT_TRUE(mUi.messages[0].text.contains("9999999"));
     EXPECT_EQ(counter().barnr, QVariant(9999999.0));
+}
+
+TEST_F(BarcodeCounter, CounterHeldElsewhereIssuesNothingAndSaysSo)
+{
+    setCounter(10);
+    dbf::DBSERVER other(path("Barcode.dbf"));
+    ASSERT_TRUE(other.FLOCK()) << errorText(other);
+    const int oldTimeout = dbf::filelock::timeoutMs();
+    dbf::filelock::setTimeoutMs(50);
+    EXPECT_EQ(data::drawBarcode(folder()), std::nullopt);
+    EXPECT_FALSE(data::resetBarcodeCounter(folder()));
+    dbf::filelock::setTimeoutMs(oldTimeout);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].title, "Hinweis");
+    EXPECT_TRUE(mUi.messages[0].text.contains("anderen Arbeitsplatz"));
+    other.UNLOCK();
+    EXPECT_EQ(counter().barnr, QVariant(10.0));
+    EXPECT_EQ(data::drawBarcode(folder()), 11);
 }
 
 TEST_F(BarcodeCounter, MissingTableOrDataFolderIssuesNothing)

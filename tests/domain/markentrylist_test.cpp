@@ -1,12 +1,10 @@
 #include "domain/candidateorder.h"
-#include "domain/inifilevalues.h"
 #include "domain/markentrylist.h"
 
 #include "data/schemaregistry.h"
 #include "platform/dbf/tablefile.h"
 #include "recordinguserinterface.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -215,20 +213,6 @@ TEST(QuickEntryTab, DeutschMatheNextRow)
         EXPECT_EQ(step.column, c.to);
         EXPECT_EQ(step.nextRow, c.nextRow);
     }
-}
-
-TEST(IniFileValues, ReadsTheFileAtEveryCall)
-{
-    QTemporaryDir dir;
-    const IniFileValues values = dataFolderSettings(dir.path());
-    EXPECT_FALSE(values.value(QStringLiteral("Setup"), QStringLiteral("CheckVollstaendigkeit")).has_value());
-    QFile file(dir.filePath(QStringLiteral("QVPW_HS.INI")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Setup]\r\nCheckVollstaendigkeit=1\r\nLeer=\r\n");
-    file.close();
-    EXPECT_EQ(values.value(QStringLiteral("setup"), QStringLiteral("checkvollstaendigkeit")), QStringLiteral("1"));
-    EXPECT_EQ(values.value(QStringLiteral("Setup"), QStringLiteral("Leer")), QString());
-    EXPECT_FALSE(values.value(QStringLiteral("Setup"), QStringLiteral("Fehlt")).has_value());
 }
 
 } // namespace

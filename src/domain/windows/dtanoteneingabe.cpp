@@ -115,8 +115,7 @@ bool DTANOTENEINGABE::ENDNOTEN()
     mCalculating = true;
     // A mark still in the editor goes through the check like any other.
     mUi->BNOTEN->commitOpenEditor();
-    const QString folder = data::currentDataFolder();
-    const domain::IniFileValues settings = domain::dataFolderSettings(folder);
+    const domain::IniFileValues settings = domain::dataFolderSettings();
     const bool ok = domain::recalculateListed(*mServer, settings, false);
     mRecalculated = true;
     mCalculating = false;
