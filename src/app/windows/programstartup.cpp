@@ -175,8 +175,13 @@ public:
     {
         mShell = std::make_unique<WINSHELL>(QCoreApplication::arguments().join(QLatin1Char(' ')));
         mShell->setExitSteps(this);
+        QObject::connect(mShell.get(), &WINSHELL::shellClosed, &mApp, [this] {
+            mShellClosed = true;
+            mApp.quit();
+        }, Qt::QueuedConnection);
         installSettingsCommands(
             *mShell, [] { return programPasswordStore(); }, [this] { return mUserLog.get(); });
+        installClassCommands(*mShell);
     }
     void addToolbarImages() override {}
     void show() override { mShell->showNormal(); }
@@ -187,9 +192,9 @@ public:
     void openPrintJob() override {}
     int exec() override
     {
-        QObject::connect(mShell.get(), &WINSHELL::shellClosed, &mApp, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
-        return mApp.exec();
+        // The shell may already have closed while a start-up message was up.
+        QCoreApplication::processEvents();
+        return mShellClosed ? 0 : mApp.exec();
     }
 
     // --- repairs
@@ -244,6 +249,7 @@ private:
     std::unique_ptr<WINSHELL> mShell;
     std::unique_ptr<UserLog> mUserLog;
     std::unique_ptr<CheckIn> mCheckIn;
+    bool mShellClosed = false;
 };
 
 } // namespace

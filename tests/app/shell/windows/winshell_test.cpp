@@ -95,7 +95,8 @@ TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
     QTemporaryDir folder;
     UserLog log(folder.path());
     installSettingsCommands(mShell, [&folder] { return PasswordStore(folder.path()); }, [&log] { return &log; });
-    mUi.answers = {UserInterface::Answer::No};  // keep the user log
+    installClassCommands(mShell);
+    mUi.answers = {UserInterface::Answer::No, UserInterface::Answer::No};  // keep the user log, no id correction
     for (const MenuEntry &entry : shellMenuEntries()) {
         if (entry.kind != MenuEntryKind::Item)
             continue;
