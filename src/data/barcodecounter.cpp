@@ -1,6 +1,10 @@
 #include "barcodecounter.h"
 
 #include "data/codetables.h"
+#include "data/serverclasses.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/system/pathresolver.h"
+#include "platform/system/userinterface.h"
 
 #include <algorithm>
 
@@ -24,6 +28,151 @@ QString barcodeLimitMessage()
 {
     return QStringLiteral("Der Barcode-Zähler hat die größte siebenstellige Nummer (9999999) erreicht. "
                           "Es kann kein neuer Barcode vergeben werden.");
+}
+
+namespace {
+
+const QString kCounterTable = QStringLiteral("Barcode.dbf");
+constexpr quint32 kCounterRecord = 1;
+
+QString lockRefusedMessage()
+{
+    return QStringLiteral("Der Barcode-Zähler wird gerade von einem anderen Arbeitsplatz benutzt. "
+                          "Bitte versuchen Sie es noch einmal.");
+}
+
+// Holds the table lock for as long as it lives. The whole table is locked,
+// not the counter record, so that two workstations on an empty table do not
+// both append a counter record.
+class CounterLock {
+public:
+    explicit CounterLock(dbf::DBSERVER &server) : mServer(server), mHeld(server.FLOCK()) {}
+    ~CounterLock()
+    {
+        if (mHeld)
+            mServer.UNLOCK();
+    }
+    bool held() const { return mHeld; }
+
+private:
+    dbf::DBSERVER &mServer;
+    bool mHeld = false;
+};
+
+// Stands the server on the counter record, read afresh under the lock;
+// appends it (BARNR 0) when the table has none. False on a failure.
+bool standOnCounterRecord(dbf::DBSERVER &server)
+{
+    if (server.RECCOUNT() == 0) {
+        if (!server.APPEND() || !server.FIELDPUT(QStringLiteral("BARNR"), 0).isValid())
+            return false;
+        return true;
+    }
+    if (!server.GOTO(kCounterRecord))
+        return false;
+    if (server.DELETED() && !server.RECALL())
+        return false;
+    return true;
+}
+
+qint64 counterValue(const dbf::DBSERVER &server)
+{
+    const QVariant value = server.FIELDGET(QStringLiteral("BARNR"));
+    return value.isValid() ? qint64(value.toDouble()) : 0;
+}
+
+// The greatest barcode number of a table's records, deleted ones included;
+// 0 for a missing or empty table, nothing when the table cannot be read.
+std::optional<qint64> greatestBarcodeIn(const QString &dataFolder, const QString &table)
+{
+    const std::optional<QString> path = pathresolver::findExisting(pathresolver::resolveIn(dataFolder, table));
+    if (!path)
+        return 0;
+    dbf::DBSERVER server(*path, true, true);
+    if (!server.USED())
+        return std::nullopt;
+    const int position = server.FIELDPOS(QStringLiteral("BARCODE"));
+    if (position == 0)
+        return 0;
+    qint64 greatest = 0;
+    const quint32 count = server.RECCOUNT();
+    for (quint32 recno = 1; recno <= count; ++recno) {
+        if (!server.GOTO(recno))
+            return std::nullopt;
+        const std::optional<qint64> number = barcodeNumber(server.FIELDGET(position).toString());
+        if (number)
+            greatest = std::max(greatest, *number);
+    }
+    return greatest;
+}
+
+} // namespace
+
+std::optional<int> drawBarcode(const QString &dataFolder, const QString &mark)
+{
+    if (!usableDataFolder(dataFolder, QStringLiteral("GETBARCODE"), kCounterTable))
+        return std::nullopt;
+    dbf::DBSERVER server(pathresolver::resolveIn(dataFolder, kCounterTable), true, false);
+    if (!server.USED())
+        return std::nullopt;
+    std::optional<int> issued;
+    {
+        CounterLock lock(server);
+        if (!lock.held()) {
+            UserInterface::current().warning(QStringLiteral("Hinweis"), lockRefusedMessage());
+            return std::nullopt;
+        }
+        if (!standOnCounterRecord(server))
+            return std::nullopt;
+        const std::optional<int> next = nextBarcodeNumber(counterValue(server));
+        if (!next) {
+            UserInterface::current().warning(QStringLiteral("Hinweis"), barcodeLimitMessage());
+            return std::nullopt;
+        }
+        // BARCODE only tells the next number; past the last one it stays empty.
+        const QString following = makeBarcode(*next + 1).value_or(QString());
+        if (!server.FIELDPUT(QStringLiteral("BARNR"), *next).isValid()
+            || !server.FIELDPUT(QStringLiteral("BARCODE"), following).isValid()
+            || !server.FIELDPUT(QStringLiteral("ZUNAME_S"), mark).isValid() || !server.COMMIT())
+            return std::nullopt;
+        issued = next;
+    }
+    if (!server.CLOSE())
+        return std::nullopt;
+    return issued;
+}
+
+std::optional<int> GETBARCODE()
+{
+    return drawBarcode(currentDataFolder());
+}
+
+bool resetBarcodeCounter(const QString &dataFolder)
+{
+    if (!usableDataFolder(dataFolder, QStringLiteral("CHECKBARCODES"), kCounterTable))
+        return false;
+    dbf::DBSERVER server(pathresolver::resolveIn(dataFolder, kCounterTable), true, false);
+    if (!server.USED())
+        return false;
+    bool written = false;
+    {
+        CounterLock lock(server);
+        if (!lock.held())
+            return false;
+        const std::optional<qint64> candidates = greatestBarcodeIn(dataFolder, QStringLiteral("QVPW_HS.dbf"));
+        const std::optional<qint64> teachers = greatestBarcodeIn(dataFolder, QStringLiteral("Lehrer.dbf"));
+        if (!candidates || !teachers || !standOnCounterRecord(server))
+            return false;
+        const int counter = counterAfterReset(counterValue(server), std::max(*candidates, *teachers));
+        written = server.FIELDPUT(QStringLiteral("BARNR"), counter).isValid()
+            && server.FIELDPUT(QStringLiteral("BARCODE"), *makeBarcode(counter)).isValid() && server.COMMIT();
+    }
+    return server.CLOSE() && written;
+}
+
+void CHECKBARCODES()
+{
+    resetBarcodeCounter(currentDataFolder());
 }
 
 } // namespace data

@@ -3,7 +3,7 @@
 // next number as a seven-digit barcode; after imports the counter is reset to
 // the greatest barcode in use.
 //
-// Invariants: a draw reads and raises BARNR under the record's lock, so two
+// Invariants: a draw reads and raises BARNR under a lock of the table, so two
 // workstations never get the same number; the counter never goes down, not
 // even on a reset (numbers of deleted people may still be referred to by the
 // plan tables); it never passes 9999999, the largest seven-digit barcode.
@@ -30,5 +30,28 @@ int counterAfterReset(qint64 barnr, qint64 topInUse);
 
 // The message shown when no further barcode can be issued.
 QString barcodeLimitMessage();
+
+// Issues the next barcode number from Barcode.dbf in dataFolder and returns
+// it: appends the counter record when the table has none, raises BARNR by
+// one, writes the following number into BARCODE and mark into ZUNAME_S.
+// Returns nothing, with nothing written, when the table cannot be opened
+// (the error goes to the error listener), when another workstation holds
+// the counter longer than the lock wait (message "Hinweis"), or when the
+// counter stands at 9999999 (message "Hinweis").
+std::optional<int> drawBarcode(const QString &dataFolder, const QString &mark = QString::fromLatin1(kBarcodeMarkProgram));
+// The same in the data folder of the global value store.
+std::optional<int> GETBARCODE();
+
+// Resets the counter of Barcode.dbf in dataFolder after an import: BARNR
+// becomes the greatest of its value and the numbers of every barcode in
+// QVPW_HS.dbf and Lehrer.dbf (records marked as deleted included, barcodes
+// that are not numbers passed over; a missing table counts as empty), at
+// most 9999999, and BARCODE its barcode text; ZUNAME_S stays. Appends the
+// counter record when the table has none. Returns false, with the counter
+// unchanged, when a table cannot be opened or read or the counter cannot be
+// locked (the error goes to the error listener).
+bool resetBarcodeCounter(const QString &dataFolder);
+// The same in the data folder of the global value store.
+void CHECKBARCODES();
 
 } // namespace data

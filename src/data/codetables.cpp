@@ -222,6 +222,11 @@ std::optional<QString> makeBarcode(int number)
     return QStringLiteral("%1").arg(number, kBarcodeDigits, 10, QLatin1Char('0'));
 }
 
+QString MAKEBARCODES(qint64 number)
+{
+    return QString::number(number).rightJustified(kBarcodeDigits, QLatin1Char('0'));
+}
+
 std::optional<qint64> barcodeNumber(const QString &barcode)
 {
     qsizetype i = 0;

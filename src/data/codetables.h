@@ -153,6 +153,10 @@ inline constexpr int kLargestBarcode = 9999999;
 // from 0 to kLargestBarcode; returns nothing otherwise.
 std::optional<QString> makeBarcode(int number);
 
+// The text of a number left-padded with "0" to seven characters, as every
+// barcode is written ("0000123"); longer numbers keep all their digits.
+QString MAKEBARCODES(qint64 number);
+
 // The number at the start of a barcode text, as the numeric value of a text
 // reads it ("0000123" and "123 " give 123, "0000123A" gives 123); nothing
 // when the text, leading blanks passed over, does not begin with a digit.

@@ -29,6 +29,8 @@ TEST(Barcodes, MakeBarcodePadsToSevenDigits)
     EXPECT_EQ(data::makeBarcode(9999999), QStringLiteral("9999999"));
     EXPECT_EQ(data::makeBarcode(10000000), std::nullopt);
     EXPECT_EQ(data::makeBarcode(-1), std::nullopt);
+    EXPECT_EQ(data::MAKEBARCODES(123), QStringLiteral("0000123"));
+    EXPECT_EQ(data::MAKEBARCODES(12345678), QStringLiteral("12345678"));
 }
 
 TEST(Barcodes, NumberOfABarcodeText)

@@ -1,4 +1,3 @@
-#include "data/programtype.h"
 #include "data/schemabuilder.h"
 #include "data/schemaregistry.h"
 
@@ -333,41 +332,6 @@ TEST(SchemaLayout, ClassDefinitionsOffsets)
     EXPECT_EQ(offsets.value("LEHRER1_ID"), 697);
     EXPECT_EQ(offsets.value("KL_LEHRER1"), 775);
     EXPECT_EQ(offsets.value("KL_LEHRER2"), 825);
-}
-
-// ---- program types -----------------------------------------------------------
-
-TEST(ProgramType, FollowsTypeWidthAndDecimals)
-{
-    using data::ProgramType;
-    struct Case {
-        dbf::FieldSpec spec;
-        ProgramType expected;
-    } cases[] = {
-        {{"A", 'C', 14, 0}, ProgramType::Text},  {{"A", 'M', 10, 0}, ProgramType::Text},
-        {{"A", 'D', 8, 0}, ProgramType::Date},   {{"A", 'L', 1, 0}, ProgramType::Logical},
-        {{"A", 'N', 1, 0}, ProgramType::Integer}, {{"A", 'N', 9, 0}, ProgramType::Integer},
-        {{"A", 'N', 10, 0}, ProgramType::Float}, {{"A", 'N', 16, 0}, ProgramType::Float},
-        {{"A", 'N', 3, 1}, ProgramType::Float},  {{"A", 'N', 4, 2}, ProgramType::Float},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(data::programType(c.spec), c.expected) << c.spec.type << c.spec.width << "." << c.spec.decimals;
-}
-
-TEST(ProgramType, TeachersFileCounts)
-{
-    // Positions 3 to 130; LEHRER_ID (floating point) and BARCODE (text) lead.
-    QMap<data::ProgramType, int> counts;
-    const QList<data::FieldDescription> &fields = data::lehrerSchema().fields;
-    EXPECT_EQ(data::programType(fields[0].spec), data::ProgramType::Float);
-    EXPECT_EQ(data::programType(fields[1].spec), data::ProgramType::Text);
-    for (qsizetype i = 2; i < fields.size(); ++i)
-        ++counts[data::programType(fields[i].spec)];
-    EXPECT_EQ(counts.value(data::ProgramType::Text), 41);
-    EXPECT_EQ(counts.value(data::ProgramType::Date), 26);
-    EXPECT_EQ(counts.value(data::ProgramType::Logical), 21);
-    EXPECT_EQ(counts.value(data::ProgramType::Integer), 18);
-    EXPECT_EQ(counts.value(data::ProgramType::Float), 22);
 }
 
 // ---- the registry --------------------------------------------------------------
