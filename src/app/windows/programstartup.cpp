@@ -9,6 +9,7 @@
 #include "app/startupsequence.h"
 #include "app/startupsteps.h"
 #include "app/foldermodel.h"
+#include "app/windows/helpcommands.h"
 #include "app/windows/shellcommands.h"
 #include "app/windows/splashscreen.h"
 #include "app/windows/winshell.h"
@@ -25,6 +26,7 @@
 #include "settings/windows/guiglobals.h"
 #include "ui/uiglobals.h"
 #include "settings/windows/dlgpasswort.h"
+#include "settings/windows/dlgpwneu.h"
 #include "ui/dlgprogress.h"
 #include "ui/widgetuserinterface.h"
 
@@ -182,6 +184,7 @@ public:
         installSettingsCommands(
             *mShell, [] { return programPasswordStore(); }, [this] { return mUserLog.get(); });
         installClassCommands(*mShell);
+        installHelpCommands(*mShell);
     }
     void addToolbarImages() override {}
     void show() override { mShell->showNormal(); }
@@ -276,6 +279,7 @@ int runProgram(QvApplication &app)
                                   .GETSTRING(QStringLiteral("Installation"), QStringLiteral("SupportFax"));
         return info;
     });
+    DLGPWNEU::setHelpOpener([](const QString &keyword) { openHelp(keyword); });
     ProgramServices services(app);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const int code = QvApplication::runGuarded(
