@@ -9,6 +9,7 @@
 #include "app/startupsequence.h"
 #include "app/startupsteps.h"
 #include "app/foldermodel.h"
+#include "app/windows/helpcommands.h"
 #include "app/windows/shellcommands.h"
 #include "app/windows/splashscreen.h"
 #include "app/windows/winshell.h"
@@ -25,6 +26,7 @@
 #include "settings/windows/guiglobals.h"
 #include "ui/uiglobals.h"
 #include "settings/windows/dlgpasswort.h"
+#include "settings/windows/dlgpwneu.h"
 #include "ui/dlgprogress.h"
 #include "ui/widgetuserinterface.h"
 
@@ -175,8 +177,14 @@ public:
     {
         mShell = std::make_unique<WINSHELL>(QCoreApplication::arguments().join(QLatin1Char(' ')));
         mShell->setExitSteps(this);
+        QObject::connect(mShell.get(), &WINSHELL::shellClosed, &mApp, [this] {
+            mShellClosed = true;
+            mApp.quit();
+        }, Qt::QueuedConnection);
         installSettingsCommands(
             *mShell, [] { return programPasswordStore(); }, [this] { return mUserLog.get(); });
+        installClassCommands(*mShell);
+        installHelpCommands(*mShell);
     }
     void addToolbarImages() override {}
     void show() override { mShell->showNormal(); }
@@ -187,9 +195,9 @@ public:
     void openPrintJob() override {}
     int exec() override
     {
-        QObject::connect(mShell.get(), &WINSHELL::shellClosed, &mApp, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
-        return mApp.exec();
+        // The shell may already have closed while a start-up message was up.
+        QCoreApplication::processEvents();
+        return mShellClosed ? 0 : mApp.exec();
     }
 
     // --- repairs
@@ -244,6 +252,7 @@ private:
     std::unique_ptr<WINSHELL> mShell;
     std::unique_ptr<UserLog> mUserLog;
     std::unique_ptr<CheckIn> mCheckIn;
+    bool mShellClosed = false;
 };
 
 } // namespace
@@ -269,6 +278,7 @@ int runProgram(QvApplication &app)
                                   .GETSTRING(QStringLiteral("Installation"), QStringLiteral("SupportFax"));
         return info;
     });
+    DLGPWNEU::setHelpOpener([](const QString &keyword) { openHelp(keyword); });
     ProgramServices services(app);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const int code = QvApplication::runGuarded(

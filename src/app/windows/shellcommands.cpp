@@ -1,5 +1,8 @@
 #include "shellcommands.h"
 
+#include "app/classmaintenance.h"
+#include "app/globalstore.h"
+#include "app/settingsdefaults.h"
 #include "app/windows/winshell.h"
 #include "settings/passwordchange.h"
 #include "settings/userlog.h"
@@ -20,5 +23,16 @@ void installSettingsCommands(WINSHELL &shell, std::function<PasswordStore()> sto
     shell.registerMethod(QStringLiteral("PROTOKOLL"), [log] {
         if (UserLog *userLog = log())
             userLog->askToClear();
+    });
+}
+
+void installClassCommands(WINSHELL &shell)
+{
+    auto dataFolder = [] { return globalText(QStringLiteral("CDATPFAD")); };
+    shell.registerMethod(QStringLiteral("KLASSEN_ID"), [dataFolder] { classmaintenance::KLASSEN_ID(dataFolder()); });
+    shell.registerMethod(QStringLiteral("CHECKSTUFE"), [dataFolder] { classmaintenance::CHECKSTUFE(dataFolder()); });
+    shell.registerMethod(QStringLiteral("CHECKJAHR"), [] {
+        SETGLOBAL(QStringLiteral("CPRUEFJAHR"),
+                  classmaintenance::CHECKJAHR(sharedSettingsFile(), globalText(QStringLiteral("CPRUEFUNGSJAHR"))));
     });
 }

@@ -13,3 +13,7 @@ class WINSHELL;
 // password store, log the user log of this run (may give nullptr).
 void installSettingsCommands(WINSHELL &shell, std::function<PasswordStore()> store,
                              std::function<UserLog *()> log);
+
+// Registers KLASSEN_ID, CHECKSTUFE and CHECKJAHR on the shell; they work on
+// the data directory CDATPFAD of the global store.
+void installClassCommands(WINSHELL &shell);

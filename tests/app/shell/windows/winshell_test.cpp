@@ -3,6 +3,7 @@
 #include "app/shellexit.h"
 #include "app/shellmenu.h"
 #include "app/windows/shellmenubuilder.h"
+#include "app/windows/helpcommands.h"
 #include "app/windows/shellcommands.h"
 #include "app/windows/winshell.h"
 #include "app/windows/windowclasses.h"
@@ -95,7 +96,10 @@ TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
     QTemporaryDir folder;
     UserLog log(folder.path());
     installSettingsCommands(mShell, [&folder] { return PasswordStore(folder.path()); }, [&log] { return &log; });
-    mUi.answers = {UserInterface::Answer::No};  // keep the user log
+    installClassCommands(mShell);
+    installHelpCommands(mShell);
+    setUrlOpener([](const QUrl &) { return true; });  // no browser in tests
+    mUi.answers = {UserInterface::Answer::No, UserInterface::Answer::No};  // keep the user log, no id correction
     for (const MenuEntry &entry : shellMenuEntries()) {
         if (entry.kind != MenuEntryKind::Item)
             continue;
@@ -112,6 +116,7 @@ TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
             EXPECT_TRUE(mUi.messages.last().text.contains(QStringLiteral("noch nicht verfügbar")));
         }
     }
+    setUrlOpener({});
     EXPECT_EQ(notYetAvailableText(QStringLiteral("BACKUP")),
               QStringLiteral("Die Funktion \"Schreiben\" ist in dieser Programmversion noch nicht verfügbar."));
 }
