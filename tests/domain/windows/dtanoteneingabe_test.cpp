@@ -5,6 +5,7 @@
 #include "domain/windows/dtanoteneingabe.h"
 #include "ui/grid/servergridmodel.h"
 
+#include <QAction>
 #include <QFile>
 #include <QPointer>
 
@@ -210,6 +211,32 @@ TEST_F(MarkEntryWindow, WithoutTheIndexTheOrderIsTheSame)
     const QList<quint32> expected = {1, 2, 3, 5};
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(recordOfRow(window, row), expected.at(row)) << row;
+    closeWindow(window);
+}
+
+TEST_F(MarkEntryWindow, MenuOfTheGridWindows)
+{
+    DTANOTENEINGABE *window = open(QStringLiteral("DEUS"));
+    BBROWSER *grid = window->grid();
+    grid->commitOpenEditor();
+    QAction *last = nullptr;
+    QAction *first = nullptr;
+    for (QAction *action : window->findChildren<QAction *>()) {
+        if (action->shortcut() == QKeySequence(Qt::Key_F8))
+            last = action;
+        if (action->shortcut() == QKeySequence(Qt::Key_F5))
+            first = action;
+    }
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(first, nullptr);
+    last->trigger();
+    EXPECT_EQ(grid->CURRENTROW(), 3);
+    first->trigger();
+    EXPECT_EQ(grid->CURRENTROW(), 0);
+    // Help items go on to the owner; this one has none yet.
+    window->dispatch(QStringLiteral("HELPINDEX"));
+    ASSERT_FALSE(mUi.messages.isEmpty());
+    EXPECT_EQ(mUi.messages.last().kind, QStringLiteral("information"));
     closeWindow(window);
 }
 

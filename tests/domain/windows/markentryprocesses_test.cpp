@@ -18,7 +18,7 @@ class TwoWorkstations : public CandidateFolderTest {};
 // maths marks of candidates 2 and 3 (candidate 2 in both, other fields).
 TEST_F(TwoWorkstations, EveryMarkArrives)
 {
-    const int rounds = 300;
+    const int rounds = 1500;
     QProcess german;
     QProcess maths;
     german.start(QStringLiteral(MARK_ENTRY_HELPER),
