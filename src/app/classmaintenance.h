@@ -1,0 +1,34 @@
+// Keeping the class data of the candidates file consistent: deleting all
+// candidates of one class, copying the class ids of the class definitions
+// into the candidates, filling in missing class levels, and checking the
+// exam year of the certificate date. Class names are compared whole, without
+// leading and trailing blanks. Messages go through UserInterface::current().
+#pragma once
+
+#include <QString>
+
+namespace classmaintenance {
+
+// KILLKLASSE after the class choice: refuses "ALLE" and a candidates file
+// that others have open, asks, deletes the class's candidates and packs the
+// file. Returns true when the class was deleted.
+bool KILLKLASSE(const QString &dataFolder, const QString &chosenClass);
+
+// KLASSEN_ID: asks, then writes the id of each candidate's class definition
+// into the candidate where it differs (the later of two definitions of one
+// name wins) and reports how many candidates were corrected. Returns that
+// number, or -1 when the user said no or a table could not be opened.
+int KLASSEN_ID(const QString &dataFolder);
+
+// CHECKSTUFE: gives candidates without class level (KL_NR 0) the level of
+// their class definition. Returns how many candidates got one; nothing is
+// shown.
+int CHECKSTUFE(const QString &dataFolder);
+
+// CHECKJAHR: the exam year of the certificate date ([Setup] Zeugnisdatum of
+// the shared settings), "????" when it is missing or no date; warns then, and
+// when it is not the release's exam year. Returns the year (stored under
+// CPRUEFJAHR by the caller).
+QString CHECKJAHR(const QString &sharedSettingsFile, const QString &releaseExamYear);
+
+} // namespace classmaintenance

@@ -1,0 +1,42 @@
+#include "commanddispatch.h"
+
+#include "datamenus.h"
+#include "shellmenu.h"
+
+const QStringList &pendingCommands()
+{
+    static const QStringList names = {
+        // candidate window, plan, mark entry (subsystems 4, 7, 13)
+        "HAUPTFENSTER", "PRUEFPLAN", "PRUEFUNGSCHNELLEINGABE", "FACHJAHR", "FACHPRUEF", "KORREKTURNOTEN1",
+        "KORREKTURNOTEN2", "KORREKTURNOTEN3",
+        // master data, mail, transfer (12, 14, 18)
+        "EDITSTAMMDATEN", "EDITSTAMMDATENL", "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
+        // shell commands of later work (5, 15)
+        "KILLKLASSE", "DEMODATEI", "FREIERZUGRIFF", "EINSTELLUNG", "OPENREPORT", "BENUTZERZAHL", "NETZWERK",
+        // maintenance and online services (17)
+        "REORGANISATION", "FILECHECKMENU", "BACKUP", "RESTORE", "HELPABOUTDIALOG", "INETUPDATE", "HOTLINEDIREKT",
+        "GETQVFEEDS", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG", "NVORDNUNG", "SHOWPATCHES", "SYSTEMINFO",
+        // the hotline dialog of the data-window menus (17)
+        "HOTLINE",
+    };
+    return names;
+}
+
+bool isPendingCommand(const QString &eventName)
+{
+    return pendingCommands().contains(eventName);
+}
+
+QString notYetAvailableText(const QString &eventName)
+{
+    QString caption = eventName;
+    for (std::span<const MenuEntry> table :
+         {shellMenuEntries(), dataMenuEntries(DataMenu::MENDATA), dataMenuEntries(DataMenu::MENDATA2)}) {
+        for (const MenuEntry &entry : table) {
+            if (entry.kind == MenuEntryKind::Item && QString::fromUtf8(entry.eventName) == eventName)
+                return QStringLiteral("Die Funktion \"%1\" ist in dieser Programmversion noch nicht verfügbar.")
+                    .arg(menuItemCaption(entry).remove(QLatin1Char('&')));
+        }
+    }
+    return QStringLiteral("Die Funktion \"%1\" ist in dieser Programmversion noch nicht verfügbar.").arg(caption);
+}

@@ -1,0 +1,31 @@
+#include "programpassword.h"
+
+#include "app/globalstore.h"
+#include "app/installation.h"
+#include "settings/inifile.h"
+
+QString installationInitialPassword()
+{
+    if (!installation::hasInstallationFile())
+        return QString();
+    return INIFILE(installation::installationFile()).GETSTRING(QStringLiteral("Installation"),
+                                                               QStringLiteral("Startpasswort"));
+}
+
+PasswordStore programPasswordStore()
+{
+    return PasswordStore(globalText(QStringLiteral("CINIPFAD")));
+}
+
+PasswordStore::Error createProgramPasswordStore()
+{
+    const PasswordStore store = programPasswordStore();
+    if (store.exists())
+        return PasswordStore::NoError;
+    return store.ensureCreated(installationInitialPassword());
+}
+
+bool CHECKPASSWORT(const QString &typed)
+{
+    return programPasswordStore().CHECKPASSWORT(typed);
+}

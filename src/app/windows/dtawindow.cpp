@@ -1,0 +1,77 @@
+#include "dtawindow.h"
+
+#include "app/windows/shellmenubuilder.h"
+#include "app/windows/windowclasses.h"
+#include "platform/system/userinterface.h"
+
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+DTAWINDOW::DTAWINDOW(CommandTarget *owner, std::optional<DataMenu> menu, QWidget *parent)
+    : QWidget(parent), mOwner(owner)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (menu) {
+        mMenuSource = new QMenuBar(this);
+        mMenuSource->hide();
+        mToolBar = new QToolBar(this);
+        mToolBar->setIconSize(QSize(16, 16));
+        layout->addWidget(mToolBar);
+        if (*menu == DataMenu::MENDATA)
+            mMenu = new MENDATA(mMenuSource, mToolBar, this);
+        else
+            mMenu = new MENDATA2(mMenuSource, mToolBar, this);
+        connect(mMenu, &TableMenu::commandChosen, this, &DTAWINDOW::dispatch);
+    }
+    mSurface = new QWidget(this);
+    layout->addWidget(mSurface, 1);
+}
+
+DTAWINDOW::~DTAWINDOW() = default;
+
+void DTAWINDOW::registerMethod(const QString &eventName, std::function<void()> method)
+{
+    mMethods.insert(eventName, std::move(method));
+}
+
+bool DTAWINDOW::handleCommand(const QString &eventName)
+{
+    const auto method = mMethods.constFind(eventName);
+    if (method == mMethods.constEnd())
+        return false;
+    (*method)();
+    return true;
+}
+
+void DTAWINDOW::dispatch(const QString &eventName)
+{
+    if (handleCommand(eventName))
+        return;
+    if (mOwner && mOwner->handleCommand(eventName))
+        return;
+    if (openWindowClass(eventName, this))
+        return;
+    if (isPendingCommand(eventName))
+        UserInterface::current().information(QStringLiteral("Hinweis"), notYetAvailableText(eventName));
+}
+
+void DTAWINDOW::SETNONRESIZE(bool resizable)
+{
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!frame)
+        frame = window();
+    Qt::WindowFlags flags = frame->windowFlags();
+    flags.setFlag(Qt::WindowMaximizeButtonHint, resizable);
+    frame->setWindowFlags(flags);
+    if (resizable) {
+        frame->setMinimumSize(0, 0);
+        frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        frame->setFixedSize(frame->size());
+    }
+    frame->show();
+}

@@ -1,0 +1,288 @@
+#include "programstartup.h"
+
+#include "app/globalstore.h"
+#include "app/installation.h"
+#include "app/programpassword.h"
+#include "app/settingsdefaults.h"
+#include "app/shellexit.h"
+#include "app/startupchecks.h"
+#include "app/startupsequence.h"
+#include "app/startupsteps.h"
+#include "app/foldermodel.h"
+#include "app/windows/helpcommands.h"
+#include "app/windows/shellcommands.h"
+#include "app/windows/splashscreen.h"
+#include "app/windows/winshell.h"
+#include "data/schemaregistry.h"
+#include "maintenance/errorhandler.h"
+#include "maintenance/windows/dlgerror.h"
+#include "maintenance/windows/qvapplication.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/tablefile.h"
+#include "platform/system/pathresolver.h"
+#include "settings/checkin.h"
+#include "settings/inifile.h"
+#include "settings/userlog.h"
+#include "settings/windows/guiglobals.h"
+#include "ui/uiglobals.h"
+#include "settings/windows/dlgpasswort.h"
+#include "settings/windows/dlgpwneu.h"
+#include "ui/dlgprogress.h"
+#include "ui/widgetuserinterface.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QLocale>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+QString loginName()
+{
+    QString user = qEnvironmentVariable("USER").trimmed();
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME").trimmed();
+    if (user.isEmpty()) {
+        if (const passwd *entry = ::getpwuid(::getuid()))
+            user = QString::fromLocal8Bit(entry->pw_name).trimmed();
+    }
+    return user;
+}
+
+int sharedSetting(const char *key)
+{
+    return int(INIFILE(sharedSettingsFile()).GETINT(QStringLiteral("Setup"), QString::fromLatin1(key)));
+}
+
+// The program's services of the start-up sequence and the exit steps.
+class ProgramServices : public startup::Runtime, public startup::Folders, public startup::Migration,
+                        public startup::ReleaseValues, public startup::UpdateHandOver,
+                        public startup::EnvironmentChecks, public startup::Settings, public startup::Login,
+                        public startup::Users, public startup::Shell, public startup::Repairs,
+                        public startup::Store, public ShellExitSteps, public ExitSteps {
+public:
+    explicit ProgramServices(QvApplication &app) : mApp(app) {}
+
+    startup::Services services()
+    {
+        return {this, this, this, this, this, this, this, this, this, this, this, this};
+    }
+
+    // --- run time
+    void showSplash() override
+    {
+        auto *splash = new SPLASHSCREEN;
+        splash->SHOW();
+        QEventLoop wait;
+        QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    void setFormats() override { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void installErrorHandler() override { INSTALLERRORHANDLER(); }
+    void setDefaultDriver() override {}
+
+    // --- folders
+    QString workstationUser() override { return workstationUserName(); }
+    Result setUp(const QString &school, const QString &user) override
+    {
+        const FolderSteps steps = runFolderSteps(school, user);
+        mFolderProblems = steps.problems;
+        const QString data = globalText(QStringLiteral("CDATPFAD"));
+        dbf::DBSERVER::setDefaultDirectory(data);
+        ErrorHandler::setLogFolder(data);
+        return {steps.perUserRoot, steps.perUserFolder};
+    }
+    bool usable() override
+    {
+        if (!checkFoldersUsable())
+            return false;
+        if (!mFolderProblems.isEmpty())
+            UserInterface::current().warning(QStringLiteral("Hinweis"), mFolderProblems.join(QLatin1Char('\n')));
+        return true;
+    }
+
+    // --- version change: the migration comes with the maintenance services
+    bool pending(const QString &) override { return false; }
+    bool run(const QString &) override { return true; }
+
+    void generate() override
+    {
+        GENERATEGLOBALS();
+        setUpdateAndCertificateFolders();
+    }
+    bool handOver() override
+    {
+        // Nothing from the update folder is started; the notice tells the user.
+        showUpdateNoticeIfWaiting();
+        return false;
+    }
+    bool singleInstance() override { return checkSingleInstance(); }
+    bool diskSpace() override { return checkDiskSpace(); }
+
+    // --- settings
+    void writeDefaults() override { runSettingsSteps(); }
+    int checkUpdateSwitch() override { return sharedSetting("CheckUpdate"); }
+    int checkNewsSwitch() override { return sharedSetting("CheckRSS"); }
+
+    // --- login
+    std::optional<QString> login() override
+    {
+        if (createProgramPasswordStore() != PasswordStore::NoError || !programPasswordStore().exists()) {
+            UserInterface::current().error(
+                QStringLiteral("Passwort-Eingabe"),
+                QStringLiteral("Das Programmpasswort kann nicht eingerichtet werden.\n"
+                               "Bitte tragen Sie in der Datei QVStart.ini beim Programm unter [Installation] "
+                               "ein Startpasswort ein und prüfen Sie, ob der Ordner %1 beschreibbar ist.")
+                    .arg(globalText(QStringLiteral("CINIPFAD"))));
+            return std::nullopt;
+        }
+        DLGPASSWORT dialog;
+        dialog.setWindowTitle(globalText(QStringLiteral("QVPRGNAME")) + QStringLiteral(" starten"));
+        dialog.setBENUTZER(loginName());
+        dialog.setInitialPassword(installationInitialPassword());
+        dialog.setCHECK([](const QString &, const QString &typed) { return CHECKPASSWORT(typed); });
+        if (dialog.exec() != DLGPASSWORT::kAccepted)
+            return std::nullopt;
+        return dialog.BENUTZER();
+    }
+
+    // --- user log and check-in
+    void logStart(const QString &user) override
+    {
+        mUserLog = std::make_unique<UserLog>(globalText(QStringLiteral("CDATPFAD")));
+        mUserLog->ZUTRITT(user);
+    }
+    void ensureCheckInTable() override
+    {
+        const QString data = globalText(QStringLiteral("CDATPFAD"));
+        if (!pathresolver::findExisting(pathresolver::resolveIn(data, QStringLiteral("QVHSUser.dbf"))))
+            dbf::TableFile::create(QDir(data).filePath(QStringLiteral("QVHSUser.dbf")),
+                                   data::qvhsSchema().structure());
+    }
+    void checkIn() override
+    {
+        mCheckIn = std::make_unique<CheckIn>(globalText(QStringLiteral("CDATPFAD")),
+                                             globalText(QStringLiteral("CUSERNAME")));
+        mCheckIn->ANMELDUNG();
+    }
+
+    // --- shell
+    void create() override
+    {
+        mShell = std::make_unique<WINSHELL>(QCoreApplication::arguments().join(QLatin1Char(' ')));
+        mShell->setExitSteps(this);
+        QObject::connect(mShell.get(), &WINSHELL::shellClosed, &mApp, [this] {
+            mShellClosed = true;
+            mApp.quit();
+        }, Qt::QueuedConnection);
+        installSettingsCommands(
+            *mShell, [] { return programPasswordStore(); }, [this] { return mUserLog.get(); });
+        installClassCommands(*mShell);
+        installHelpCommands(*mShell);
+    }
+    void addToolbarImages() override {}
+    void show() override { mShell->showNormal(); }
+    void restore() override { mShell->RESTORESHELL(); }
+    // Start-up commands of functions this version does not have yet do nothing.
+    void send(const QString &command) override { mShell->handleCommand(command); }
+    void checkWordDbf(const QString &, const QString &) override {}
+    void openPrintJob() override {}
+    int exec() override
+    {
+        // The shell may already have closed while a start-up message was up.
+        QCoreApplication::processEvents();
+        return mShellClosed ? 0 : mApp.exec();
+    }
+
+    // --- repairs
+    void loadClassList() override {}
+    void checkClassTable() override { CHECKKLASSENDBF(); }
+    void checkManualEntry() override {}
+    void checkSubstituteSubject() override {}
+    void switchChecksOn() override { UEBERPRUEFUNGEINSCHALTEN(); }
+    void checkPrintList() override {}
+    void checkClassIds() override {}
+
+    // --- store
+    void setUserFolder(const QString &folder) override { SETGLOBAL(QStringLiteral("CBENUTZERPFAD"), folder); }
+    void releaseAll() override { AXITGLOBAL(); }
+
+    // --- exit steps of the close query
+    void LOGAUS() override
+    {
+        if (mUserLog)
+            mUserLog->LOGAUS();
+    }
+    void ABMELDUNG() override
+    {
+        if (mCheckIn)
+            ::ABMELDUNG(*mCheckIn, *this);
+    }
+    void KILLIMPORTDATEIEN() override
+    {
+        QDir import(globalText(QStringLiteral("CINIPFAD")) + QStringLiteral("Import"));
+        if (!import.exists())
+            return;
+        for (const QString &file : import.entryList(QDir::Files | QDir::Hidden))
+            import.remove(file);
+    }
+    void SCHREIBEVERSION() override { ::SCHREIBEVERSION(); }
+    void closePrintJob() override {}
+
+    // --- what the check-out needs
+    int backupSetting() override { return sharedSetting("Backup"); }
+    void runBackup() override { mShell->dispatch(QStringLiteral("BACKUP")); }
+    bool encryptionSwitchedOn() override
+    {
+        GETCRYPTENSTATUSAKTUELL();
+        return globalFlag(QStringLiteral("CRYPTEN"));
+    }
+    // Encryption at rest is not part of this version: the data stay as they are.
+    void encryptDataFiles() override {}
+
+private:
+    QvApplication &mApp;
+    QStringList mFolderProblems;
+    std::unique_ptr<WINSHELL> mShell;
+    std::unique_ptr<UserLog> mUserLog;
+    std::unique_ptr<CheckIn> mCheckIn;
+    bool mShellClosed = false;
+};
+
+} // namespace
+
+int runProgram(QvApplication &app)
+{
+    // Only the shell's close query ends the program, not the closing of the
+    // splash or of a dialog while no other window is visible.
+    app.setQuitOnLastWindowClosed(false);
+    WidgetUserInterface ui;
+    UserInterface::install(&ui);
+    installGuiGlobals();
+    DLGERROR::setProtocolInfoSource([] {
+        ErrorProtocolInfo info;
+        info.programName = globalText(QStringLiteral("QVPRGNAME"));
+        info.version = globalText(QStringLiteral("QVVERSION"));
+        info.buildDate = globalText(QStringLiteral("ERSTELLUNGSDATUM"));
+        info.programFile = globalText(QStringLiteral("QVEXE"));
+        info.programFolder = globalText(QStringLiteral("CPRGPFAD"));
+        info.dataFolder = globalText(QStringLiteral("CDATPFAD"));
+        if (installation::hasInstallationFile())
+            info.supportFax = INIFILE(installation::installationFile())
+                                  .GETSTRING(QStringLiteral("Installation"), QStringLiteral("SupportFax"));
+        return info;
+    });
+    DLGPWNEU::setHelpOpener([](const QString &keyword) { openHelp(keyword); });
+    ProgramServices services(app);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const int code = QvApplication::runGuarded(
+        [&] { return startup::run(services.services(), arguments).exitCode; });
+    UserInterface::install(nullptr);
+    return code;
+}

@@ -1,0 +1,38 @@
+#include "shellcommands.h"
+
+#include "app/classmaintenance.h"
+#include "app/globalstore.h"
+#include "app/settingsdefaults.h"
+#include "app/windows/winshell.h"
+#include "settings/passwordchange.h"
+#include "settings/userlog.h"
+#include "settings/windows/dlgpwneu.h"
+
+void installSettingsCommands(WINSHELL &shell, std::function<PasswordStore()> store, std::function<UserLog *()> log)
+{
+    shell.registerMethod(QStringLiteral("NEUPASSWORT"), [&shell, store] {
+        const PasswordStore current = store();
+        DLGPWNEU dialog(&shell, [current](const QString &typed) { return current.CHECKPASSWORT(typed); });
+        if (dialog.exec() != DLGPWNEU::kConfirmed)
+            return;
+        enterNewPassword(current, dialog.PASSWORT());
+    });
+    // The printed view of the log needs the report engine; without its
+    // template the view is skipped and the clearing question follows, as
+    // it does for a missing template.
+    shell.registerMethod(QStringLiteral("PROTOKOLL"), [log] {
+        if (UserLog *userLog = log())
+            userLog->askToClear();
+    });
+}
+
+void installClassCommands(WINSHELL &shell)
+{
+    auto dataFolder = [] { return globalText(QStringLiteral("CDATPFAD")); };
+    shell.registerMethod(QStringLiteral("KLASSEN_ID"), [dataFolder] { classmaintenance::KLASSEN_ID(dataFolder()); });
+    shell.registerMethod(QStringLiteral("CHECKSTUFE"), [dataFolder] { classmaintenance::CHECKSTUFE(dataFolder()); });
+    shell.registerMethod(QStringLiteral("CHECKJAHR"), [] {
+        SETGLOBAL(QStringLiteral("CPRUEFJAHR"),
+                  classmaintenance::CHECKJAHR(sharedSettingsFile(), globalText(QStringLiteral("CPRUEFUNGSJAHR"))));
+    });
+}

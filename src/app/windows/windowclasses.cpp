@@ -1,0 +1,28 @@
+#include "windowclasses.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<QString, std::function<QWidget *(QWidget *)>> &classes()
+{
+    static QHash<QString, std::function<QWidget *(QWidget *)>> registry;
+    return registry;
+}
+
+} // namespace
+
+void registerWindowClass(const QString &name, std::function<QWidget *(QWidget *owner)> create)
+{
+    classes().insert(name, std::move(create));
+}
+
+bool openWindowClass(const QString &name, QWidget *owner)
+{
+    const auto found = classes().constFind(name);
+    if (found == classes().constEnd())
+        return false;
+    if (QWidget *window = (*found)(owner))
+        window->show();
+    return true;
+}

@@ -1,0 +1,199 @@
+#include "winshell.h"
+
+#include "app/globalstore.h"
+#include "app/shellexit.h"
+#include "app/shellthemes.h"
+#include "app/windows/shellmenubuilder.h"
+#include "app/windows/dtawindow.h"
+#include "app/windows/themepictures.h"
+#include "app/windows/windowclasses.h"
+#include "platform/system/userinterface.h"
+#include "settings/inifile.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+QString storeText(const char *key, const char *fallback)
+{
+    const QString value = globalText(QString::fromLatin1(key));
+    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+}
+
+} // namespace
+
+WINSHELL::WINSHELL(const QString &commandLine, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("WINSHELL"));
+    mMdi = new QMdiArea(this);
+    setCentralWidget(mMdi);
+    setWindowTitle(storeText("QVTITEL", kProgramName));
+
+    // Start background: the water tiles with the title without year.
+    SETPAINT(mWinPaint, mMdi->viewport(), PaintMode::Tiled, themePicture(QStringLiteral("Water")),
+             QStringLiteral("HS-Abschlussprüfung"))
+        ->REFRESH();
+    addNoticeLine();
+
+    mClock = new QLabel(this);
+    statusBar()->addPermanentWidget(mClock);
+    mClockTimer = new QTimer(this);
+    connect(mClockTimer, &QTimer::timeout, this, &WINSHELL::updateClock);
+    mClockTimer->start(1000);
+    updateClock();
+
+    mToolBar = addToolBar(QStringLiteral("Werkzeugleiste"));
+    mToolBar->setObjectName(QStringLiteral("SHELLTOOLBAR"));
+    mToolBar->setMovable(false);
+    mMenu = new MENSHELL(menuBar(), mToolBar, commandLine, this);
+    connect(mMenu, &MENSHELL::commandChosen, this, &WINSHELL::dispatch);
+    mShellMenus = menuBar()->actions();
+    connect(mMdi, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow *sub) { showMenuOf(sub ? sub->widget() : nullptr); });
+    setWindowIcon(programIcon());
+    resize(1024, 700);
+
+    registerMethod(QStringLiteral("ENDE"), [this] { ENDE(); });
+}
+
+WINSHELL::~WINSHELL()
+{
+    // The MDI area reports activation changes while its children go away.
+    disconnect(mMdi, nullptr, this, nullptr);
+}
+
+void WINSHELL::registerMethod(const QString &eventName, std::function<void()> method)
+{
+    mMethods.insert(eventName, std::move(method));
+}
+
+bool WINSHELL::handleCommand(const QString &eventName)
+{
+    const auto method = mMethods.constFind(eventName);
+    if (method == mMethods.constEnd())
+        return false;
+    (*method)();
+    return true;
+}
+
+void WINSHELL::dispatch(const QString &eventName)
+{
+    if (handleCommand(eventName))
+        return;
+    if (mOwner && mOwner->handleCommand(eventName))
+        return;
+    if (openWindowClass(eventName, this))
+        return;
+    UserInterface::current().information(QStringLiteral("Hinweis"), notYetAvailableText(eventName));
+}
+
+void WINSHELL::showMenuOf(QWidget *activeChild)
+{
+    auto *dataWindow = qobject_cast<DTAWINDOW *>(activeChild);
+    const QList<QAction *> wanted =
+        dataWindow && dataWindow->menuSource() ? dataWindow->menuSource()->actions() : mShellMenus;
+    if (menuBar()->actions() == wanted)
+        return;
+    menuBar()->clear();
+    menuBar()->addActions(wanted);
+}
+
+void WINSHELL::ENDE()
+{
+    close();
+}
+
+void WINSHELL::addNoticeLine()
+{
+    mWinPaint->ADDTEXT(WINTEXT(shellNoticeLine(storeText("QVVERSION", kProgramVersion)),
+                               QFont(QStringLiteral("Arial Cyr"), 8),
+                               background::WINRECT{std::nullopt, std::nullopt, -10, -10},
+                               TextFormat::Right | TextFormat::Bottom | TextFormat::SingleLine));
+}
+
+void WINSHELL::SHELL_ANZEIGE(int number)
+{
+    const ShellTheme &theme = shellThemeForSetting(number);
+    SETPAINT(mWinPaint, mMdi->viewport(), theme.mode, themePicture(QString::fromLatin1(theme.bitmap)),
+             shellTitle(storeText("CPRUEFUNGSJAHR", kExamYear)))
+        ->REFRESH();
+    addNoticeLine();
+}
+
+void WINSHELL::SHELLWITHTEXTUREDBITMAP2X()
+{
+    const QString dataFolder = globalText(QStringLiteral("CDATPFAD"));
+    const int setting = dataFolder.isEmpty()
+        ? 0
+        : int(INIFILE(dataFolder + QStringLiteral("qvpw_HS.ini")).GETINT(QStringLiteral("Setup"),
+                                                                          QStringLiteral("Startbildschirm")));
+    SHELL_ANZEIGE(setting);
+}
+
+void WINSHELL::RESTORESHELL()
+{
+    // The theme painting adds the notice line itself; the line stands once.
+    SHELLWITHTEXTUREDBITMAP2X();
+}
+
+bool WINSHELL::otherWindowsOpen() const
+{
+    if (!mMdi->subWindowList().isEmpty())
+        return true;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible())
+            continue;
+        for (QWidget *parent = window->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (parent == this)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool WINSHELL::QUERYCLOSE()
+{
+    UserInterface &ui = UserInterface::current();
+    if (otherWindowsOpen()) {
+        mToolBar->hide();
+        ui.information(QStringLiteral("Info"), QStringLiteral("Bitte zuerst das Fenster schließen."));
+        return false;
+    }
+    if (ui.question(QStringLiteral("QV-Prüf-HS"), QStringLiteral("Programm wirklich beenden?"),
+                    UserInterface::Answer::No) != UserInterface::Answer::Yes)
+        return false;
+    mToolBar->hide();
+    if (mExitSteps) {
+        mExitSteps->LOGAUS();
+        mExitSteps->ABMELDUNG();
+        mExitSteps->KILLIMPORTDATEIEN();
+        mExitSteps->SCHREIBEVERSION();
+        mExitSteps->closePrintJob();
+    }
+    return true;
+}
+
+void WINSHELL::closeEvent(QCloseEvent *event)
+{
+    if (mClosing || !QUERYCLOSE()) {
+        event->setAccepted(mClosing);
+        return;
+    }
+    mClosing = true;
+    event->accept();
+    emit shellClosed();
+}
+
+void WINSHELL::updateClock()
+{
+    mClock->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+}

@@ -1,0 +1,102 @@
+// WINSHELL: the program's main window and the owner of every other window.
+// An MDI frame with the main menu and toolbar built from the command table,
+// a status bar with the time of day and a painted background theme.
+//
+// A menu command is dispatched by its event name: to a method registered on
+// the shell (registerMethod; later subsystems add theirs), else to the
+// owner, else to a window class of that name (registerWindowClass), opened
+// with the shell as owner. Commands of functions this version does not have
+// say so plainly.
+//
+// Closing (close box, "Programm beenden", Alt+F4) runs the close query:
+// with another window open it refuses with "Bitte zuerst das Fenster
+// schließen."; otherwise it asks "Programm wirklich beenden?" and, on Yes,
+// runs the exit steps.
+#pragma once
+
+#include "app/commanddispatch.h"
+#include "ui/winpaint.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class MENSHELL;
+class QLabel;
+class QMdiArea;
+class QTimer;
+class QToolBar;
+class ShellExitSteps;
+
+class WINSHELL : public QMainWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    // Builds the window (not shown): caption QVTITEL, start background,
+    // status bar with clock, menu and toolbar (the report designer item only
+    // with "/LOCALDEV" on commandLine), icon.
+    explicit WINSHELL(const QString &commandLine, QWidget *parent = nullptr);
+    ~WINSHELL() override;
+
+    // Where commands go that the shell has no method for.
+    void setOwner(CommandTarget *owner) { mOwner = owner; }
+    // The exit steps of the close query (not owned); without them the close
+    // query only asks.
+    void setExitSteps(ShellExitSteps *steps) { mExitSteps = steps; }
+
+    // Adds a shell method for an event name (replacing an earlier one).
+    // Window classes are registered with windowclasses.h.
+    void registerMethod(const QString &eventName, std::function<void()> method);
+
+    // Runs a command by its event name (see the file comment).
+    void dispatch(const QString &eventName);
+    bool handleCommand(const QString &eventName) override;
+
+    // The command "Programm beenden": the close query, then the end.
+    void ENDE();
+    // Paints theme n (out-of-range values: theme 0) with title and notice line.
+    void SHELL_ANZEIGE(int theme);
+    // The theme chosen in the settings list, shown at once.
+    void SHELLWITHTEXTUREDBITMAP2_SETUP(int theme) { SHELL_ANZEIGE(theme); }
+    // Paints the theme stored in the settings (Startbildschirm of QVPW_HS.INI).
+    void SHELLWITHTEXTUREDBITMAP2X();
+    // Start-up: the stored theme, with its notice line.
+    void RESTORESHELL();
+
+    MENSHELL *menu() const { return mMenu; }
+    QMdiArea *mdiArea() const { return mMdi; }
+    QToolBar *toolBar() const { return mToolBar; }
+    WINPAINT *painter() const { return mWinPaint.get(); }
+
+    // True when a window besides the shell is open (MDI children and
+    // windows owned by the shell).
+    bool otherWindowsOpen() const;
+
+signals:
+    // The close query agreed and the window closes: the program ends.
+    void shellClosed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // QUERYCLOSE: true lets the window close.
+    bool QUERYCLOSE();
+    // Shows the menu of the active data window in the menu bar, or the shell's.
+    void showMenuOf(QWidget *activeChild);
+    void addNoticeLine();
+    void updateClock();
+
+    QMdiArea *mMdi = nullptr;
+    QToolBar *mToolBar = nullptr;
+    MENSHELL *mMenu = nullptr;
+    QLabel *mClock = nullptr;
+    QTimer *mClockTimer = nullptr;
+    std::unique_ptr<WINPAINT> mWinPaint;
+    QList<QAction *> mShellMenus;
+    QHash<QString, std::function<void()>> mMethods;
+    CommandTarget *mOwner = nullptr;
+    ShellExitSteps *mExitSteps = nullptr;
+    bool mClosing = false;
+};

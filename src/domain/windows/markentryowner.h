@@ -1,0 +1,36 @@
+// What the mark-entry windows need of the window that opens them (the
+// shell): its toolbar, its menu lock and the commands that the windows call
+// back. The shell's adapter is in markentrycommands.h; tests use a fake.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+class MarkEntryOwner {
+public:
+    virtual ~MarkEntryOwner() = default;
+
+    // The window the mark-entry windows belong to; may be nullptr.
+    virtual QWidget *ownerWindow() = 0;
+    virtual void hideToolbar() = 0;
+    virtual void showToolbar() = 0;
+    // Disables every menu item for holder (a window that must keep every
+    // other command from starting).
+    virtual void disableMenu(const QString &holder) = 0;
+    // MENUENABLEALL with TRUE: gives holder's lock back (an empty holder
+    // has none) and enables the items no other holder keeps locked.
+    virtual void enableMenu(const QString &holder) = 0;
+    // The year-mark and the exam-mark subject choice with the next grid.
+    virtual void FACHJAHR() = 0;
+    virtual void FACHPRUEF() = 0;
+    // The list of corrector marks of a subject. Until the list printing
+    // exists this says so in a message.
+    virtual void PRINT_KORREKTUR(int subject);
+    // A menu command of a window that the window has no method for (the
+    // help items); false when the owner has none either.
+    virtual bool handleMenuCommand(const QString &eventName);
+};
+
+// The message that the list of corrector marks cannot be printed yet.
+void showCorrectorListNotAvailable();

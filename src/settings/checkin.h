@@ -1,0 +1,58 @@
+// Workstation check-in: each workstation registers in QVHSUser.dbf of the
+// data directory while the program runs, so that the others know whether
+// anyone else works on the data (backup, restore and the exit steps ask).
+//
+// Entries that the user list window deleted take part in nothing: a
+// workstation whose entry was deleted gets a new one at its next start, and
+// the counts pass deleted entries over.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class CheckIn {
+public:
+    // identity: the workstation identity CUSERNAME (computer "_" user).
+    CheckIn(const QString &dataFolder, const QString &identity);
+
+    // Full name of the check-in table.
+    QString filePath() const;
+
+    // ANMELDUNG (the table part): sets every entry of this identity checked
+    // in, or appends one. False when the table cannot be opened or written.
+    bool ANMELDUNG();
+
+    // The check-out of ABMELDUNG: clears this identity's entries and returns
+    // how many entries stay checked in (other workstations, and entries
+    // left by workstations that crashed). Nothing when the table cannot be
+    // opened.
+    std::optional<int> checkOut();
+
+    // GETBENUTZERZAHL: entries checked in, this workstation's own included;
+    // 0 when the table does not exist.
+    static int GETBENUTZERZAHL(const QString &dataFolder);
+
+private:
+    QString mDataFolder;
+    QString mIdentity;
+};
+
+// What the exit steps after the check-out need.
+class ExitSteps {
+public:
+    virtual ~ExitSteps() = default;
+    // [Setup] Backup of the shared settings file (0 when missing).
+    virtual int backupSetting() = 0;
+    // The shell's backup command (asks for the medium, writes the archive).
+    virtual void runBackup() = 0;
+    // CRYPTEN refreshed from the shared settings file.
+    virtual bool encryptionSwitchedOn() = 0;
+    // Encrypts the data files.
+    virtual void encryptDataFiles() = 0;
+};
+
+// ABMELDUNG: checks this workstation out; when nobody else stays checked in,
+// offers a backup (unless [Setup] Backup is non-zero) and encrypts the data
+// files when encryption is switched on.
+void ABMELDUNG(CheckIn &checkIn, ExitSteps &steps);

@@ -1,0 +1,64 @@
+#include "gridcelldelegate.h"
+
+#include "ui/grid/bbrowser.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+GridCellDelegate::GridCellDelegate(BBROWSER *grid) : QStyledItemDelegate(grid), mGrid(grid) {}
+
+QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    Q_UNUSED(option);
+    auto *editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    editor->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+    mEditing = index;
+    return editor;
+}
+
+void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setText(index.data(Qt::EditRole).toString());
+}
+
+void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    Q_UNUSED(model);
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line)
+        return;
+    std::optional<QString> text;
+    if (mChecked == line && mCheckedText == line->text())
+        text = line->text();
+    else
+        text = mGrid->checkEdit(index, line->text());
+    mChecked = nullptr;
+    if (!text)
+        return; // refused: the field keeps its value
+    mGrid->writeEdit(index, *text);
+}
+
+bool GridCellDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *line = qobject_cast<QLineEdit *>(object);
+    if (line && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            const std::optional<QString> text = mGrid->checkEdit(mEditing, line->text());
+            if (!text) {
+                // Refused: back to the stored value, and the user types again.
+                line->setText(mEditing.data(Qt::EditRole).toString());
+                line->selectAll();
+                mChecked = nullptr;
+                return true;
+            }
+            line->setText(*text);
+            mChecked = line;
+            mCheckedText = *text;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}

@@ -1,0 +1,167 @@
+#include "servergridmodel.h"
+
+#include <QScopedValueRollback>
+
+ServerGridModel::ServerGridModel(dbf::DBSERVER &server, const QStringList &fields, QObject *parent)
+    : GridModel(parent), mServer(server)
+{
+    for (const QString &field : fields) {
+        GridColumn column;
+        column.field = field.toUpper();
+        column.caption = column.field;
+        const int position = server.FIELDPOS(field);
+        if (position > 0) {
+            const QString type = server.FIELDINFO(dbf::DBS_TYPE, position).toString();
+            column.type = type.isEmpty() ? 'C' : type.at(0).toLatin1();
+            column.length = server.FIELDINFO(dbf::DBS_LEN, position).toInt();
+            column.decimals = server.FIELDINFO(dbf::DBS_DEC, position).toInt();
+        }
+        if (column.type == 'N')
+            column.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        mColumns.append(column);
+    }
+    mServer.attach(this);
+    reload();
+}
+
+ServerGridModel::~ServerGridModel()
+{
+    mServer.detach(this);
+}
+
+int ServerGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(mRows.size());
+}
+
+QVariant ServerGridModel::value(int row, int column) const
+{
+    if (row < 0 || row >= int(mRows.size()) || column < 0 || column >= int(mRows[row].values.size()))
+        return QVariant();
+    return mRows[row].values[column];
+}
+
+void ServerGridModel::readRow(Row &row) const
+{
+    row.values.clear();
+    row.values.reserve(mColumns.size());
+    for (const GridColumn &column : mColumns)
+        row.values.push_back(mServer.USED() ? mServer.FIELDGET(column.field) : QVariant());
+}
+
+void ServerGridModel::reload()
+{
+    QScopedValueRollback<bool> guard(mOwnMove, true);
+    beginResetModel();
+    mRows.clear();
+    if (mServer.USED()) {
+        const quint32 current = mServer.ISEOF() ? 0 : mServer.RECNO();
+        bool ok = mServer.GOTOP();
+        while (ok && !mServer.ISEOF()) {
+            Row row;
+            row.recno = mServer.RECNO();
+            readRow(row);
+            mRows.push_back(std::move(row));
+            ok = mServer.SKIP(1);
+        }
+        // Back to where the window stood, or to the first listed record.
+        if (current != 0 && rowOf(current) >= 0)
+            mServer.GOTO(current);
+        else
+            mServer.GOTOP();
+    }
+    endResetModel();
+}
+
+void ServerGridModel::refresh()
+{
+    reload();
+    emit currentRowChanged(currentRow());
+}
+
+quint32 ServerGridModel::recordOf(int row) const
+{
+    return row >= 0 && row < int(mRows.size()) ? mRows[row].recno : 0;
+}
+
+int ServerGridModel::rowOf(quint32 recno) const
+{
+    for (size_t i = 0; i < mRows.size(); ++i) {
+        if (mRows[i].recno == recno)
+            return int(i);
+    }
+    return -1;
+}
+
+int ServerGridModel::currentRow() const
+{
+    if (!mServer.USED() || mServer.ISEOF())
+        return -1;
+    return rowOf(mServer.RECNO());
+}
+
+bool ServerGridModel::moveTo(int row)
+{
+    const quint32 recno = recordOf(row);
+    if (recno == 0 || !mServer.USED())
+        return false;
+    if (mServer.RECNO() == recno && !mServer.ISEOF())
+        return true;
+    QScopedValueRollback<bool> guard(mOwnMove, true);
+    return mServer.GOTO(recno);
+}
+
+bool ServerGridModel::setValue(int row, int column, const QVariant &value)
+{
+    mError.clear();
+    if (row < 0 || row >= int(mRows.size()) || column < 0 || column >= mColumns.size())
+        return false;
+    if (!moveTo(row)) {
+        mError = mServer.lastError() ? mServer.lastError()->message : QStringLiteral("Der Datensatz ist nicht erreichbar.");
+        return false;
+    }
+    bool ok = false;
+    {
+        QScopedValueRollback<bool> guard(mOwnMove, true);
+        ok = mServer.FIELDPUT(mColumns.at(column).field, value).isValid();
+        if (ok && mCommitEachWrite)
+            ok = mServer.COMMIT();
+    }
+    if (!ok)
+        mError = mServer.lastError() ? mServer.lastError()->message
+                                     : QStringLiteral("Der Wert passt nicht in das Feld %1.").arg(mColumns.at(column).field);
+    // Show what the record holds now, whether the write went through or not.
+    readRow(mRows[row]);
+    emit dataChanged(index(row, 0), index(row, int(mColumns.size()) - 1));
+    if (ok)
+        emit valueWritten(row, column);
+    return ok;
+}
+
+void ServerGridModel::notify(dbf::DBSERVER &server, dbf::Notification what, quint32 recno)
+{
+    Q_UNUSED(server);
+    if (mOwnMove)
+        return;
+    switch (what) {
+    case dbf::Notification::RecordMoved:
+        emit currentRowChanged(rowOf(recno));
+        break;
+    case dbf::Notification::FieldChanged: {
+        const int row = rowOf(recno);
+        if (row >= 0) {
+            readRow(mRows[row]);
+            emit dataChanged(index(row, 0), index(row, int(mColumns.size()) - 1));
+        }
+        break;
+    }
+    case dbf::Notification::Closed:
+        beginResetModel();
+        mRows.clear();
+        endResetModel();
+        break;
+    default:
+        refresh();
+        break;
+    }
+}

@@ -1,0 +1,91 @@
+#include "gridtable.h"
+
+#include "ui/grid/servergridmodel.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class ServerGridModelTest : public GridTable {};
+
+TEST_F(ServerGridModelTest, ListsTheVisibleRecordsWithTheirFields)
+{
+    dbf::DBSERVER server(file());
+    ServerGridModel model(server, {QStringLiteral("name"), QStringLiteral("NOTE"), QStringLiteral("OK")});
+    ASSERT_EQ(model.rowCount(), 4); // record 4 is deleted
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.columns().at(0).field, QStringLiteral("NAME"));
+    EXPECT_EQ(model.columns().at(1).type, 'N');
+    EXPECT_EQ(model.columns().at(1).decimals, 1);
+    EXPECT_EQ(model.recordOf(3), 5u);
+    EXPECT_EQ(model.rowOf(4), -1);
+    EXPECT_EQ(model.data(model.index(3, 0)).toString(), QStringLiteral("Emil"));
+    EXPECT_EQ(model.data(model.index(3, 1)).toString(), QStringLiteral("5,0"));
+    EXPECT_EQ(model.currentRow(), 0);
+}
+
+TEST_F(ServerGridModelTest, FilterAndMovesOfTheServer)
+{
+    dbf::DBSERVER server(file());
+    ASSERT_TRUE(server.SETFILTER(QStringLiteral("NOTE>1")));
+    ServerGridModel model(server, {QStringLiteral("NAME")});
+    EXPECT_EQ(model.rowCount(), 3);
+    QSignalSpy moved(&model, &ServerGridModel::currentRowChanged);
+    server.GOBOTTOM();
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toInt(), 2);
+    EXPECT_TRUE(model.moveTo(1));
+    EXPECT_EQ(server.RECNO(), 3u);
+    EXPECT_EQ(moved.size(), 1); // its own moves are not reported back
+}
+
+TEST_F(ServerGridModelTest, WritesGoThroughTheServerAndAreCommitted)
+{
+    dbf::DBSERVER server(file());
+    ServerGridModel model(server, {QStringLiteral("NAME"), QStringLiteral("NOTE"), QStringLiteral("OK")});
+    model.column(QStringLiteral("OK"))->checkBox = true;
+    model.column(QStringLiteral("OK"))->editable = true;
+    QSignalSpy written(&model, &ServerGridModel::valueWritten);
+    EXPECT_TRUE(model.setValue(2, 1, 4.5));
+    EXPECT_TRUE(model.setData(model.index(0, 2), int(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_EQ(written.size(), 2);
+    // Another reader sees both at once.
+    EXPECT_DOUBLE_EQ(stored(3, "NOTE").toDouble(), 4.5);
+    EXPECT_TRUE(stored(1, "OK").toBool());
+    EXPECT_EQ(server.RECNO(), 1u);
+}
+
+TEST_F(ServerGridModelTest, RefusedWriteKeepsTheStoredValue)
+{
+    dbf::DBSERVER server(file());
+    ServerGridModel model(server, {QStringLiteral("NOTE")});
+    EXPECT_FALSE(model.setValue(0, 0, 1000.0));
+    EXPECT_FALSE(model.errorText().isEmpty());
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1,0"));
+    EXPECT_DOUBLE_EQ(stored(1, "NOTE").toDouble(), 1.0);
+}
+
+TEST_F(ServerGridModelTest, ChangesOfOthersAndBulkPasses)
+{
+    dbf::DBSERVER server(file());
+    ServerGridModel model(server, {QStringLiteral("NAME"), QStringLiteral("NOTE")});
+    // A field put through the server itself shows at once.
+    server.GOTO(2);
+    server.FIELDPUT("NOTE", 5.5);
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("5,5"));
+    // A bulk pass with notifications suspended is read anew at the end.
+    server.SUSPENDNOTIFICATION();
+    server.GOTOP();
+    while (!server.ISEOF()) {
+        server.FIELDPUT("NOTE", 6.0);
+        server.SKIP(1);
+    }
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("1,0"));
+    server.RESETNOTIFICATION();
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("6,0"));
+    // Closing the server empties the grid.
+    server.CLOSE();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#include "ui/colorsets.h"
+#include "ui/winpaint.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+QPixmap solid(int w, int h, QColor colour)
+{
+    QPixmap pixmap(w, h);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+} // namespace
+
+TEST(WinPaint, TiledBitmapCoversTheAreaToItsEdges)
+{
+    QWidget area;
+    area.resize(250, 120);
+    std::unique_ptr<WINPAINT> holder;
+    SETPAINT(holder, &area, PaintMode::Tiled, solid(100, 50, Qt::red), QString());
+    const QImage image = area.grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(249, 119), QColor(Qt::red));
+}
+
+TEST(WinPaint, RampRunsFromLightGreyToBlack)
+{
+    QWidget area;
+    area.resize(40, 600);
+    std::unique_ptr<WINPAINT> holder;
+    SETPAINT(holder, &area, PaintMode::Ramp, QPixmap(), QString());
+    const QImage image = area.grab().toImage();
+    EXPECT_EQ(image.pixelColor(5, 0), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(5, 597), QColor(1, 1, 1));
+    EXPECT_EQ(image.pixelColor(5, 599), QColor(0, 0, 0));
+}
+
+TEST(WinPaint, CentredBitmapOverTheWindowColour)
+{
+    QWidget area;
+    area.resize(301, 201);
+    std::unique_ptr<WINPAINT> holder;
+    SETPAINT(holder, &area, PaintMode::Centred, solid(11, 11, Qt::blue), QString());
+    const QImage image = area.grab().toImage();
+    EXPECT_EQ(image.pixelColor(150, 100), QColor(Qt::blue));
+    EXPECT_NE(image.pixelColor(2, 2), QColor(Qt::blue));
+}
+
+TEST(WinPaint, TitleReplacesEveryTextAndAddTextAppends)
+{
+    QWidget area;
+    std::unique_ptr<WINPAINT> holder;
+    WINPAINT *painter = SETPAINT(holder, &area, PaintMode::Tiled, solid(10, 10, Qt::green), QStringLiteral("Titel"));
+    painter->ADDTEXT(WINTEXT(QStringLiteral("Hinweis"), QFont(QStringLiteral("Arial"), 8),
+                             background::WINRECT{std::nullopt, std::nullopt, -10, -10},
+                             TextFormat::Right | TextFormat::Bottom | TextFormat::SingleLine));
+    ASSERT_EQ(painter->ATEXTS.size(), 2);
+    EXPECT_TRUE(painter->ATEXTS[0].OFONT.bold());
+    EXPECT_EQ(painter->ATEXTS[1].placement(QRect(0, 0, 800, 600)), QRect(0, 0, 790, 590));
+    EXPECT_EQ(painter->ATEXTS[1].OCOLOR, QColor(168, 204, 248));
+
+    WINPAINT *again = SETPAINT(holder, &area, PaintMode::Ramp, QPixmap(), QStringLiteral("Neu"));
+    EXPECT_EQ(again, painter);
+    ASSERT_EQ(again->ATEXTS.size(), 1);
+    EXPECT_EQ(again->ATEXTS[0].CTEXT, QStringLiteral("Neu"));
+    EXPECT_TRUE(again->HBITMAP.isNull());
+    removePaint(holder);
+    EXPECT_EQ(holder, nullptr);
+}
+
+TEST(ColorSets, NamedColoursAndReferences)
+{
+    EXPECT_EQ(COLORS().BROWN, QColor(192, 96, 0));
+    EXPECT_EQ(BRUSHES().BLUE.color(), QColor(0, 255, 255));
+    EXPECT_EQ(colorRGB(QColor(255, 0, 0)), 255u);
+    EXPECT_EQ(colorRGB(QColor(0, 1, 0)), 256u);
+    EXPECT_EQ(FONTS().MSSERIF8.pointSize(), 8);
+}
