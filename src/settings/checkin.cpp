@@ -3,6 +3,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
+#include "settings/tableerrorcapture.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ QString CheckIn::filePath() const
 
 bool CheckIn::ANMELDUNG()
 {
+    TableErrorCapture capture(mLastError);
     dbf::DBSERVER table(filePath());
     if (!table.USED())
         return false;
@@ -49,6 +51,7 @@ bool CheckIn::ANMELDUNG()
 
 std::optional<int> CheckIn::checkOut()
 {
+    TableErrorCapture capture(mLastError);
     dbf::DBSERVER table(filePath());
     if (!table.USED())
         return std::nullopt;

@@ -7,6 +7,8 @@
 // the counts pass deleted entries over.
 #pragma once
 
+#include "platform/dbf/dbferror.h"
+
 #include <QString>
 
 #include <optional>
@@ -33,7 +35,11 @@ public:
     // 0 when the table does not exist.
     static int GETBENUTZERZAHL(const QString &dataFolder);
 
+    // The table-engine error of the last operation that failed on one.
+    const std::optional<dbf::Error> &lastError() const { return mLastError; }
+
 private:
+    std::optional<dbf::Error> mLastError;
     QString mDataFolder;
     QString mIdentity;
 };

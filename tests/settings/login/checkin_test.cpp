@@ -109,10 +109,13 @@ TEST_F(CheckInTest, DeletedCheckedInEntriesOfOthersDoNotCount)
     EXPECT_EQ(CheckIn::GETBENUTZERZAHL(mFolder.path()), 1);
 }
 
-TEST_F(CheckInTest, MissingTableCountsZero)
+TEST_F(CheckInTest, MissingTableCountsZeroAndCheckInReportsTheError)
 {
     EXPECT_EQ(CheckIn::GETBENUTZERZAHL(mFolder.path()), 0);
-    EXPECT_FALSE(CheckIn(mFolder.path(), QStringLiteral("PC07_anna")).ANMELDUNG());
+    CheckIn checkIn(mFolder.path(), QStringLiteral("PC07_anna"));
+    EXPECT_FALSE(checkIn.ANMELDUNG());
+    ASSERT_TRUE(checkIn.lastError().has_value());
+    EXPECT_EQ(checkIn.lastError()->kind, dbf::ErrorKind::MissingTable);
 }
 
 TEST_F(CheckInTest, AloneAtTheEndOffersBackupAndEncrypts)
