@@ -68,21 +68,6 @@ std::optional<int> CheckIn::checkOut()
     return others;
 }
 
-int CheckIn::GETBENUTZERZAHL(const QString &dataFolder)
-{
-    const std::optional<QString> path = pathresolver::findExisting(pathresolver::resolveIn(dataFolder, kTable));
-    if (!path)
-        return 0;
-    dbf::DBSERVER table(*path);
-    if (!table.USED())
-        return 0;
-    int count = 0;
-    for (bool ok = table.GOTOP(); ok && !table.ISEOF(); ok = table.SKIP())
-        count += isCheckedIn(table) ? 1 : 0;
-    table.CLOSE();
-    return count;
-}
-
 void ABMELDUNG(CheckIn &checkIn, ExitSteps &steps)
 {
     const std::optional<int> others = checkIn.checkOut();

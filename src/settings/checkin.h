@@ -4,7 +4,8 @@
 //
 // Entries that the user list window deleted take part in nothing: a
 // workstation whose entry was deleted gets a new one at its next start, and
-// the counts pass deleted entries over.
+// the counts pass deleted entries over. The count of checked-in workstations
+// that backup and restore ask for is data::countCheckedIn (data/checkin.h).
 #pragma once
 
 #include "platform/dbf/dbferror.h"
@@ -30,10 +31,6 @@ public:
     // left by workstations that crashed). Nothing when the table cannot be
     // opened.
     std::optional<int> checkOut();
-
-    // GETBENUTZERZAHL: entries checked in, this workstation's own included;
-    // 0 when the table does not exist.
-    static int GETBENUTZERZAHL(const QString &dataFolder);
 
     // The table-engine error of the last operation that failed on one.
     const std::optional<dbf::Error> &lastError() const { return mLastError; }
