@@ -22,6 +22,36 @@ void INSERTINTABORDER(QWidget *control, QWidget *follow)
         QWidget::setTabOrder(follow, control);
 }
 
+QList<QWidget *> SETSTYLEINAREA(ControlStyle style, bool set, int x, int width, int y, int height, QWidget *window)
+{
+    QList<QWidget *> touched;
+    if (!window)
+        return touched;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        // Controls only: plain containers and the parts of composite controls are skipped.
+        auto isPlain = [](const QWidget *c) { return qstrcmp(c->metaObject()->className(), "QWidget") == 0; };
+        QWidget *parent = w->parentWidget();
+        if (w->isWindow() || isPlain(w) || !parent || (parent != window && !isPlain(parent)))
+            continue;
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        const int right = r.x() + r.width();
+        const int bottom = r.y() + r.height();
+        if (right < x || r.x() > x + width || bottom < y || r.y() > y + height)
+            continue;
+        switch (style) {
+        case ControlStyle::ReadOnly:
+            if (auto *edit = qobject_cast<QLineEdit *>(w))
+                edit->setReadOnly(set);
+            break;
+        case ControlStyle::Disabled: w->setEnabled(!set); break;
+        case ControlStyle::Hidden: w->setVisible(!set); break;
+        case ControlStyle::NoTabStop: w->setFocusPolicy(set ? Qt::ClickFocus : Qt::StrongFocus); break;
+        }
+        touched << w;
+    }
+    return touched;
+}
+
 bool ISPRESSED(Qt::KeyboardModifier modifier) { return QApplication::queryKeyboardModifiers() & modifier; }
 
 // --- SLEABSTRACT --------------------------------------------------------------

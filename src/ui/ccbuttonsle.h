@@ -110,6 +110,13 @@ protected:
     void DRAWCAPTION(QPainter &painter, const QRect &face) override;
 };
 
+// What SETSTYLEINAREA sets or clears on a control.
+enum class ControlStyle { ReadOnly, Disabled, Hidden, NoTabStop };
+
+// Sets (or clears) the style on every control of window whose rectangle
+// touches the area (window coordinates, edges included); returns those controls.
+QList<QWidget *> SETSTYLEINAREA(ControlStyle style, bool set, int x, int width, int y, int height, QWidget *window);
+
 // Places control directly after follow in the tab order.
 void INSERTINTABORDER(QWidget *control, QWidget *follow);
 // True when the modifier key is held now.

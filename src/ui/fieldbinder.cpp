@@ -160,7 +160,7 @@ void FieldBinder::show(Binding &b)
     const bool wasShowing = mShowing;
     mShowing = true;
     if (auto *rsle = qobject_cast<RIGHTSLE *>(w)) {
-        rsle->setVALUE(b.spec.isNumeric() ? QVariant(value.toDouble()) : value);
+        rsle->setVALUE(b.spec.isNumeric() && value.isValid() ? QVariant(value.toDouble()) : value);
         rsle->setModified(false);
         rsle->VALUECHANGED = false;
     } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {

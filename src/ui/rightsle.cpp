@@ -122,7 +122,11 @@ QVariant RIGHTSLE::VALUE() const
     }
     if (kind() == Kind::Date || (mSpec && mSpec->isDate()))
         return uidate::fromText(TEXTVALUE());
-    return mValue.isValid() ? mValue : QVariant(text());
+    // Other fields: the value follows the text; a value that is no text (a
+    // stopwatch's number) stays what was assigned until the text changes.
+    if (mValue.isValid() && mValue.typeId() != QMetaType::QString && mValue.toString() == text())
+        return mValue;
+    return text();
 }
 
 void RIGHTSLE::setVALUE(const QVariant &value)

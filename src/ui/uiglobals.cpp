@@ -1,20 +1,13 @@
 #include "ui/uiglobals.h"
 
+#include "app/globalstore.h"
+
 #include <QBrush>
 
 namespace uiglobals {
 
 namespace {
-std::function<QVariant(const QString &)> &lookup()
-{
-    static std::function<QVariant(const QString &)> f;
-    return f;
-}
-
-QVariant global(const char *name)
-{
-    return lookup() ? lookup()(QString::fromLatin1(name)) : QVariant();
-}
+QVariant global(const char *name) { return GETGLOBAL(QString::fromLatin1(name)); }
 
 QColor colorOf(const QVariant &v, const QColor &fallback)
 {
@@ -25,8 +18,6 @@ QColor colorOf(const QVariant &v, const QColor &fallback)
     return fallback;
 }
 }  // namespace
-
-void setGlobalLookup(std::function<QVariant(const QString &)> f) { lookup() = std::move(f); }
 
 QFont editFont()
 {

@@ -1,6 +1,6 @@
-// The shared look of the edit fields: the edit font and the focus colours.
-// They are global values of the application, read at the moment of use. Until
-// the application's global value store is connected (setGlobalLookup), the
+// The shared look of the edit fields: the edit font and the focus colours,
+// read from the global value store (GETGLOBAL) at the moment of use. When the
+// store does not hold them (tests, before start-up has filled it), the
 // program's defaults apply: 9-point "Courier New", light blue RGB(158, 211, 253)
 // while focused, white otherwise.
 #pragma once
@@ -9,13 +9,8 @@
 #include <QFont>
 #include <QVariant>
 
-#include <functional>
 
 namespace uiglobals {
-
-// Installs the lookup of a global value by name ("EDITFONT", "BRUSHFOCUS",
-// "BRUSHNOTFOCUS"); it returns an invalid QVariant for a value it does not hold.
-void setGlobalLookup(std::function<QVariant(const QString &)> lookup);
 
 // EDITFONT: the font of the edit fields.
 QFont editFont();

@@ -128,3 +128,9 @@ void WidgetUserInterface::progressFinish()
     delete mProgress;
     mProgress = nullptr;
 }
+
+void installWidgetUserInterface()
+{
+    static WidgetUserInterface ui;
+    UserInterface::install(&ui);
+}

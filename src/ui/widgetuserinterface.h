@@ -1,7 +1,7 @@
 // The windows' side of the core's user interface: German message boxes
 // centred on the active window, the error tone, the status bar of the active
-// main window and the progress window. main() installs one at start-up:
-//     WidgetUserInterface ui;  UserInterface::install(&ui);
+// main window and the progress window. Start-up calls
+// installWidgetUserInterface() once the QApplication exists.
 #pragma once
 
 #include "platform/system/userinterface.h"
@@ -39,3 +39,6 @@ private:
 
     QPointer<DLGPROGRESS> mProgress;
 };
+
+// Installs a process-wide WidgetUserInterface as the current user interface.
+void installWidgetUserInterface();

@@ -108,3 +108,26 @@ TEST(CcButtonSle, ImpossibleDateIsPutRightWithTwoBeeps)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SetStyleInArea, TouchesControlsWithEdgesIncluded)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto *a = new QLineEdit(&window);
+    a->setGeometry(10, 10, 100, 20);
+    auto *b = new QLineEdit(&window);
+    b->setGeometry(10, 50, 100, 20);
+    auto *c = new QLineEdit(&window);
+    c->setGeometry(200, 10, 50, 20);
+    const QList<QWidget *> touched = SETSTYLEINAREA(ControlStyle::ReadOnly, true, 0, 110, 0, 50, &window);
+    EXPECT_EQ(touched.size(), 2);  // a, and b whose top edge lies on the area's bottom edge
+    EXPECT_TRUE(a->isReadOnly());
+    EXPECT_TRUE(b->isReadOnly());
+    EXPECT_FALSE(c->isReadOnly());
+    SETSTYLEINAREA(ControlStyle::ReadOnly, false, 0, 110, 0, 50, &window);
+    EXPECT_FALSE(a->isReadOnly());
+}
+
+}  // namespace

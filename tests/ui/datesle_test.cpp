@@ -158,3 +158,35 @@ TEST_F(CalendarTest, HolidaysCarryTheirNameAndColour)
 }
 
 }  // namespace
+
+#include "calendarowner.h"
+
+namespace {
+
+TEST(CalendarDialog, OwnerSuppliesTheHolidaysOfTheMonthShown)
+{
+    HolidayWindow owner;
+    DLGPECALENDAR dialog(&owner, nullptr);
+    dialog.CALENDAR()->setCURRENTDATE(QDate(2026, 4, 10));
+    ASSERT_FALSE(owner.months.isEmpty());
+    EXPECT_EQ(owner.months.last(), QDate(2026, 4, 1));
+    EXPECT_EQ(dialog.CALENDAR()->tooltipFor(QDate(2026, 4, 3)), QStringLiteral("Feiertag"));
+    EXPECT_TRUE(dialog.DSELECTED().isNull());
+}
+
+TEST(CalendarDialog, OpensOnTheFieldsDateWithinItsRange)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *field = new DATESLE(&form);
+    layout->addWidget(field);
+    field->setTEXTVALUE(QStringLiteral("20.04.2026"));
+    field->setDATERANGE(WMDATERANGE(QDate(2026, 3, 1), QDate(2026, 3, 15)));
+    field->FIRSTDAYOFTHEWEEK = 2;
+    DLGPECALENDAR dialog(&form, field);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Calendar"));
+    EXPECT_EQ(dialog.CALENDAR()->CURRENTDATE(), QDate(2026, 3, 15));
+    EXPECT_EQ(dialog.CALENDAR()->firstDayOfWeek(), Qt::Monday);
+}
+
+}  // namespace

@@ -288,3 +288,86 @@ TEST(SleButton, ToggleBitmapButton)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RightSleTest, FocusSelectAllOnAnEmptyValue)
+{
+    field->setFIELDSPEC(UiFieldSpec{QLatin1Char('N'), 9, 2, QStringLiteral("999999.99")});
+    field->setVALUE(0.0);
+    field->FOCUSSELECT = 0;
+    after->setFocus();
+    field->setFocus();
+    QTest::qWait(10);
+    EXPECT_TRUE(field->LSELECTALL);
+    EXPECT_EQ(field->selectedText(), field->TEXTVALUE());
+    QTest::keyClicks(field, QStringLiteral("-4"));
+    EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("    -4,00"));
+}
+
+TEST_F(RightSleTest, RememberedCaretPosition)
+{
+    field->setText(QStringLiteral("abcdef"));
+    field->LREMEMBERPOSITION = true;
+    field->setFocus();
+    field->setCursorPosition(3);
+    after->setFocus();
+    EXPECT_EQ(field->NLASTCARET, 3);
+    field->setFocus();
+    QTest::qWait(10);
+    EXPECT_EQ(field->cursorPosition(), 3);
+}
+
+TEST_F(RightSleTest, CutOnANumberFieldKeepsItRightAligned)
+{
+    makeNumberField();
+    QTest::keyClicks(field, QStringLiteral("1234"));
+    field->setSelection(3, 2);  // "23"
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("    14,00"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("23"));
+}
+
+TEST_F(RightSleTest, ValueTextHelpers)
+{
+    makeNumberField();
+    field->setVALUE(42.0);
+    EXPECT_EQ(field->ZEROPAD(), QStringLiteral("000000042"));
+    EXPECT_EQ(field->TRIMVALUE(), QStringLiteral("42.00"));
+    UiFieldSpec wider{QLatin1Char('N'), 10, 1, QStringLiteral("99999999.9")};
+    field->UPDATEFIELDSPEC(wider);
+    EXPECT_EQ(field->PICTURE(), QStringLiteral("99999999.9"));
+    EXPECT_TRUE(field->isModified());
+}
+
+TEST_F(RightSleTest, TimeFieldTypesDigitsAroundTheColon)
+{
+    field->setTYPE(QLatin1Char('C'));
+    field->setFIELDSPEC(UiFieldSpec{QLatin1Char('C'), 5, 0, QStringLiteral("@R 99:99")});
+    EXPECT_EQ(field->kind(), RIGHTSLE::Kind::Time);
+    field->setText(QStringLiteral("  :  "));
+    field->setFocus();
+    field->setCursorPosition(5);
+    QTest::keyClicks(field, QStringLiteral("1234"));
+    EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("12:34"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RightSleTest, DigitsTypeOverWithInsertOff)
+{
+    makeNumberField();
+    QTest::keyClicks(field, QStringLiteral("53"));
+    field->OVERWRITE = 1;
+    field->setCursorPosition(4);
+    QTest::keyClick(field, Qt::Key_Insert);
+    ASSERT_TRUE(RIGHTSLE::ISOVERWRITEMODEENABLED());
+    QTest::keyClicks(field, QStringLiteral("8"));
+    QTest::keyClick(field, Qt::Key_Insert);  // back to inserting for the other tests
+    EXPECT_FALSE(RIGHTSLE::ISOVERWRITEMODEENABLED());
+    EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("    83,00"));
+}
+
+}  // namespace

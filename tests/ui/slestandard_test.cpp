@@ -176,3 +176,69 @@ TEST(CmbStandard, OwnerReadOnlyKeepsItWhite)
 }
 
 }  // namespace
+
+#include "app/globalstore.h"
+
+#include <QBrush>
+
+namespace {
+
+TEST(UiGlobals, ReadFromTheGlobalValueStore)
+{
+    SETGLOBAL(QStringLiteral("BRUSHFOCUS"), QVariant::fromValue(QBrush(QColor(1, 2, 3))));
+    EXPECT_EQ(uiglobals::brushFocus(), QColor(1, 2, 3));
+    AXITGLOBAL();
+    EXPECT_EQ(uiglobals::brushFocus(), QColor(158, 211, 253));
+    EXPECT_EQ(uiglobals::brushNotFocus(), QColor(Qt::white));
+    EXPECT_EQ(uiglobals::editFont().family(), QStringLiteral("Courier New"));
+}
+
+}  // namespace
+
+#include <QMenu>
+
+namespace {
+
+TEST_F(SleStandardTest, ContextMenuCaptionIsPastedWithABlank)
+{
+    QMenu menu;
+    QAction *item = menu.addAction(QStringLiteral("&entschuldigt"));
+    fields[0]->setContextMenuForCaptions(&menu);
+    fields[0]->setFocus();
+    fields[0]->setText(QStringLiteral("fehlt"));
+    fields[0]->setCursorPosition(5);
+    item->trigger();
+    EXPECT_EQ(fields[0]->text(), QStringLiteral("fehlt entschuldigt"));
+    fields[1]->setContextMenuForCaptions(&menu);
+    fields[1]->setFocus();
+    item->trigger();
+    EXPECT_EQ(fields[1]->text(), QStringLiteral("entschuldigt"));
+}
+
+TEST(MleStandardMenu, SemicolonsBecomeLineBreaks)
+{
+    MLESTANDARD mle;
+    QMenu menu;
+    QAction *item = menu.addAction(QStringLiteral("Zeile 1;Zeile 2"));
+    mle.setContextMenuForCaptions(&menu);
+    item->trigger();
+    EXPECT_EQ(mle.toPlainText(), QStringLiteral("Zeile 1\nZeile 2"));
+}
+
+TEST_F(SleStandardTest, ValidBlockKeepsTheFocus)
+{
+    form.setProperty("VALID", true);
+    fields[0]->setVALIDBLOCK([](SLESTANDARD *f) { return !f->text().isEmpty(); });
+    fields[0]->setFocus();
+    fields[1]->setFocus();
+    QTest::qWait(20);
+    EXPECT_TRUE(fields[0]->hasFocus());
+    EXPECT_FALSE(form.property("VALID").toBool());
+    fields[0]->setText(QStringLiteral("x"));
+    fields[1]->setFocus();
+    QTest::qWait(20);
+    EXPECT_TRUE(fields[1]->hasFocus());
+    EXPECT_TRUE(form.property("VALID").toBool());
+}
+
+}  // namespace

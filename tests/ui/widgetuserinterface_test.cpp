@@ -98,3 +98,14 @@ TEST_F(WidgetUserInterfaceTest, ProgressWindow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WidgetUserInterfaceInstall, BecomesTheCurrentInterface)
+{
+    installWidgetUserInterface();
+    EXPECT_NE(dynamic_cast<WidgetUserInterface *>(&UserInterface::current()), nullptr);
+    UserInterface::install(nullptr);
+}
+
+}  // namespace
