@@ -25,7 +25,6 @@
 #include "settings/inifile.h"
 #include "settings/userlog.h"
 #include "settings/windows/guiglobals.h"
-#include "ui/uiglobals.h"
 #include "settings/windows/dlgpasswort.h"
 #include "settings/windows/dlgpwneu.h"
 #include "ui/dlgprogress.h"
@@ -278,7 +277,6 @@ int runProgram(QvApplication &app)
     WidgetUserInterface ui;
     UserInterface::install(&ui);
     installGuiGlobals();
-    uiglobals::setGlobalLookup([](const QString &key) { return GETGLOBAL(key); });
     DLGERROR::setProtocolInfoSource([] {
         ErrorProtocolInfo info;
         info.programName = globalText(QStringLiteral("QVPRGNAME"));
