@@ -93,3 +93,16 @@ TEST(WinPaint, FillGradientDrawsOneLinePerPixel)
     EXPECT_EQ(image.pixelColor(100, 9).red(), 100);
     EXPECT_FALSE(GETMENUFONTHANDLE().family().isEmpty());
 }
+
+TEST(ColorSets, FontDescriptionReads)
+{
+    QFont font(QStringLiteral("Courier New"), 9);
+    EXPECT_EQ(fontdescription::FACENAME_X(font), QStringLiteral("Courier New"));
+    EXPECT_EQ(fontdescription::HEIGHT_X(font), -12);
+    EXPECT_EQ(fontdescription::WEIGHT_X(font), 400);
+    font.setBold(true);
+    EXPECT_EQ(fontdescription::WEIGHT_X(font), 700);
+    fontdescription::setHEIGHT_X(font, -20);
+    EXPECT_EQ(fontdescription::HEIGHT_X(font), -20);
+    EXPECT_EQ(fontdescription::CHARSET_X(font), 0);
+}
