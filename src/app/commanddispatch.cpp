@@ -6,15 +6,14 @@
 const QStringList &pendingCommands()
 {
     static const QStringList names = {
-        // candidate window, plan, mark entry (subsystems 4, 7, 13)
-        "HAUPTFENSTER", "PRUEFPLAN", "PRUEFUNGSCHNELLEINGABE", "FACHJAHR", "FACHPRUEF", "KORREKTURNOTEN1",
-        "KORREKTURNOTEN2", "KORREKTURNOTEN3",
+        // candidate window, plan (subsystems 7, 13)
+        "HAUPTFENSTER", "PRUEFPLAN",
         // master data, mail, transfer (12, 14, 18)
         "EDITSTAMMDATEN", "EDITSTAMMDATENL", "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
         // shell commands of later work (5, 15)
         "KILLKLASSE", "DEMODATEI", "FREIERZUGRIFF", "EINSTELLUNG", "OPENREPORT", "BENUTZERZAHL", "NETZWERK",
         // maintenance and online services (17)
-        "REORGANISATION", "FILECHECKMENU", "BACKUP", "RESTORE", "HELPABOUTDIALOG", "INETUPDATE", "HOTLINEDIREKT",
+        "REORGANISATION", "BACKUP", "RESTORE", "HELPABOUTDIALOG", "INETUPDATE", "HOTLINEDIREKT",
         "GETQVFEEDS", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG", "NVORDNUNG", "SHOWPATCHES", "SYSTEMINFO",
         // the hotline dialog of the data-window menus (17)
         "HOTLINE",

@@ -9,6 +9,7 @@
 #include "app/startupsequence.h"
 #include "app/startupsteps.h"
 #include "app/foldermodel.h"
+#include "app/windows/datacheckcommands.h"
 #include "app/windows/helpcommands.h"
 #include "app/windows/shellcommands.h"
 #include "app/windows/splashscreen.h"
@@ -33,15 +34,23 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <pwd.h>
 #include <unistd.h>
 
 namespace {
+
+std::vector<ShellInstaller> &shellInstallers()
+{
+    static std::vector<ShellInstaller> installers;
+    return installers;
+}
 
 QString loginName()
 {
@@ -76,6 +85,7 @@ class ProgramServices : public startup::Runtime, public startup::Folders, public
                         public startup::Store, public ShellExitSteps, public ExitSteps {
 public:
     explicit ProgramServices(QvApplication &app) : mApp(app) {}
+    ~ProgramServices() override { delete mSplash.data(); }
 
     startup::Services services()
     {
@@ -85,7 +95,10 @@ public:
     // --- run time
     void showSplash() override
     {
+        // The splash closes itself after three seconds; a run that ends
+        // sooner takes it down in the destructor.
         auto *splash = new SPLASHSCREEN;
+        mSplash = splash;
         splash->SHOW();
         QEventLoop wait;
         QTimer::singleShot(1000, &wait, &QEventLoop::quit);
@@ -195,13 +208,16 @@ public:
             *mShell, [] { return programPasswordStore(); }, [this] { return mUserLog.get(); });
         installClassCommands(*mShell);
         installHelpCommands(*mShell);
+        installDataCheckCommands(*mShell);
+        for (const ShellInstaller &install : shellInstallers())
+            install(*mShell);
     }
     void addToolbarImages() override {}
     void show() override { mShell->showNormal(); }
     void restore() override { mShell->RESTORESHELL(); }
     // Start-up commands of functions this version does not have yet do nothing.
     void send(const QString &command) override { mShell->handleCommand(command); }
-    void checkWordDbf(const QString &, const QString &) override {}
+    void checkWordDbf(const QString &folder, const QString &name) override { recreateMergeDataFile(folder, name); }
     void openPrintJob() override {}
     int exec() override
     {
@@ -261,6 +277,7 @@ public:
 private:
     QvApplication &mApp;
     QStringList mFolderProblems;
+    QPointer<SPLASHSCREEN> mSplash;
     std::unique_ptr<WINSHELL> mShell;
     std::unique_ptr<UserLog> mUserLog;
     std::unique_ptr<CheckIn> mCheckIn;
@@ -268,6 +285,11 @@ private:
 };
 
 } // namespace
+
+void addShellInstaller(ShellInstaller installer)
+{
+    shellInstallers().push_back(std::move(installer));
+}
 
 int runProgram(QvApplication &app)
 {

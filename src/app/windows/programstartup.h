@@ -9,7 +9,15 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QvApplication;
+class WINSHELL;
+
+// Adds commands of subsystems that lie above the shell (the mark entry grids,
+// later the candidate window and the plan) to the shell when it is created.
+using ShellInstaller = std::function<void(WINSHELL &)>;
+void addShellInstaller(ShellInstaller installer);
 
 // Runs the program with the command-line arguments of app; returns the exit
 // code (0 after a normal end).

@@ -91,6 +91,11 @@ TEST_F(WinShellTest, DispatchPrefersOwnMethodThenOwnerThenWindowClass)
     EXPECT_TRUE(mShell.otherWindowsOpen());
 }
 
+// Commands whose installers live above the shell's library: the mark entry
+// grids and the data check.
+const QStringList kInstalledAboveTheShell = {"FACHJAHR", "FACHPRUEF", "KORREKTURNOTEN1", "KORREKTURNOTEN2",
+                                             "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU"};
+
 TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
 {
     QTemporaryDir folder;
@@ -107,6 +112,8 @@ TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
         if (name == QStringLiteral("ENDE") || name == QStringLiteral("OPENREPORT") ||
             name == QStringLiteral("NEUPASSWORT"))
             continue;  // the end and the password dialog have tests of their own
+        if (kInstalledAboveTheShell.contains(name))
+            continue;  // installed at start-up by the layers above the shell, tested there
         const int before = mUi.messages.size();
         mShell.menu()->action(entry.id)->trigger();
         const bool handledQuietly = mUi.messages.size() == before || mUi.messages.last().kind != "information";
