@@ -125,12 +125,16 @@ void SchemaServer::construct(const std::optional<QString> &file, std::optional<b
         const std::optional<QString> found = pathresolver::findExisting(folder + name);
         if (!found)
             continue;
-        flag = gIndexHooks.openIndex ? gIndexHooks.openIndex(*this, *found) : false;
+        flag = gIndexHooks.openIndex ? gIndexHooks.openIndex(*this, *found) : SETINDEX(*found);
         if (flag)
             mOpenedIndexFiles.append(*found);
     }
-    if (flag && NORDER() > 0 && gIndexHooks.selectOrder)
-        gIndexHooks.selectOrder(*this, NORDER());
+    if (flag && NORDER() > 0) {
+        if (gIndexHooks.selectOrder)
+            gIndexHooks.selectOrder(*this, NORDER());
+        else
+            SETORDER(NORDER());
+    }
     GOTOP();
 }
 

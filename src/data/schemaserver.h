@@ -14,9 +14,9 @@
 // and it passes a shared/read-only request on, so that the database check
 // really gets the exclusive use it asks for.
 //
-// The index layer plugs in through setIndexHooks (opening an index file and
-// selecting an order by number); without it no index is opened and no order
-// selected.
+// Index files are opened with the server's SETINDEX and the default order
+// selected with SETORDER; setIndexHooks replaces both (tests record the
+// calls through it).
 #pragma once
 
 #include "data/tableschema.h"
