@@ -6,17 +6,18 @@
 // goes through KORREKT. An input mark outside 0 and 1..6 counts as no mark.
 #pragma once
 
+#include "data/codetables.h"
 #include "domain/candidaterecord.h"
 
 namespace domain {
 
 // Profile numbers of the elective subject (PROFIL_ID).
 enum ProfileId : long long {
-    ProfileTechnik = 9793,
-    ProfileAes = 210001,
-    ProfileAesOld = 26585,
-    ProfileSport = 210002,
-    ProfileFremdsprache = 9211,
+    ProfileTechnik = data::kElectiveTechnik,
+    ProfileAes = data::kElectiveAesImported,
+    ProfileAesOld = data::kElectiveAes,
+    ProfileSport = data::kElectiveSport,
+    ProfileFremdsprache = data::kElectiveForeignLanguage,
 };
 
 // The profile number of the record, 0 when blank.

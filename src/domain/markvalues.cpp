@@ -1,5 +1,7 @@
 #include "markvalues.h"
 
+#include "data/codetables.h"
+
 #include "platform/system/userinterface.h"
 
 #include <cmath>
@@ -102,15 +104,8 @@ int wholeMarkValue(const QString &field)
 
 QString markWord(int wholeMark)
 {
-    switch (wholeMark) {
-    case 1: return QStringLiteral("sehr gut");
-    case 2: return QStringLiteral("gut");
-    case 3: return QStringLiteral("befriedigend");
-    case 4: return QStringLiteral("ausreichend");
-    case 5: return QStringLiteral("mangelhaft");
-    case 6: return QStringLiteral("ungenügend");
-    default: return QStringLiteral("---");
-    }
+    const QStringList &words = data::markWords();
+    return wholeMark >= 1 && wholeMark <= 6 ? words.at(wholeMark) : words.first();
 }
 
 double SCHNITT(const QList<double> &marks)
