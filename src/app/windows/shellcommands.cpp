@@ -4,6 +4,8 @@
 #include "app/globalstore.h"
 #include "app/settingsdefaults.h"
 #include "app/windows/winshell.h"
+#include "data/classlist.h"
+#include "data/windows/dlgklasse.h"
 #include "settings/passwordchange.h"
 #include "settings/userlog.h"
 #include "settings/windows/dlgpwneu.h"
@@ -29,6 +31,16 @@ void installSettingsCommands(WINSHELL &shell, std::function<PasswordStore()> sto
 void installClassCommands(WINSHELL &shell)
 {
     auto dataFolder = [] { return globalText(QStringLiteral("CDATPFAD")); };
+    // The class to delete is chosen first; KILLKLASSE refuses "ALLE", asks and
+    // deletes the class's candidates.
+    shell.registerMethod(QStringLiteral("KILLKLASSE"), [&shell, dataFolder] {
+        data::GETEXISTKLASSEN();
+        DLGKLASSE choice(&shell, data::KLASSENLISTE());
+        choice.setWindowTitle(QStringLiteral("Klasse löschen"));
+        if (choice.Show() != DLGKLASSE::kOk)
+            return;
+        classmaintenance::KILLKLASSE(dataFolder(), choice.ERGEBNIS().trimmed());
+    });
     shell.registerMethod(QStringLiteral("KLASSEN_ID"), [dataFolder] { classmaintenance::KLASSEN_ID(dataFolder()); });
     shell.registerMethod(QStringLiteral("CHECKSTUFE"), [dataFolder] { classmaintenance::CHECKSTUFE(dataFolder()); });
     shell.registerMethod(QStringLiteral("CHECKJAHR"), [] {
