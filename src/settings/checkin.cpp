@@ -3,6 +3,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
+#include "settings/tableerrorcapture.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ QString CheckIn::filePath() const
 
 bool CheckIn::ANMELDUNG()
 {
+    TableErrorCapture capture(mLastError);
     dbf::DBSERVER table(filePath());
     if (!table.USED())
         return false;
@@ -49,6 +51,7 @@ bool CheckIn::ANMELDUNG()
 
 std::optional<int> CheckIn::checkOut()
 {
+    TableErrorCapture capture(mLastError);
     dbf::DBSERVER table(filePath());
     if (!table.USED())
         return std::nullopt;
@@ -63,21 +66,6 @@ std::optional<int> CheckIn::checkOut()
     if (!table.CLOSE() || !ok)
         return std::nullopt;
     return others;
-}
-
-int CheckIn::GETBENUTZERZAHL(const QString &dataFolder)
-{
-    const std::optional<QString> path = pathresolver::findExisting(pathresolver::resolveIn(dataFolder, kTable));
-    if (!path)
-        return 0;
-    dbf::DBSERVER table(*path);
-    if (!table.USED())
-        return 0;
-    int count = 0;
-    for (bool ok = table.GOTOP(); ok && !table.ISEOF(); ok = table.SKIP())
-        count += isCheckedIn(table) ? 1 : 0;
-    table.CLOSE();
-    return count;
 }
 
 void ABMELDUNG(CheckIn &checkIn, ExitSteps &steps)

@@ -4,8 +4,11 @@
 //
 // Entries that the user list window deleted take part in nothing: a
 // workstation whose entry was deleted gets a new one at its next start, and
-// the counts pass deleted entries over.
+// the counts pass deleted entries over. The count of checked-in workstations
+// that backup and restore ask for is data::countCheckedIn (data/checkin.h).
 #pragma once
+
+#include "platform/dbf/dbferror.h"
 
 #include <QString>
 
@@ -29,11 +32,11 @@ public:
     // opened.
     std::optional<int> checkOut();
 
-    // GETBENUTZERZAHL: entries checked in, this workstation's own included;
-    // 0 when the table does not exist.
-    static int GETBENUTZERZAHL(const QString &dataFolder);
+    // The table-engine error of the last operation that failed on one.
+    const std::optional<dbf::Error> &lastError() const { return mLastError; }
 
 private:
+    std::optional<dbf::Error> mLastError;
     QString mDataFolder;
     QString mIdentity;
 };

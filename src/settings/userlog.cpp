@@ -4,6 +4,7 @@
 #include "platform/dbf/tablefile.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
+#include "settings/tableerrorcapture.h"
 
 namespace {
 
@@ -64,13 +65,16 @@ QString UserLog::filePath() const
 
 bool UserLog::LOG_ANL(int capacity)
 {
+    TableErrorCapture capture(mLastError);
     const dbf::Structure structure = {
         {QStringLiteral("SDATUM"), 'D', 8, 0},  {QStringLiteral("STZEIT"), 'C', 5, 0},
         {QStringLiteral("EDATUM"), 'D', 8, 0},  {QStringLiteral("EZEIT"), 'C', 5, 0},
         {QStringLiteral("BENUTZER"), 'C', 15, 0}, {QStringLiteral("TAG"), 'C', 3, 0},
     };
-    if (dbf::TableFile::create(filePath(), structure).has_value())
+    if (dbf::Status created = dbf::TableFile::create(filePath(), structure)) {
+        mLastError = created;
         return false;
+    }
     dbf::DBSERVER log(filePath());
     if (!log.USED() || !log.APPEND())
         return false;
@@ -88,6 +92,7 @@ bool UserLog::ZUTRITT(const QString &user, const QDateTime &now)
 {
     if (!pathresolver::exists(filePath()) && !LOG_ANL(kCapacity))
         return false;
+    TableErrorCapture capture(mLastError);
     dbf::DBSERVER log(filePath());
     if (!log.USED())
         return false;
@@ -126,6 +131,7 @@ bool UserLog::ZUTRITT(const QString &user, const QDateTime &now)
 
 bool UserLog::LOGAUS(const QDateTime &now)
 {
+    TableErrorCapture capture(mLastError);
     if (!pathresolver::exists(filePath()))
         return false;
     dbf::DBSERVER log(filePath());

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <QDateTime>
+#include "platform/dbf/dbferror.h"
+
 #include <QString>
 
 #include <optional>
@@ -47,7 +49,11 @@ public:
     // The record of this run's start entry, when one was written.
     std::optional<quint32> ownRecord() const { return mOwnRecord; }
 
+    // The table-engine error of the last operation that failed on one.
+    const std::optional<dbf::Error> &lastError() const { return mLastError; }
+
 private:
+    std::optional<dbf::Error> mLastError;
     QString mDataFolder;
     std::optional<quint32> mOwnRecord;
     QString mUser;

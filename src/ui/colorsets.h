@@ -44,3 +44,24 @@ struct FONTS {
 
 // COLOR:RGB: red + 256 * green + 65536 * blue.
 unsigned colorRGB(const QColor &colour);
+
+// The stored description of a font, read without creating it, in the terms
+// of the platform's font records.
+namespace fontdescription {
+// Character set: 0 for the Western (ANSI) set the program uses.
+int CHARSET_X(const QFont &font);
+int CLIPPRECISION_X(const QFont &font);
+QString FACENAME_X(const QFont &font);
+// Height in pixels, negative for a character height (points converted at 96 dpi).
+int HEIGHT_X(const QFont &font);
+// Sets the height (negative: character height in pixels).
+void setHEIGHT_X(QFont &font, int height);
+int OUTPRECISION_X(const QFont &font);
+// Pitch and family: 1 fixed pitch, 2 variable pitch.
+int PITCHANDFAMILY_X(const QFont &font);
+int QUALITY_X(const QFont &font);
+// Weight on the 100 to 900 scale (400 normal, 700 bold).
+int WEIGHT_X(const QFont &font);
+// Average character width; 0 lets the font choose.
+int WIDTH_X(const QFont &font);
+} // namespace fontdescription

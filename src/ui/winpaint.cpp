@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QApplication>
+#include <QMenu>
 #include <QPainter>
 
 namespace {
@@ -179,4 +181,23 @@ void removePaint(std::unique_ptr<WINPAINT> &holder)
         holder->HWND->update();
     }
     holder.reset();
+}
+
+void FILLGRADIENT(QPainter &painter, const QRect &rect, const QColor &from, const QColor &to, bool verticalLines)
+{
+    const int n = verticalLines ? rect.width() - 1 : rect.height() - 1;
+    const QList<background::Rgb> lines =
+        background::gradientLines(std::max(n, 0), {from.red(), from.green(), from.blue()}, {to.red(), to.green(), to.blue()});
+    for (int k = 0; k < lines.size(); ++k) {
+        painter.setPen(QColor(lines[k].red, lines[k].green, lines[k].blue));
+        if (verticalLines)
+            painter.drawLine(rect.left() + k, rect.top(), rect.left() + k, rect.bottom());
+        else
+            painter.drawLine(rect.left(), rect.top() + k, rect.right(), rect.top() + k);
+    }
+}
+
+QFont GETMENUFONTHANDLE()
+{
+    return QApplication::font("QMenu");
 }

@@ -97,3 +97,11 @@ WINPAINT *SETPAINT(std::unique_ptr<WINPAINT> &holder, QWidget *area, unsigned mo
                    const QList<WINTEXT> &texts);
 // SETPAINT without a mode: removes the painter; the area paints itself again.
 void removePaint(std::unique_ptr<WINPAINT> &holder);
+
+// FILLGRADIENT: fills rect with lines one pixel wide running from colour
+// from to colour to: vertical lines left to right (verticalLines), else
+// horizontal lines top to bottom.
+void FILLGRADIENT(QPainter &painter, const QRect &rect, const QColor &from, const QColor &to, bool verticalLines);
+
+// GETMENUFONTHANDLE: the desktop's menu font.
+QFont GETMENUFONTHANDLE();

@@ -80,3 +80,29 @@ TEST(ColorSets, NamedColoursAndReferences)
     EXPECT_EQ(colorRGB(QColor(0, 1, 0)), 256u);
     EXPECT_EQ(FONTS().MSSERIF8.pointSize(), 8);
 }
+
+TEST(WinPaint, FillGradientDrawsOneLinePerPixel)
+{
+    QImage image(101, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    FILLGRADIENT(painter, QRect(0, 0, 101, 10), QColor(0, 0, 0), QColor(100, 0, 0), true);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(0, 5).red(), 0);
+    EXPECT_EQ(image.pixelColor(50, 5).red(), 50);
+    EXPECT_EQ(image.pixelColor(100, 9).red(), 100);
+    EXPECT_FALSE(GETMENUFONTHANDLE().family().isEmpty());
+}
+
+TEST(ColorSets, FontDescriptionReads)
+{
+    QFont font(QStringLiteral("Courier New"), 9);
+    EXPECT_EQ(fontdescription::FACENAME_X(font), QStringLiteral("Courier New"));
+    EXPECT_EQ(fontdescription::HEIGHT_X(font), -12);
+    EXPECT_EQ(fontdescription::WEIGHT_X(font), 400);
+    font.setBold(true);
+    EXPECT_EQ(fontdescription::WEIGHT_X(font), 700);
+    fontdescription::setHEIGHT_X(font, -20);
+    EXPECT_EQ(fontdescription::HEIGHT_X(font), -20);
+    EXPECT_EQ(fontdescription::CHARSET_X(font), 0);
+}

@@ -64,6 +64,7 @@ void DTAWINDOW::SETNONRESIZE(bool resizable)
     QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
     if (!frame)
         frame = window();
+    const bool visible = frame->isVisible();
     Qt::WindowFlags flags = frame->windowFlags();
     flags.setFlag(Qt::WindowMaximizeButtonHint, resizable);
     frame->setWindowFlags(flags);
@@ -73,5 +74,7 @@ void DTAWINDOW::SETNONRESIZE(bool resizable)
     } else {
         frame->setFixedSize(frame->size());
     }
-    frame->show();
+    // Changing the flags hides a window; one not shown yet stays hidden.
+    if (visible)
+        frame->show();
 }

@@ -1,6 +1,8 @@
 #include "guiadditions.h"
 
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -46,4 +48,10 @@ bool isHighlighted(const QTabWidget &tabs, const QString &page)
     const int index = pageIndex(tabs, page);
     return index >= 0 && tabs.tabBar()->tabTextColor(index).isValid() &&
            tabs.tabBar()->tabTextColor(index) == tabs.palette().color(QPalette::Highlight);
+}
+
+int GETSCREENX()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
 }

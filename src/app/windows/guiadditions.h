@@ -35,3 +35,6 @@ bool isHighlighted(const QTabWidget &tabs, const QString &page);
 // FONTNAME and PUNKTE: the face name and point size of a font.
 inline QString FONTNAME(const QFont &font) { return font.family(); }
 inline int PUNKTE(const QFont &font) { return font.pointSize(); }
+
+// GETSCREENX: the width of the primary screen in pixels (0 without a screen).
+int GETSCREENX();

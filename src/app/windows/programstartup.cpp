@@ -15,6 +15,7 @@
 #include "app/windows/winshell.h"
 #include "data/schemaregistry.h"
 #include "maintenance/errorhandler.h"
+#include "maintenance/tableerrors.h"
 #include "maintenance/windows/dlgerror.h"
 #include "maintenance/windows/qvapplication.h"
 #include "platform/dbf/dbserver.h"
@@ -24,7 +25,6 @@
 #include "settings/inifile.h"
 #include "settings/userlog.h"
 #include "settings/windows/guiglobals.h"
-#include "ui/uiglobals.h"
 #include "settings/windows/dlgpasswort.h"
 #include "settings/windows/dlgpwneu.h"
 #include "ui/dlgprogress.h"
@@ -53,6 +53,14 @@ QString loginName()
             user = QString::fromLocal8Bit(entry->pw_name).trimmed();
     }
     return user;
+}
+
+// Where the check-in and the user log failed on the table engine, the
+// central error handler reports it.
+void reportTableError(const std::optional<dbf::Error> &error)
+{
+    if (error)
+        handleTableError(*error);
 }
 
 int sharedSetting(const char *key)
@@ -156,7 +164,8 @@ public:
     void logStart(const QString &user) override
     {
         mUserLog = std::make_unique<UserLog>(globalText(QStringLiteral("CDATPFAD")));
-        mUserLog->ZUTRITT(user);
+        if (!mUserLog->ZUTRITT(user))
+            reportTableError(mUserLog->lastError());
     }
     void ensureCheckInTable() override
     {
@@ -169,7 +178,8 @@ public:
     {
         mCheckIn = std::make_unique<CheckIn>(globalText(QStringLiteral("CDATPFAD")),
                                              globalText(QStringLiteral("CUSERNAME")));
-        mCheckIn->ANMELDUNG();
+        if (!mCheckIn->ANMELDUNG())
+            reportTableError(mCheckIn->lastError());
     }
 
     // --- shell
@@ -216,13 +226,15 @@ public:
     // --- exit steps of the close query
     void LOGAUS() override
     {
-        if (mUserLog)
-            mUserLog->LOGAUS();
+        if (mUserLog && !mUserLog->LOGAUS())
+            reportTableError(mUserLog->lastError());
     }
     void ABMELDUNG() override
     {
-        if (mCheckIn)
-            ::ABMELDUNG(*mCheckIn, *this);
+        if (!mCheckIn)
+            return;
+        ::ABMELDUNG(*mCheckIn, *this);
+        reportTableError(mCheckIn->lastError());
     }
     void KILLIMPORTDATEIEN() override
     {

@@ -1,3 +1,4 @@
+#include "data/checkin.h"
 #include "settings/checkin.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
@@ -73,7 +74,7 @@ TEST_F(CheckInTest, FirstStartAppendsOneEntry)
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[1].user, QStringLiteral("PC07_anna"));
     EXPECT_TRUE(list[1].checkedIn);
-    EXPECT_EQ(CheckIn::GETBENUTZERZAHL(mFolder.path()), 2);
+    EXPECT_EQ(data::countCheckedIn(mFolder.path()).value_or(-1), 2);
 }
 
 TEST_F(CheckInTest, DuplicatesAndTrailingBlanksMatch)
@@ -100,19 +101,22 @@ TEST_F(CheckInTest, OwnDeletedEntryIsReplacedAndCounted)
     EXPECT_FALSE(list[1].deleted);
     EXPECT_TRUE(list[1].checkedIn);
     // Backup and restore see this workstation alone.
-    EXPECT_EQ(CheckIn::GETBENUTZERZAHL(mFolder.path()), 1);
+    EXPECT_EQ(data::countCheckedIn(mFolder.path()).value_or(-1), 1);
 }
 
 TEST_F(CheckInTest, DeletedCheckedInEntriesOfOthersDoNotCount)
 {
     createTable({{"PC01_bernd", true, true}, {"PC07_anna", true}});
-    EXPECT_EQ(CheckIn::GETBENUTZERZAHL(mFolder.path()), 1);
+    EXPECT_EQ(data::countCheckedIn(mFolder.path()).value_or(-1), 1);
 }
 
-TEST_F(CheckInTest, MissingTableCountsZero)
+TEST_F(CheckInTest, MissingTableCountsZeroAndCheckInReportsTheError)
 {
-    EXPECT_EQ(CheckIn::GETBENUTZERZAHL(mFolder.path()), 0);
-    EXPECT_FALSE(CheckIn(mFolder.path(), QStringLiteral("PC07_anna")).ANMELDUNG());
+    EXPECT_EQ(data::countCheckedIn(mFolder.path()).value_or(-1), 0);
+    CheckIn checkIn(mFolder.path(), QStringLiteral("PC07_anna"));
+    EXPECT_FALSE(checkIn.ANMELDUNG());
+    ASSERT_TRUE(checkIn.lastError().has_value());
+    EXPECT_EQ(checkIn.lastError()->kind, dbf::ErrorKind::MissingTable);
 }
 
 TEST_F(CheckInTest, AloneAtTheEndOffersBackupAndEncrypts)

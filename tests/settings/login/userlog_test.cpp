@@ -156,3 +156,15 @@ TEST_F(UserLogTest, LongUserNamesAreCutToFifteen)
     UserLog(mFolder.path()).ZUTRITT(QStringLiteral("Maximiliane-Theresia"), kMorning);
     EXPECT_EQ(entry(2).user, QStringLiteral("Maximiliane-The"));
 }
+
+TEST_F(UserLogTest, ALogInUseCannotBeCreatedAnewAndSaysWhy)
+{
+    UserLog log(mFolder.path());
+    ASSERT_TRUE(log.LOG_ANL());
+    EXPECT_FALSE(log.lastError().has_value());
+    dbf::DBSERVER open(log.filePath());  // another workstation prints the log
+    ASSERT_TRUE(open.USED());
+    EXPECT_FALSE(log.LOG_ANL());
+    ASSERT_TRUE(log.lastError().has_value());
+    EXPECT_EQ(log.lastError()->kind, dbf::ErrorKind::InUse);
+}

@@ -151,4 +151,5 @@ TEST(GuiAdditions, FontNameAndPoints)
     EXPECT_EQ(PUNKTE(font), 12);
     DLGWINDOW dialog;
     EXPECT_TRUE(dialog.isModal());
+    EXPECT_GT(GETSCREENX(), 0);
 }
