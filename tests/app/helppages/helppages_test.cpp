@@ -12,6 +12,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+
 namespace {
 
 const QString kProgramFolder = QStringLiteral(QV_SOURCE_DIR "/resources/");
@@ -47,17 +50,18 @@ QStringList pages()
     return QDir(kHelpFolder).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
 }
 
-// The local targets of the page's links, without anchors and decoded; links
-// to the web or to mail addresses are left out.
-QStringList localLinks(const QString &html)
+// The local targets of the page's links, decoded, each with its anchor (empty
+// when it has none); links to the web or to mail addresses are left out.
+QList<std::pair<QString, QString>> localLinks(const QString &html)
 {
-    QStringList links;
+    QList<std::pair<QString, QString>> links;
     static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
     for (auto it = href.globalMatch(html); it.hasNext();) {
         const QString target = it.next().captured(1);
         if (target.contains(QLatin1Char(':')) || target.startsWith(QLatin1Char('#')))
             continue;
-        links << QUrl::fromPercentEncoding(target.section(QLatin1Char('#'), 0, 0).toUtf8());
+        links.append({QUrl::fromPercentEncoding(target.section(QLatin1Char('#'), 0, 0).toUtf8()),
+                      target.section(QLatin1Char('#'), 1)});
     }
     return links;
 }
@@ -110,22 +114,30 @@ TEST_F(HelpPagesTest, NoPageNamesProgramsWeDoNotUse)
     }
 }
 
-TEST_F(HelpPagesTest, LinksLeadToExistingPages)
+TEST_F(HelpPagesTest, LinksLeadToExistingPagesAndAnchors)
 {
     for (const QString &name : pages()) {
         bool valid = false;
         const QString html = readUtf8(kHelpFolder + name, &valid);
-        for (const QString &target : localLinks(html))
-            EXPECT_TRUE(QFileInfo::exists(kHelpFolder + target)) << name.toStdString() << " -> " << target.toStdString();
+        for (const auto &[page, anchor] : localLinks(html)) {
+            const std::string link = name.toStdString() + " -> " + page.toStdString() + "#" + anchor.toStdString();
+            ASSERT_TRUE(QFileInfo::exists(kHelpFolder + page)) << link;
+            if (!anchor.isEmpty()) {
+                const QString target = readUtf8(kHelpFolder + page, &valid);
+                EXPECT_TRUE(target.contains(QStringLiteral("id=\"") + anchor + QLatin1Char('"'))) << link;
+            }
+        }
     }
 }
 
 TEST_F(HelpPagesTest, ContentsPageLinksEveryKeywordPage)
 {
     bool valid = false;
-    const QStringList links = localLinks(readUtf8(kHelpFolder + QStringLiteral("index.html"), &valid));
+    QStringList linked;
+    for (const auto &[page, anchor] : localLinks(readUtf8(kHelpFolder + QStringLiteral("index.html"), &valid)))
+        linked << page;
     ASSERT_TRUE(valid);
     for (const char *keyword : kKeywords)
-        EXPECT_TRUE(links.contains(QString::fromUtf8(keyword) + QStringLiteral(".html"))) << keyword;
-    EXPECT_TRUE(links.contains(QStringLiteral("Handbuch.html")));
+        EXPECT_TRUE(linked.contains(QString::fromUtf8(keyword) + QStringLiteral(".html"))) << keyword;
+    EXPECT_TRUE(linked.contains(QStringLiteral("Handbuch.html")));
 }
