@@ -220,7 +220,7 @@ TEST(SchemaCaptionRule, OnlyTheNamedFieldsDepart)
     } cases[] = {
         {data::qvpwHsSchema,
          {"DEUPL", "GES", "GEO", "PROD"},
-         {"GES", "GEO", "PROD", "PROFFACH", "HGES", "XGK", "WPF_SPORT", "SPOPL", "HSPO_WPF", "SPO_PRAKT",
+         {"GES", "GEO", "PROFFACH", "PROD", "HGES", "XGK", "WPF_SPORT", "SPOPL", "HSPO_WPF", "SPO_PRAKT",
           "DEZ_ENGLBK", "ENGJ_BK"}},
         {data::klassenSchema, {"PARALLEL"}, {}},
         {data::lehrerSchema, {}, {}},
