@@ -2,6 +2,7 @@
 // files under tests/fixtures/schemas are written by extract.py from the
 // layout tables, not from our code, so a width, decimal count, caption, help
 // id or tag typed wrongly into a schema file shows up here by name.
+#include "data/codetables.h"
 #include "data/schemabuilder.h"
 #include "data/schemaregistry.h"
 
@@ -242,6 +243,141 @@ TEST(SchemaCaptionRule, OnlyTheNamedFieldsDepart)
         EXPECT_EQ(str(captions.join(u' ')), str(c.captions.join(u' '))) << str(schema.thinClassName);
         EXPECT_EQ(str(helpIds.join(u' ')), str(c.helpIds.join(u' '))) << str(schema.thinClassName);
     }
+}
+
+// ---- code tables ---------------------------------------------------------------
+
+// One line per entry, its values joined by "|", so that the first differing
+// entry is named with all its values.
+QStringList jsonLines(const QJsonArray &entries, const QStringList &keys)
+{
+    QStringList lines;
+    for (const QJsonValue &entry : entries) {
+        QStringList values;
+        for (const QString &key : keys) {
+            const QJsonValue value = entry.toObject().value(key);
+            values << (value.isDouble() ? QString::number(value.toInt()) : value.toString());
+        }
+        lines << values.join(u'|');
+    }
+    return lines;
+}
+
+void expectSameLines(const char *table, const QStringList &ours, const QStringList &theirs)
+{
+    for (qsizetype i = 0; i < std::max(ours.size(), theirs.size()); ++i) {
+        if (ours.value(i) != theirs.value(i)) {
+            ADD_FAILURE() << table << " entry " << i + 1 << ": code has \"" << str(ours.value(i))
+                          << "\", layout says \"" << str(theirs.value(i)) << "\"";
+            return;
+        }
+    }
+}
+
+class CodeTableReview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::optional<QJsonObject> expected = loadExpected("CODETABLES.json");
+        ASSERT_TRUE(expected) << "cannot read CODETABLES.json";
+        mExpected = *expected;
+    }
+
+    QJsonArray table(const char *name) const { return mExpected[QLatin1String(name)].toArray(); }
+
+    QJsonObject mExpected;
+};
+
+TEST_F(CodeTableReview, MarkWords)
+{
+    QStringList theirs;
+    for (const QJsonValue &word : table("markWords"))
+        theirs << word.toString();
+    expectSameLines("markWords", data::markWords(), theirs);
+}
+
+TEST_F(CodeTableReview, SexAndSchoolTypes)
+{
+    QStringList sexes;
+    for (const data::SexCode &c : data::sexCodes())
+        sexes << QString::number(c.sex) + u'|' + c.letter;
+    expectSameLines("sexCodes", sexes, jsonLines(table("sexCodes"), {"sex", "letter"}));
+    QStringList types;
+    for (const data::SchoolType &t : data::schoolTypes())
+        types << t.code + u'|' + t.name;
+    expectSameLines("schoolTypes", types, jsonLines(table("schoolTypes"), {"code", "name"}));
+}
+
+TEST_F(CodeTableReview, SubjectCodes)
+{
+    QStringList ours;
+    for (const data::SubjectCode &c : data::subjectCodes())
+        ours << c.code + u'|' + c.name;
+    expectSameLines("subjectCodes", ours, jsonLines(table("subjectCodes"), {"code", "name"}));
+}
+
+// The elective choice writes for a foreign language a name that depends on
+// the first foreign language; the layout gives that rule in words, so the
+// entry is compared without it.
+TEST_F(CodeTableReview, Electives)
+{
+    const QJsonArray theirs = table("electives");
+    QStringList ours;
+    QStringList expected;
+    for (qsizetype i = 0; i < data::electives().size(); ++i) {
+        const data::Elective &e = data::electives()[i];
+        const QJsonObject want = theirs.at(i).toObject();
+        const QString dialogName = want["dialogName"].isNull() ? QStringLiteral("(rule)") : e.dialogName;
+        ours << QStringList{QString::number(e.id), dialogName, e.importName, e.yearMark, e.practicalMark,
+                            e.finalMark, e.wholeMark}.join(u'|');
+        expected << QStringList{QString::number(want["id"].toInt()),
+                                want["dialogName"].isNull() ? QStringLiteral("(rule)") : want["dialogName"].toString(),
+                                want["importName"].toString(), want["yearMark"].toString(),
+                                want["practicalMark"].toString(), want["finalMark"].toString(),
+                                want["wholeMark"].toString()}.join(u'|');
+    }
+    EXPECT_EQ(data::electives().size(), theirs.size());
+    expectSameLines("electives", ours, expected);
+}
+
+TEST_F(CodeTableReview, ProfileSubjects)
+{
+    QStringList ours;
+    for (const data::ProfileSubject &p : data::profileSubjects())
+        ours << QString::number(p.id) + u'|' + p.name + u'|' + p.choice;
+    expectSameLines("profileSubjects", ours, jsonLines(table("profileSubjects"), {"id", "name", "choice"}));
+}
+
+TEST_F(CodeTableReview, ReligionClassesAndLanguages)
+{
+    QStringList religions;
+    for (const data::ReligionClass &r : data::religionClasses())
+        religions << QStringList{r.choice, r.listText, QString::number(r.id), r.shortText, r.importText}.join(u'|');
+    expectSameLines("religionClasses", religions,
+                    jsonLines(table("religionClasses"), {"choice", "listText", "id", "shortText", "importText"}));
+    QStringList asv;
+    for (const data::AsvReligion &r : data::asvReligions())
+        asv << r.value + u'|' + r.shortText + u'|' + QString::number(r.id);
+    expectSameLines("asvReligions", asv, jsonLines(table("asvReligions"), {"value", "shortText", "id"}));
+    QStringList languages;
+    for (const data::ForeignLanguage &l : data::foreignLanguages())
+        languages << QStringList{l.choice, l.letter, l.name, QString::number(l.id)}.join(u'|');
+    expectSameLines("foreignLanguages", languages,
+                    jsonLines(table("foreignLanguages"), {"choice", "letter", "name", "id"}));
+}
+
+TEST_F(CodeTableReview, EnglishBackupsAndCourses)
+{
+    QStringList backups;
+    for (const data::EnglishBackup &b : data::englishBackups())
+        backups << b.field + u'|' + b.copy;
+    expectSameLines("englishBackups", backups, jsonLines(table("englishBackups"), {"field", "copy"}));
+    QStringList courses;
+    for (const data::CourseOfEducation &c : data::coursesOfEducation())
+        courses << QStringList{QString::number(c.id), c.name, c.schoolType, QString::number(c.certificateRank)}
+                       .join(u'|');
+    expectSameLines("coursesOfEducation", courses,
+                    jsonLines(table("coursesOfEducation"), {"id", "name", "schoolType", "certificateRank"}));
 }
 
 } // namespace
