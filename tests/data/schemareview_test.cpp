@@ -145,6 +145,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ReviewCase{"lehrer", data::lehrerSchema, "LEHRER.json"}),
     [](const ::testing::TestParamInfo<ReviewCase> &info) { return std::string(info.param.name); });
 
+// The database check visits the tables in a fixed order, the plan tables of
+// the oral exam plan between the document list and the teachers file.
+TEST(SchemaCheckOrder, RegistryListsTheTablesInTheCheckOrder)
+{
+    QFile in(QStringLiteral(QV_TEST_FIXTURES "/schemas/CHECKORDER.json"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QJsonArray order = QJsonDocument::fromJson(in.readAll()).array();
+    QStringList theirs;
+    for (const QJsonValue &entry : order) {
+        const QJsonObject table = entry.toObject();
+        if (table["file"].toString().isEmpty()) {
+            for (const TableSchema *plan : data::examPlanSchemas())
+                theirs << plan->openedName + u' ' + plan->thinClassName;
+            continue;
+        }
+        theirs << table["file"].toString() + u' ' + table["thinClassName"].toString();
+        const TableSchema *byFile = data::schemaByFileName(table["file"].toString());
+        ASSERT_NE(byFile, nullptr) << str(table["file"].toString());
+        EXPECT_EQ(str(byFile->thinClassName), str(table["thinClassName"].toString()));
+    }
+    QStringList ours;
+    for (const TableSchema *schema : data::allSchemas())
+        ours << schema->openedName + u' ' + schema->thinClassName;
+    EXPECT_EQ(str(ours.join(u',')), str(theirs.join(u',')));
+}
+
 // ---- totals the tables are known by ----------------------------------------
 
 struct TotalsCase {
