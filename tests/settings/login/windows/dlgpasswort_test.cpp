@@ -144,6 +144,7 @@ public:
 };
 
 struct KeyboardLoginCase {
+    const char *name;
     const char *typed;
     int result;         // 0: the dialog was still open after the Enter
     int warnings;
@@ -199,9 +200,10 @@ TEST_P(DlgPasswortKeyboardTest, TypingThePasswordAndEnterEndsTheModalDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DlgPasswortKeyboardTest,
-                         ::testing::Values(KeyboardLoginCase{"Start2026", DLGPASSWORT::kAccepted, 1, false},
-                                           KeyboardLoginCase{"geheim", DLGPASSWORT::kAccepted, 0, false},
-                                           KeyboardLoginCase{"falsch", 0, 1, true}));
+                         ::testing::Values(KeyboardLoginCase{"InitialPassword", "Start2026", DLGPASSWORT::kAccepted, 1, false},
+                                           KeyboardLoginCase{"ChangedPassword", "geheim", DLGPASSWORT::kAccepted, 0, false},
+                                           KeyboardLoginCase{"WrongPassword", "falsch", 0, 1, true}),
+                         [](const ::testing::TestParamInfo<KeyboardLoginCase> &info) { return std::string(info.param.name); });
 
 TEST(DlgPasswort, EnterOnTheInitialPasswordWarnsOnceWithTheWarningText)
 {
