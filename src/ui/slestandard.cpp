@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 void setEditBackground(QWidget *w, const QColor &color)
@@ -27,6 +30,22 @@ QString singleLine(QString text)
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return text;
+}
+
+// The button that Enter presses in field's dialog: the one marked default,
+// while it is shown and enabled; nullptr outside dialogs and in dialogs
+// without a default button.
+QPushButton *dialogDefaultButton(const QWidget *field)
+{
+    auto *dialog = qobject_cast<QDialog *>(field->window());
+    if (!dialog)
+        return nullptr;
+    const auto buttons = dialog->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->isDefault() && button->window() == dialog && button->isVisible())
+            return button->isEnabled() ? button : nullptr;
+    }
+    return nullptr;
 }
 }  // namespace
 
@@ -149,7 +168,18 @@ void SLESTANDARD::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case Qt::Key_Enter: {
+        // Enter moves on and, as everywhere in a dialog, still presses the
+        // dialog's default button. The button is the one that was default
+        // while the focus was here (moving onto another button would make
+        // that one the default), and it is pressed after the move so that a
+        // handler putting the focus back, after a refused entry, has the last word.
+        QPointer<QPushButton> defaultButton = dialogDefaultButton(this);
+        focusNextPrevChild(true);
+        if (defaultButton && defaultButton->isEnabled())
+            defaultButton->click();
+        return;
+    }
     case Qt::Key_Down:
         focusNextPrevChild(true);
         return;

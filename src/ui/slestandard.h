@@ -1,6 +1,8 @@
 // The program's standard edit fields: the edit font, a light-blue background
 // while focused and white otherwise. The single-line field moves the focus on
-// Enter, Down and Up, trims its text on entry and types over the characters of
+// Enter, Down and Up (Enter in a dialog also presses the dialog's default
+// button; a dialog whose buttons are neither default nor auto-default keeps
+// Enter for moving on), trims its text on entry and types over the characters of
 // number and date fields; the multi-line field keeps Enter and the arrows for
 // editing; the combo box has the same look.
 #pragma once

@@ -3,6 +3,8 @@
 #include "uitesthelpers.h"
 
 #include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,63 @@ TEST_F(SleStandardTest, EnterAndDownMoveToTheNextFieldUpToThePrevious)
     QTest::keyClick(fields[1], Qt::Key_Enter);
     EXPECT_TRUE(fields[2]->hasFocus());
 }
+
+// Enter in a field of a dialog: two fields, then a first button (never
+// marked default) and the second button, marked default or not, enabled or not.
+struct DialogEnterCase {
+    const char *name;
+    bool markDefault;
+    bool autoDefault;  // a dialog without a marked default makes its first auto-default button the default
+    bool defaultEnabled;
+    bool fromLastField;
+    int clicksOfSecond;
+    int clicksOfFirst;
+};
+
+class SleStandardDialogEnterTest : public ::testing::TestWithParam<DialogEnterCase> {};
+
+TEST_P(SleStandardDialogEnterTest, EnterMovesOnAndPressesOnlyTheMarkedDefaultButton)
+{
+    const DialogEnterCase c = GetParam();
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    SLESTANDARD *dialogFields[2];
+    for (auto *&f : dialogFields) {
+        f = new SLESTANDARD(&dialog);
+        layout->addWidget(f);
+    }
+    auto *first = new QPushButton(QStringLiteral("Erster"), &dialog);
+    auto *second = new QPushButton(QStringLiteral("Zweiter"), &dialog);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    first->setAutoDefault(c.autoDefault);
+    second->setAutoDefault(c.autoDefault);
+    second->setDefault(c.markDefault);
+    second->setEnabled(c.defaultEnabled);
+    int firstClicks = 0;
+    int secondClicks = 0;
+    QObject::connect(first, &QPushButton::clicked, [&] { ++firstClicks; });
+    QObject::connect(second, &QPushButton::clicked, [&] { ++secondClicks; });
+    ASSERT_TRUE(uitest::showActive(dialog));
+
+    SLESTANDARD *from = dialogFields[c.fromLastField ? 1 : 0];
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_Return);
+    EXPECT_TRUE((c.fromLastField ? static_cast<QWidget *>(first) : dialogFields[1])->hasFocus());
+    EXPECT_EQ(secondClicks, c.clicksOfSecond);
+    EXPECT_EQ(firstClicks, c.clicksOfFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SleStandardDialogEnterTest,
+    ::testing::Values(DialogEnterCase{"DefaultButton", true, false, true, false, 1, 0},
+                      // moving onto an auto-default button does not make it the one pressed
+                      DialogEnterCase{"DefaultButtonFromLastField", true, true, true, true, 1, 0},
+                      DialogEnterCase{"DisabledDefaultButton", true, false, false, false, 0, 0},
+                      DialogEnterCase{"NoDefaultButton", false, false, true, false, 0, 0},
+                      DialogEnterCase{"NoDefaultButtonFromLastField", false, false, true, true, 0, 0},
+                      DialogEnterCase{"FirstAutoDefaultButton", false, true, true, false, 0, 1}),
+    [](const ::testing::TestParamInfo<DialogEnterCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SleStandardTest, EnteringATextFieldTrimsItAndPutsTheCaretAtTheStart)
 {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 
 namespace {
 
@@ -104,6 +105,21 @@ bool DLGPWNEU::eventFilter(QObject *watched, QEvent *event)
             firstEntryLeft();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void DLGPWNEU::keyPressEvent(QKeyEvent *event)
+{
+    // The buttons take no part in Qt's default-button handling, so that Enter
+    // in the fields only moves on; on a button itself Enter still presses it.
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (button && button->isEnabled() && button->window() == this) {
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DLGPWNEU::checkCurrentPassword()

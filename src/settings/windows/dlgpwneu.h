@@ -41,6 +41,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter on a focused button presses it; the dialog has no default button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void checkCurrentPassword();

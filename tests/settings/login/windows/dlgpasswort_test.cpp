@@ -1,10 +1,15 @@
 #include "settings/windows/dlgpasswort.h"
 #include "recordinguserinterface.h"
+#include "ui/dlgprogress.h"
+#include "ui/widgetuserinterface.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,10 +77,9 @@ TEST_F(DlgPasswortTest, WrongThenRightIsAccepted)
     type(QStringLiteral("falsch"));
     ok()->click();
     type(QStringLiteral("geheim"));
-    // Enter moves on to Ok, a second Enter confirms.
+    // Enter in the password field presses the default button Ok.
     QTest::keyClick(password(), Qt::Key_Return);
-    EXPECT_TRUE(mDialog.isVisible());
-    QTest::keyClick(ok(), Qt::Key_Return);
+    EXPECT_FALSE(mDialog.isVisible());
     EXPECT_EQ(mDialog.result(), DLGPASSWORT::kAccepted);
     EXPECT_EQ(mUi.messages.size(), 1);
     EXPECT_EQ(mDialog.BENUTZER(), QStringLiteral("anna"));
@@ -120,4 +124,102 @@ TEST(DlgPasswort, EmptyUserNameNeverEnablesOk)
     auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("SLEPASSWORT"));
     password->setText(QStringLiteral("x"));
     EXPECT_FALSE(dialog.findChild<QPushButton *>(QStringLiteral("PSHOK"))->isEnabled());
+}
+
+namespace {
+
+// The real message boxes, counted; each box is confirmed as soon as it is
+// the active modal window, so a box that comes up again and again shows in
+// the count instead of hanging the test.
+class CountingWidgetUserInterface : public WidgetUserInterface {
+public:
+    CountingWidgetUserInterface() { install(this); }
+    ~CountingWidgetUserInterface() override { install(nullptr); }
+    void warning(const QString &title, const QString &text) override
+    {
+        texts.append(text);
+        WidgetUserInterface::warning(title, text);
+    }
+    QStringList texts;
+};
+
+struct KeyboardLoginCase {
+    const char *name;
+    const char *typed;
+    int result;         // 0: the dialog was still open after the Enter
+    int warnings;
+    bool fieldEmptied;  // a refused password is taken out of the field
+};
+
+class DlgPasswortKeyboardTest : public ::testing::TestWithParam<KeyboardLoginCase> {};
+
+} // namespace
+
+TEST_P(DlgPasswortKeyboardTest, TypingThePasswordAndEnterEndsTheModalDialog)
+{
+    const KeyboardLoginCase c = GetParam();
+    CountingWidgetUserInterface ui;
+    DLGPASSWORT dialog;
+    dialog.setBENUTZER(QStringLiteral("anna"));
+    dialog.setInitialPassword(QStringLiteral("Start2026"));
+    dialog.setCHECK([](const QString &, const QString &typed) {
+        return typed == QStringLiteral("geheim") || typed == QStringLiteral("Start2026");
+    });
+    auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("SLEPASSWORT"));
+
+    int boxesClosed = 0;
+    QTimer boxCloser;
+    boxCloser.setInterval(0);
+    QObject::connect(&boxCloser, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            ++boxesClosed;
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    boxCloser.start();
+
+    bool fieldEmptied = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QApplication::setActiveWindow(&dialog);
+        QTest::keyClicks(password, QString::fromLatin1(c.typed));
+        QTest::keyClick(password, Qt::Key_Return);
+        // Everything the Enter starts has run by now; a dialog still open is
+        // closed here so that the test ends.
+        if (dialog.isVisible()) {
+            fieldEmptied = password->text().isEmpty();
+            dialog.done(0);
+        }
+    });
+    const int result = dialog.exec();
+    boxCloser.stop();
+
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(ui.texts.size(), c.warnings);
+    EXPECT_EQ(boxesClosed, c.warnings);
+    EXPECT_EQ(fieldEmptied, c.fieldEmptied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DlgPasswortKeyboardTest,
+                         ::testing::Values(KeyboardLoginCase{"InitialPassword", "Start2026", DLGPASSWORT::kAccepted, 1, false},
+                                           KeyboardLoginCase{"ChangedPassword", "geheim", DLGPASSWORT::kAccepted, 0, false},
+                                           KeyboardLoginCase{"WrongPassword", "falsch", 0, 1, true}),
+                         [](const ::testing::TestParamInfo<KeyboardLoginCase> &info) { return std::string(info.param.name); });
+
+TEST(DlgPasswort, EnterOnTheInitialPasswordWarnsOnceWithTheWarningText)
+{
+    RecordingUserInterface ui;
+    DLGPASSWORT dialog;
+    dialog.setBENUTZER(QStringLiteral("anna"));
+    dialog.setInitialPassword(QStringLiteral("Start2026"));
+    dialog.setCHECK([](const QString &, const QString &typed) { return typed == QStringLiteral("Start2026"); });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("SLEPASSWORT"));
+    QTest::keyClicks(password, QStringLiteral("Start2026"));
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), DLGPASSWORT::kAccepted);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("Bitte ändern Sie unbedingt Ihr Passwort!"));
 }

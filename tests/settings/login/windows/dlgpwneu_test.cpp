@@ -127,3 +127,30 @@ TEST_F(DlgPwNeuTest, CancelChecksNothingAndGivesResultTwo)
     EXPECT_EQ(mDialog.result(), DLGPWNEU::kCancelled);
     EXPECT_TRUE(mUi.messages.isEmpty());
 }
+
+TEST_F(DlgPwNeuTest, EnterMovesThroughTheFieldsAndConfirmsOnOk)
+{
+    confirmOld();
+    ASSERT_TRUE(mNew->hasFocus());
+    QTest::keyClicks(mNew, QStringLiteral("neu12"));
+    QTest::keyClick(mNew, Qt::Key_Return);
+    ASSERT_TRUE(mNew2->hasFocus());
+    QTest::keyClicks(mNew2, QStringLiteral("neu12"));
+    // The dialog has no default button: Enter in the last field only moves on.
+    QTest::keyClick(mNew2, Qt::Key_Return);
+    EXPECT_TRUE(mDialog.isVisible());
+    ASSERT_TRUE(mOk->hasFocus());
+    QTest::keyClick(mOk, Qt::Key_Return);
+    EXPECT_FALSE(mDialog.isVisible());
+    EXPECT_EQ(mDialog.result(), DLGPWNEU::kConfirmed);
+    EXPECT_EQ(mDialog.PASSWORT(), QStringLiteral("neu12"));
+}
+
+TEST_F(DlgPwNeuTest, EnterOnTheFocusedCancelButtonCancels)
+{
+    auto *cancel = mDialog.findChild<QPushButton *>(QStringLiteral("PSHCANCEL"));
+    cancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_EQ(mDialog.result(), DLGPWNEU::kCancelled);
+    EXPECT_TRUE(mUi.messages.isEmpty());
+}
