@@ -110,8 +110,8 @@ TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
             continue;
         const QString name = QString::fromUtf8(entry.eventName);
         if (name == QStringLiteral("ENDE") || name == QStringLiteral("OPENREPORT") ||
-            name == QStringLiteral("NEUPASSWORT"))
-            continue;  // the end and the password dialog have tests of their own
+            name == QStringLiteral("NEUPASSWORT") || name == QStringLiteral("KILLKLASSE"))
+            continue;  // the end and the modal dialogs have tests of their own
         if (kInstalledAboveTheShell.contains(name))
             continue;  // installed at start-up by the layers above the shell, tested there
         const int before = mUi.messages.size();
