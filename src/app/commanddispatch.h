@@ -4,8 +4,11 @@
 // the user is told plainly instead of nothing happening.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Something that can run commands by event name.
 class CommandTarget {
@@ -13,6 +16,28 @@ public:
     virtual ~CommandTarget() = default;
     // True when the target has a method of that name and ran it.
     virtual bool handleCommand(const QString &eventName) = 0;
+};
+
+// The methods a window runs by event name (menu items, buttons, calls from
+// child windows); the shell and the data windows each keep one table.
+class CommandMethods {
+public:
+    void add(const QString &eventName, std::function<void()> method)
+    {
+        mMethods.insert(eventName, std::move(method));
+    }
+    // True when a method of that name exists and was run.
+    bool call(const QString &eventName) const
+    {
+        const auto method = mMethods.constFind(eventName);
+        if (method == mMethods.constEnd())
+            return false;
+        (*method)();
+        return true;
+    }
+
+private:
+    QHash<QString, std::function<void()>> mMethods;
 };
 
 // Event names of menu commands whose windows or operations this version

@@ -46,7 +46,7 @@ struct FieldSpecClassDeparture {
     QString className;  // generated server class
     QString field;      // "DEUPL"
     QString specSuffix; // "DEULP": the class is DBQVPW_HS_VO_DEULP
-    QString labelName;  // symbol of the specification's label
+    QString labelName;  // symbol of the server's label
 };
 const QList<FieldSpecClassDeparture> &fieldSpecClassDepartures();
 

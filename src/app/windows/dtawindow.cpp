@@ -35,16 +35,12 @@ DTAWINDOW::~DTAWINDOW() = default;
 
 void DTAWINDOW::registerMethod(const QString &eventName, std::function<void()> method)
 {
-    mMethods.insert(eventName, std::move(method));
+    mMethods.add(eventName, std::move(method));
 }
 
 bool DTAWINDOW::handleCommand(const QString &eventName)
 {
-    const auto method = mMethods.constFind(eventName);
-    if (method == mMethods.constEnd())
-        return false;
-    (*method)();
-    return true;
+    return mMethods.call(eventName);
 }
 
 void DTAWINDOW::dispatch(const QString &eventName)

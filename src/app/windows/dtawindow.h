@@ -53,6 +53,6 @@ private:
     QToolBar *mToolBar = nullptr;
     TableMenu *mMenu = nullptr;
     QWidget *mSurface = nullptr;
-    QHash<QString, std::function<void()>> mMethods;
+    CommandMethods mMethods;
 };
 

@@ -73,16 +73,12 @@ WINSHELL::~WINSHELL()
 
 void WINSHELL::registerMethod(const QString &eventName, std::function<void()> method)
 {
-    mMethods.insert(eventName, std::move(method));
+    mMethods.add(eventName, std::move(method));
 }
 
 bool WINSHELL::handleCommand(const QString &eventName)
 {
-    const auto method = mMethods.constFind(eventName);
-    if (method == mMethods.constEnd())
-        return false;
-    (*method)();
-    return true;
+    return mMethods.call(eventName);
 }
 
 void WINSHELL::dispatch(const QString &eventName)

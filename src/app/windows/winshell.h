@@ -95,7 +95,7 @@ private:
     QTimer *mClockTimer = nullptr;
     std::unique_ptr<WINPAINT> mWinPaint;
     QList<QAction *> mShellMenus;
-    QHash<QString, std::function<void()>> mMethods;
+    CommandMethods mMethods;
     CommandTarget *mOwner = nullptr;
     ShellExitSteps *mExitSteps = nullptr;
     bool mClosing = false;

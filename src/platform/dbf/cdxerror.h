@@ -5,6 +5,8 @@
 // instead of trusting it.
 #pragma once
 
+#include "platform/system/result.h"
+
 #include <QString>
 
 #include <optional>
@@ -27,24 +29,7 @@ struct CdxError {
 
 // Either a value or an error.
 template <typename T>
-class CdxResult {
-public:
-    CdxResult(T value) : mData(std::move(value)) {}
-    CdxResult(CdxError error) : mData(std::move(error)) {}
-
-    bool ok() const { return mData.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T &value() { return std::get<0>(mData); }
-    const T &value() const { return std::get<0>(mData); }
-    T &operator*() { return value(); }
-    const T &operator*() const { return value(); }
-    T *operator->() { return &value(); }
-    const T *operator->() const { return &value(); }
-    const CdxError &error() const { return std::get<1>(mData); }
-
-private:
-    std::variant<T, CdxError> mData;
-};
+using CdxResult = BasicResult<T, CdxError>;
 
 // Success or an error, for operations without a value.
 class CdxStatus {

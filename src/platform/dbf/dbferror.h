@@ -6,6 +6,8 @@
 // German message.
 #pragma once
 
+#include "platform/system/result.h"
+
 #include <QString>
 
 #include <optional>
@@ -70,27 +72,9 @@ struct Error {
     bool isSharingConflict() const { return kind == ErrorKind::InUse || kind == ErrorKind::Locked; }
 };
 
-// Success or an error record; T must be default constructible only when
-// never read on failure.
+// Success or an error record.
 template <typename T>
-class Result {
-public:
-    Result(T value) : mData(std::move(value)) {}
-    Result(Error error) : mData(std::move(error)) {}
-
-    bool ok() const { return mData.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T &value() { return std::get<0>(mData); }
-    const T &value() const { return std::get<0>(mData); }
-    T &operator*() { return value(); }
-    const T &operator*() const { return value(); }
-    T *operator->() { return &value(); }
-    const T *operator->() const { return &value(); }
-    const Error &error() const { return std::get<1>(mData); }
-
-private:
-    std::variant<T, Error> mData;
-};
+using Result = BasicResult<T, Error>;
 
 // An error or nothing.
 using Status = std::optional<Error>;

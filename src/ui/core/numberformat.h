@@ -55,7 +55,7 @@ QString formatUnderPicture(double value, const QString &picture,
 // The number of decimal places of a picture's template (after its ".").
 int pictureDecimals(const QString &picture);
 
-// Number text of a field: under the spec's picture, else under the picture of
+// Number text of a field: under the field specification's picture, else under the picture of
 // its width and decimals.
 QString formatNumberField(double value, const UiFieldSpec &spec,
                           const NumberSettings &settings = numberSettings());
