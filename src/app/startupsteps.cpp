@@ -13,7 +13,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-QString workstationUserName()
+QString loginName()
 {
     QString user = qEnvironmentVariable("USER").trimmed();
     if (user.isEmpty())
@@ -22,7 +22,12 @@ QString workstationUserName()
         if (const passwd *entry = ::getpwuid(::getuid()))
             user = QString::fromLocal8Bit(entry->pw_name).trimmed();
     }
-    return QSysInfo::machineHostName().trimmed() + QLatin1Char('_') + user;
+    return user;
+}
+
+QString workstationUserName()
+{
+    return QSysInfo::machineHostName().trimmed() + QLatin1Char('_') + loginName();
 }
 
 FolderSteps runFolderSteps(const QString &school, const QString &workstationUser)

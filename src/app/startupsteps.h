@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+// The login name of the user running the program (USER, LOGNAME, else the
+// password database).
+QString loginName();
+
 // The workstation user: computer name and login name, each trimmed, joined by "_".
 QString workstationUserName();
 

@@ -41,27 +41,12 @@
 #include <optional>
 #include <vector>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace {
 
 std::vector<ShellInstaller> &shellInstallers()
 {
     static std::vector<ShellInstaller> installers;
     return installers;
-}
-
-QString loginName()
-{
-    QString user = qEnvironmentVariable("USER").trimmed();
-    if (user.isEmpty())
-        user = qEnvironmentVariable("LOGNAME").trimmed();
-    if (user.isEmpty()) {
-        if (const passwd *entry = ::getpwuid(::getuid()))
-            user = QString::fromLocal8Bit(entry->pw_name).trimmed();
-    }
-    return user;
 }
 
 // Where the check-in and the user log failed on the table engine, the
