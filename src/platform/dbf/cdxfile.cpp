@@ -1096,19 +1096,8 @@ CdxStatus CdxFile::createTag(const CdxTagDefinition &definition, std::vector<Cdx
         return st;
     ++mGeneration;
     if (*existing) {
-        // A damaged old tag only costs its space.
-        const TreeContext old{(*existing)->headerOffset, (*existing)->keyLength, CdxKeyType::Character, false};
-        std::vector<CdxEntry> ignored;
-        std::vector<std::uint32_t> pages;
-        if (collect(old, ignored, &pages)) {
-            for (std::uint32_t page : pages)
-                if (auto st = freePage(page); !st)
-                    return st;
-        }
-        mHeaders.erase(old.headerOffset);
-        for (std::uint32_t page : {old.headerOffset, old.headerOffset + kCdxPageSize})
-            if (auto st = freePage(page); !st)
-                return st;
+        if (auto st = releaseTagPages(**existing); !st)
+            return st;
     }
     return {};
 }
@@ -1127,16 +1116,22 @@ CdxStatus CdxFile::deleteTag(const QString &name)
     if (auto st = removeEntry(directoryTree(), dirKey, (*existing)->headerOffset); !st)
         return st;
     ++mGeneration;
-    const TreeContext old{(*existing)->headerOffset, (*existing)->keyLength, CdxKeyType::Character, false};
+    return releaseTagPages(**existing);
+}
+
+CdxStatus CdxFile::releaseTagPages(const CdxTagInfo &tag)
+{
+    // A damaged tree only costs its space: its pages stay unused.
+    const TreeContext tree{tag.headerOffset, tag.keyLength, CdxKeyType::Character, false};
     std::vector<CdxEntry> ignored;
     std::vector<std::uint32_t> pages;
-    if (collect(old, ignored, &pages)) {
+    if (collect(tree, ignored, &pages)) {
         for (std::uint32_t page : pages)
             if (auto st = freePage(page); !st)
                 return st;
     }
-    mHeaders.erase(old.headerOffset);
-    for (std::uint32_t page : {old.headerOffset, old.headerOffset + kCdxPageSize})
+    mHeaders.erase(tree.headerOffset);
+    for (std::uint32_t page : {tree.headerOffset, tree.headerOffset + kCdxPageSize})
         if (auto st = freePage(page); !st)
             return st;
     return {};

@@ -243,6 +243,8 @@ private:
     CdxStatus writeBytes(std::uint64_t offset, const void *data, size_t size);
     CdxResult<std::uint32_t> allocatePage();
     CdxStatus freePage(std::uint32_t page);
+    // Frees the pages of a tag taken out of the directory: its tree and its header.
+    CdxStatus releaseTagPages(const CdxTagInfo &tag);
     CdxStatus writeDirectoryHeader();
 
     CdxResult<Path> descend(const TreeContext &tree, const Less &less);

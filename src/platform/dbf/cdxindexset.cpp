@@ -359,9 +359,7 @@ Status CdxIndexSet::createOrder(const QString &name, const QString &indexFile, c
     if (!table)
         return makeError(ErrorKind::NotOpen, op, QString(), QStringLiteral("Die Tabelle ist nicht geöffnet."));
     if (table->isReadOnly())
-        return makeError(ErrorKind::ReadOnly, op, table->path(),
-                         QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(table->path()), 0, 0,
-                         GenCodeReadOnly);
+        return table->needsWrite(op);
     const Structure structure = mServer.DBSTRUCT();
     QString message;
     Tag tag;

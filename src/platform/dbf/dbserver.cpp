@@ -191,9 +191,7 @@ bool DBSERVER::writeBack()
         return true;
     }
     if (mFile->isReadOnly())
-        return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("COMMIT"), mFile->path(),
-                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0, 0,
-                              GenCodeReadOnly));
+        return fail(mFile->needsWrite(QStringLiteral("COMMIT")));
     if (Status s = mFile->lockRecord(mRecno))
         return fail(*s);
     struct Unlock {
@@ -617,9 +615,7 @@ QVariant DBSERVER::FIELDPUT(int position, const QVariant &value)
     if (!f)
         return QVariant();
     if (mFile->isReadOnly()) {
-        fail(makeError(ErrorKind::ReadOnly, QStringLiteral("FIELDPUT"), mFile->path(),
-                       QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0, 0,
-                       GenCodeReadOnly, f->name));
+        fail(mFile->needsWrite(QStringLiteral("FIELDPUT"), f->name));
         return QVariant();
     }
     if (mEof)
@@ -685,9 +681,7 @@ bool DBSERVER::DELETE()
     if (!ensureOpen(QStringLiteral("DELETE")))
         return false;
     if (mFile->isReadOnly())
-        return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("DELETE"), mFile->path(),
-                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0,
-                              0, GenCodeReadOnly));
+        return fail(mFile->needsWrite(QStringLiteral("DELETE")));
     if (mEof)
         return false;
     if (mRecord.at(0) != '*') {
@@ -705,9 +699,7 @@ bool DBSERVER::RECALL()
     if (!ensureOpen(QStringLiteral("RECALL")))
         return false;
     if (mFile->isReadOnly())
-        return fail(makeError(ErrorKind::ReadOnly, QStringLiteral("RECALL"), mFile->path(),
-                              QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mFile->path()), 0,
-                              0, GenCodeReadOnly));
+        return fail(mFile->needsWrite(QStringLiteral("RECALL")));
     if (mEof)
         return false;
     if (mRecord.at(0) == '*') {

@@ -55,10 +55,11 @@ Error TableFile::ioError(const QString &operation, const QString &what, int err)
     return makeOsError(operation, mPath, err, what);
 }
 
-Error TableFile::needsWrite(const QString &operation) const
+Error TableFile::needsWrite(const QString &operation, const QString &field) const
 {
     return makeError(ErrorKind::ReadOnly, operation, mPath,
-                     QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mPath), 0, 0, GenCodeReadOnly);
+                     QStringLiteral("Die Tabelle %1 ist nur zum Lesen geöffnet.").arg(mPath), 0, 0, GenCodeReadOnly,
+                     field);
 }
 
 Error TableFile::needsExclusive(const QString &operation) const

@@ -97,10 +97,13 @@ public:
     // record given its bytes; the memo file keeps its blocks.
     Status pack();
 
+    // The error of a write (operation, and field where one is named) to a
+    // table opened read-only.
+    Error needsWrite(const QString &operation, const QString &field = QString()) const;
+
 private:
     TableFile() = default;
     Error ioError(const QString &operation, const QString &what, int err) const;
-    Error needsWrite(const QString &operation) const;
     Error needsExclusive(const QString &operation) const;
     Status replaceWith(const QByteArray &contents, const QString &operation);
     Status reopenAfterReplace(const QString &operation);
