@@ -1,5 +1,6 @@
 #include "ui/widgetuserinterface.h"
 
+#include "ui/dlganzeige.h"
 #include "ui/dlgprogress.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ WidgetUserInterface::~WidgetUserInterface()
 {
     if (mProgress)
         delete mProgress;
+    if (mBusy)
+        delete mBusy;
 }
 
 QWidget *WidgetUserInterface::ownerWindow()
@@ -133,4 +136,38 @@ void installWidgetUserInterface()
 {
     static WidgetUserInterface ui;
     UserInterface::install(&ui);
+}
+
+DLGPROGRESS *WidgetUserInterface::progressWindow() const
+{
+    return mProgress;
+}
+
+DLGANZEIGE *WidgetUserInterface::busyWindow() const
+{
+    return mBusy;
+}
+
+void WidgetUserInterface::busyStart(const QString &caption, const QString &text)
+{
+    busyFinish();
+    mBusy = new DLGANZEIGE(ownerWindow());
+    mBusy->CAPTION(caption);
+    mBusy->ENABLECANCEL(false);
+    mBusy->SHOW();
+    mBusy->ANZEIGE(text);
+}
+
+void WidgetUserInterface::busyText(const QString &text)
+{
+    if (mBusy)
+        mBusy->ANZEIGE(text);
+}
+
+void WidgetUserInterface::busyFinish()
+{
+    if (!mBusy)
+        return;
+    mBusy->ENDDIALOG();
+    delete mBusy;
 }

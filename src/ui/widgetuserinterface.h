@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+class DLGANZEIGE;
 class DLGPROGRESS;
 class QMessageBox;
 class QWidget;
@@ -28,9 +29,14 @@ public:
     void progressStart(const QString &caption, const QString &message, bool cancellable) override;
     bool progressUpdate(int percent, const QString &message = QString()) override;
     void progressFinish() override;
+    void busyStart(const QString &caption, const QString &text) override;
+    void busyText(const QString &text) override;
+    void busyFinish() override;
 
     // The open progress window, or nullptr.
-    DLGPROGRESS *progressWindow() const { return mProgress; }
+    DLGPROGRESS *progressWindow() const;
+    // The open busy box, or nullptr.
+    DLGANZEIGE *busyWindow() const;
     // The window boxes are centred on: the active modal or active window.
     static QWidget *ownerWindow();
 
@@ -38,6 +44,7 @@ private:
     int exec(QMessageBox &box);
 
     QPointer<DLGPROGRESS> mProgress;
+    QPointer<DLGANZEIGE> mBusy;
 };
 
 // Installs a process-wide WidgetUserInterface as the current user interface.

@@ -46,14 +46,25 @@ public:
         return !cancelAtPercent.has_value() || percent < *cancelAtPercent;
     }
     void progressFinish() override { progressOpen = false; }
+    void busyStart(const QString &caption, const QString &text) override
+    {
+        busyCaptions.append(caption);
+        busyTexts.append(text);
+        busyOpen = true;
+    }
+    void busyText(const QString &text) override { busyTexts.append(text); }
+    void busyFinish() override { busyOpen = false; }
 
     QList<Message> messages;
     QList<Answer> answers;
     QStringList progressCaptions;
+    QStringList busyCaptions;
+    QStringList busyTexts;
     std::optional<int> cancelAtPercent;
     int errorTones = 0;
     int lastPercent = -1;
     bool progressOpen = false;
+    bool busyOpen = false;
 
 private:
     void record(const char *kind, const QString &title, const QString &text)

@@ -12,11 +12,12 @@
 #include <functional>
 
 class QvApplication;
-class WINSHELL;
+class ShellAccess;
 
 // Adds commands of subsystems that lie above the shell (the mark entry grids,
-// later the candidate window and the plan) to the shell when it is created.
-using ShellInstaller = std::function<void(WINSHELL &)>;
+// the candidate window, the plan …) to the shell when it is created. They
+// reach the shell only through its interface for working windows.
+using ShellInstaller = std::function<void(ShellAccess &)>;
 void addShellInstaller(ShellInstaller installer);
 
 // Runs the program with the command-line arguments of app; returns the exit

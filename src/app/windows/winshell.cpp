@@ -5,6 +5,7 @@
 #include "app/shellthemes.h"
 #include "app/windows/shellmenubuilder.h"
 #include "app/windows/dtawindow.h"
+#include "app/windows/helpcommands.h"
 #include "app/windows/themepictures.h"
 #include "app/windows/windowclasses.h"
 #include "platform/system/userinterface.h"
@@ -139,6 +140,45 @@ void WINSHELL::RESTORESHELL()
 {
     // The theme painting adds the notice line itself; the line stands once.
     SHELLWITHTEXTUREDBITMAP2X();
+}
+
+void WINSHELL::addDataWindow(QWidget *window)
+{
+    QMdiSubWindow *sub = mMdi->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void WINSHELL::hideToolbar()
+{
+    mToolBar->hide();
+}
+
+void WINSHELL::showToolbar()
+{
+    mToolBar->show();
+}
+
+void WINSHELL::holdMenu(const QString &holder)
+{
+    mMenu->enabler().disableFor(holder);
+}
+
+void WINSHELL::releaseMenu(const QString &holder)
+{
+    if (!holder.isEmpty())
+        mMenu->enabler().releaseFor(holder);
+    mMenu->enabler().MENUENABLEALL(true);
+}
+
+void WINSHELL::showStatus(const QString &text)
+{
+    statusBar()->showMessage(text);
+}
+
+bool WINSHELL::openHelp(const QString &keyword)
+{
+    return ::openHelp(keyword);
 }
 
 bool WINSHELL::otherWindowsOpen() const

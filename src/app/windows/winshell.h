@@ -15,6 +15,7 @@
 #pragma once
 
 #include "app/commanddispatch.h"
+#include "app/windows/shellaccess.h"
 #include "ui/winpaint.h"
 
 #include <QHash>
@@ -30,7 +31,7 @@ class QTimer;
 class QToolBar;
 class ShellExitSteps;
 
-class WINSHELL : public QMainWindow, public CommandTarget {
+class WINSHELL : public QMainWindow, public CommandTarget, public ShellAccess {
     Q_OBJECT
 public:
     // Builds the window (not shown): caption QVTITEL, start background,
@@ -47,10 +48,10 @@ public:
 
     // Adds a shell method for an event name (replacing an earlier one).
     // Window classes are registered with windowclasses.h.
-    void registerMethod(const QString &eventName, std::function<void()> method);
+    void registerMethod(const QString &eventName, std::function<void()> method) override;
 
     // Runs a command by its event name (see the file comment).
-    void dispatch(const QString &eventName);
+    void dispatch(const QString &eventName) override;
     bool handleCommand(const QString &eventName) override;
 
     // The command "Programm beenden": the close query, then the end.
@@ -68,6 +69,17 @@ public:
     QMdiArea *mdiArea() const { return mMdi; }
     QToolBar *toolBar() const { return mToolBar; }
     WINPAINT *painter() const { return mWinPaint.get(); }
+
+    // ShellAccess for the working windows.
+    QWidget *shellWindow() override { return this; }
+    CommandTarget *commandTarget() override { return this; }
+    void addDataWindow(QWidget *window) override;
+    void hideToolbar() override;
+    void showToolbar() override;
+    void holdMenu(const QString &holder) override;
+    void releaseMenu(const QString &holder) override;
+    void showStatus(const QString &text) override;
+    bool openHelp(const QString &keyword) override;
 
     // True when a window besides the shell is open (MDI children and
     // windows owned by the shell).

@@ -1,8 +1,8 @@
 #include "markentrycommands.h"
 
 #include "app/globalstore.h"
-#include "app/windows/shellmenubuilder.h"
-#include "app/windows/winshell.h"
+#include "app/windows/shellaccess.h"
+#include "app/commanddispatch.h"
 #include "candidate/windows/dlgfach.h"
 #include "candidate/windows/dlgsm.h"
 #include "data/serverclasses.h"
@@ -13,8 +13,6 @@
 #include "domain/windows/dtapruefungschnelleingabe.h"
 #include "domain/windows/markentryowner.h"
 #include "platform/system/userinterface.h"
-
-#include <QToolBar>
 
 #include <memory>
 
@@ -32,38 +30,22 @@ DTANOTENEINGABE *openMarkEntry(MarkEntryOwner &owner, const domain::MarkFieldRow
 
 class ShellMarkEntryOwner final : public MarkEntryOwner {
 public:
-    explicit ShellMarkEntryOwner(WINSHELL &shell) : mShell(shell) {}
+    explicit ShellMarkEntryOwner(ShellAccess &shell) : mShell(shell) {}
 
-    QWidget *ownerWindow() override { return &mShell; }
-    void hideToolbar() override
+    QWidget *ownerWindow() override { return mShell.shellWindow(); }
+    void hideToolbar() override { mShell.hideToolbar(); }
+    void showToolbar() override { mShell.showToolbar(); }
+    void disableMenu(const QString &holder) override { mShell.holdMenu(holder); }
+    void enableMenu(const QString &holder) override { mShell.releaseMenu(holder); }
+    bool handleMenuCommand(const QString &eventName) override
     {
-        if (mShell.toolBar())
-            mShell.toolBar()->hide();
+        return mShell.commandTarget()->handleCommand(eventName);
     }
-    void showToolbar() override
-    {
-        if (mShell.toolBar())
-            mShell.toolBar()->show();
-    }
-    void disableMenu(const QString &holder) override
-    {
-        if (mShell.menu())
-            mShell.menu()->enabler().disableFor(holder);
-    }
-    void enableMenu(const QString &holder) override
-    {
-        if (!mShell.menu())
-            return;
-        if (!holder.isEmpty())
-            mShell.menu()->enabler().releaseFor(holder);
-        mShell.menu()->enabler().MENUENABLEALL(true);
-    }
-    bool handleMenuCommand(const QString &eventName) override { return mShell.handleCommand(eventName); }
     void FACHJAHR() override { ::FACHJAHR(*this); }
     void FACHPRUEF() override { ::FACHPRUEF(*this); }
 
 private:
-    WINSHELL &mShell;
+    ShellAccess &mShell;
 };
 
 } // namespace
@@ -131,7 +113,7 @@ DTAPRUEFUNGSCHNELLEINGABE *PRUEFUNGSCHNELLEINGABE(MarkEntryOwner &owner)
     return window;
 }
 
-void installMarkEntryCommands(WINSHELL &shell)
+void installMarkEntryCommands(ShellAccess &shell)
 {
     auto owner = std::make_shared<ShellMarkEntryOwner>(shell);
     shell.registerMethod(QStringLiteral("FACHJAHR"), [owner] { FACHJAHR(*owner); });

@@ -15,7 +15,7 @@ class DTAKORREKTURNOTEN;
 class DTANOTENEINGABE;
 class DTAPRUEFUNGSCHNELLEINGABE;
 class MarkEntryOwner;
-class WINSHELL;
+class ShellAccess;
 
 // Each returns the window it opened (shown, deleted when closed), or nullptr.
 DTANOTENEINGABE *FACHJAHR(MarkEntryOwner &owner);
@@ -25,4 +25,4 @@ DTAPRUEFUNGSCHNELLEINGABE *PRUEFUNGSCHNELLEINGABE(MarkEntryOwner &owner);
 
 // Registers FACHJAHR, FACHPRUEF, KORREKTURNOTEN1 to 3 and
 // PRUEFUNGSCHNELLEINGABE on the shell, with the shell as the windows' owner.
-void installMarkEntryCommands(WINSHELL &shell);
+void installMarkEntryCommands(ShellAccess &shell);

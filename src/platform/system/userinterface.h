@@ -34,6 +34,14 @@ public:
     virtual bool progressUpdate(int percent, const QString &message = QString()) = 0;
     virtual void progressFinish() = 0;
 
+    // The busy box: a modeless window with one line of text and the wait
+    // cursor, for work that shows no percentage and cannot be cancelled.
+    // busyText may be called before busyStart's box shows it; busyFinish
+    // closes it. A silent interface shows nothing.
+    virtual void busyStart(const QString &caption, const QString &text) { (void)caption, (void)text; }
+    virtual void busyText(const QString &text) { (void)text; }
+    virtual void busyFinish() {}
+
     // The interface in force; never null.
     static UserInterface &current();
     // Installs ui (not owned) as the current interface; nullptr restores the silent default.
