@@ -277,7 +277,7 @@ TEST_F(MarkEntryWindow, KeysThatCloseTheWindowLikeItsButton)
             press(Qt::Key_Return);
             break;
         }
-        QTRY_VERIFY(!window || !window->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull());
         EXPECT_EQ(int(mUi.progressCaptions.size()), calculationsBefore + 1);
