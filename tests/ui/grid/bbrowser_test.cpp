@@ -3,6 +3,7 @@
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -18,9 +19,13 @@ protected:
         mGrid = std::make_unique<BBROWSER>();
         mGrid->resize(400, 200);
         mGrid->USE(*mServer, {QStringLiteral("NAME"), QStringLiteral("NOTE"), QStringLiteral("OK")});
+        // Qt's model tester checks every change the grid's model announces.
+        mTester = std::make_unique<QAbstractItemModelTester>(mGrid->model(),
+                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void TearDown() override
     {
+        mTester.reset();
         mGrid.reset();
         mServer.reset();
     }
@@ -34,6 +39,7 @@ protected:
 
     std::unique_ptr<dbf::DBSERVER> mServer;
     std::unique_ptr<BBROWSER> mGrid;
+    std::unique_ptr<QAbstractItemModelTester> mTester;
 };
 
 TEST_F(BbrowserTest, WidthRuleGivesTheColumnTheRest)
