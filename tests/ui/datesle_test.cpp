@@ -36,8 +36,26 @@ TEST_F(DateSleTest, NewFieldIsEmpty)
 {
     EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("  .  .    "));
     EXPECT_TRUE(field->VALUE().toDate().isNull());
-    EXPECT_TRUE(field->FIRSTDAYOFTHEWEEK == 1u || field->FIRSTDAYOFTHEWEEK == 2u);
+    EXPECT_EQ(field->FIRSTDAYOFTHEWEEK, unsigned(firstDayOfWeekNumber(QLocale().firstDayOfWeek())));
     EXPECT_NE(field->PB(), nullptr);
+}
+
+// A new date field takes its first weekday from the locale in force.
+TEST(DateSleLocale, FirstWeekdayIsTheOneTheLocaleGives)
+{
+    const struct {
+        QLocale locale;
+        unsigned expected;
+    } cases[] = {{QLocale(QLocale::English, QLocale::UnitedStates), 1u},
+                 {QLocale(QLocale::German, QLocale::Germany), 2u},
+                 {QLocale(QLocale::Arabic, QLocale::Egypt), 2u}};
+    const QLocale before;
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        DATESLE field(nullptr);
+        EXPECT_EQ(field.FIRSTDAYOFTHEWEEK, c.expected) << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(DateSleTest, SpaceReleaseGivesToday)
