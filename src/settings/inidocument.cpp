@@ -113,6 +113,18 @@ bool IniDocument::valueIsStorable(QStringView value)
     return !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'));
 }
 
+bool IniDocument::nameIsStorable(QStringView name)
+{
+    if (name.isEmpty() || trimmedBlanks(name).size() != name.size() || name.front() == QLatin1Char('[')
+        || name.front() == QLatin1Char(';'))
+        return false;
+    for (QChar c : name) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('=') || c == QLatin1Char(']'))
+            return false;
+    }
+    return true;
+}
+
 std::optional<QString> IniDocument::value(QStringView section, QStringView key) const
 {
     bool inSection = false;
