@@ -208,7 +208,10 @@ public:
     // --- user log and check-in
     void logStart(const QString &user) override
     {
-        mUserLog = std::make_unique<UserLog>(globalText(QStringLiteral("CDATPFAD")));
+        // This workstation's own last run is remembered in its per-machine folder.
+        mUserLog = std::make_unique<UserLog>(
+            globalText(QStringLiteral("CDATPFAD")),
+            pathresolver::resolveIn(globalText(QStringLiteral("CINIPFAD")), QStringLiteral("QVLetzterStart.ini")));
         if (!mUserLog->ZUTRITT(user))
             reportTableError(mUserLog->lastError());
     }
