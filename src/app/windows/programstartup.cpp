@@ -1,5 +1,6 @@
 #include "programstartup.h"
 
+#include "app/commanddispatch.h"
 #include "app/globalstore.h"
 #include "app/installation.h"
 #include "app/programpassword.h"
@@ -301,6 +302,9 @@ public:
     void closePrintJob() override {}
 
     // --- what the check-out needs
+    // The backup comes with the maintenance services; until its command is
+    // built the exit offers none (a "Ja" would only lead to "not available").
+    bool backupAvailable() override { return !isPendingCommand(QStringLiteral("BACKUP")); }
     int backupSetting() override { return sharedSetting("Backup"); }
     void runBackup() override { mShell->dispatch(QStringLiteral("BACKUP")); }
     bool encryptionSwitchedOn() override
