@@ -2,6 +2,7 @@
 // to the central error handler, the commands of the windows above the shell,
 // and the program from start-up to exit.
 #include "app/windows/programstartup.h"
+#include "candidate/windows/candidatecommands.h"
 #include "domain/windows/markentrycommands.h"
 #include "maintenance/windows/qvapplication.h"
 
@@ -12,5 +13,6 @@ int main(int argc, char **argv)
     QvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qvpw_hs"));
     addShellInstaller(installMarkEntryCommands);
+    addShellInstaller(installCandidateCommands);
     return runProgram(app);
 }
