@@ -9,9 +9,9 @@ const QStringList &pendingCommands()
         // candidate window, plan (subsystems 7, 13)
         "HAUPTFENSTER", "PRUEFPLAN",
         // master data, mail, transfer (12, 14, 18)
-        "EDITSTAMMDATEN", "EDITSTAMMDATENL", "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
+        "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
         // shell commands of later work (5, 15)
-        "DEMODATEI", "FREIERZUGRIFF", "EINSTELLUNG", "OPENREPORT", "BENUTZERZAHL", "NETZWERK",
+        "EINSTELLUNG", "OPENREPORT", "BENUTZERZAHL", "NETZWERK",
         // maintenance and online services (17)
         "REORGANISATION", "BACKUP", "RESTORE", "HELPABOUTDIALOG", "INETUPDATE", "HOTLINEDIREKT",
         "GETQVFEEDS", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG", "NVORDNUNG", "SHOWPATCHES", "SYSTEMINFO",

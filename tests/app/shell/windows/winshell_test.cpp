@@ -92,9 +92,10 @@ TEST_F(WinShellTest, DispatchPrefersOwnMethodThenOwnerThenWindowClass)
 }
 
 // Commands whose installers live above the shell's library: the mark entry
-// grids and the data check.
+// grids, the data check and the master data.
 const QStringList kInstalledAboveTheShell = {"FACHJAHR", "FACHPRUEF", "KORREKTURNOTEN1", "KORREKTURNOTEN2",
-                                             "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU"};
+                                             "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU",
+                                             "EDITSTAMMDATEN", "EDITSTAMMDATENL", "DEMODATEI", "FREIERZUGRIFF"};
 
 TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
 {
