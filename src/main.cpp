@@ -5,6 +5,7 @@
 #include "candidate/windows/candidatecommands.h"
 #include "domain/windows/markentrycommands.h"
 #include "maintenance/windows/qvapplication.h"
+#include "masterdata/windows/masterdatacommands.h"
 
 #include <QApplication>
 
@@ -14,5 +15,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("qvpw_hs"));
     addShellInstaller(installMarkEntryCommands);
     addShellInstaller(installCandidateCommands);
+    addShellInstaller(installMasterDataCommands);
     return runProgram(app);
 }
