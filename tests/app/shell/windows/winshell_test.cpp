@@ -94,7 +94,8 @@ TEST_F(WinShellTest, DispatchPrefersOwnMethodThenOwnerThenWindowClass)
 // Commands whose installers live above the shell's library: the mark entry
 // grids and the data check.
 const QStringList kInstalledAboveTheShell = {"FACHJAHR", "FACHPRUEF", "KORREKTURNOTEN1", "KORREKTURNOTEN2",
-                                             "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU"};
+                                             "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU",
+                                             "EINSTELLUNG", "BENUTZERZAHL", "NETZWERK"};
 
 TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
 {
