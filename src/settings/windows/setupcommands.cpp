@@ -6,6 +6,7 @@
 #include "app/windows/shellaccess.h"
 #include "platform/system/pathresolver.h"
 #include "settings/inifile.h"
+#include "settings/windows/benutzerzahl.h"
 #include "settings/windows/setup.h"
 
 namespace {
@@ -38,4 +39,8 @@ void openSetup(ShellAccess &shell)
 void installSetupCommands(ShellAccess &shell)
 {
     shell.registerMethod(QStringLiteral("EINSTELLUNG"), [&shell] { openSetup(shell); });
+    shell.registerMethod(QStringLiteral("BENUTZERZAHL"), [&shell] {
+        BENUTZERZAHL window(shell.shellWindow(), globalText(QStringLiteral("CDATPFAD")));
+        window.exec();
+    });
 }
