@@ -6,6 +6,7 @@
 #include "domain/windows/markentrycommands.h"
 #include "maintenance/windows/qvapplication.h"
 #include "masterdata/windows/masterdatacommands.h"
+#include "settings/windows/setupcommands.h"
 
 #include <QApplication>
 
@@ -16,5 +17,6 @@ int main(int argc, char **argv)
     addShellInstaller(installMarkEntryCommands);
     addShellInstaller(installCandidateCommands);
     addShellInstaller(installMasterDataCommands);
+    addShellInstaller(installSetupCommands);
     return runProgram(app);
 }

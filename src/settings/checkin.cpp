@@ -1,6 +1,7 @@
 #include "checkin.h"
 
 #include "platform/dbf/dbserver.h"
+#include "settings/dataencryption.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 #include "settings/tableerrorcapture.h"
@@ -66,6 +67,13 @@ std::optional<int> CheckIn::checkOut()
     if (!table.CLOSE() || !ok)
         return std::nullopt;
     return others;
+}
+
+bool ANMELDUNG(CheckIn &checkIn, dataencryption::DataEncryption &encryption)
+{
+    bool checkedIn = false;
+    encryption.decryptAtCheckIn([&] { checkedIn = checkIn.ANMELDUNG(); });
+    return checkedIn;
 }
 
 void ABMELDUNG(CheckIn &checkIn, ExitSteps &steps)

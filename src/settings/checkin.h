@@ -14,6 +14,10 @@
 
 #include <optional>
 
+namespace dataencryption {
+class DataEncryption;
+}
+
 class CheckIn {
 public:
     // identity: the workstation identity CUSERNAME (computer "_" user).
@@ -40,6 +44,12 @@ private:
     QString mDataFolder;
     QString mIdentity;
 };
+
+// ANMELDUNG with the decryption: under the data folder's conversion lock,
+// checks this workstation in and decrypts the data files that lie encrypted
+// (whatever the encryption switch says; see dataencryption.h). False when
+// the check-in table could not be written.
+bool ANMELDUNG(CheckIn &checkIn, dataencryption::DataEncryption &encryption);
 
 // What the exit steps after the check-out need.
 class ExitSteps {

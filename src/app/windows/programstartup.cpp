@@ -26,7 +26,9 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "platform/system/pathresolver.h"
+#include "data/checkin.h"
 #include "settings/checkin.h"
+#include "settings/dataencryption.h"
 #include "settings/inifile.h"
 #include "settings/userlog.h"
 #include "settings/windows/guiglobals.h"
@@ -102,6 +104,22 @@ private:
             beforeMessage();
     }
 };
+
+// The school's data passphrase of the installation file, read at the moment
+// of use; never logged or shown.
+QByteArray dataPassphrase()
+{
+    if (!installation::hasInstallationFile())
+        return QByteArray();
+    return INIFILE(installation::installationFile())
+        .GETSTRING(QStringLiteral("Installation"), QStringLiteral("Datenschluessel"))
+        .toUtf8();
+}
+
+dataencryption::DataEncryption dataEncryption()
+{
+    return dataencryption::DataEncryption(globalText(QStringLiteral("CDATPFAD")), dataPassphrase);
+}
 
 int sharedSetting(const char *key)
 {
@@ -227,7 +245,8 @@ public:
     {
         mCheckIn = std::make_unique<CheckIn>(globalText(QStringLiteral("CDATPFAD")),
                                              globalText(QStringLiteral("CUSERNAME")));
-        if (!mCheckIn->ANMELDUNG())
+        dataencryption::DataEncryption encryption = dataEncryption();
+        if (!::ANMELDUNG(*mCheckIn, encryption))
             reportTableError(mCheckIn->lastError());
     }
 
@@ -312,8 +331,15 @@ public:
         GETCRYPTENSTATUSAKTUELL();
         return globalFlag(QStringLiteral("CRYPTEN"));
     }
-    // Encryption at rest is not part of this version: the data stay as they are.
-    void encryptDataFiles() override {}
+    // Under the conversion lock, nobody may have checked in since the
+    // check-out counted, and the switch is read afresh.
+    void encryptDataFiles() override
+    {
+        const QString data = globalText(QStringLiteral("CDATPFAD"));
+        dataEncryption().encryptAtCheckOut(
+            [data] { return data::countCheckedIn(data).value_or(1) == 0; },
+            [this] { return encryptionSwitchedOn(); });
+    }
 
 private:
     QvApplication &mApp;
