@@ -26,7 +26,7 @@ bool askMove(const QString &question)
 
 bool deleteRecord(data::SchemaServer &plan, quint32 recno)
 {
-    return plan.GOTO(recno) && !plan.ISEOF() && plan.DELETE();
+    return plan.GOTO(recno) && !plan.ISEOF() && plan.DELETE() && plan.COMMIT();
 }
 
 QString moveQuestionTail(const PlanRow &row)
@@ -176,7 +176,7 @@ bool saveCell(const CellContext &cell, data::SchemaServer &plan, QList<ListRow> 
     for (plan.GOTOP(); !plan.ISEOF(); plan.SKIP())
         if (sameKey(plan.value(QStringLiteral("PRFPLID")).toString(), cell.key))
             plan.DELETE();
-    bool ok = true;
+    bool ok = plan.COMMIT();
     for (const ListRow &row : rows)
         if (row.active)
             ok = appendPlanRow(plan, rowFor(cell, row)) && ok;
