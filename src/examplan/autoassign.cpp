@@ -363,7 +363,9 @@ QStringList teacherClashLines(const QList<PlanRow> &rows, const QList<Member> &m
             continue;
         for (auto it = busy.cbegin(); it != busy.cend(); ++it) {
             QStringList where;
-            for (int commission : it.value())
+            QList<int> busyHere = it.value();
+            std::sort(busyHere.begin(), busyHere.end());
+            for (int commission : busyHere)
                 if (seats.contains(commission))
                     where << nameOf(commission);
             if (where.size() < 2)
