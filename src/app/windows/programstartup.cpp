@@ -14,7 +14,10 @@
 #include "app/windows/shellcommands.h"
 #include "app/windows/splashscreen.h"
 #include "app/windows/winshell.h"
+#include "data/classlist.h"
+#include "data/documentlist.h"
 #include "data/schemaregistry.h"
+#include "domain/startuprepairs.h"
 #include "maintenance/errorhandler.h"
 #include "maintenance/tableerrors.h"
 #include "maintenance/windows/dlgerror.h"
@@ -212,13 +215,15 @@ public:
     }
 
     // --- repairs
-    void loadClassList() override {}
+    // Each repair reports a failure of the table engine to the central error
+    // handler itself and leaves the file as it was; the start goes on.
+    void loadClassList() override { data::GETEXISTKLASSEN(); }
     void checkClassTable() override { CHECKKLASSENDBF(); }
-    void checkManualEntry() override {}
-    void checkSubstituteSubject() override {}
+    void checkManualEntry() override { domain::CHECKMANUELLEEINGABE(); }
+    void checkSubstituteSubject() override { domain::CHECKERSATZFACH(); }
     void switchChecksOn() override { UEBERPRUEFUNGEINSCHALTEN(); }
-    void checkPrintList() override {}
-    void checkClassIds() override {}
+    void checkPrintList() override { data::CHECKPRUEFAUSDRUCK(); }
+    void checkClassIds() override { domain::CHECKKLASSENID(); }
 
     // --- store
     void setUserFolder(const QString &folder) override { SETGLOBAL(QStringLiteral("CBENUTZERPFAD"), folder); }
