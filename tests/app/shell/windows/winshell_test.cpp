@@ -120,7 +120,7 @@ struct CommandExpectation {
 };
 
 const CommandExpectation kShellCommands[] = {
-    {"HAUPTFENSTER", Outcome::Notice, nullptr, "Prüfung"},
+    {"HAUPTFENSTER", Outcome::Above, nullptr, nullptr},
     {"PRUEFPLAN", Outcome::Notice, nullptr, "Prüfungsplan (mdl.)"},
     {"PRUEFUNGSCHNELLEINGABE", Outcome::Above, nullptr, nullptr},
     {"FACHJAHR", Outcome::Above, nullptr, nullptr},
@@ -128,22 +128,22 @@ const CommandExpectation kShellCommands[] = {
     {"KORREKTURNOTEN1", Outcome::Above, nullptr, nullptr},
     {"KORREKTURNOTEN2", Outcome::Above, nullptr, nullptr},
     {"KORREKTURNOTEN3", Outcome::Above, nullptr, nullptr},
-    {"EDITSTAMMDATEN", Outcome::Notice, nullptr, "Schüler / Klassen"},
-    {"EDITSTAMMDATENL", Outcome::Notice, nullptr, "Lehrer"},
+    {"EDITSTAMMDATEN", Outcome::Above, nullptr, nullptr},
+    {"EDITSTAMMDATENL", Outcome::Above, nullptr, nullptr},
     {"EMAIL_VERSAND", Outcome::Notice, nullptr, "E-Mail-Versand"},
     {"EXPORT_QVZEUGNIS", Outcome::Notice, nullptr, "Export für VE-Dozoviz"},
     {"KILLKLASSE", Outcome::OwnTest, nullptr, nullptr},
-    {"DEMODATEI", Outcome::Notice, nullptr, "Demo-Daten erzeugen"},
-    {"FREIERZUGRIFF", Outcome::Notice, nullptr, "Freier Datenzugriff"},
+    {"DEMODATEI", Outcome::Above, nullptr, nullptr},
+    {"FREIERZUGRIFF", Outcome::Above, nullptr, nullptr},
     {"INFO", Outcome::Info, " Datei-Info", "3  Prüflinge in"},
-    {"EINSTELLUNG", Outcome::Notice, nullptr, "Setup"},
+    {"EINSTELLUNG", Outcome::Above, nullptr, nullptr},
     {"OPENREPORT", Outcome::OwnTest, nullptr, nullptr},
     {"ENDE", Outcome::OwnTest, nullptr, nullptr},
     {"AUSDRUCKE", Outcome::Notice, nullptr, "Ausdrucke"},
     {"REORGANISATION", Outcome::Notice, nullptr, "Daten reorganisieren"},
     {"FILECHECKMENU", Outcome::Above, nullptr, nullptr},
     {"PROTOKOLL", Outcome::OwnTest, nullptr, nullptr},
-    {"BENUTZERZAHL", Outcome::Notice, nullptr, "Benutzerinfo"},
+    {"BENUTZERZAHL", Outcome::Above, nullptr, nullptr},
     {"BACKUP", Outcome::Notice, nullptr, "Schreiben"},
     {"RESTORE", Outcome::Notice, nullptr, "Lesen"},
     {"NEUPASSWORT", Outcome::OwnTest, nullptr, nullptr},
@@ -399,4 +399,28 @@ TEST_F(WinShellTest, PasswordChangeCommandStoresTheNewPassword)
     mShell.dispatch(QStringLiteral("NEUPASSWORT"));
     EXPECT_TRUE(store.CHECKPASSWORT(QStringLiteral("neu12")));
     EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Neues Passwort wurde eingetragen!"));
+}
+
+// Until the printed log exists, the user log command says so plainly and
+// neither asks to clear the log nor touches it.
+TEST_F(WinShellTest, UserLogCommandSaysThePrintedLogIsNotYetAvailableAndKeepsTheLog)
+{
+    QTemporaryDir folder;
+    UserLog log(folder.path());
+    ASSERT_TRUE(log.ZUTRITT(QStringLiteral("lehrer")));
+    QFile file(log.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    installSettingsCommands(mShell, [&folder] { return PasswordStore(folder.path()); }, [&log] { return &log; });
+    mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+    mUi.messages.clear();
+    mShell.dispatch(QStringLiteral("PROTOKOLL"));
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].kind, "information");
+    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Hinweis"));
+    EXPECT_EQ(mUi.messages[0].text,
+              QStringLiteral("Die Funktion \"Benutzerprotokoll\" ist in dieser Programmversion noch nicht verfügbar."));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
