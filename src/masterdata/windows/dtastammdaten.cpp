@@ -292,7 +292,7 @@ void DTASTAMMDATEN::PSHKILL()
 
 void DTASTAMMDATEN::PSHCLOSE()
 {
-    close();
+    closeWindow();
 }
 
 bool DTASTAMMDATEN::QUERYCLOSE()

@@ -124,7 +124,7 @@ void DTASTAMMDATENL::PSHKILL()
 
 void DTASTAMMDATENL::PSHCLOSE()
 {
-    close();
+    closeWindow();
 }
 
 bool DTASTAMMDATENL::QUERYCLOSE()
