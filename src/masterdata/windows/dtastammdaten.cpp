@@ -62,6 +62,8 @@ DTASTAMMDATEN::DTASTAMMDATEN(ShellAccess &shell)
     if (auto classes = domain::readClassDefinitions(data::currentDataFolder()))
         mClasses = *classes;
     fillClassBox();
+    // The window takes the size of its form, then keeps it.
+    adjustSize();
     SETNONRESIZE();
     mServer = std::make_unique<data::DBQVPW_HS>(true);
     if (mServer->USED()) {
