@@ -13,6 +13,7 @@
 #include "ui/grid/bbrowser.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -339,6 +340,37 @@ TEST(CandidateWindowEmpty, EmptyClassTableGivesAnEmptyClassBox)
     EXPECT_EQ(window->findChild<QComboBox *>(QStringLiteral("KLASSE"))->count(), 0);
     EXPECT_EQ(window->grid()->model()->rowCount(), 0);
     window->PSHCLOSE();
+}
+
+} // namespace
+
+namespace {
+
+// A class missing from Klassen.dbf is shown and kept as stored; walking the
+// list and closing changes no class, name or sex.
+TEST(CandidateWindowMissingClass, WalkingAndClosingKeepsEveryRecord)
+{
+    mdtest::DataFolder folder;
+    RecordingUserInterface ui;
+    FakeShell shell;
+    ASSERT_TRUE(folder.candidatesWith({{"9x", "Abel", "Anna", "w"}, {"9a", "Berg", "Bert"}, {"9/b", "Cem", "Can"}}));
+    ASSERT_TRUE(folder.classesWith({{"9a", 1}}));
+    DTASTAMMDATEN *window = EDITSTAMMDATEN(shell);
+    auto *box = window->findChild<QComboBox *>(QStringLiteral("KLASSE"));
+    EXPECT_EQ(box->currentText(), QString());  // 9/b, first in ALPHA order
+    window->dispatch(QStringLiteral("SKIPNEXT"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("9a"));
+    window->dispatch(QStringLiteral("SKIPNEXT"));
+    EXPECT_EQ(box->currentText(), QString());  // 9x
+    for (const char *command : {"SKIPNEXT", "SKIPNEXT", "GOTOP", "GOBOTTOM"})
+        window->dispatch(QString::fromLatin1(command));
+    window->SLEBUTTONUP(nullptr, false);
+    window->PSHCLOSE();
+    EXPECT_EQ(folder.column(QStringLiteral("QVPW_HS.dbf"), "KLASSE"), QStringList({"9x", "9a", "9/b"}));
+    EXPECT_EQ(folder.column(QStringLiteral("QVPW_HS.dbf"), "ID_KLASSE"), QStringList({"", "", ""}));
+    EXPECT_EQ(folder.column(QStringLiteral("QVPW_HS.dbf"), "GESCHLECHT"), QStringList({"w", "m", "m"}));
+    EXPECT_EQ(folder.column(QStringLiteral("QVPW_HS.dbf"), "ZUNAME_S"), QStringList({"Abel", "Berg", "Cem"}));
+    EXPECT_EQ(folder.column(QStringLiteral("QVPW_HS.dbf"), "GEB_DATUM"), QStringList({"", "", ""}));
 }
 
 } // namespace
