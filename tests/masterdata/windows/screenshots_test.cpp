@@ -7,6 +7,7 @@
 #include "masterdata/windows/masterdatacommands.h"
 
 #include "../candidatetables.h"
+#include "app/windows/winshell.h"
 #include "fakeshell.h"
 #include "recordinguserinterface.h"
 
@@ -51,6 +52,16 @@ TEST(MasterDataScreenshots, WindowsOnTheDemoClass)
     free->close();
     setFreeAccessFileChooser({});
     setScreenWidthProvider({});
+
+    // The window inside the shell, as the menu opens it.
+    WINSHELL main{QString()};
+    installMasterDataCommands(main);
+    main.resize(1024, 640);
+    main.show();
+    main.dispatch(QStringLiteral("EDITSTAMMDATEN"));
+    QApplication::processEvents();
+    EXPECT_TRUE(main.grab().save(QStringLiteral(SCREENSHOT_DIR "/winshell_stammdaten.png")));
+    main.hide();
 }
 
 } // namespace

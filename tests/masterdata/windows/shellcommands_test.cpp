@@ -1,3 +1,6 @@
+#include "masterdata/windows/dlgpruefnr.h"
+#include "masterdata/windows/dtastammdaten.h"
+#include "masterdata/windows/dtastammdatenl.h"
 #include "masterdata/windows/dtwfreebrowser.h"
 #include "masterdata/windows/masterdatacommands.h"
 
@@ -5,11 +8,18 @@
 #include "app/commanddispatch.h"
 #include "app/shellmenu.h"
 #include "app/windows/winshell.h"
+#include "candidate/windows/dlgrelunt2.h"
+#include "domain/documentopener.h"
+#include "modalhelper.h"
 #include "fakeshell.h"
 #include "recordinguserinterface.h"
 #include "ui/grid/bbrowser.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -268,6 +278,133 @@ TEST(ShellMenu, EveryMasterDataCommandIsBuiltAndTheToolbarComesBack)
     shell.dispatch(QStringLiteral("DRUCKSTAMMDATEN"));
     EXPECT_EQ(ui.messages.last().text, masterDataListNotYetAvailable());
     setFreeAccessFileChooser({});
+    shell.hide();
+}
+
+} // namespace
+
+namespace {
+
+class RecordingOpener : public DocumentOpener {
+public:
+    bool open(const QString &path) override
+    {
+        opened.append(path);
+        return true;
+    }
+    QStringList opened;
+};
+
+// A new installation tried out as a user would, from the shell's commands:
+// demo candidates, one added to 9Z, Ethik for the class, exam numbers, the
+// class teacher, the completeness protocol, a teacher added and named, and
+// the spreadsheet export.
+TEST(NewUser, DemoClassFromStartToExport)
+{
+    mdtest::DataFolder folder;
+    RecordingUserInterface ui;
+    RecordingOpener documents;
+    DocumentOpener::install(&documents);
+    QTemporaryDir machine;
+    SETGLOBAL(QStringLiteral("CINIPFAD"), machine.path() + QLatin1Char('/'));
+    SETGLOBAL(QStringLiteral("DATSORT"), QStringLiteral("2"));
+    ASSERT_TRUE(folder.create(data::qvpwHsSchema()));
+    ASSERT_TRUE(folder.create(data::lehrerSchema()));
+    ASSERT_TRUE(folder.classesWith({{"9Z", 9}}));
+    ASSERT_TRUE(folder.counterAt(0));
+    QStringList protocols;
+    setProtocolOpener([&protocols](const QString &path) {
+        protocols.append(path);
+        return true;
+    });
+    WINSHELL shell{QString()};
+    installMasterDataCommands(shell);
+    shell.show();
+
+    shell.dispatch(QStringLiteral("DEMODATEI"));
+    shell.dispatch(QStringLiteral("EDITSTAMMDATEN"));
+    auto *area = shell.findChild<QMdiArea *>();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    auto *window = qobject_cast<DTASTAMMDATEN *>(area->subWindowList().first()->widget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->grid()->model()->rowCount(), 5);
+
+    // A candidate added to 9Z.
+    ui.answers = {UserInterface::Answer::Yes};
+    window->PSHNEU();
+    auto *surname = window->findChild<QLineEdit *>(QStringLiteral("ZUNAME_S"));
+    QTest::keyClicks(surname, QStringLiteral("Neu"));
+    QTest::keyClick(surname, Qt::Key_Tab);
+    window->PSHSAVE();
+    EXPECT_EQ(window->grid()->model()->rowCount(), 6);
+
+    // Ethik for the whole class.
+    whenModal<DLGRELUNT2>([](DLGRELUNT2 &dialog) {
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("LBRELUNT"));
+        list->setCurrentRow(2);
+        dialog.findChild<QRadioButton *>(QStringLiteral("RBKLASSE"))->click();
+        dialog.findChild<QPushButton *>(QStringLiteral("PSHOK"))->click();
+    });
+    window->PSHRELUNT();
+    EXPECT_EQ(folder.column(QStringLiteral("QVPW_HS.dbf"), "RELUNT_ID"), QStringList(6, QStringLiteral("9685")));
+
+    // Exam numbers.
+    whenModal<DLGPRUEFNR>([](DLGPRUEFNR &dialog) {
+        dialog.findChild<QCheckBox *>(QStringLiteral("CHKNRNEU"))->click();
+        dialog.findChild<QPushButton *>(QStringLiteral("PSHOK"))->click();
+    });
+    ui.answers = {UserInterface::Answer::Yes};
+    window->PSHPRUEFNR();
+    QStringList numbers = folder.column(QStringLiteral("QVPW_HS.dbf"), "PRNR");
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, QStringList({"1", "2", "3", "4", "5", "6"}));
+
+    // The class teacher.
+    auto *teacher = window->findChild<QLineEdit *>(QStringLiteral("KL_LEHRER"));
+    teacher->setFocus();
+    QTest::keyClicks(teacher, QStringLiteral("Herr Maier"));
+    window->PSHLEHRER();
+    EXPECT_EQ(folder.column(QStringLiteral("QVPW_HS.dbf"), "KL_LEHRER"), QStringList(6, QStringLiteral("Herr Maier")));
+
+    // "Überprüfen" writes and opens its protocol.
+    window->PSHCHECK();
+    ASSERT_EQ(protocols.size(), 1);
+    QFile protocol(protocols.first());
+    ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(protocol.readAll().contains("Insgesamt wurden 24 Fehler gefunden."));
+
+    // The spreadsheet export is opened.
+    ui.answers = {UserInterface::Answer::Yes};
+    window->PSHEXCEL();
+    ASSERT_EQ(documents.opened.size(), 1);
+    EXPECT_TRUE(documents.opened.first().endsWith(QStringLiteral("QV-Export.xlsx")));
+    window->PSHCLOSE();
+
+    // A teacher added and named in the list.
+    shell.dispatch(QStringLiteral("EDITSTAMMDATENL"));
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    auto *teachers = qobject_cast<DTASTAMMDATENL *>(area->subWindowList().first()->widget());
+    ASSERT_NE(teachers, nullptr);
+    teachers->PSHNEU();
+    BBROWSER *grid = teachers->grid();
+    grid->setFocus();
+    grid->setCURRENTROW(0);
+    grid->setCURRENTCOLUMN(1);
+    ASSERT_TRUE(grid->EDIT());
+    QLineEdit *cell = nullptr;
+    for (QLineEdit *candidate : grid->findChildren<QLineEdit *>())
+        if (candidate->isVisible())
+            cell = candidate;
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClicks(cell, QStringLiteral("Maier"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    teachers->PSHCLOSE();
+    EXPECT_EQ(folder.column(QStringLiteral("Lehrer.dbf"), "ZUNAME"), QStringList({"Maier"}));
+    EXPECT_EQ(folder.column(QStringLiteral("Lehrer.dbf"), "BARCODE"), QStringList({"0000007"}));
+
+    setProtocolOpener({});
+    DocumentOpener::install(nullptr);
+    SETGLOBAL(QStringLiteral("CINIPFAD"), QVariant());
     shell.hide();
 }
 
