@@ -208,6 +208,16 @@ TEST_F(CandidateWindow, PanelWritesSexClassIdAndBirthText)
     EXPECT_EQ(stored(3, "KLASSE"), QStringLiteral("9'a"));
     EXPECT_EQ(stored(3, "ID_KLASSE"), QStringLiteral("203"));
     EXPECT_EQ(stored(3, "GEBURTSTAG"), QStringLiteral("04.05.2011"));
+    // An impossible day is corrected by the date field to the month's last
+    // day, and the birth-date text follows the date.
+    mWindow->server()->GOTO(3);
+    birth->setFocus();
+    birth->selectAll();
+    QTest::keyClicks(birth, QStringLiteral("31022011"));
+    QTest::keyClick(birth, Qt::Key_Tab);
+    mWindow->dispatch(QStringLiteral("GOTOP"));
+    EXPECT_EQ(stored(3, "GEBURTSTAG"), QStringLiteral("28.02.2011"));
+    EXPECT_EQ(mFolder.value(QStringLiteral("QVPW_HS.dbf"), 3, "GEB_DATUM"), QStringLiteral("2011-02-28"));
     // A record with SEX 3 shows "o.Ang." pressed.
     mWindow->server()->GOTO(3);
     EXPECT_TRUE(control<QRadioButton>("RBDOA")->isChecked());

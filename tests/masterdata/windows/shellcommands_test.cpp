@@ -175,6 +175,15 @@ TEST_F(FreeAccess, FilesThatAreNoTablesGiveTheFailureBox)
     }
 }
 
+TEST_F(FreeAccess, ATableHeldExclusivelyElsewhereGivesTheFailureBox)
+{
+    const QString path = mFolder.path(QStringLiteral("Klassen.dbf"));
+    dbf::DBSERVER holder(path, false);
+    ASSERT_TRUE(holder.USED());
+    EXPECT_EQ(open(path), nullptr);
+    expectFailureBox(path);
+}
+
 TEST_F(FreeAccess, BestandWalksTheOrderBereich)
 {
     const QString path = mFolder.path(QStringLiteral("bestand.DBF"));
