@@ -1,0 +1,363 @@
+#include "settings/dataencryption.h"
+
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/tablefile.h"
+#include "platform/system/fileencryption.h"
+#include "recordinguserinterface.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace dataencryption;
+
+namespace {
+
+const QStringList kPlainNames = {"QVPW_HS.DBF", "QVPW_HS.FPT", "QVPW_HS.CDX", "Lehrer.DBF", "Lehrer.CDX"};
+const QStringList kEncryptedNames = {"QVPW_HS.QVA", "QVPW_HS.FPX", "QVPW_HS.SDX", "Lehrer.QVA", "Lehrer.SDX"};
+const QByteArray kPassphrase = "Schulgeheimnis 2026";
+
+class DataEncryptionTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mDir.isValid());
+        fileencryption::setDefaultLimits(fileencryption::KdfLimits::minimal());
+    }
+    void TearDown() override
+    {
+        fileencryption::setFaultHook({});
+        fileencryption::setDefaultLimits(fileencryption::KdfLimits::interactive());
+    }
+
+    QString path(const QString &name) const { return QDir(mDir.path()).filePath(name); }
+    QByteArray read(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // The five plain files: a candidates table with names, the rest random.
+    void createPlainFiles(int candidates = 50)
+    {
+        const QString table = path(QStringLiteral("QVPW_HS.DBF"));
+        ASSERT_FALSE(dbf::TableFile::create(table, {{QStringLiteral("NAME"), 'C', 30, 0},
+                                                    {QStringLiteral("VORNAME"), 'C', 30, 0},
+                                                    {QStringLiteral("KLASSE"), 'C', 7, 0}})
+                         .has_value());
+        {
+            dbf::DBSERVER server(table);
+            for (int i = 0; i < candidates; ++i) {
+                server.APPEND();
+                server.FIELDPUT("NAME", QStringLiteral("Zuckerberg%1").arg(i));
+                server.FIELDPUT("VORNAME", QStringLiteral("Özlem"));
+                server.FIELDPUT("KLASSE", QStringLiteral("9a"));
+            }
+            server.CLOSE();
+        }
+        QRandomGenerator generator(42);
+        const int sizes[] = {70000, 4096, 1, 65536};
+        for (int i = 1; i < 5; ++i) {
+            QByteArray bytes(sizes[i - 1], Qt::Uninitialized);
+            for (char &c : bytes)
+                c = char(generator.bounded(256));
+            write(kPlainNames[i], bytes);
+        }
+        mOriginal = snapshot();
+    }
+    QMap<QString, QByteArray> snapshot() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden))
+            if (name != QLatin1String("QVCrypt.lck"))
+                files.insert(name, QCryptographicHash::hash(read(name), QCryptographicHash::Sha256));
+        return files;
+    }
+    QStringList dataFileNames() const { return snapshot().keys(); }
+    DataEncryption encryption(QByteArray passphrase = kPassphrase) const
+    {
+        return DataEncryption(mDir.path(), [passphrase] { return passphrase; });
+    }
+    RunReport encryptAll() { return encryption().encryptAtCheckOut([] { return true; }, [] { return true; }); }
+
+    QTemporaryDir mDir;
+    RecordingUserInterface mUi;
+    QMap<QString, QByteArray> mOriginal;
+};
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+TEST_F(DataEncryptionTest, ExtensionMap)
+{
+    EXPECT_EQ(targetExtension(kEncrypt, ".DBF"), ".QVA");
+    EXPECT_EQ(targetExtension(kEncrypt, ".fpt"), ".FPX");
+    EXPECT_EQ(targetExtension(kEncrypt, ".CDX"), ".SDX");
+    EXPECT_EQ(targetExtension(kDecrypt, ".QVA"), ".DBF");
+    EXPECT_EQ(targetExtension(kDecrypt, ".FPX"), ".FPT");
+    EXPECT_EQ(targetExtension(kDecrypt, ".SDX"), ".CDX");
+    EXPECT_EQ(asideName("QVPW_HS.QVA", QDateTime(QDate(2026, 12, 18), QTime(7, 30, 5))),
+              "QVPW_HS_20261218-073005.QVA.alt");
+}
+
+TEST_F(DataEncryptionTest, EncryptThenDecryptRestoresEveryFileOfAFiveThousandCandidateFolder)
+{
+    createPlainFiles(5000);
+    const RunReport encrypted = encryptAll();
+    EXPECT_EQ(encrypted.converted.size(), 5);
+    EXPECT_FALSE(encrypted.anyProblem());
+    EXPECT_EQ(dataFileNames(), sorted(kEncryptedNames));
+    for (const QString &name : kEncryptedNames)
+        EXPECT_FALSE(read(name).contains("Zuckerberg")) << name.toStdString();
+    EXPECT_EQ(mUi.busyCaptions, QStringList{"Verschlüsselung"});
+    EXPECT_EQ(mUi.busyTexts,
+              (QStringList{"Es werden Daten geschrieben", "Es werden Daten geschrieben    QVPW_HS",
+                           "Es werden Daten geschrieben    QVPW_HS", "Es werden Daten geschrieben    QVPW_HS",
+                           "Es werden Daten geschrieben    LEHRER", "Es werden Daten geschrieben    LEHRER"}));
+    EXPECT_FALSE(mUi.busyOpen);
+
+    const RunReport decrypted = encryption().decryptAtCheckIn();
+    EXPECT_EQ(decrypted.converted.size(), 5);
+    EXPECT_EQ(snapshot(), mOriginal);
+    EXPECT_EQ(mUi.busyCaptions.last(), "Entschlüsselung");
+    EXPECT_EQ(mUi.busyTexts.last(), "Es werden Daten gelesen    LEHRER");
+    EXPECT_TRUE(mUi.messages.isEmpty());
+    dbf::DBSERVER table(path("QVPW_HS.DBF"));
+    ASSERT_TRUE(table.USED());
+    EXPECT_EQ(table.RECCOUNT(), 5000u);
+}
+
+TEST_F(DataEncryptionTest, NothingToDecryptLeavesPlainFoldersAlone)
+{
+    createPlainFiles();
+    const RunReport report = encryption().decryptAtCheckIn();
+    EXPECT_TRUE(report.converted.isEmpty());
+    EXPECT_TRUE(mUi.busyCaptions.isEmpty());
+    EXPECT_EQ(snapshot(), mOriginal);
+}
+
+TEST_F(DataEncryptionTest, EmptyFileLeavesNeitherForm)
+{
+    write("Lehrer.CDX", QByteArray());
+    encryptAll();
+    EXPECT_TRUE(dataFileNames().isEmpty());
+}
+
+TEST_F(DataEncryptionTest, WrongOrMissingPassphraseLeavesAllFiveUntouched)
+{
+    createPlainFiles();
+    encryptAll();
+    const QMap<QString, QByteArray> encrypted = snapshot();
+    mUi.messages.clear();
+
+    encryption("falsch").decryptAtCheckIn();
+    EXPECT_EQ(snapshot(), encrypted);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    for (const QString &name : kEncryptedNames)
+        EXPECT_TRUE(mUi.messages[0].text.contains(name)) << name.toStdString();
+
+    mUi.messages.clear();
+    encryption(QByteArray()).decryptAtCheckIn();
+    EXPECT_EQ(snapshot(), encrypted);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_TRUE(mUi.messages[0].text.contains("Datenschluessel"));
+
+    // Without a passphrase the check-out encrypts nothing either, and says so.
+    encryption().decryptAtCheckIn();
+    mUi.messages.clear();
+    encryption(QByteArray()).encryptAtCheckOut([] { return true; }, [] { return true; });
+    EXPECT_EQ(snapshot(), mOriginal);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_TRUE(mUi.messages[0].text.contains("bleiben deshalb unverschlüsselt"));
+}
+
+TEST_F(DataEncryptionTest, DamagedTruncatedOrSwappedFilesKeepTheirEncryptedForm)
+{
+    struct Case {
+        const char *name;
+        std::function<void(DataEncryptionTest &)> damage;
+        QString refused;
+    };
+    const Case cases[] = {
+        {"flipped byte", [](DataEncryptionTest &t) {
+             QByteArray b = t.read("QVPW_HS.FPX");
+             b[500] = char(b[500] ^ 0x40);
+             t.write("QVPW_HS.FPX", b);
+         }, "QVPW_HS.FPX"},
+        {"truncated", [](DataEncryptionTest &t) { t.write("QVPW_HS.QVA", t.read("QVPW_HS.QVA").chopped(100)); },
+         "QVPW_HS.QVA"},
+        {"Lehrer.QVA renamed to QVPW_HS.QVA", [](DataEncryptionTest &t) {
+             QFile::remove(t.path("QVPW_HS.QVA"));
+             QFile::rename(t.path("Lehrer.QVA"), t.path("QVPW_HS.QVA"));
+         }, "QVPW_HS.QVA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &name : QDir(mDir.path()).entryList(QDir::Files))
+            QFile::remove(path(name));
+        createPlainFiles();
+        encryptAll();
+        c.damage(*this);
+        const QByteArray damaged = read(c.refused);
+        mUi.messages.clear();
+        encryption().decryptAtCheckIn();
+        EXPECT_EQ(read(c.refused), damaged);  // byte for byte
+        EXPECT_FALSE(QFile::exists(path(QFileInfo(c.refused).completeBaseName() + targetExtension(kDecrypt, "." + QFileInfo(c.refused).suffix()))));
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_TRUE(mUi.messages[0].text.contains(c.refused));
+        // The other files were decrypted on their own.
+        EXPECT_EQ(QDir(mDir.path()).entryList({"*.QVA", "*.FPX", "*.SDX"}, QDir::Files), QStringList{c.refused});
+    }
+}
+
+TEST_F(DataEncryptionTest, BothFormsKeepThePlainFileAndMoveTheOtherAside)
+{
+    createPlainFiles();
+    encryptAll();
+    const QByteArray older = read("QVPW_HS.QVA");
+    write("QVPW_HS.DBF", "the newer plain table");
+    mUi.messages.clear();
+    encryption().decryptAtCheckIn();
+    EXPECT_EQ(read("QVPW_HS.DBF"), QByteArray("the newer plain table"));
+    EXPECT_FALSE(QFile::exists(path("QVPW_HS.QVA")));
+    const QStringList aside = QDir(mDir.path()).entryList({"QVPW_HS_*.QVA.alt"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(read(aside[0]), older);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_TRUE(mUi.messages[0].text.contains(aside[0]));
+}
+
+TEST_F(DataEncryptionTest, FilesOfTheOriginalFormatAreLeftUntouched)
+{
+    write("QVPW_HS.QVA", QByteArray(1024, '\x37'));
+    write("Lehrer.QVA", QByteArray(700, '\x11'));
+    const QMap<QString, QByteArray> before = snapshot();
+    encryption().decryptAtCheckIn();
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_TRUE(mUi.messages[0].text.contains("QVPW_HS.QVA"));
+    EXPECT_TRUE(mUi.messages[0].text.contains("Lehrer.QVA"));
+    EXPECT_TRUE(mUi.messages[0].text.contains("mit dem Programm entschlüsselt werden"));
+}
+
+TEST_F(DataEncryptionTest, AFailureAtEachStepKeepsThePlainFile)
+{
+    using fileencryption::Step;
+    for (const Step failing : {Step::ReadSource, Step::WriteTemp, Step::FlushTemp, Step::Verify, Step::Rename,
+                               Step::RemoveSource}) {
+        SCOPED_TRACE(int(failing));
+        for (const QString &name : QDir(mDir.path()).entryList(QDir::Files))
+            QFile::remove(path(name));
+        createPlainFiles();
+        // Fails on the memo file only.
+        fileencryption::setFaultHook(
+            [failing](Step step, const QString &file) { return step != failing || !file.contains("FP"); });
+        mUi.messages.clear();
+        const RunReport report = encryptAll();
+        fileencryption::setFaultHook({});
+        EXPECT_EQ(report.failed.size(), 1);
+        EXPECT_EQ(QCryptographicHash::hash(read("QVPW_HS.FPT"), QCryptographicHash::Sha256),
+                  mOriginal.value("QVPW_HS.FPT"));
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_TRUE(mUi.messages[0].text.contains("QVPW_HS.FPT"));
+        // The next check-in brings every file back.
+        encryption().decryptAtCheckIn();
+        QMap<QString, QByteArray> now = snapshot();
+        now.remove(QDir(mDir.path()).entryList({"*.alt"}, QDir::Files).value(0));
+        EXPECT_EQ(now, mOriginal);
+    }
+}
+
+TEST_F(DataEncryptionTest, SwitchedOffOrOthersCheckedInEncryptsNothing)
+{
+    createPlainFiles();
+    encryption().encryptAtCheckOut([] { return false; }, [] { return true; });
+    encryption().encryptAtCheckOut([] { return true; }, [] { return false; });
+    EXPECT_EQ(snapshot(), mOriginal);
+}
+
+TEST_F(DataEncryptionTest, AProcessEndedAtAnyStepLeavesEveryFileReadable)
+{
+    createPlainFiles(300);
+    // Count the steps of one full run.
+    int total = 0;
+    fileencryption::setFaultHook([&total](fileencryption::Step, const QString &) {
+        ++total;
+        return true;
+    });
+    encryptAll();
+    fileencryption::setFaultHook({});
+    encryption().decryptAtCheckIn();
+    ASSERT_EQ(snapshot(), mOriginal);
+    ASSERT_GT(total, 20);
+
+    QRandomGenerator generator(2026);
+    QList<int> stops = {1, 2, total / 2, total - 1, total};
+    for (int i = 0; i < 10; ++i)
+        stops.append(1 + int(generator.bounded(total)));
+    for (const int stop : stops) {
+        SCOPED_TRACE(stop);
+        QProcess helper;
+        helper.start(QStringLiteral(QV_CRYPT_HELPER),
+                     {"encrypt", mDir.path(), QString::fromUtf8(kPassphrase), QString::number(stop)});
+        ASSERT_TRUE(helper.waitForFinished(120000));
+        mUi.messages.clear();
+        encryption().decryptAtCheckIn();
+        QMap<QString, QByteArray> now = snapshot();
+        for (const QString &aside : QDir(mDir.path()).entryList({"*.alt"}, QDir::Files)) {
+            // A file moved aside holds the same data as the plain form kept.
+            now.remove(aside);
+            QFile::remove(path(aside));
+        }
+        EXPECT_EQ(now, mOriginal);
+    }
+}
+
+TEST_F(DataEncryptionTest, AFullDiskLeavesThePlainFiles)
+{
+    createPlainFiles(2000);
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_FILE_SIZE_LIMIT", "20000");
+    helper.setProcessEnvironment(env);
+    helper.start(QStringLiteral(QV_CRYPT_HELPER), {"encrypt", mDir.path(), QString::fromUtf8(kPassphrase)});
+    ASSERT_TRUE(helper.waitForFinished(120000));
+    EXPECT_EQ(helper.exitCode(), 1);
+    encryption().decryptAtCheckIn();
+    EXPECT_EQ(snapshot(), mOriginal);
+}
+
+TEST_F(DataEncryptionTest, TwoWorkstationsCheckingInAtOnceDecryptOnce)
+{
+    createPlainFiles(2000);
+    encryptAll();
+    QProcess first;
+    QProcess second;
+    const QStringList args = {"checkin", mDir.path(), QString::fromUtf8(kPassphrase)};
+    first.start(QStringLiteral(QV_CRYPT_HELPER), args);
+    second.start(QStringLiteral(QV_CRYPT_HELPER), args);
+    ASSERT_TRUE(first.waitForFinished(120000));
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+    const int a = first.readAllStandardOutput().trimmed().toInt();
+    const int b = second.readAllStandardOutput().trimmed().toInt();
+    EXPECT_EQ(a + b, 5);
+    EXPECT_TRUE(a == 0 || b == 0);
+    EXPECT_EQ(snapshot(), mOriginal);
+}
