@@ -11,7 +11,7 @@ const QStringList &pendingCommands()
         // master data, mail, transfer (12, 14, 18)
         "EDITSTAMMDATEN", "EDITSTAMMDATENL", "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
         // shell commands of later work (5, 15)
-        "DEMODATEI", "FREIERZUGRIFF", "OPENREPORT", "NETZWERK",
+        "DEMODATEI", "FREIERZUGRIFF", "OPENREPORT",
         // maintenance and online services (17)
         "REORGANISATION", "BACKUP", "RESTORE", "HELPABOUTDIALOG", "INETUPDATE", "HOTLINEDIREKT",
         "GETQVFEEDS", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG", "NVORDNUNG", "SHOWPATCHES", "SYSTEMINFO",
