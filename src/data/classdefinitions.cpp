@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace data {
 
 std::optional<CourseOfEducation> nextCourseOfEducation(const QString &shown)
@@ -22,22 +24,43 @@ std::optional<CourseOfEducation> nextCourseOfEducation(const QString &shown)
     return std::nullopt;
 }
 
-bool SCHUELEREINTRAG(const QString &dataFolder, int classId, const QString &schoolType)
+bool SCHUELEREINTRAG(const QString &dataFolder, int classId, const QString &className, const QString &schoolType)
 {
+    const QString name = className.trimmed();
+    if (classId == 0 && name.isEmpty())
+        return true;
     dbf::DBSERVER server(QDir(dataFolder).filePath(QStringLiteral("QVPW_HS.DBF")));
     if (!server.USED())
         return false;
     bool ok = server.GOTOP();
     bool written = ok;
     while (ok && !server.ISEOF()) {
-        if (server.FIELDGET(QStringLiteral("ID_KLASSE")).toInt() == classId
-            && !server.FIELDPUT(QStringLiteral("SCHULART"), schoolType).isValid())
+        const bool member = classId != 0
+                                ? server.FIELDGET(QStringLiteral("ID_KLASSE")).toInt() == classId
+                                : server.FIELDGET(QStringLiteral("KLASSE")).toString().trimmed() == name;
+        if (member && !server.FIELDPUT(QStringLiteral("SCHULART"), schoolType).isValid())
             written = false;
         ok = server.SKIP(1);
     }
     if (!ok)
         written = false;
     return server.CLOSE() && written;
+}
+
+int newClassId(dbf::DBSERVER &classes, quint32 newRecno)
+{
+    const quint32 count = classes.RECCOUNT();
+    bool taken = false;
+    int highest = 0;
+    for (quint32 recno = 1; recno <= count; ++recno) {
+        if (recno == newRecno || !classes.GOTO(recno))
+            continue;
+        const int id = classes.FIELDGET(QStringLiteral("ID_KLASSE")).toInt();
+        highest = std::max(highest, id);
+        if (id == int(newRecno))
+            taken = true;
+    }
+    return taken ? highest + 1 : int(newRecno);
 }
 
 } // namespace data

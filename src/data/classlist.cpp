@@ -34,21 +34,23 @@ std::optional<QStringList> readClassList(const QString &dataFolder)
     const int position = server.FIELDPOS(QStringLiteral("KLASSE"));
     if (position == 0)
         return std::nullopt;
-    // The tag KLASSE leads with the class name, so its runs of equal names
-    // are the distinct names in the German order of the key.
+    // Candidates without a class give no entry, and a name is listed once
+    // however its records lie in the order (one class with several runs, or
+    // the same name with other blanks around it).
     QStringList names;
     for (bool ok = server.GOTOP(); !server.ISEOF(); ok = server.SKIP()) {
         if (!ok)
             return std::nullopt;
-        names.append(server.FIELDGET(position).toString());
+        const QString name = server.FIELDGET(position).toString();
+        if (!name.trimmed().isEmpty())
+            names.append(name);
     }
     if (server.lastError())
         return std::nullopt;
-    if (names.isEmpty())
-        names.append(server.FIELDGET(position).toString());  // the blank value at end of file
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return germancollation::lessText(a, b); });
-    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return germancollation::lessText(a.trimmed(), b.trimmed());
+    });
+    names.erase(std::unique(names.begin(), names.end(), sameClassName), names.end());
     names.append(QString::fromLatin1(kAllClasses));
     return names;
 }

@@ -23,10 +23,11 @@ inline const char kAllClasses[] = "ALLE";
 bool sameClassName(const QString &a, const QString &b);
 
 // The class list of the candidates file of dataFolder: each distinct KLASSE
-// value as stored, in the order of the tag KLASSE, then "ALLE". Records
-// marked as deleted are passed over. An empty file gives one blank entry
-// before "ALLE". Nothing when the file cannot be opened (the error goes to
-// the error listener).
+// value (compared trimmed) once, as first stored, in the German order of the
+// names, then "ALLE". Records marked as deleted and candidates without a
+// class are passed over, so an empty file, or one whose records are all
+// deleted, gives just "ALLE". Nothing when the file cannot be opened (the
+// error goes to the error listener).
 std::optional<QStringList> readClassList(const QString &dataFolder);
 
 // The class list as last built (just "ALLE" before the first build).

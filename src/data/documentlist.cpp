@@ -39,7 +39,11 @@ bool ensureEmptyDocumentRow(const QString &dataFolder)
     dbf::DBSERVER server(pathresolver::resolveIn(dataFolder, kDocumentTable), true, false);
     if (!server.USED())
         return false;
-    if (server.RECCOUNT() == 0) {
+    // Deleted rows are no rows: a table whose rows are all deleted gets the
+    // empty document as an empty one does.
+    if (!server.GOTOP())
+        return false;
+    if (server.ISEOF()) {
         if (!server.APPEND()
             || !server.FIELDPUT(QStringLiteral("BESCHREIB"), QString::fromUtf8(kEmptyDocumentDescription)).isValid())
             return false;

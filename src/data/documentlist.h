@@ -22,7 +22,8 @@ inline const char kEmptyDocumentDescription[] = "leeres Seriendruck-Dokument";
 bool isDocumentFileName(const QString &name);
 
 // Gives PruefAusdruck.dbf of dataFolder the row of the empty document when
-// the table holds no record at all; a table with rows is left as it is.
+// the table holds no row that is not deleted; a table with rows is left as
+// it is.
 // False when the table cannot be opened or written (the error goes to the
 // error listener).
 bool ensureEmptyDocumentRow(const QString &dataFolder);

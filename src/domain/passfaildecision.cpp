@@ -209,8 +209,14 @@ PassFailInput passFailInputFrom(const CandidateRecord &record, const IniValues &
     in.profileId = profileIdOf(record);
     in.storedStatus = static_cast<int>(std::lround(std::clamp(record.number(QStringLiteral("RANGSTATUS")), -1e6, 1e6)));
 
-    in.examMarks = {subjectMark(record, "HDEUTSCH"), subjectMark(record, "HENGLISCH"),
-                    subjectMark(record, "HMATHE")};
+    // A subject's mark counts only where the candidate takes the subject:
+    // English not while it is left out of the rating, whatever mark an
+    // earlier run left in HENGLISCH.
+    const bool englishRated = !record.logical(QStringLiteral("NO_ENGLISH"));
+    in.examMarks = {subjectMark(record, "HDEUTSCH")};
+    if (englishRated)
+        in.examMarks.append(subjectMark(record, "HENGLISCH"));
+    in.examMarks.append(subjectMark(record, "HMATHE"));
     if (in.profileId == ProfileTechnik)
         in.examMarks.append(subjectMark(record, "HTE"));
     else if (in.profileId == ProfileAes || in.profileId == ProfileAesOld)
@@ -227,13 +233,15 @@ PassFailInput passFailInputFrom(const CandidateRecord &record, const IniValues &
     // Sport counts unless left out or excused, also beside Sport as elective.
     if (!record.logical(QStringLiteral("OHNE_SPO")) && !record.logical(QStringLiteral("KEIN_SPO")))
         in.otherMarks.append(subjectMark(record, "HSPO"));
-    // The elective counts once: through its own field where it is an exam subject.
-    if (!electiveIsExamSubject(in.profileId))
+    // The elective counts once: through its own field where it is an exam
+    // subject, through HWP only for the foreign language, which has no exam.
+    // Without a known elective HWP holds nothing the candidate takes.
+    if (in.profileId == ProfileFremdsprache)
         in.otherMarks.append(subjectMark(record, "HWP"));
     if (record.logical(QStringLiteral("MIT_INF")))
         in.otherMarks.append(subjectMark(record, "HINF"));
 
-    in.englishMark = wholeMarkValue(record.text(QStringLiteral("HENGLISCH")));
+    in.englishMark = englishRated ? wholeMarkValue(record.text(QStringLiteral("HENGLISCH"))) : 0;
     in.electiveMark = wholeMarkValue(record.text(QStringLiteral("HWP")));
     in.musicCheckState = static_cast<int>(std::lround(std::clamp(record.number(QStringLiteral("STAT_MUS")), -1e6, 1e6)));
     in.sportValue = leadingNumber(record.text(QStringLiteral("HSPO")));
@@ -248,7 +256,9 @@ PassFailDecision decidePassFail(const PassFailInput &input)
     PassFailDecision d;
     PassFailExplanation &e = d.explanation;
 
-    if (input.withdrawn) {
+    // Status 3 (late exam date) and 4 (withdrawn) are set by hand: such a
+    // candidate has not taken part, whatever marks the record holds.
+    if (input.withdrawn || input.storedStatus >= 3) {
         settle(d, Verdict::Withdrawn, DecidingStep::Withdrawn);
         explainHints(input, d);
         return d;

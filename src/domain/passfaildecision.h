@@ -6,8 +6,9 @@
 // computing anything itself. The decision reads only what the earlier steps
 // of the calculation stored: the whole marks and the overall average DUGL.
 //
-// Rules, in this order: a withdrawn candidate is not passed and keeps the
-// stored status; an average of 4.5 or worse fails; no average (0) leaves the
+// Rules, in this order: a withdrawn candidate, or one whose stored status
+// is 3 or more (late exam date, withdrawn), has not taken part: not passed,
+// the stored status kept; an average of 4.5 or worse fails; no average (0) leaves the
 // result open; more than two failing marks (5, 6) among the exam subjects
 // fail, two must be compensated; then over all subjects the first 6 is free,
 // two 5s are free only without a 6, and the rest need 1s or 2s.
@@ -39,7 +40,7 @@ struct PassFailInput {
     int storedStatus = 0;            // RANGSTATUS before the decision
     QList<SubjectMark> examMarks;    // Deutsch, Englisch, Mathematik, elective with exam
     QList<SubjectMark> otherMarks;   // the subjects of the all-subjects stage
-    int englishMark = 0;             // HENGLISCH
+    int englishMark = 0;             // HENGLISCH; 0 while NO_ENGLISH is set
     int electiveMark = 0;            // HWP
     // For the music-subjects hint of the result page:
     int musicCheckState = 0;         // STAT_MUS

@@ -83,7 +83,7 @@ void ABMELDUNG(CheckIn &checkIn, ExitSteps &steps)
     // no encryption.
     if (!others || *others != 0)
         return;
-    if (steps.backupSetting() == 0 &&
+    if (steps.backupAvailable() && steps.backupSetting() == 0 &&
         UserInterface::current().question(QStringLiteral("Abfrage"),
                                           QStringLiteral("Wollen Sie eine Sicherheitskopie anlegen?\r\nTipp: empfehlenswert!"),
                                           UserInterface::Answer::No) == UserInterface::Answer::Yes)

@@ -57,6 +57,9 @@ bool ANMELDUNG(CheckIn &checkIn, dataencryption::DataEncryption &encryption);
 class ExitSteps {
 public:
     virtual ~ExitSteps() = default;
+    // True when the program can write a backup at all; until then the exit
+    // offers none.
+    virtual bool backupAvailable() { return true; }
     // [Setup] Backup of the shared settings file (0 when missing).
     virtual int backupSetting() = 0;
     // The shell's backup command (asks for the medium, writes the archive).
@@ -68,6 +71,6 @@ public:
 };
 
 // ABMELDUNG: checks this workstation out; when nobody else stays checked in,
-// offers a backup (unless [Setup] Backup is non-zero) and encrypts the data
-// files when encryption is switched on.
+// offers a backup (unless [Setup] Backup is non-zero or the program has no
+// backup yet) and encrypts the data files when encryption is switched on.
 void ABMELDUNG(CheckIn &checkIn, ExitSteps &steps);

@@ -38,16 +38,37 @@ TEST_F(ClassList, EveryClassOnceInGermanOrderThenAlle)
                                   padded("Klasse10abd"), padded("Ökologie"), padded("Physik"), "ALLE"}));
 }
 
-TEST_F(ClassList, CandidatesWithoutClassGiveABlankEntryFirst)
+TEST_F(ClassList, CandidatesWithoutClassGiveNoEntry)
 {
-    addCandidates({"9a", ""});
-    EXPECT_EQ(data::readClassList(folder()), QStringList({padded(""), padded("9a"), "ALLE"}));
+    addCandidates({"9a", "", "   ", "9a"});
+    EXPECT_EQ(data::readClassList(folder()), QStringList({padded("9a"), "ALLE"}));
 }
 
-TEST_F(ClassList, EmptyFileGivesTheBlankEntry)
+// An empty file and one whose records are all deleted are alike: no class,
+// no blank entry.
+TEST_F(ClassList, EmptyOrAllDeletedFileGivesJustAlle)
 {
-    addCandidates({});
-    EXPECT_EQ(data::readClassList(folder()), QStringList({padded(""), "ALLE"}));
+    const QStringList files[] = {{}, {"-9a"}, {"-9a", "-9b", "-"}};
+    for (const QStringList &classes : files) {
+        QFile::remove(path("QVPW_HS.dbf"));
+        QFile::remove(path("QVPW_HS.cdx"));
+        addCandidates(classes);
+        EXPECT_EQ(data::readClassList(folder()), QStringList({"ALLE"})) << classes.join(u',').toStdString();
+    }
+}
+
+// A name is listed once however its records lie: apart in the file, in
+// several runs of the order, or with other blanks around it.
+TEST_F(ClassList, ANameInSeveralRunsIsListedOnce)
+{
+    addCandidates({"9a", "9b", " 9a", "9a", "10c", "9b", "9a "});
+    const std::optional<QStringList> list = data::readClassList(folder());
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->size(), 4) << list->join(u'|').toStdString();
+    EXPECT_EQ(list->at(0).trimmed(), "10c");
+    EXPECT_EQ(list->at(1).trimmed(), "9a");
+    EXPECT_EQ(list->at(2).trimmed(), "9b");
+    EXPECT_EQ(list->at(3), "ALLE");
 }
 
 TEST_F(ClassList, GlobalListIsRebuiltAndKeptWhenTheFileIsMissing)

@@ -56,6 +56,20 @@ TEST_F(DocumentList, EmptyTableGetsTheEmptyDocumentRow)
     EXPECT_EQ(rows(), QStringList({"leeres Seriendruck-Dokument|"}));
 }
 
+// A table whose rows are all deleted is an empty table.
+TEST_F(DocumentList, AllDeletedTableGetsTheEmptyDocumentRow)
+{
+    create(data::pruefAusdruckSchema());
+    addRow("Alt", "Alt.doc", true);
+    addRow("Älter", "Aelter.doc", true);
+    EXPECT_TRUE(data::ensureEmptyDocumentRow(folder()));
+    EXPECT_EQ(rows(), QStringList({"leeres Seriendruck-Dokument|"}));
+    EXPECT_TRUE(data::ensureEmptyDocumentRow(folder()));
+    EXPECT_EQ(rows(), QStringList({"leeres Seriendruck-Dokument|"}));
+    EXPECT_TRUE(data::FILLPRINTARR());
+    EXPECT_EQ(GETGLOBAL("GAVORGABE").toStringList().size(), 1);
+}
+
 TEST_F(DocumentList, TableWithRowsStaysAsItIs)
 {
     create(data::pruefAusdruckSchema());

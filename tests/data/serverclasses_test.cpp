@@ -52,6 +52,15 @@ TEST_P(ServerClassTables, TableCreatedFromTheSchemaReopensWithItsStructure)
     else if (schema.className == "DBBARCODE_VO") generated = std::make_unique<data::DBBARCODE_VO>(file);
     else if (schema.className == "DBPRUEFAUSDRUCK_VO") generated = std::make_unique<data::DBPRUEFAUSDRUCK_VO>(file);
     else if (schema.className == "DBLEHRER_VO") generated = std::make_unique<data::DBLEHRER_VO>(file);
+    else if (schema.className == "DBPRUEFTAGE_VO") generated = std::make_unique<data::DBPRUEFTAGE_VO>(file);
+    else if (schema.className == "DBPRUEFKOMMISSION_VO")
+        generated = std::make_unique<data::DBPRUEFKOMMISSION_VO>(file);
+    else if (schema.className == "DBPRUEFKOMMLEHRER_VO")
+        generated = std::make_unique<data::DBPRUEFKOMMLEHRER_VO>(file);
+    else if (schema.className == "DBPRUEFSCHUELER_VO") generated = std::make_unique<data::DBPRUEFSCHUELER_VO>(file);
+    else if (schema.className == "DBPRUEFTMPSCHUELER_VO")
+        generated = std::make_unique<data::DBPRUEFTMPSCHUELER_VO>(file);
+    else if (schema.className == "DBPRUEFPLAN_VO") generated = std::make_unique<data::DBPRUEFPLAN_VO>(file);
     ASSERT_NE(generated, nullptr);
     ASSERT_TRUE(generated->USED()) << errorText(*generated);
     EXPECT_EQ(generated->DBSTRUCT(), schema.structure());

@@ -153,6 +153,67 @@ TEST(PassFailDecision, WithdrawnCandidateShowsOnlyTheFinalLine)
     EXPECT_EQ(d.explanation.average.lamp, Lamp::Hidden);
 }
 
+// Status 3 (late exam date) and above is set by hand: the decision explains
+// such a candidate as not having taken part, whatever the marks say, so the
+// result page never shows "passed" beside a candidate who did not sit.
+TEST(PassFailDecision, StatusThreeOrMoreIsExplainedAsNotTakenPart)
+{
+    for (int status : {3, 4, 5, 9}) {
+        PassFailInput in = input(20, {2, 2, 2}, {2, 2});
+        in.storedStatus = status;
+        const PassFailDecision d = decidePassFail(in);
+        EXPECT_EQ(d.verdict, Verdict::Withdrawn) << status;
+        EXPECT_FALSE(d.passed) << status;
+        EXPECT_FALSE(d.status.has_value()) << status;
+        EXPECT_EQ(d.explanation.finalText, resulttexts::withdrawn) << status;
+        EXPECT_EQ(d.explanation.average.lamp, Lamp::Hidden) << status;
+    }
+    PassFailInput in = input(20, {2, 2, 2}, {2, 2});
+    in.storedStatus = 2;
+    EXPECT_EQ(decidePassFail(in).verdict, Verdict::Passed);
+}
+
+// The decision reads a subject's mark only where the candidate takes the
+// subject: HWP in the all-subjects stage for the foreign language alone,
+// English not while it is left out of the rating.
+TEST(PassFailInputFrom, ReadsOnlyTheSubjectsTheCandidateTakes)
+{
+    const auto fields = [](const QList<SubjectMark> &marks) {
+        QStringList names;
+        for (const SubjectMark &m : marks)
+            names.append(m.field);
+        return names;
+    };
+    const struct { double profile; bool hwpCounts; } profiles[] = {
+        {9211, true}, {0, false}, {4711, false}, {9793, false}, {210001, false}, {26585, false}, {210002, false}};
+    for (const auto &p : profiles) {
+        MemoryCandidateRecord record;
+        record.put("PROFIL_ID", p.profile);
+        record.put("HWP", QStringLiteral("6"));
+        const PassFailInput in = passFailInputFrom(record, MemoryIniValues());
+        EXPECT_EQ(fields(in.otherMarks).contains(QStringLiteral("HWP")), p.hwpCounts) << p.profile;
+        EXPECT_FALSE(fields(in.examMarks).contains(QStringLiteral("HWP"))) << p.profile;
+    }
+
+    MemoryCandidateRecord record;
+    record.put("PROFIL_ID", 9211.0);
+    record.put("HENGLISCH", QStringLiteral("6"));
+    PassFailInput in = passFailInputFrom(record, MemoryIniValues());
+    EXPECT_TRUE(fields(in.examMarks).contains(QStringLiteral("HENGLISCH")));
+    EXPECT_EQ(in.englishMark, 6);
+    record.put("NO_ENGLISH", true);
+    in = passFailInputFrom(record, MemoryIniValues());
+    EXPECT_FALSE(fields(in.examMarks).contains(QStringLiteral("HENGLISCH")));
+    EXPECT_FALSE(fields(in.otherMarks).contains(QStringLiteral("HENGLISCH")));
+    // The English row of the page follows: no bad English mark to check.
+    EXPECT_EQ(in.englishMark, 0);
+    in.averageTenths = 30;
+    in.examMarks = {{QStringLiteral("HDEUTSCH"), 6}, {QStringLiteral("HMATHE"), 6}};
+    const PassFailDecision d = decidePassFail(in);
+    ASSERT_EQ(d.verdict, Verdict::Failed);
+    EXPECT_NE(d.explanation.english.lamp, Lamp::Red);
+}
+
 TEST(StatusEintragen, WritesOnlyBelowThreeAndOnlyZeroToTwo)
 {
     const struct { QVariant stored; int status; bool written; QVariant after; } cases[] = {

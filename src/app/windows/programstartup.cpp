@@ -1,5 +1,6 @@
 #include "programstartup.h"
 
+#include "app/commanddispatch.h"
 #include "app/globalstore.h"
 #include "app/installation.h"
 #include "app/programpassword.h"
@@ -14,7 +15,10 @@
 #include "app/windows/shellcommands.h"
 #include "app/windows/splashscreen.h"
 #include "app/windows/winshell.h"
+#include "data/classlist.h"
+#include "data/documentlist.h"
 #include "data/schemaregistry.h"
+#include "domain/startuprepairs.h"
 #include "maintenance/errorhandler.h"
 #include "maintenance/tableerrors.h"
 #include "maintenance/windows/dlgerror.h"
@@ -39,6 +43,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,6 +63,47 @@ void reportTableError(const std::optional<dbf::Error> &error)
     if (error)
         handleTableError(*error);
 }
+
+// The start-up's user interface: the splash stands on top of every window,
+// so it closes before any message of the start-up is shown (the second
+// instance's warning would otherwise wait under it).
+class StartupUserInterface : public WidgetUserInterface {
+public:
+    std::function<void()> beforeMessage;
+
+    void information(const QString &title, const QString &text) override
+    {
+        prepare();
+        WidgetUserInterface::information(title, text);
+    }
+    void warning(const QString &title, const QString &text) override
+    {
+        prepare();
+        WidgetUserInterface::warning(title, text);
+    }
+    void error(const QString &title, const QString &text) override
+    {
+        prepare();
+        WidgetUserInterface::error(title, text);
+    }
+    Answer question(const QString &title, const QString &text, Answer defaultAnswer) override
+    {
+        prepare();
+        return WidgetUserInterface::question(title, text, defaultAnswer);
+    }
+    Answer questionWithCancel(const QString &title, const QString &text, Answer defaultAnswer) override
+    {
+        prepare();
+        return WidgetUserInterface::questionWithCancel(title, text, defaultAnswer);
+    }
+
+private:
+    void prepare()
+    {
+        if (beforeMessage)
+            beforeMessage();
+    }
+};
 
 // The school's data passphrase of the installation file, read at the moment
 // of use; never logged or shown.
@@ -88,7 +134,9 @@ class ProgramServices : public startup::Runtime, public startup::Folders, public
                         public startup::Store, public ShellExitSteps, public ExitSteps {
 public:
     explicit ProgramServices(QvApplication &app) : mApp(app) {}
-    ~ProgramServices() override { delete mSplash.data(); }
+    ~ProgramServices() override { closeSplash(); }
+
+    void closeSplash() { delete mSplash.data(); }
 
     startup::Services services()
     {
@@ -179,7 +227,10 @@ public:
     // --- user log and check-in
     void logStart(const QString &user) override
     {
-        mUserLog = std::make_unique<UserLog>(globalText(QStringLiteral("CDATPFAD")));
+        // This workstation's own last run is remembered in its per-machine folder.
+        mUserLog = std::make_unique<UserLog>(
+            globalText(QStringLiteral("CDATPFAD")),
+            pathresolver::resolveIn(globalText(QStringLiteral("CINIPFAD")), QStringLiteral("QVLetzterStart.ini")));
         if (!mUserLog->ZUTRITT(user))
             reportTableError(mUserLog->lastError());
     }
@@ -231,13 +282,15 @@ public:
     }
 
     // --- repairs
-    void loadClassList() override {}
+    // Each repair reports a failure of the table engine to the central error
+    // handler itself and leaves the file as it was; the start goes on.
+    void loadClassList() override { data::GETEXISTKLASSEN(); }
     void checkClassTable() override { CHECKKLASSENDBF(); }
-    void checkManualEntry() override {}
-    void checkSubstituteSubject() override {}
+    void checkManualEntry() override { domain::CHECKMANUELLEEINGABE(); }
+    void checkSubstituteSubject() override { domain::CHECKERSATZFACH(); }
     void switchChecksOn() override { UEBERPRUEFUNGEINSCHALTEN(); }
-    void checkPrintList() override {}
-    void checkClassIds() override {}
+    void checkPrintList() override { data::CHECKPRUEFAUSDRUCK(); }
+    void checkClassIds() override { domain::CHECKKLASSENID(); }
 
     // --- store
     void setUserFolder(const QString &folder) override { SETGLOBAL(QStringLiteral("CBENUTZERPFAD"), folder); }
@@ -273,6 +326,9 @@ public:
     void closePrintJob() override {}
 
     // --- what the check-out needs
+    // The backup comes with the maintenance services; until its command is
+    // built the exit offers none (a "Ja" would only lead to "not available").
+    bool backupAvailable() override { return !isPendingCommand(QStringLiteral("BACKUP")); }
     int backupSetting() override { return sharedSetting("Backup"); }
     void runBackup() override { mShell->dispatch(QStringLiteral("BACKUP")); }
     bool encryptionSwitchedOn() override
@@ -312,7 +368,7 @@ int runProgram(QvApplication &app)
     // Only the shell's close query ends the program, not the closing of the
     // splash or of a dialog while no other window is visible.
     app.setQuitOnLastWindowClosed(false);
-    WidgetUserInterface ui;
+    StartupUserInterface ui;
     UserInterface::install(&ui);
     installGuiGlobals();
     DLGERROR::setProtocolInfoSource([] {
@@ -330,9 +386,11 @@ int runProgram(QvApplication &app)
     });
     DLGPWNEU::setHelpOpener([](const QString &keyword) { openHelp(keyword); });
     ProgramServices services(app);
+    ui.beforeMessage = [&services] { services.closeSplash(); };
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const int code = QvApplication::runGuarded(
         [&] { return startup::run(services.services(), arguments).exitCode; });
+    ui.beforeMessage = nullptr;
     UserInterface::install(nullptr);
     return code;
 }

@@ -10,7 +10,7 @@
 #include "settings/userlog.h"
 #include "settings/windows/dlgpwneu.h"
 
-void installSettingsCommands(WINSHELL &shell, std::function<PasswordStore()> store, std::function<UserLog *()> log)
+void installSettingsCommands(WINSHELL &shell, std::function<PasswordStore()> store, [[maybe_unused]] std::function<UserLog *()> log)
 {
     shell.registerMethod(QStringLiteral("NEUPASSWORT"), [&shell, store] {
         const PasswordStore current = store();
@@ -19,13 +19,9 @@ void installSettingsCommands(WINSHELL &shell, std::function<PasswordStore()> sto
             return;
         enterNewPassword(current, dialog.PASSWORT());
     });
-    // The printed view of the log needs the report engine; without its
-    // template the view is skipped and the clearing question follows, as
-    // it does for a missing template.
-    shell.registerMethod(QStringLiteral("PROTOKOLL"), [log] {
-        if (UserLog *userLog = log())
-            userLog->askToClear();
-    });
+    // PROTOKOLL waits for the report engine: until the printed log exists the
+    // command is on the list of commands not yet available, so it says so
+    // and the log, which the question after the printout would clear, stays.
 }
 
 void installClassCommands(WINSHELL &shell)

@@ -1,5 +1,5 @@
 // Shell methods of the settings subsystem: the password change
-// (NEUPASSWORT) and the user log (PROTOKOLL).
+// (NEUPASSWORT); the user log view (PROTOKOLL) comes with the printed log.
 #pragma once
 
 #include "settings/passwordstore.h"
@@ -9,8 +9,8 @@
 class UserLog;
 class WINSHELL;
 
-// Registers NEUPASSWORT and PROTOKOLL on the shell. store gives the program
-// password store, log the user log of this run (may give nullptr).
+// Registers NEUPASSWORT on the shell. store gives the program password
+// store, log the user log of this run (may give nullptr) for the log view.
 void installSettingsCommands(WINSHELL &shell, std::function<PasswordStore()> store,
                              std::function<UserLog *()> log);
 

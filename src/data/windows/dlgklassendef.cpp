@@ -83,16 +83,19 @@ void DLGKLASSENDEF::PSHCLOSE()
     close();
 }
 
+// Escape ends the dialog as "Schließen" and the close box do, so that a
+// caller's Qt::WA_DeleteOnClose holds for every way out.
 void DLGKLASSENDEF::reject()
 {
-    release();
-    QDialog::reject();
+    close();
 }
 
 void DLGKLASSENDEF::closeEvent(QCloseEvent *event)
 {
+    // What was typed is written when the class file closes with the dialog.
     release();
-    QDialog::closeEvent(event);
+    setResult(QDialog::Rejected);
+    event->accept();
 }
 
 void DLGKLASSENDEF::PSHNEU()
@@ -103,7 +106,10 @@ void DLGKLASSENDEF::PSHNEU()
     if (!mServer->APPEND())
         return;
     const quint32 recno = mServer->RECNO();
-    mServer->FIELDPUT(QStringLiteral("ID_KLASSE"), double(recno));
+    const int classId = data::newClassId(*mServer, recno);
+    if (!mServer->GOTO(recno))
+        return;
+    mServer->FIELDPUT(QStringLiteral("ID_KLASSE"), double(classId));
     mServer->FIELDPUT(QStringLiteral("STUFE"), 10.0);
     mServer->COMMIT();
     mUi->BBROWSER1->REFRESH();
@@ -128,17 +134,19 @@ void DLGKLASSENDEF::PSHBILDGANG()
     if (!mServer || mServer->ISEOF())
         return;
     mBinder->commit();
-    const int classId = mServer->FIELDGET(QStringLiteral("ID_KLASSE")).toInt();
-    mServer->FIELDPUT(QStringLiteral("STUFE"), 9.0);
+    // A course outside the cycle (one taken over from the school-records
+    // program under another name) keeps the class as it is, level included.
     const std::optional<data::CourseOfEducation> course = data::nextCourseOfEducation(mUi->BILDGANG->text());
-    if (course) {
-        mUi->BILDGANG->setText(course->name);
-        mServer->FIELDPUT(QStringLiteral("ID_BILD"), double(course->id));
-        mServer->FIELDPUT(QStringLiteral("BILDGANG"), course->name);
-        mServer->FIELDPUT(QStringLiteral("ART"), course->schoolType);
-    }
+    if (!course)
+        return;
+    const int classId = mServer->FIELDGET(QStringLiteral("ID_KLASSE")).toInt();
+    const QString className = mServer->FIELDGET(QStringLiteral("KLASSE")).toString();
+    mServer->FIELDPUT(QStringLiteral("STUFE"), 9.0);
+    mUi->BILDGANG->setText(course->name);
+    mServer->FIELDPUT(QStringLiteral("ID_BILD"), double(course->id));
+    mServer->FIELDPUT(QStringLiteral("BILDGANG"), course->name);
+    mServer->FIELDPUT(QStringLiteral("ART"), course->schoolType);
     mServer->COMMIT();
     mBinder->refresh();
-    if (course)
-        data::SCHUELEREINTRAG(data::currentDataFolder(), classId, course->schoolType);
+    data::SCHUELEREINTRAG(data::currentDataFolder(), classId, className, course->schoolType);
 }

@@ -38,7 +38,7 @@ public slots:
     void PSHNEU();
     void PSHKILL();
     void PSHBILDGANG();
-    // Escape closes the dialog like its close box.
+    // Escape ends the dialog like "Schließen" and the close box.
     void reject() override;
 
 protected:

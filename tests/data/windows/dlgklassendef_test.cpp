@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
+#include <QWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,8 +21,9 @@
 
 namespace {
 
-// Klassen.dbf with seven classes (ids 1..7) and a candidates file with
-// candidates of classes 1 and 2 and one without a class id.
+// Klassen.dbf with seven classes 9a..9g (ids 1..7) and a candidates file with
+// candidates of classes 1 and 2 and two without a class id (imported ones),
+// one of class "9d", one of "10a".
 class ClassDefinitions : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,10 +43,15 @@ protected:
         classes.FIELDPUT("BILDGANG", QStringLiteral("Werkrealschule"));
         classes.CLOSE();
         dbf::DBSERVER candidates(candidateFile());
-        for (int id : {1, 1, 2, 0}) {
+        const struct {
+            int id;
+            const char *klasse;
+        } rows[] = {{1, "9a"}, {1, "9a"}, {2, "9b"}, {0, "9d"}, {0, "10a"}};
+        for (const auto &row : rows) {
             candidates.APPEND();
-            if (id != 0)
-                candidates.FIELDPUT("ID_KLASSE", double(id));
+            if (row.id != 0)
+                candidates.FIELDPUT("ID_KLASSE", double(row.id));
+            candidates.FIELDPUT("KLASSE", QString::fromLatin1(row.klasse));
             candidates.FIELDPUT("SCHULART", QStringLiteral("9"));
         }
         candidates.CLOSE();
@@ -57,6 +65,13 @@ protected:
         dbf::DBSERVER server(classFile());
         server.GOTO(recno);
         return server.FIELDGET(QString::fromLatin1(field));
+    }
+    void setClassField(quint32 recno, const char *field, const QVariant &value) const
+    {
+        dbf::DBSERVER server(classFile());
+        ASSERT_TRUE(server.GOTO(recno));
+        ASSERT_TRUE(server.FIELDPUT(QString::fromLatin1(field), value).isValid());
+        ASSERT_TRUE(server.CLOSE());
     }
     QStringList schoolTypes() const
     {
@@ -124,23 +139,106 @@ TEST_F(ClassDefinitions, NewClassIsDefinedSavedAndReadBack)
     EXPECT_EQ(grid->model()->data(grid->model()->index(7, 1)).toString(), QStringLiteral("10"));
 }
 
-TEST_F(ClassDefinitions, EscapeAndCloseBoxKeepWhatWasTyped)
+// "Schließen", the close box and Escape all end the dialog the same way: it
+// goes (a caller's Qt::WA_DeleteOnClose deletes it), the class file closes
+// and what was typed is in the file.
+TEST_F(ClassDefinitions, EveryWayOutEndsTheDialogAndKeepsWhatWasTyped)
 {
-    for (const bool escape : {true, false}) {
-        DLGKLASSENDEF dialog(nullptr);
-        dialog.show();
-        auto *level = child<QLineEdit>(dialog, "STUFE");
+    enum class Way { Button, CloseBox, Escape };
+    const struct {
+        Way way;
+        const char *typed;
+        double stored;
+    } cases[] = {{Way::Button, "6", 6.0}, {Way::CloseBox, "7", 7.0}, {Way::Escape, "8", 8.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QPointer<DLGKLASSENDEF> dialog = new DLGKLASSENDEF(nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        auto *level = child<QLineEdit>(*dialog, "STUFE");
         level->setFocus();
         level->selectAll();
-        QTest::keyClicks(level, escape ? QStringLiteral("8") : QStringLiteral("7"));
-        if (escape)
+        QTest::keyClicks(level, QString::fromLatin1(c.typed));
+        switch (c.way) {
+        case Way::Button:
+            QTest::keyClick(child<QPushButton>(*dialog, "PSHCLOSE"), Qt::Key_Space);
+            break;
+        case Way::CloseBox:
+            // The path of the window manager's close box.
+            ASSERT_NE(dialog->windowHandle(), nullptr);
+            dialog->windowHandle()->close();
+            break;
+        case Way::Escape:
             QTest::keyClick(level, Qt::Key_Escape);
-        else
-            dialog.close();
-        EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(dialog.server(), nullptr);
-        EXPECT_DOUBLE_EQ(classField(1, "STUFE").toDouble(), escape ? 8.0 : 7.0);
+            break;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
+        EXPECT_DOUBLE_EQ(classField(1, "STUFE").toDouble(), c.stored);
     }
+}
+
+// A click into the list moves the record pointer, which writes what was typed.
+TEST_F(ClassDefinitions, TypedNameIsWrittenWhenTheListMoves)
+{
+    DLGKLASSENDEF dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *name = child<QLineEdit>(dialog, "KLASSE");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("9z"));
+    auto *grid = child<BBROWSER>(dialog, "BBROWSER1");
+    const QRect third = grid->visualRect(grid->model()->index(2, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_EQ(name->text().trimmed(), QStringLiteral("9c"));
+    EXPECT_EQ(classField(1, "KLASSE").toString().trimmed(), QStringLiteral("9z"));
+    EXPECT_EQ(classField(3, "KLASSE").toString().trimmed(), QStringLiteral("9c"));
+}
+
+TEST_F(ClassDefinitions, NewClassIdIsTheRecordNumberUnlessTaken)
+{
+    // Files copied from the school-records program hold ids that need not
+    // be their record numbers; a deleted class still owns its id.
+    const struct {
+        const char *name;
+        quint32 recno;
+        double id;
+        bool deleted;
+        double expected;
+    } cases[] = {{"free record number", 0, 0, false, 8},
+                 {"taken by a live class", 3, 8, false, 9},
+                 {"taken by a deleted class", 5, 8, true, 9},
+                 {"taken, higher ids elsewhere", 2, 8, false, 9},
+                 {"not taken, higher ids elsewhere", 4, 40, false, 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &file : QDir(mDir.path()).entryList(QDir::Files))
+            QFile::remove(mDir.filePath(file));
+        SetUp();
+        if (c.recno) {
+            setClassField(c.recno, "ID_KLASSE", c.id);
+            if (c.deleted) {
+                dbf::DBSERVER server(classFile());
+                server.GOTO(c.recno);
+                server.DELETE();
+                server.CLOSE();
+            }
+        }
+        {
+            DLGKLASSENDEF dialog(nullptr);
+            dialog.PSHNEU();
+            ASSERT_NE(dialog.server(), nullptr);
+            EXPECT_EQ(dialog.server()->RECNO(), 8u);
+            dialog.close();
+        }
+        EXPECT_DOUBLE_EQ(classField(8, "ID_KLASSE").toDouble(), c.expected);
+        EXPECT_DOUBLE_EQ(classField(8, "STUFE").toDouble(), 10.0);
+    }
+    // Ids 1..7 and 40 are taken and 9 is free: the record number 9 it is.
+    setClassField(8, "ID_KLASSE", 40.0);
+    DLGKLASSENDEF dialog(nullptr);
+    dialog.PSHNEU();
+    EXPECT_DOUBLE_EQ(dialog.server()->FIELDGET("ID_KLASSE").toDouble(), 9.0);
 }
 
 TEST_F(ClassDefinitions, DeletingLeavesCandidatesAndIdsAlone)
@@ -156,7 +254,7 @@ TEST_F(ClassDefinitions, DeletingLeavesCandidatesAndIdsAlone)
     dbf::DBSERVER classes(classFile());
     classes.GOTO(1);
     EXPECT_TRUE(classes.DELETED());
-    EXPECT_EQ(schoolTypes(), (QStringList{"9", "9", "9", "9"}));
+    EXPECT_EQ(schoolTypes(), (QStringList{"9", "9", "9", "9", "9"}));
 }
 
 TEST_F(ClassDefinitions, CourseOfEducationCycleWritesTheCandidates)
@@ -179,15 +277,32 @@ TEST_F(ClassDefinitions, CourseOfEducationCycleWritesTheCandidates)
         EXPECT_EQ(classField(1, "ART").toString(), QString::fromLatin1(step.type));
         EXPECT_DOUBLE_EQ(classField(1, "STUFE").toDouble(), 9.0);
         const QString type = QString::fromLatin1(step.type);
-        EXPECT_EQ(schoolTypes(), (QStringList{type, type, "9", "9"}));
+        EXPECT_EQ(schoolTypes(), (QStringList{type, type, "9", "9", "9"}));
     }
-    // A course outside the cycle: only the level changes.
+    // A course outside the cycle (one taken over under another name): the
+    // class keeps everything, its level included, and so do its candidates.
     child<BBROWSER>(dialog, "BBROWSER1")->setCURRENTROW(1);
     dialog.server()->FIELDPUT("STUFE", 10.0);
+    dialog.server()->COMMIT();
     dialog.PSHBILDGANG();
+    EXPECT_EQ(course->text().trimmed(), QStringLiteral("Werkrealschule"));
     EXPECT_EQ(classField(2, "BILDGANG").toString().trimmed(), QStringLiteral("Werkrealschule"));
-    EXPECT_DOUBLE_EQ(classField(2, "STUFE").toDouble(), 9.0);
-    EXPECT_EQ(schoolTypes(), (QStringList{"2", "2", "9", "9"}));
+    EXPECT_DOUBLE_EQ(classField(2, "STUFE").toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(classField(2, "ID_BILD").toDouble(), 0.0);
+    EXPECT_EQ(schoolTypes(), (QStringList{"2", "2", "9", "9", "9"}));
+}
+
+// A class without an id (0) reaches its candidates by name, never every
+// candidate without an id.
+TEST_F(ClassDefinitions, CourseButtonOnClassWithoutIdMatchesByName)
+{
+    setClassField(4, "ID_KLASSE", 0.0);
+    setClassField(4, "KLASSE", QStringLiteral(" 9d"));
+    DLGKLASSENDEF dialog(nullptr);
+    child<BBROWSER>(dialog, "BBROWSER1")->setCURRENTROW(3);
+    ASSERT_EQ(child<QLineEdit>(dialog, "KLASSE")->text().trimmed(), QStringLiteral("9d"));
+    dialog.PSHBILDGANG();
+    EXPECT_EQ(schoolTypes(), (QStringList{"9", "9", "9", "2", "9"}));
 }
 
 // Renders both class dialogs into PNGs beside the build, for a look at the layout.
@@ -228,11 +343,29 @@ TEST(CourseOfEducation, Cycle)
     }
 }
 
-TEST_F(ClassDefinitions, ClassIdZeroReachesCandidatesWithoutOne)
+TEST_F(ClassDefinitions, SchoolTypeReachesTheCandidatesOfTheClass)
 {
-    EXPECT_TRUE(data::SCHUELEREINTRAG(mDir.path(), 0, QStringLiteral("3")));
-    EXPECT_EQ(schoolTypes(), (QStringList{"9", "9", "9", "3"}));
-    EXPECT_FALSE(data::SCHUELEREINTRAG(mDir.filePath(QStringLiteral("fehlt")), 1, QStringLiteral("3")));
+    const struct {
+        int id;
+        const char *name;
+        QStringList expected;
+    } cases[] = {{1, "9a", {"3", "3", "9", "9", "9"}},
+                 {2, "anything", {"9", "9", "3", "9", "9"}},
+                 {0, "9d", {"9", "9", "9", "3", "9"}},
+                 {0, "  10a ", {"9", "9", "9", "9", "3"}},
+                 {0, "   ", {"9", "9", "9", "9", "9"}},
+                 {0, "9x", {"9", "9", "9", "9", "9"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(data::SCHUELEREINTRAG(mDir.path(), c.id, QString::fromLatin1(c.name), QStringLiteral("3")));
+        EXPECT_EQ(schoolTypes(), c.expected);
+        // Back to the start for the next case.
+        dbf::DBSERVER server(candidateFile());
+        for (bool ok = server.GOTOP(); ok && !server.ISEOF(); ok = server.SKIP(1))
+            server.FIELDPUT("SCHULART", QStringLiteral("9"));
+        server.CLOSE();
+    }
+    EXPECT_FALSE(data::SCHUELEREINTRAG(mDir.filePath(QStringLiteral("fehlt")), 1, QStringLiteral("9a"), QStringLiteral("3")));
 }
 
 } // namespace

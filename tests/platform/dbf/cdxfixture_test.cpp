@@ -1,6 +1,7 @@
 // Golden sets: tables with their compound index and the order every tag
 // must give (deleted records left out), written by another implementation
-// of the format and by our own tests.
+// of the format (among them the school-records program's tables) and by
+// our own tests.
 #include "cdxtesthelpers.h"
 
 #include "platform/dbf/cdxfile.h"
@@ -25,9 +26,10 @@ TEST(CdxFixtures, EveryTagGivesTheRecordedOrderAndInfo)
             QFile jsonFile(dir.filePath(json));
             ASSERT_TRUE(jsonFile.open(QIODevice::ReadOnly));
             const QJsonObject expected = QJsonDocument::fromJson(jsonFile.readAll()).object();
+            // A table without records (and its empty tags) is a valid set too.
             const std::vector<bool> deleted = cdxtest::deletedFlags(temp.path() + QLatin1Char('/') + name + ".dbf");
-            ASSERT_FALSE(deleted.empty());
             const QMap<QString, char> fields = cdxtest::fieldTypes(temp.path() + QLatin1Char('/') + name + ".dbf");
+            ASSERT_FALSE(fields.isEmpty()) << "the table's header does not read";
 
             auto file = dbf::CdxFile::open(cdxPath, true);
             ASSERT_TRUE(file.ok()) << file.error().message.toStdString();

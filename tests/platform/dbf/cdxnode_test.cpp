@@ -73,60 +73,80 @@ TEST(CdxNode, FullLeafDoesNotEncode)
     EXPECT_FALSE(dbf::cdxEncodeNode(leaf, CdxKeyType::Character, page));
 }
 
-// Every page of the other implementation's files comes out of a decode and
-// an encode with the same bytes, so our writes look like theirs.
+// Every page of the other implementations' files comes out of a decode and
+// an encode with the same bytes, so our writes look like theirs. Leaves are
+// compared whole. Of an interior page the format defines the 12-byte head
+// and the entries (key, record number, child); the space after the last
+// entry is undefined: the other engine leaves stale bytes of earlier
+// entries there, our encoder writes zeros. So interior pages compare the
+// defined part, and the rest of ours must be zeros.
 TEST(CdxNode, PagesOfOtherWritersReencodeByteForByte)
 {
-    const QString extra = qEnvironmentVariable("QVPRUEF_EXTRA_CDX");
-    if (extra.isEmpty())
-        GTEST_SKIP() << "QVPRUEF_EXTRA_CDX not set";
-    const QDir dir(extra);
+    const QStringList folders = cdxtest::foreignFolders();
+    if (folders.isEmpty())
+        GTEST_SKIP() << "neither QVPRUEF_EXTRA_CDX nor QVPRUEF_EXTRA_IMPORT set";
     int pages = 0;
-    for (const QString &name : dir.entryList({QStringLiteral("*.cdx")}, QDir::Files)) {
-        SCOPED_TRACE(name.toStdString());
-        QTemporaryDir temp;
-        const QString base = name.left(name.size() - 4);
-        const QString path = cdxtest::copySet(extra, base, temp.path());
-        const QMap<QString, char> fields = cdxtest::fieldTypes(temp.path() + QLatin1Char('/') + base + ".dbf");
-        auto file = dbf::CdxFile::open(path, true);
-        ASSERT_TRUE(file.ok());
-        auto tags = (*file)->tags();
-        ASSERT_TRUE(tags.ok());
-        auto guard = (*file)->lock(false);
-        ASSERT_TRUE(guard.ok());
-        struct Tree {
-            std::uint32_t header;
-            int keyLength;
-            CdxKeyType type;
-        };
-        std::vector<Tree> trees{{0, 10, CdxKeyType::Character}};
-        for (const dbf::CdxTagInfo &tag : *tags)
-            trees.push_back({tag.headerOffset, tag.keyLength, cdxtest::keyTypeOf(tag.keyExpression, fields)});
-        for (const Tree &tree : trees) {
-            auto header = (*file)->readTagHeader(tree.header);
-            ASSERT_TRUE(header.ok());
-            std::vector<std::uint32_t> todo{header->root};
-            std::unordered_set<std::uint32_t> seen;
-            while (!todo.empty()) {
-                const std::uint32_t page = todo.back();
-                todo.pop_back();
-                ASSERT_TRUE(seen.insert(page).second);
-                unsigned char original[dbf::kCdxPageSize];
-                ASSERT_TRUE((*file)->readPage(page, original).ok());
-                CdxNode node;
-                ASSERT_TRUE(dbf::cdxDecodeNode(original, tree.keyLength, tree.type, node).isEmpty());
-                unsigned char again[dbf::kCdxPageSize];
-                ASSERT_TRUE(dbf::cdxEncodeNode(node, tree.type, again));
-                EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(again), dbf::kCdxPageSize).toHex(),
-                          QByteArray(reinterpret_cast<const char *>(original), dbf::kCdxPageSize).toHex())
-                    << "page " << page;
-                ++pages;
-                for (std::uint32_t child : node.children)
-                    todo.push_back(child);
+    int interiorWithStaleTail = 0;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({QStringLiteral("*.cdx")}, QDir::Files)) {
+            SCOPED_TRACE((folder + QLatin1Char('/') + name).toStdString());
+            QTemporaryDir temp;
+            const QString base = name.left(name.size() - 4);
+            const QString path = cdxtest::copySet(folder, base, temp.path());
+            const QMap<QString, char> fields = cdxtest::fieldTypes(temp.path() + QLatin1Char('/') + base + ".dbf");
+            auto file = dbf::CdxFile::open(path, true);
+            ASSERT_TRUE(file.ok());
+            auto tags = (*file)->tags();
+            ASSERT_TRUE(tags.ok());
+            auto guard = (*file)->lock(false);
+            ASSERT_TRUE(guard.ok());
+            struct Tree {
+                std::uint32_t header;
+                int keyLength;
+                CdxKeyType type;
+            };
+            std::vector<Tree> trees{{0, 10, CdxKeyType::Character}};
+            for (const dbf::CdxTagInfo &tag : *tags)
+                trees.push_back({tag.headerOffset, tag.keyLength, cdxtest::keyTypeOf(tag.keyExpression, fields)});
+            for (const Tree &tree : trees) {
+                auto header = (*file)->readTagHeader(tree.header);
+                ASSERT_TRUE(header.ok());
+                std::vector<std::uint32_t> todo{header->root};
+                std::unordered_set<std::uint32_t> seen;
+                while (!todo.empty()) {
+                    const std::uint32_t page = todo.back();
+                    todo.pop_back();
+                    ASSERT_TRUE(seen.insert(page).second);
+                    unsigned char original[dbf::kCdxPageSize];
+                    ASSERT_TRUE((*file)->readPage(page, original).ok());
+                    CdxNode node;
+                    ASSERT_TRUE(dbf::cdxDecodeNode(original, tree.keyLength, tree.type, node).isEmpty());
+                    unsigned char again[dbf::kCdxPageSize];
+                    ASSERT_TRUE(dbf::cdxEncodeNode(node, tree.type, again));
+                    const auto hex = [](const unsigned char *p, int from, int to) {
+                        return QByteArray(reinterpret_cast<const char *>(p) + from, to - from).toHex();
+                    };
+                    int defined = dbf::kCdxPageSize;
+                    if (!node.isLeaf()) {
+                        defined = 12 + node.size() * (tree.keyLength + 8);
+                        ASSERT_LE(defined, dbf::kCdxPageSize);
+                        EXPECT_EQ(hex(again, defined, dbf::kCdxPageSize),
+                                  QByteArray(dbf::kCdxPageSize - defined, '\0').toHex())
+                            << "page " << page;
+                        if (hex(original, defined, dbf::kCdxPageSize) != hex(again, defined, dbf::kCdxPageSize))
+                            ++interiorWithStaleTail;
+                    }
+                    EXPECT_EQ(hex(again, 0, defined), hex(original, 0, defined)) << "page " << page;
+                    ++pages;
+                    for (std::uint32_t child : node.children)
+                        todo.push_back(child);
+                }
             }
         }
     }
     EXPECT_GT(pages, 0);
+    RecordProperty("interiorPagesWithStaleTail", interiorWithStaleTail);
 }
 
 } // namespace

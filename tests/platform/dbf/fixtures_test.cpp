@@ -1,6 +1,7 @@
 // Golden fixtures: tables written by other implementations (and by hand)
 // with the values they must read as. Our own fixtures live in
-// tests/fixtures/dbf; QVPRUEF_EXTRA_DBF may name a folder of more.
+// tests/fixtures/dbf; QVPRUEF_EXTRA_DBF may name a folder of more, and
+// QVPRUEF_EXTRA_IMPORT the folder of the school-records program's tables.
 #include "dbftestsupport.h"
 
 #include "testenvironment.h"
@@ -21,6 +22,13 @@ QStringList fixtureFolders()
     const QString extra = qEnvironmentVariable("QVPRUEF_EXTRA_DBF");
     if (!extra.isEmpty())
         folders << extra;
+    // The school-records program's tables: one subfolder per place it keeps them.
+    const QString import = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
+    if (!import.isEmpty()) {
+        const QDir root(import);
+        for (const QString &sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            folders << root.filePath(sub);
+    }
     return folders;
 }
 

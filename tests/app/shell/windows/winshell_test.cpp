@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -92,10 +93,11 @@ TEST_F(WinShellTest, DispatchPrefersOwnMethodThenOwnerThenWindowClass)
 }
 
 // Commands whose installers live above the shell's library: the mark entry
-// grids and the data check.
+// grids, the data check, the candidate window and the master data.
 const QStringList kInstalledAboveTheShell = {"FACHJAHR", "FACHPRUEF", "KORREKTURNOTEN1", "KORREKTURNOTEN2",
                                              "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU",
-                                             "EINSTELLUNG", "BENUTZERZAHL", "NETZWERK"};
+                                             "HAUPTFENSTER", "EDITSTAMMDATEN", "EDITSTAMMDATENL", "DEMODATEI",
+                                             "FREIERZUGRIFF", "EINSTELLUNG", "BENUTZERZAHL"};
 
 TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
 {
@@ -155,15 +157,56 @@ TEST_F(WinShellTest, CloseQueryYesRunsTheExitStepsInOrder)
 TEST_F(WinShellTest, CloseQueryRefusesWhileAWindowIsOpen)
 {
     mShell.show();
-    QMdiSubWindow *child = mShell.mdiArea()->addSubWindow(new QWidget);
+    auto *form = new QWidget;
+    form->setWindowTitle(QStringLiteral("Kandidaten"));
+    QMdiSubWindow *child = mShell.mdiArea()->addSubWindow(form);
     child->show();
     EXPECT_FALSE(mShell.close());
     ASSERT_EQ(mUi.messages.size(), 1);
     EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Info"));
-    EXPECT_EQ(mUi.messages[0].text, QStringLiteral("Bitte zuerst das Fenster schließen."));
+    // The message names the window that is in the way.
+    EXPECT_EQ(mUi.messages[0].text, QStringLiteral("Bitte zuerst das Fenster schließen.\n\nGeöffnet: Kandidaten"));
     EXPECT_FALSE(mShell.toolBar()->isVisible());
     EXPECT_TRUE(child->isVisible());
     EXPECT_TRUE(mExit.steps.isEmpty());
+}
+
+// A grid window is a window of its own, owned by the shell: it is named too.
+TEST_F(WinShellTest, CloseQueryNamesAnOwnedWindow)
+{
+    mShell.show();
+    auto *grid = new QMainWindow(&mShell, Qt::Window);
+    grid->setAttribute(Qt::WA_DeleteOnClose);
+    grid->setWindowTitle(QStringLiteral("Deutsch (schriftlich)"));
+    grid->show();
+    EXPECT_FALSE(mShell.close());
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].text,
+              QStringLiteral("Bitte zuerst das Fenster schließen.\n\nGeöffnet: Deutsch (schriftlich)"));
+    grid->close();
+}
+
+// A click on the shell while a grid window holds the menu: the grid window
+// comes to the front and has the keyboard again; without a hold the shell
+// keeps it.
+TEST_F(WinShellTest, ShellClickBringsTheHoldingGridWindowBack)
+{
+    mShell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mShell));
+    auto *grid = new QMainWindow(&mShell, Qt::Window);
+    grid->setAttribute(Qt::WA_DeleteOnClose);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid));
+    mShell.holdMenu(QStringLiteral("grid"));
+    grid->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == grid; }));
+    mShell.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == grid; }));
+
+    mShell.releaseMenu(QStringLiteral("grid"));
+    mShell.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &mShell; }));
+    grid->close();
 }
 
 struct ThemeCase {
@@ -221,4 +264,28 @@ TEST_F(WinShellTest, PasswordChangeCommandStoresTheNewPassword)
     mShell.dispatch(QStringLiteral("NEUPASSWORT"));
     EXPECT_TRUE(store.CHECKPASSWORT(QStringLiteral("neu12")));
     EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Neues Passwort wurde eingetragen!"));
+}
+
+// Until the printed log exists, the user log command says so plainly and
+// neither asks to clear the log nor touches it.
+TEST_F(WinShellTest, UserLogCommandSaysThePrintedLogIsNotYetAvailableAndKeepsTheLog)
+{
+    QTemporaryDir folder;
+    UserLog log(folder.path());
+    ASSERT_TRUE(log.ZUTRITT(QStringLiteral("lehrer")));
+    QFile file(log.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    installSettingsCommands(mShell, [&folder] { return PasswordStore(folder.path()); }, [&log] { return &log; });
+    mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+    mUi.messages.clear();
+    mShell.dispatch(QStringLiteral("PROTOKOLL"));
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].kind, "information");
+    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Hinweis"));
+    EXPECT_EQ(mUi.messages[0].text,
+              QStringLiteral("Die Funktion \"Benutzerprotokoll\" ist in dieser Programmversion noch nicht verfügbar."));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }

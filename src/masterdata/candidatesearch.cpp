@@ -1,0 +1,59 @@
+#include "masterdata/candidatesearch.h"
+
+#include "app/globalstore.h"
+#include "domain/candidateorder.h"
+
+namespace masterdata {
+
+namespace {
+
+// Gives LFOCUS back the value it had, however the seek ends.
+class FocusGuard {
+public:
+    FocusGuard() : mBefore(GETGLOBAL(QStringLiteral("LFOCUS"))) { SETGLOBAL(QStringLiteral("LFOCUS"), false); }
+    ~FocusGuard() { SETGLOBAL(QStringLiteral("LFOCUS"), mBefore.isValid() ? mBefore : QVariant(true)); }
+    FocusGuard(const FocusGuard &) = delete;
+    FocusGuard &operator=(const FocusGuard &) = delete;
+
+private:
+    QVariant mBefore;
+};
+
+} // namespace
+
+SearchSeek seekCandidateByName(dbf::DBSERVER &server, const QString &text, const QString &datsort)
+{
+    SearchSeek result;
+    if (!server.USED() || !server.ORDERINFO(dbf::DBOI_NAME, QStringLiteral("NAME")).isValid()) {
+        result.statusText = QStringLiteral("Suche nicht möglich: dem Index der Prüflingsdatei fehlt die Ordnung NAME.");
+        return result;
+    }
+    FocusGuard focus;
+    server.SUSPENDNOTIFICATION();
+    const QString listOrder = domain::candidateOrderTag(datsort);
+    server.SETORDER(QStringLiteral("NAME"));
+    const quint32 remembered = server.RECNO();
+    result.found = server.SEEK(text, false);
+    if (!result.found) {
+        server.GOTO(remembered);
+        result.statusText = QString::fromUtf8(kSearchMiss);
+    } else {
+        result.statusText = QString::fromLatin1(kSearchHit);
+    }
+    // Ends the suspension; the views refresh once, on the hit or on the
+    // record they were showing.
+    server.RESETNOTIFICATION();
+    server.SETORDER(listOrder);
+    return result;
+}
+
+bool runCandidateSearch(dbf::DBSERVER &server, const std::function<bool()> &showDialog)
+{
+    const quint32 remembered = server.RECNO();
+    const bool found = showDialog();
+    if (!found)
+        server.GOTO(remembered);
+    return found;
+}
+
+} // namespace masterdata

@@ -1,0 +1,84 @@
+// The layout step: template + variables + records -> pages of positioned
+// items. No painter, no widgets: the renderer (report/windows) only draws
+// what this yields, and tests check positions, sizes and texts directly.
+//
+// All positions are millimetres from the top-left corner of the paper. Text
+// is measured through a TextMeasurer, so the layout is the same whatever
+// draws it; a text that does not fit its cell is cut (or wrapped where the
+// template asks) here, never left to run past the cell.
+#pragma once
+
+#include "platform/report/reportexpression.h"
+#include "platform/report/reporttemplate.h"
+
+#include <QDate>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace report {
+
+// Measures text in a font, in millimetres.
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    virtual double width(const FontSpec &font, const QString &text) const = 0;
+    // Height of one line of text.
+    virtual double lineHeight(const FontSpec &font) const = 0;
+};
+
+// A measurer for tests and for layouts without fonts: every character is
+// size * 0.2 mm wide (a 10-point text 2 mm per character) and a line is
+// size * 0.4 mm high.
+class FixedWidthMeasurer final : public TextMeasurer {
+public:
+    double width(const FontSpec &font, const QString &text) const override { return text.size() * font.size * 0.2; }
+    double lineHeight(const FontSpec &font) const override { return font.size * 0.4; }
+};
+
+struct Item {
+    enum class Kind { Text, Line, Box, Image };
+    Kind kind = Kind::Text;
+    QRectF rect;         // text, box, image; a line runs from rect.topLeft() to rect.bottomRight()
+    QString text;        // text: one line, already cut to the rect's width
+    FontSpec font;
+    Align align = Align::Left;
+    double lineWidth = 0.2;
+    QString imageFile;   // image: the resolved path of a file inside the report folder
+};
+
+struct Page {
+    QSizeF size;  // paper, landscape already swapped
+    QList<Item> items;
+};
+
+struct DisplayList {
+    QList<Page> pages;
+    bool landscape = false;
+};
+
+// Inputs of a layout besides the template.
+struct LayoutInput {
+    QHash<QString, QVariant> variables;  // upper-case names
+    const std::vector<Record> *records = nullptr;
+    QDate printDate = QDate::currentDate();
+    // Resolves an image file of the template to a path inside the report
+    // folder; empty when it does not exist or leaves the folder. Without it
+    // images are left out.
+    std::function<QString(const QString &)> imageResolver;
+};
+
+// Lays out the report. Never fails: a template that passed readTemplate
+// always yields at least one page.
+DisplayList layoutReport(const ReportTemplate &report, const LayoutInput &input, const TextMeasurer &measurer);
+
+// The longest start of text that fits width (whole characters).
+QString clipToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer);
+// Breaks text into lines of at most width, at blanks where possible; a word
+// longer than a line is broken inside. An empty text gives one empty line.
+QStringList wrapToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer);
+
+} // namespace report

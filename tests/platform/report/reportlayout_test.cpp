@@ -1,0 +1,284 @@
+// The layout step on a fixed-width measurer: every character of a 10-point
+// text is 2 mm wide and a line 4 mm high, so positions can be worked out by
+// hand.
+#include "platform/report/reportlayout.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+ReportTemplate parse(const QByteArray &json)
+{
+    const ReadResult r = readTemplate(json);
+    EXPECT_EQ(r.status, ReadResult::Status::Ok) << qPrintable(r.fault);
+    return r.report;
+}
+
+std::vector<Record> people(int n, const QString &klasse = QStringLiteral("9a"))
+{
+    std::vector<Record> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back(Record{{QStringLiteral("KLASSE"), klasse.leftJustified(14)},
+                             {QStringLiteral("ZUNAME_S"), QStringLiteral("Name%1").arg(i).leftJustified(30)},
+                             {QStringLiteral("DEUJ"), 2.5}});
+    return out;
+}
+
+QStringList texts(const Page &page)
+{
+    QStringList out;
+    for (const Item &i : page.items)
+        if (i.kind == Item::Kind::Text)
+            out << i.text;
+    return out;
+}
+
+const Item *findText(const Page &page, const QString &text)
+{
+    for (const Item &i : page.items)
+        if (i.kind == Item::Kind::Text && i.text == text)
+            return &i;
+    return nullptr;
+}
+
+// A4 portrait, margins 10 all round: content 190 x 277 mm. Header 20, footer
+// 10, headings 6, rows 5: (277 - 20 - 10 - 6) / 5 = 48.2 -> 48 rows a page.
+const QByteArray kList = R"({"format":"qvpruef-report","version":1,
+  "page":{"size":"A4","margins":[10,10,10,10]},
+  "variables":["PruefJahr"],
+  "pageHeader":{"height":20,"elements":[{"type":"text","x":0,"y":0,"h":6,"text":"Teilnehmerliste {$PruefJahr}"}]},
+  "pageFooter":{"height":10,"elements":[{"type":"text","x":0,"y":2,"h":5,"align":"right","text":"Seite {$Seite} von {$Seiten}"}]},
+  "detail":{"rowHeight":5,"headingHeight":6,"columns":[
+     {"caption":"Nr","width":10,"value":"{$Nr}"},
+     {"caption":"Zuname","width":40,"value":"{ZUNAME_S}"},
+     {"caption":"Deutsch","width":20,"align":"right","value":"{DEUJ:note}"}]}})";
+
+} // namespace
+
+TEST(ReportLayout, PaginationRepeatsHeaderAndHeadingsAndNumbersPages)
+{
+    const ReportTemplate t = parse(kList);
+    struct Case {
+        int records;
+        int pages;
+        int rowsOnLast;
+    } cases[] = {{0, 1, 0}, {1, 1, 1}, {48, 1, 48}, {49, 2, 1}, {96, 2, 48}, {97, 3, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.records);
+        const auto records = people(c.records);
+        LayoutInput in;
+        in.variables.insert(QStringLiteral("PRUEFJAHR"), QStringLiteral("2026"));
+        in.records = &records;
+        const DisplayList list = layoutReport(t, in, FixedWidthMeasurer());
+        ASSERT_EQ(list.pages.size(), c.pages);
+        for (int p = 0; p < list.pages.size(); ++p) {
+            const Page &page = list.pages[p];
+            EXPECT_EQ(page.size, QSizeF(210, 297));
+            const Item *title = findText(page, QStringLiteral("Teilnehmerliste 2026"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_DOUBLE_EQ(title->rect.top(), 10);
+            EXPECT_DOUBLE_EQ(title->rect.left(), 10);
+            const Item *heading = findText(page, QStringLiteral("Zuname"));
+            ASSERT_NE(heading, nullptr);
+            EXPECT_DOUBLE_EQ(heading->rect.top(), 30);
+            const Item *footer = findText(page, QStringLiteral("Seite %1 von %2").arg(p + 1).arg(c.pages));
+            ASSERT_NE(footer, nullptr);
+            EXPECT_EQ(footer->align, Align::Right);
+            EXPECT_DOUBLE_EQ(footer->rect.right(), 200);
+            EXPECT_DOUBLE_EQ(footer->rect.top(), 297 - 10 - 10 + 2);
+            // No row crosses into the footer.
+            for (const Item &i : page.items) {
+                if (i.kind == Item::Kind::Text && i.text.startsWith(QLatin1String("Name"))) {
+                    EXPECT_LE(i.rect.bottom(), 277 + 1e-9);
+                }
+            }
+        }
+        const QStringList last = texts(list.pages.last());
+        EXPECT_EQ(last.filter(QRegularExpression(QStringLiteral("^Name\\d+$"))).size(), c.rowsOnLast);
+    }
+}
+
+TEST(ReportLayout, RowsLandAtTheirPlaceAndValuesAreFormatted)
+{
+    const ReportTemplate t = parse(kList);
+    auto records = people(2);
+    records[1][QStringLiteral("DEUJ")] = 0.0;
+    LayoutInput in;
+    in.records = &records;
+    const DisplayList list = layoutReport(t, in, FixedWidthMeasurer());
+    const Page &page = list.pages.first();
+    const Item *second = findText(page, QStringLiteral("Name2"));
+    ASSERT_NE(second, nullptr);
+    // Row 2 starts at 10 + 20 + 6 + 5 = 41; the text is centred in the row:
+    // (5 - 4) / 2 = 0.5 below its top, 0.8 in from the cell's left.
+    EXPECT_DOUBLE_EQ(second->rect.top(), 41.5);
+    EXPECT_DOUBLE_EQ(second->rect.left(), 20.8);
+    EXPECT_NE(findText(page, QStringLiteral("2,5")), nullptr);
+    // The mark 0 prints blank; the title with an empty year keeps its text.
+    EXPECT_EQ(texts(page).count(QStringLiteral("2,5")), 1);
+    EXPECT_NE(findText(page, QStringLiteral("Teilnehmerliste ")), nullptr);
+    EXPECT_NE(findText(page, QStringLiteral("1")), nullptr);
+    EXPECT_NE(findText(page, QStringLiteral("2")), nullptr);
+}
+
+TEST(ReportLayout, LongTextIsClippedOrWrappedInsideItsCell)
+{
+    const ReportTemplate t = parse(R"({"format":"qvpruef-report","version":1,
+      "page":{"margins":[10,10,10,10]},
+      "detail":{"rowHeight":5,"headingHeight":0,"columns":[
+        {"caption":"A","width":21.6,"value":"{ZUNAME_S}"},
+        {"caption":"B","width":21.6,"value":"{VORNAME_S}","wrap":true}]}})");
+    std::vector<Record> records{{{QStringLiteral("ZUNAME_S"), QStringLiteral("Müßiggänger-Überschwang")},
+                                 {QStringLiteral("VORNAME_S"), QStringLiteral("Anna Maria Luise")}},
+                                {{QStringLiteral("ZUNAME_S"), QStringLiteral("{$Seite}")},
+                                 {QStringLiteral("VORNAME_S"), QStringLiteral("Bo")}}};
+    LayoutInput in;
+    in.records = &records;
+    const Page page = layoutReport(t, in, FixedWidthMeasurer()).pages.first();
+    // 20 mm inside the cell: ten characters of 2 mm.
+    const QStringList all = texts(page);
+    EXPECT_TRUE(all.contains(QStringLiteral("Müßiggänge")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Anna Maria")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Luise")));
+    // A placeholder-like value prints as stored.
+    EXPECT_TRUE(all.contains(QStringLiteral("{$Seite}")));
+    // The wrapped row is two lines high (2 * 4 + 1 = 9 mm): row 2 starts at 19.
+    const Item *bo = findText(page, QStringLiteral("Bo"));
+    ASSERT_NE(bo, nullptr);
+    EXPECT_DOUBLE_EQ(bo->rect.top(), 19.5);
+    for (const Item &i : page.items) {
+        if (i.kind == Item::Kind::Text) {
+            EXPECT_LE(FixedWidthMeasurer().width(i.font, i.text), i.rect.width() + 1e-9) << qPrintable(i.text);
+        }
+    }
+}
+
+TEST(ReportLayout, GroupsBreakPerClassWithAndWithoutPageBreak)
+{
+    for (const bool pageBreak : {false, true}) {
+        SCOPED_TRACE(pageBreak);
+        QByteArray json = R"({"format":"qvpruef-report","version":1,
+          "page":{"margins":[10,10,10,10]},
+          "group":{"field":"KLASSE","pageBreak":PB,
+             "header":{"height":8,"elements":[{"type":"text","h":6,"text":"Klasse {KLASSE}"}]},
+             "footer":{"height":6,"elements":[{"type":"text","h":5,"text":"Anzahl: {$Anzahl}"}]}},
+          "detail":{"rowHeight":5,"headingHeight":6,"columns":[{"caption":"Nr","width":10,"value":"{$Nr}"},
+             {"caption":"Zuname","width":40,"value":"{ZUNAME_S}"}]}})";
+        json.replace("PB", pageBreak ? "true" : "false");
+        const ReportTemplate t = parse(json);
+        auto records = people(3, QStringLiteral("9"));
+        for (const Record &r : people(2, QStringLiteral("9a")))
+            records.push_back(r);
+        LayoutInput in;
+        in.records = &records;
+        const DisplayList list = layoutReport(t, in, FixedWidthMeasurer());
+        ASSERT_EQ(list.pages.size(), pageBreak ? 2 : 1);
+        const Page &last = list.pages.last();
+        EXPECT_NE(findText(last, QStringLiteral("Klasse 9a")), nullptr);
+        EXPECT_NE(findText(last, QStringLiteral("Anzahl: 2")), nullptr);
+        EXPECT_NE(findText(list.pages.first(), QStringLiteral("Anzahl: 3")), nullptr);
+        // The running number starts again in each class.
+        const QStringList lastTexts = texts(last);
+        EXPECT_TRUE(lastTexts.contains(QStringLiteral("1")));
+        EXPECT_EQ(lastTexts.count(QStringLiteral("3")), pageBreak ? 0 : 1);
+        if (pageBreak) {
+            // The group header comes right under the page header and headings.
+            EXPECT_DOUBLE_EQ(findText(last, QStringLiteral("Klasse 9a"))->rect.top(), 16);
+        }
+    }
+}
+
+TEST(ReportLayout, SheetsGiveTheirPagesPerRecordAndLandscapeSwapsThePaper)
+{
+    const ReportTemplate t = parse(R"({"format":"qvpruef-report","version":1,
+      "page":{"orientation":"landscape","margins":[10,10,10,10]},
+      "pageFooter":{"height":8,"elements":[{"type":"text","h":5,"align":"right","text":"Seite {$Seite} von {$Seiten}"}]},
+      "sheet":[{"height":100,"elements":[{"type":"text","h":6,"text":"Protokoll {ZUNAME_S}"},
+                                          {"type":"box","x":0,"y":20,"w":50,"h":15,"width":0.5},
+                                          {"type":"line","x":0,"y":40,"x2":100,"y2":40}]},
+               {"height":50,"elements":[{"type":"text","h":6,"text":"Rückseite {ZUNAME_S}"}]}]})");
+    const auto records = people(3);
+    LayoutInput in;
+    in.records = &records;
+    const DisplayList list = layoutReport(t, in, FixedWidthMeasurer());
+    ASSERT_EQ(list.pages.size(), 6);
+    EXPECT_TRUE(list.landscape);
+    EXPECT_EQ(list.pages[0].size, QSizeF(297, 210));
+    EXPECT_NE(findText(list.pages[4], QStringLiteral("Protokoll Name3")), nullptr);
+    EXPECT_NE(findText(list.pages[5], QStringLiteral("Rückseite Name3")), nullptr);
+    const Item *footer = findText(list.pages[5], QStringLiteral("Seite 6 von 6"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_DOUBLE_EQ(footer->rect.right(), 287);
+    bool box = false, line = false;
+    for (const Item &i : list.pages[0].items) {
+        if (i.kind == Item::Kind::Box) {
+            box = true;
+            EXPECT_EQ(i.rect, QRectF(10, 30, 50, 15));
+            EXPECT_DOUBLE_EQ(i.lineWidth, 0.5);
+        }
+        if (i.kind == Item::Kind::Line) {
+            line = true;
+            EXPECT_EQ(i.rect.topLeft(), QPointF(10, 50));
+            EXPECT_EQ(i.rect.bottomRight(), QPointF(110, 50));
+        }
+    }
+    EXPECT_TRUE(box && line);
+    // No record: one page with the headers only.
+    const std::vector<Record> none;
+    in.records = &none;
+    EXPECT_EQ(layoutReport(t, in, FixedWidthMeasurer()).pages.size(), 1);
+}
+
+TEST(ReportLayout, MonospaceBlockAndConditions)
+{
+    const ReportTemplate t = parse(R"json({"format":"qvpruef-report","version":1,
+      "variables":["Zeile1","Zeile2","Klasse"],
+      "fonts":{"mono":{"family":"Liberation Mono","size":10}},
+      "sheet":[{"height":100,"elements":[
+         {"type":"mono","x":5,"y":10,"lines":["{$Zeile1}","{$Zeile2}"]},
+         {"type":"text","h":5,"text":"nur mit Klasse","if":"$Klasse <> ''"},
+         {"type":"text","y":50,"h":5,"text":"Technik","if":"PROFIL_ID = 9793 or (PDEU and not PMAT)"}]}]})json");
+    struct Case {
+        QString klasse;
+        double profil;
+        bool pdeu, pmat;
+        bool klasseShown, technikShown;
+    } cases[] = {{QString(), 0, false, false, false, false},
+                 {QStringLiteral("9a"), 9793, false, false, true, true},
+                 {QStringLiteral("  "), 0, true, false, false, true},
+                 {QStringLiteral("x"), 0, true, true, true, false}};
+    for (const Case &c : cases) {
+        std::vector<Record> records{{{QStringLiteral("PROFIL_ID"), c.profil},
+                                     {QStringLiteral("PDEU"), c.pdeu},
+                                     {QStringLiteral("PMAT"), c.pmat}}};
+        LayoutInput in;
+        in.records = &records;
+        in.variables.insert(QStringLiteral("ZEILE1"), QStringLiteral("9a    12   3,4"));
+        in.variables.insert(QStringLiteral("ZEILE2"), QStringLiteral("9b     8   2,1"));
+        in.variables.insert(QStringLiteral("KLASSE"), c.klasse);
+        const Page page = layoutReport(t, in, FixedWidthMeasurer()).pages.first();
+        const Item *l1 = findText(page, QStringLiteral("9a    12   3,4"));
+        const Item *l2 = findText(page, QStringLiteral("9b     8   2,1"));
+        ASSERT_TRUE(l1 && l2);
+        EXPECT_EQ(l1->font.family, QStringLiteral("Liberation Mono"));
+        EXPECT_DOUBLE_EQ(l1->rect.left(), t.marginLeft + 5);
+        EXPECT_DOUBLE_EQ(l2->rect.top() - l1->rect.top(), 4);
+        EXPECT_EQ(findText(page, QStringLiteral("nur mit Klasse")) != nullptr, c.klasseShown);
+        EXPECT_EQ(findText(page, QStringLiteral("Technik")) != nullptr, c.technikShown);
+    }
+}
+
+TEST(ReportLayout, WrapAndClipHelpers)
+{
+    const FixedWidthMeasurer m;
+    const FontSpec f;
+    EXPECT_EQ(clipToWidth(QStringLiteral("abcdef"), 7, f, m), QStringLiteral("abc"));
+    EXPECT_EQ(clipToWidth(QStringLiteral("abc"), 100, f, m), QStringLiteral("abc"));
+    EXPECT_EQ(wrapToWidth(QStringLiteral("aa bb cc"), 10, f, m), (QStringList{"aa bb", "cc"}));
+    EXPECT_EQ(wrapToWidth(QStringLiteral("abcdefghijkl"), 10, f, m), (QStringList{"abcde", "fghij", "kl"}));
+    EXPECT_EQ(wrapToWidth(QString(), 10, f, m), QStringList{QString()});
+    EXPECT_EQ(wrapToWidth(QStringLiteral("x"), 0.1, f, m), QStringList{"x"});
+}
