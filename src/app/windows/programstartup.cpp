@@ -214,6 +214,8 @@ public:
                     .arg(globalText(QStringLiteral("CINIPFAD"))));
             return std::nullopt;
         }
+        // The login, like every message, must not wait under the splash.
+        closeSplash();
         DLGPASSWORT dialog;
         dialog.setWindowTitle(globalText(QStringLiteral("QVPRGNAME")) + QStringLiteral(" starten"));
         dialog.setBENUTZER(loginName());
