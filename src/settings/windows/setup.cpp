@@ -18,11 +18,12 @@
 
 namespace {
 
-// Refused keystrokes of a field with a picture: the error tone and a hint.
+// Refused keystrokes of a field with a picture: the system's error tone, as
+// the program's picture fields give it, and a hint in the status bar.
 void refuseWithTone(QLineEdit *field, const QString &hint)
 {
     QObject::connect(field, &QLineEdit::inputRejected, field, [hint] {
-        UserInterface::current().errorTone();
+        UserInterface::current().systemErrorTone();
         UserInterface::current().statusMessage(hint);
     });
 }
