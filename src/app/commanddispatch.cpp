@@ -11,7 +11,7 @@ const QStringList &pendingCommands()
         // master data, mail, transfer (12, 14, 18)
         "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
         // shell commands of later work (5, 15)
-        "OPENREPORT", "NETZWERK",
+        "OPENREPORT",
         // the printed user log and its clearing question (11, 15)
         "PROTOKOLL",
         // maintenance and online services (17)

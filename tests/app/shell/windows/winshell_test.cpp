@@ -147,7 +147,7 @@ const CommandExpectation kShellCommands[] = {
     {"BACKUP", Outcome::Notice, nullptr, "Schreiben"},
     {"RESTORE", Outcome::Notice, nullptr, "Lesen"},
     {"NEUPASSWORT", Outcome::OwnTest, nullptr, nullptr},
-    {"NETZWERK", Outcome::Notice, nullptr, "Netzwerk"},
+    {"NETZWERK", Outcome::Above, nullptr, nullptr},
     {"KLASSEN_ID", Outcome::Question, "Abfrage", "Über diesen Menüpunkt können fehlerhafte Klassen-IDs"},
     {"HELPINDEX", Outcome::Page, nullptr, "help/index.html"},
     {"QVHANDBUCH", Outcome::Page, nullptr, "help/Handbuch.html"},
