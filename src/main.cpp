@@ -4,6 +4,7 @@
 #include "app/windows/programstartup.h"
 #include "domain/windows/markentrycommands.h"
 #include "maintenance/windows/qvapplication.h"
+#include "print/windows/printinstaller.h"
 
 #include <QApplication>
 
@@ -12,5 +13,6 @@ int main(int argc, char **argv)
     QvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qvpw_hs"));
     addShellInstaller(installMarkEntryCommands);
+    addShellInstaller(print::installPrintCommands);
     return runProgram(app);
 }
