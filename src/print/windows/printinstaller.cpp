@@ -1,10 +1,12 @@
 #include "print/windows/printinstaller.h"
 
+#include "app/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "domain/windows/markentryowner.h"
 #include "platform/report/windows/reportpreview.h"
 #include "print/printouts.h"
 #include "print/windows/widgetprintchoices.h"
+#include "settings/userlog.h"
 
 namespace print {
 
@@ -17,6 +19,12 @@ void installPrintCommands(ShellAccess &shell)
     choices = new WidgetPrintChoices([&shell] { return shell.shellWindow(); });
     PrintChoices::install(choices);
     setCorrectorListPrinter([](int subject) { PRINT_KORREKTUR(subject); });
+    // The user log: the printout, then the clearing question, asked also when
+    // the template could not be used.
+    shell.registerMethod(QStringLiteral("PROTOKOLL"), [] {
+        PROTOKOLL();
+        UserLog(globalText(QStringLiteral("CDATPFAD"))).askToClear();
+    });
 }
 
 } // namespace print
