@@ -530,6 +530,22 @@ ListSpec ranglisteFachSpec()
     return s;
 }
 
+// ---- the master-data list -----------------------------------------------
+
+ListSpec stammdatenSpec()
+{
+    ListSpec s = classList(QStringLiteral("Stammdaten.rpt"), QStringLiteral("Stammdaten.PRN"), QStringLiteral("Stammdatenliste"),
+                           QStringLiteral("Stammdatenliste drucken "), 1);
+    s.owner = ChoiceOwner::ShellOwner;
+    s.variables = [](const RunContext &c) { return Vars{{QStringLiteral("Klasse"), c.chosenClass}}; };
+    return s;
+}
+
+RunResult STAMMDATEN()
+{
+    return runStandardReport(stammdatenSpec());
+}
+
 // ---- the user log ------------------------------------------------------
 
 RunResult PROTOKOLL()

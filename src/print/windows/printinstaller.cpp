@@ -19,6 +19,10 @@ void installPrintCommands(ShellAccess &shell)
     choices = new WidgetPrintChoices([&shell] { return shell.shellWindow(); });
     PrintChoices::install(choices);
     setCorrectorListPrinter([](int subject) { PRINT_KORREKTUR(subject); });
+    // The master-data list; the master-data windows' print buttons send
+    // DRUCKSTAMMDATEN.
+    shell.registerMethod(QStringLiteral("STAMMDATEN"), [] { STAMMDATEN(); });
+    shell.registerMethod(QStringLiteral("DRUCKSTAMMDATEN"), [] { STAMMDATEN(); });
     // The user log: the printout, then the clearing question, asked also when
     // the template could not be used.
     shell.registerMethod(QStringLiteral("PROTOKOLL"), [] {

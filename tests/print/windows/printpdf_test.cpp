@@ -113,3 +113,33 @@ TEST_F(PrintPdfTest, EveryPrintoutRendersWhatBelongsOnIt)
         QFile::remove(mLastPdf);
     }
 }
+
+TEST_F(PrintPdfTest, MasterDataListOfAClassWithAnApostrophe)
+{
+    {
+        dbf::DBSERVER server(candidatesFile());
+        ASSERT_TRUE(server.GOTO(4));
+        server.FIELDPUT("VORNAMEN_S", QStringLiteral("Jörg Friedrich Maximilian Theodor Bartholomäus"));
+        server.FIELDPUT("GEBURTSORT", QStringLiteral("Schwäbisch Gmünd"));
+        server.FIELDPUT("GEB_DATUM", QDate(2010, 5, 17));
+        server.FIELDPUT("KL_LEHRER", QStringLiteral("Frau Weiß"));
+        server.FIELDPUT("SPRACHE1", QStringLiteral("Englisch"));
+        server.CLOSE();
+    }
+    mChoices.classAnswer = QStringLiteral("9'b");
+    const RunResult r = STAMMDATEN();
+    ASSERT_EQ(r.outcome, RunResult::Outcome::Printed);
+    EXPECT_EQ(r.request.windowTitle, QStringLiteral("Stammdatenliste drucken "));
+    EXPECT_EQ(r.request.printFile, QStringLiteral("Stammdaten.PRN"));
+    EXPECT_EQ(r.request.caption, QStringLiteral("Stammdatenliste"));
+    EXPECT_EQ(mChoices.owners.last(), ChoiceOwner::ShellOwner);
+    const auto text = pdftools::text(mLastPdf);
+    if (!text)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    for (const char *p : {"Stammdatenliste", "Klasse: 9'b", "Müßiggänger", "Bartholomäus", "Schwäbisch", "17.05.2010",
+                          "Frau Weiß", "Englisch", "14"})
+        EXPECT_TRUE(text->contains(QString::fromUtf8(p))) << p << "\n" << qPrintable(*text);
+    for (const char *a : {"Zander", "Özdemir", "Ozan", "Abel", "{$Schulname1}"})
+        EXPECT_FALSE(text->contains(QString::fromUtf8(a))) << a;
+    pdftools::pageImages(mLastPdf, QStringLiteral(SCREENSHOT_DIR "/print-Stammdaten"), 60);
+}
