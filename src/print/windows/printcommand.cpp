@@ -1,5 +1,6 @@
 #include "print/windows/printcommand.h"
 
+#include "app/globalstore.h"
 #include "data/classlist.h"
 #include "domain/candidatefile.h"
 #include "domain/inifilevalues.h"
@@ -76,8 +77,12 @@ PrintCommandOutcome PSHDRUCKEN(QWidget *owner, dbf::DBSERVER &server, int page)
         server.SUSPENDNOTIFICATION();
         outcome.recalculated = recalculateEveryCandidate(server.fileName());
         // The window's record buffer reloads what the recalculation wrote.
-        if (recno > 0 && !server.ISEOF())
+        if (recno > 0 && !server.ISEOF()) {
+            // A programmatic move: the mark fields must not check and report.
+            const QVariant focus = SETGLOBAL(QStringLiteral("LFOCUS"), false);
             server.GOTO(recno);
+            SETGLOBAL(QStringLiteral("LFOCUS"), focus.isValid() ? focus : QVariant(true));
+        }
         server.RESETNOTIFICATION();
     }
     if (entry->rankWarning)

@@ -2,9 +2,11 @@
 
 #include "app/globalstore.h"
 #include "app/windows/shellaccess.h"
+#include "candidate/windows/dtafenster.h"
 #include "domain/windows/markentryowner.h"
 #include "platform/report/windows/reportpreview.h"
 #include "print/printouts.h"
+#include "print/windows/printcommand.h"
 #include "print/windows/widgetprintchoices.h"
 #include "settings/userlog.h"
 
@@ -16,9 +18,13 @@ void installPrintCommands(ShellAccess &shell)
     report::ReportOutput::install(&output);
     static WidgetPrintChoices *choices = nullptr;
     delete choices;
-    choices = new WidgetPrintChoices([&shell] { return shell.shellWindow(); });
+    choices = new WidgetPrintChoices([host = &shell] { return host->shellWindow(); });
     PrintChoices::install(choices);
     setCorrectorListPrinter([](int subject) { PRINT_KORREKTUR(subject); });
+    ShellAccess *host = &shell;
+    DTAFENSTER::setPrintCommand([host](DTAFENSTER &window, int page) {
+        PSHDRUCKEN(host->shellWindow() ? host->shellWindow() : &window, window.server(), page);
+    });
     // The master-data list; the master-data windows' print buttons send
     // DRUCKSTAMMDATEN.
     shell.registerMethod(QStringLiteral("STAMMDATEN"), [] { STAMMDATEN(); });

@@ -3,6 +3,8 @@
 #include "print/windows/printinstaller.h"
 
 #include "app/windows/shellaccess.h"
+#include "candidate/windows/dtafenster.h"
+#include "domain/windows/markentryowner.h"
 #include "settings/userlog.h"
 
 #include "../printfolder.h"
@@ -101,4 +103,7 @@ TEST_F(UserLogPrintTest, PrintsEveryEntryThenAsksToClear)
     EXPECT_EQ(mUi.messages[1].kind, QStringLiteral("question"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_NE(file.readAll(), before);  // created anew
+    // The hooks the installer set point at this test's shell.
+    DTAFENSTER::setPrintCommand({});
+    setCorrectorListPrinter({});
 }
