@@ -6,6 +6,7 @@
 #include "domain/windows/markentrycommands.h"
 #include "maintenance/windows/qvapplication.h"
 #include "masterdata/windows/masterdatacommands.h"
+#include "print/windows/printinstaller.h"
 #include "settings/windows/setupcommands.h"
 
 #include <QApplication>
@@ -18,5 +19,6 @@ int main(int argc, char **argv)
     addShellInstaller(installCandidateCommands);
     addShellInstaller(installMasterDataCommands);
     addShellInstaller(installSetupCommands);
+    addShellInstaller(print::installPrintCommands);
     return runProgram(app);
 }
