@@ -3,6 +3,7 @@
 // and the program from start-up to exit.
 #include "app/windows/programstartup.h"
 #include "domain/windows/markentrycommands.h"
+#include "examplan/windows/examplancommands.h"
 #include "maintenance/windows/qvapplication.h"
 
 #include <QApplication>
@@ -12,5 +13,6 @@ int main(int argc, char **argv)
     QvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qvpw_hs"));
     addShellInstaller(installMarkEntryCommands);
+    addShellInstaller(installExamPlanCommands);
     return runProgram(app);
 }

@@ -7,7 +7,7 @@ const QStringList &pendingCommands()
 {
     static const QStringList names = {
         // candidate window, plan (subsystems 7, 13)
-        "HAUPTFENSTER", "PRUEFPLAN",
+        "HAUPTFENSTER",
         // master data, mail, transfer (12, 14, 18)
         "EDITSTAMMDATEN", "EDITSTAMMDATENL", "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
         // shell commands of later work (5, 15)
