@@ -53,7 +53,12 @@ DTAPRUEFKOMMISSION::DTAPRUEFKOMMISSION(QWidget *owner, ShellAccess *shell)
     for (int c = kFirstDayColumn; c < grid->columnCount(); ++c)
         grid->setColumnWidth(c, 100);
     grid->installEventFilter(this);
-    connect(grid, &QTableWidget::currentCellChanged, this, [this] { showCommission(); });
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
+        if (row != previousRow) {
+            saveName(previousRow);
+            showCommission();
+        }
+    });
     connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { startEdit(row, column); });
 
     QTableWidget *members = mUi->BBROWSERLEHRER;
@@ -70,7 +75,7 @@ DTAPRUEFKOMMISSION::DTAPRUEFKOMMISSION(QWidget *owner, ShellAccess *shell)
     connect(mUi->PSHPRINT, &QPushButton::clicked, this, &DTAPRUEFKOMMISSION::PSHPRINT);
     connect(mUi->PSHHILFE, &QPushButton::clicked, this, &DTAPRUEFKOMMISSION::PSHHILFE);
     connect(mUi->PSHCLOSE, &QPushButton::clicked, this, &DTAPRUEFKOMMISSION::PSHCLOSE);
-    connect(mUi->BEZEICH, &QLineEdit::editingFinished, this, &DTAPRUEFKOMMISSION::saveName);
+    connect(mUi->BEZEICH, &QLineEdit::editingFinished, this, [this] { saveName(); });
     connect(mUi->RBDEUTSCH, &QRadioButton::clicked, this, [this] { subjectClicked(examplan::kGerman); });
     connect(mUi->RBMATHE, &QRadioButton::clicked, this, [this] { subjectClicked(examplan::kMaths); });
     reload(0);
@@ -183,6 +188,7 @@ bool DTAPRUEFKOMMISSION::startEdit(int row, int column)
     if (row < 0 || row >= mCommissions.size() || column < kFirstDayColumn
         || column >= kFirstDayColumn + mDays.size())
         return false;
+    saveName(row);
     examplan::Commission &c = mCommissions[row];
     bool refused = false;
     const QString days = examplan::toggleDay(c.days, mDays[column - kFirstDayColumn], &refused);
@@ -212,10 +218,11 @@ bool DTAPRUEFKOMMISSION::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void DTAPRUEFKOMMISSION::saveName()
+void DTAPRUEFKOMMISSION::saveName(int row)
 {
-    const int row = mUi->BBROWSERKOMMISSION->currentRow();
-    if (row < 0 || row >= mCommissions.size())
+    if (row == -2)
+        row = mUi->BBROWSERKOMMISSION->currentRow();
+    if (mFilling || row < 0 || row >= mCommissions.size())
         return;
     const QString name = mUi->BEZEICH->text().trimmed();
     if (name == mCommissions[row].name)
@@ -227,6 +234,7 @@ void DTAPRUEFKOMMISSION::saveName()
 
 void DTAPRUEFKOMMISSION::subjectClicked(int subject)
 {
+    saveName();
     const int row = mUi->BBROWSERKOMMISSION->currentRow();
     if (row < 0 || row >= mCommissions.size()) {
         showCommission();
@@ -252,6 +260,7 @@ void DTAPRUEFKOMMISSION::PSHKOMMNEU()
 
 void DTAPRUEFKOMMISSION::PSHKOMMENTFERNEN()
 {
+    saveName();
     const int row = mUi->BBROWSERKOMMISSION->currentRow();
     if (examplan::deleteCommission(currentCommission()))
         reload(mCommissions.value(row + 1, mCommissions.value(row - 1)).number);

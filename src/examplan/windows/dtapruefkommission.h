@@ -55,7 +55,8 @@ private:
     void showCommission();
     void loadMembers();
     void subjectClicked(int subject);
-    void saveName();
+    // Stores the name field into the commission of row (-2: the current one).
+    void saveName(int row = -2);
     bool writeCommission(const examplan::Commission &commission);
 
     std::unique_ptr<Ui::DTAPRUEFKOMMISSION_VO> mUi;
