@@ -51,7 +51,7 @@ ExportTable planExport(const PlanTable &table, const QList<PlanRow> &rows)
         for (int c = 0; c < table.commissions.size(); ++c) {
             const QString &key = table.keys[r][c];
             const QString value = isBreakKey(key) ? QStringLiteral("Pause")
-                                                  : cellNames(key, rows).join(QStringLiteral("\r\n"));
+                                                  : cellNames(key, rows).join(u'\n');
             widths[c] = qMax(widths[c], int(value.size()));
             record << value;
         }

@@ -31,7 +31,8 @@ struct ExportTable {
 QString exportFieldName(const QString &caption, const QStringList &used);
 
 // The export of the plan grid: the time, then per commission the cell's
-// names on separate lines (CR LF) or "Pause".
+// names on separate lines or "Pause". The lines are broken by a line feed
+// alone, which the workbook keeps as a line break of the cell.
 ExportTable planExport(const PlanTable &table, const QList<PlanRow> &rows);
 // The export of the days grid: the seven fields with their types.
 ExportTable daysExport(const QList<ExamDay> &days);
