@@ -2,9 +2,12 @@
 // to the central error handler, the commands of the windows above the shell,
 // and the program from start-up to exit.
 #include "app/windows/programstartup.h"
+#include "candidate/windows/candidatecommands.h"
 #include "domain/windows/markentrycommands.h"
 #include "examplan/windows/examplancommands.h"
 #include "maintenance/windows/qvapplication.h"
+#include "masterdata/windows/masterdatacommands.h"
+#include "settings/windows/setupcommands.h"
 
 #include <QApplication>
 
@@ -13,6 +16,9 @@ int main(int argc, char **argv)
     QvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qvpw_hs"));
     addShellInstaller(installMarkEntryCommands);
+    addShellInstaller(installCandidateCommands);
+    addShellInstaller(installMasterDataCommands);
+    addShellInstaller(installSetupCommands);
     addShellInstaller(installExamPlanCommands);
     return runProgram(app);
 }

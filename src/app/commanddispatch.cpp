@@ -6,12 +6,10 @@
 const QStringList &pendingCommands()
 {
     static const QStringList names = {
-        // candidate window, plan (subsystems 7, 13)
-        "HAUPTFENSTER",
         // master data, mail, transfer (12, 14, 18)
-        "EDITSTAMMDATEN", "EDITSTAMMDATENL", "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
+        "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
         // shell commands of later work (5, 15)
-        "DEMODATEI", "FREIERZUGRIFF", "EINSTELLUNG", "OPENREPORT", "BENUTZERZAHL", "NETZWERK",
+        "OPENREPORT", "NETZWERK",
         // the printed user log and its clearing question (11, 15)
         "PROTOKOLL",
         // maintenance and online services (17)

@@ -16,9 +16,9 @@
 #include <QKeyEvent>
 
 DTAPRUEFUNGSCHNELLEINGABE::DTAPRUEFUNGSCHNELLEINGABE(MarkEntryOwner *owner, std::unique_ptr<dbf::DBSERVER> server)
-    : DataGridWindow(owner, new QWidget), mServer(std::move(server)),
-      mUi(std::make_unique<Ui::DTAPRUEFUNGSCHNELLEINGABE_VO>())
+    : DataGridWindow(owner, new QWidget), mUi(std::make_unique<Ui::DTAPRUEFUNGSCHNELLEINGABE_VO>())
 {
+    mServer = std::move(server);
     mUi->setupUi(centralWidget());
     setWindowTitle(centralWidget()->windowTitle());
     connect(mUi->PSHCLOSE, &QPushButton::clicked, this, &DTAPRUEFUNGSCHNELLEINGABE::PSHCLOSE);

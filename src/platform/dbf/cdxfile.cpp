@@ -1269,7 +1269,10 @@ CdxResult<std::vector<CdxEntry>> CdxTag::entries()
     });
 }
 
-CdxStatus CdxTag::insert(QByteArrayView key, std::uint32_t recno)
+// Runs body under the write lock for a key of the tag's length, with the
+// tag found again when the file changed.
+template <typename F>
+CdxStatus CdxTag::underWriteLock(QByteArrayView key, F &&body)
 {
     if (key.size() != mInfo.keyLength)
         return mFile->invalid(QStringLiteral("Schlüssel der Länge %1 für Tag %2 mit Schlüssellänge %3")
@@ -1281,22 +1284,17 @@ CdxStatus CdxTag::insert(QByteArrayView key, std::uint32_t recno)
         return guard.error();
     if (auto st = refresh(); !st)
         return st;
-    return mFile->insertEntry(mFile->treeOf(*this), key, recno);
+    return body(mFile->treeOf(*this));
+}
+
+CdxStatus CdxTag::insert(QByteArrayView key, std::uint32_t recno)
+{
+    return underWriteLock(key, [&](const CdxFile::TreeContext &tree) { return mFile->insertEntry(tree, key, recno); });
 }
 
 CdxStatus CdxTag::remove(QByteArrayView key, std::uint32_t recno)
 {
-    if (key.size() != mInfo.keyLength)
-        return mFile->invalid(QStringLiteral("Schlüssel der Länge %1 für Tag %2 mit Schlüssellänge %3")
-                                  .arg(key.size())
-                                  .arg(mInfo.name)
-                                  .arg(mInfo.keyLength));
-    auto guard = mFile->lock(true);
-    if (!guard)
-        return guard.error();
-    if (auto st = refresh(); !st)
-        return st;
-    return mFile->removeEntry(mFile->treeOf(*this), key, recno);
+    return underWriteLock(key, [&](const CdxFile::TreeContext &tree) { return mFile->removeEntry(tree, key, recno); });
 }
 
 } // namespace dbf

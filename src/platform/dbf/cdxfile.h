@@ -124,6 +124,8 @@ private:
     CdxStatus refresh();
     template <typename R, typename F>
     R underReadLock(F &&body);
+    template <typename F>
+    CdxStatus underWriteLock(QByteArrayView key, F &&body);
 
     CdxFile *mFile = nullptr;
     CdxTagInfo mInfo;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <unistd.h>
@@ -39,7 +40,9 @@ QByteArray keyFromValue(CdxKeyType type, int length, const QVariant &value)
 }
 
 // The server's order over one tag; it finds the tag by name at every move,
-// so a tag rebuilt meanwhile is followed.
+// so a tag rebuilt meanwhile is followed. It remembers the entry it stands
+// on and moves from there, never from a key computed anew from the record:
+// entries then come in strictly ascending order, whatever the records hold.
 class CdxOrder : public Order {
 public:
     CdxOrder(std::weak_ptr<CdxIndexSet> set, QString name) : mSet(std::move(set)), mName(std::move(name)) {}
@@ -49,10 +52,26 @@ public:
     quint32 next(quint32 recno, QByteArrayView record) override { return move(recno, record, true); }
     quint32 previous(quint32 recno, QByteArrayView record) override { return move(recno, record, false); }
 
+    bool holds(quint32 recno, QByteArrayView record) override
+    {
+        if (!mAt || mAt->recno != recno)
+            return true;
+        auto set = mSet.lock();
+        CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
+        if (!tag || !tag->handle)
+            return true;
+        const std::optional<QByteArray> key = set->keyOf(*tag, record, recno);
+        return key && *key == mAt->key && set->belongs(*tag, record, recno);
+    }
+
+    void standOn(QByteArrayView key, quint32 recno) override { mAt = CdxEntry{key.toByteArray(), recno}; }
+    void forget() override { mAt.reset(); }
+
 private:
     template <typename F>
     quint32 step(F f)
     {
+        mAt.reset();
         auto set = mSet.lock();
         CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
         if (!tag || !tag->handle)
@@ -62,24 +81,33 @@ private:
             reportError(set->toError(result.error(), QStringLiteral("SKIP")));
             return 0;
         }
-        return *result ? (*result)->recno : 0;
+        if (!*result)
+            return 0;
+        mAt = std::move(**result);
+        return mAt->recno;
     }
 
     quint32 move(quint32 recno, QByteArrayView record, bool forward)
     {
-        auto set = mSet.lock();
-        CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
-        if (!tag || !tag->handle)
-            return 0;
-        const std::optional<QByteArray> key = set->keyOf(*tag, record, recno);
-        if (!key)
-            return 0;
-        const CdxEntry from{*key, recno};
-        return step([&](CdxTag &t) { return forward ? t.next(from) : t.previous(from); });
+        std::optional<CdxEntry> from;
+        if (mAt && mAt->recno == recno) {
+            from = std::move(mAt);
+        } else {
+            auto set = mSet.lock();
+            CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
+            if (!tag || !tag->handle)
+                return 0;
+            const std::optional<QByteArray> key = set->keyOf(*tag, record, recno);
+            if (!key)
+                return 0;
+            from = CdxEntry{*key, recno};
+        }
+        return step([&](CdxTag &t) { return forward ? t.next(*from) : t.previous(*from); });
     }
 
     std::weak_ptr<CdxIndexSet> mSet;
     QString mName;
+    std::optional<CdxEntry> mAt; // the entry the order stands on
 };
 
 } // namespace
@@ -466,6 +494,113 @@ Status CdxIndexSet::check()
         });
         if (!st)
             return toError(st.error(), QStringLiteral("INDEXCHECK"));
+    }
+    return std::nullopt;
+}
+
+Status CdxIndexSet::compareWithTable(const CdxFile *indexFile)
+{
+    followReplacedFiles();
+    TableFile *table = mServer.tableFile();
+    if (!table)
+        return makeError(ErrorKind::NotOpen, QStringLiteral("INDEXCHECK"), QString(),
+                         QStringLiteral("Die Tabelle ist nicht geöffnet."));
+    for (File &file : mFiles) {
+        if (indexFile && file.file.get() != indexFile)
+            continue;
+        auto disagree = [&](const QString &tag, const QString &detail) {
+            return makeError(ErrorKind::Corrupt, QStringLiteral("INDEXCHECK"), file.path,
+                             QStringLiteral("Der Index %1 stimmt nicht mit der Tabelle überein: Tag %2: %3.")
+                                 .arg(QDir::toNativeSeparators(file.path), tag, detail),
+                             0, SubCodeCorrupt, GenCodeCorruption);
+        };
+        auto lock = file.file->lock(false);
+        if (!lock)
+            return toError(lock.error(), QStringLiteral("INDEXCHECK"));
+        Result<quint32> counted = table->refreshCount();
+        if (!counted)
+            return counted.error();
+        const quint32 count = *counted;
+
+        // What every tag holds, and for each record the place of its entry.
+        struct Held {
+            Tag *tag;
+            std::vector<CdxEntry> entries;
+            std::vector<qint32> place; // per record: index into entries, -1 none
+            QHash<QByteArray, quint32> lowest; // unique tags: lowest record of each key
+        };
+        std::vector<Held> held;
+        for (const auto &tag : mTags) {
+            if (tag->file != file.file.get())
+                continue;
+            if (!tag->handle)
+                return disagree(tag->info.name, tag->problem);
+            auto entries = tag->handle->entries();
+            if (!entries)
+                return toError(entries.error(), QStringLiteral("INDEXCHECK"));
+            Held h{tag.get(), std::move(*entries), std::vector<qint32>(count, -1), {}};
+            if (tag->info.descending)
+                std::reverse(h.entries.begin(), h.entries.end());
+            for (size_t i = 0; i < h.entries.size(); ++i) {
+                const CdxEntry &e = h.entries[i];
+                if (i > 0) {
+                    const CdxEntry &p = h.entries[i - 1];
+                    const int c = cdxCompareKeys(tag->type, p.key, e.key);
+                    if (c > 0 || (c == 0 && p.recno >= e.recno))
+                        return disagree(tag->info.name, QStringLiteral("die Einträge sind nicht in Reihenfolge"));
+                }
+                if (e.recno < 1 || e.recno > count)
+                    return disagree(tag->info.name,
+                                    QStringLiteral("ein Eintrag nennt den Satz %1, den die Tabelle nicht hat").arg(e.recno));
+                qint32 &place = h.place[e.recno - 1];
+                if (place >= 0)
+                    return disagree(tag->info.name, QStringLiteral("der Satz %1 steht zweimal im Index").arg(e.recno));
+                place = qint32(i);
+            }
+            held.push_back(std::move(h));
+        }
+        if (held.empty())
+            continue;
+
+        constexpr quint32 kChunk = 256;
+        const int length = table->recordLength();
+        QByteArray chunk(qsizetype(length) * kChunk, Qt::Uninitialized);
+        for (quint32 first = 1; first <= count; first += kChunk) {
+            const quint32 n = std::min(kChunk, count - first + 1);
+            if (Status s = table->readRecords(first, n, chunk.data()))
+                return s;
+            for (quint32 i = 0; i < n; ++i) {
+                const quint32 recno = first + i;
+                const QByteArrayView record(chunk.constData() + qsizetype(i) * length, length);
+                for (Held &h : held) {
+                    const qint32 place = h.place[recno - 1];
+                    if (!belongs(*h.tag, record, recno)) {
+                        if (place >= 0)
+                            return disagree(h.tag->info.name,
+                                            QStringLiteral("der Satz %1 steht im Index, erfüllt aber die Bedingung nicht")
+                                                .arg(recno));
+                        continue;
+                    }
+                    const QByteArray key = *keyOf(*h.tag, record, recno);
+                    if (h.tag->info.unique) {
+                        const auto it = h.lowest.constFind(key);
+                        if (it != h.lowest.cend()) {
+                            if (place >= 0)
+                                return disagree(h.tag->info.name,
+                                                QStringLiteral("für den Schlüssel des Satzes %1 steht nicht der erste Satz im Index")
+                                                    .arg(recno));
+                            continue;
+                        }
+                        h.lowest.insert(key, recno);
+                    }
+                    if (place < 0)
+                        return disagree(h.tag->info.name, QStringLiteral("der Satz %1 fehlt im Index").arg(recno));
+                    if (h.entries[size_t(place)].key != key)
+                        return disagree(h.tag->info.name,
+                                        QStringLiteral("der Schlüssel des Satzes %1 ist nicht der seiner Werte").arg(recno));
+                }
+            }
+        }
     }
     return std::nullopt;
 }

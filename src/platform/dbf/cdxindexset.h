@@ -93,6 +93,17 @@ public:
     // Structure check of every open index file.
     Status check();
 
+    // Compares every tag of the open index files (or of indexFile only)
+    // with the keys computed from the table: every record that meets a
+    // tag's condition has exactly one entry, under the key of its current
+    // values (in a unique tag only the lowest record of each key has one),
+    // no entry names another record or one the table lacks, and the entries
+    // ascend in the tag's order. The table is read under the index files'
+    // read locks, so writers of this engine are never caught half-way.
+    // Corrupt naming the index file and the first disagreement found; a tag
+    // whose expressions do not compile disagrees too.
+    Status compareWithTable(const CdxFile *indexFile = nullptr);
+
     Status recordAppended(quint32 recno, QByteArrayView record) override;
     Status recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) override;
     Status tableRebuilt() override;

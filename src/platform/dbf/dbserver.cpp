@@ -250,6 +250,8 @@ bool DBSERVER::writeBack()
             fail(*s);
     }
     mRecord = updated;
+    if (mOrder)
+        mOrder->forget(); // the record's key may have moved it within the order
     std::fill(mChanged.begin(), mChanged.end(), 0);
     std::fill(mPendingMemo.begin(), mPendingMemo.end(), std::nullopt);
     mDeleteChanged = false;
@@ -316,18 +318,30 @@ quint32 DBSERVER::previousCandidate(quint32 recno)
     return recno > 1 ? recno - 1 : 0;
 }
 
+bool DBSERVER::isCandidate(quint32 recno)
+{
+    return isVisible() && (!mOrder || mOrder->holds(recno, QByteArrayView(mRecord)));
+}
+
 bool DBSERVER::seekVisibleForward(quint32 start)
 {
+    // Every step of an order goes on from the entry it stands on, so even
+    // over an index that lists records under stale keys the walk ends.
     quint32 recno = start;
     while (recno != 0) {
         if (recno > mFile->knownCount()) {
             Result<quint32> count = mFile->refreshCount();
-            if (!count || recno > count.value())
-                break;
+            if (!count || recno > count.value()) {
+                if (!count || !mOrder)
+                    break;
+                // An entry for a record the table does not hold.
+                recno = nextCandidate(recno);
+                continue;
+            }
         }
         if (!load(recno))
             return false;
-        if (isVisible())
+        if (isCandidate(recno))
             return true;
         recno = nextCandidate(recno);
     }
@@ -349,20 +363,27 @@ bool DBSERVER::seekVisibleBackward(quint32 start)
         }
         if (!load(recno))
             return false;
-        if (isVisible())
+        if (isCandidate(recno))
             return true;
         recno = previousCandidate(recno);
     }
     return false;
 }
 
-bool DBSERVER::GOTOP()
+bool DBSERVER::beginMove(const QString &operation)
 {
     mLastError.reset();
-    if (!ensureOpen(QStringLiteral("GOTOP")) || !writeBack())
+    if (!ensureOpen(operation) || !writeBack())
         return false;
     if (Result<quint32> c = mFile->refreshCount(); !c)
         return fail(c.error());
+    return true;
+}
+
+bool DBSERVER::GOTOP()
+{
+    if (!beginMove(QStringLiteral("GOTOP")))
+        return false;
     const bool ok = seekVisibleForward(firstCandidate());
     mBof = mEof;
     announce(Notification::RecordMoved);
@@ -371,11 +392,8 @@ bool DBSERVER::GOTOP()
 
 bool DBSERVER::GOBOTTOM()
 {
-    mLastError.reset();
-    if (!ensureOpen(QStringLiteral("GOBOTTOM")) || !writeBack())
+    if (!beginMove(QStringLiteral("GOBOTTOM")))
         return false;
-    if (Result<quint32> c = mFile->refreshCount(); !c)
-        return fail(c.error());
     if (!seekVisibleBackward(lastCandidate())) {
         if (mLastError)
             return false;
@@ -443,6 +461,8 @@ bool DBSERVER::GOTO(quint32 recno)
     if (!ensureOpen(QStringLiteral("GOTO")) || !writeBack())
         return false;
     mBof = false;
+    if (mOrder)
+        mOrder->forget();
     if (recno < 1 || recno > mFile->knownCount()) {
         if (Result<quint32> c = mFile->refreshCount(); !c)
             return fail(c.error());

@@ -300,6 +300,11 @@ private:
     bool load(quint32 recno);
     void goEof();
     bool isVisible() const;
+    // Common start of GOTOP and GOBOTTOM: pending changes written, the
+    // record count read anew.
+    bool beginMove(const QString &operation);
+    // The loaded record is visible and the order's entry for it current.
+    bool isCandidate(quint32 recno);
     bool seekVisibleForward(quint32 start);
     bool seekVisibleBackward(quint32 start);
     quint32 nextCandidate(quint32 recno);

@@ -25,12 +25,35 @@ class Order {
 public:
     virtual ~Order() = default;
     // First or last record number of the order; 0 when the order is empty.
+    // The order then stands on that entry.
     virtual quint32 first() = 0;
     virtual quint32 last() = 0;
-    // The record after or before recno, whose bytes are record (as the
-    // cursor read them); 0 when there is none.
+    // The record after or before the entry the order stands on, when that
+    // entry is recno's; otherwise (the cursor came to recno some other way)
+    // after or before the place of record (its bytes as the cursor read
+    // them). 0 when there is none.
     virtual quint32 next(quint32 recno, QByteArrayView record) = 0;
     virtual quint32 previous(quint32 recno, QByteArrayView record) = 0;
+    // Whether the entry the order stands on belongs to record recno as it
+    // is now (its key, its condition). An index a killed writer left behind
+    // may hold entries that no longer fit their record; the cursor passes
+    // them over and moves on from the entry's own place, so a walk never
+    // visits a record twice and always ends.
+    virtual bool holds(quint32 recno, QByteArrayView record)
+    {
+        (void)recno;
+        (void)record;
+        return true;
+    }
+    // The order stands on the entry of key and recno (after a seek).
+    virtual void standOn(QByteArrayView key, quint32 recno)
+    {
+        (void)key;
+        (void)recno;
+    }
+    // The cursor came to its record otherwise, or changed its key: the next
+    // move starts from the record's place.
+    virtual void forget() {}
 };
 
 class IndexMaintainer {

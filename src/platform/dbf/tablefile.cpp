@@ -185,6 +185,14 @@ Status TableFile::readRecord(quint32 recno, char *buffer) const
     return std::nullopt;
 }
 
+Status TableFile::readRecords(quint32 first, quint32 count, char *buffer) const
+{
+    const qint64 offset = mHeader.headerLength + qint64(first - 1) * mHeader.recordLength;
+    if (!preadAll(mFd, buffer, qint64(count) * mHeader.recordLength, offset))
+        return makeOsError(QStringLiteral("GOTO"), mPath, errno, QStringLiteral("Lesen"));
+    return std::nullopt;
+}
+
 Status TableFile::writeRecordBytes(quint32 recno, int offset, const char *bytes, int length)
 {
     if (mOptions.readOnly)

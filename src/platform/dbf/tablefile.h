@@ -70,6 +70,9 @@ public:
 
     // Reads record recno (1-based) into buffer (recordLength bytes).
     Status readRecord(quint32 recno, char *buffer) const;
+    // Reads count records from first on into buffer (count × recordLength
+    // bytes) with one read.
+    Status readRecords(quint32 first, quint32 count, char *buffer) const;
     // Writes length bytes at offset within record recno. The caller holds
     // the record lock.
     Status writeRecordBytes(quint32 recno, int offset, const char *bytes, int length);

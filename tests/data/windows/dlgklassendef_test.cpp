@@ -172,7 +172,7 @@ TEST_F(ClassDefinitions, EveryWayOutEndsTheDialogAndKeepsWhatWasTyped)
             QTest::keyClick(level, Qt::Key_Escape);
             break;
         }
-        QTRY_VERIFY(dialog.isNull());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
         EXPECT_DOUBLE_EQ(classField(1, "STUFE").toDouble(), c.stored);
     }
 }

@@ -17,7 +17,7 @@ class Screenshot : public CandidateFolderTest {};
 TEST_F(Screenshot, SubjectWiseGrid)
 {
     FakeOwner owner;
-    auto *window = new DTANOTENEINGABE(&owner, {QStringLiteral("DEUJ")}, QStringLiteral(".T.=.T."));
+    auto *window = new DTANOTENEINGABE(&owner, DTANOTENEINGABE::MarkKind::Year, {QStringLiteral("DEUJ")}, QStringLiteral(".T.=.T."));
     window->setWindowTitle(QStringLiteral("Jahresleistung: Deutsch (4)"));
     window->show();
     QApplication::processEvents();

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -92,9 +93,11 @@ TEST_F(WinShellTest, DispatchPrefersOwnMethodThenOwnerThenWindowClass)
 }
 
 // Commands whose installers live above the shell's library: the mark entry
-// grids and the data check.
+// grids, the data check, the candidate window and the master data.
 const QStringList kInstalledAboveTheShell = {"FACHJAHR", "FACHPRUEF", "KORREKTURNOTEN1", "KORREKTURNOTEN2",
-                                             "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU"};
+                                             "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU",
+                                             "HAUPTFENSTER", "EDITSTAMMDATEN", "EDITSTAMMDATENL", "DEMODATEI",
+                                             "FREIERZUGRIFF", "EINSTELLUNG", "BENUTZERZAHL"};
 
 TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
 {
@@ -154,15 +157,56 @@ TEST_F(WinShellTest, CloseQueryYesRunsTheExitStepsInOrder)
 TEST_F(WinShellTest, CloseQueryRefusesWhileAWindowIsOpen)
 {
     mShell.show();
-    QMdiSubWindow *child = mShell.mdiArea()->addSubWindow(new QWidget);
+    auto *form = new QWidget;
+    form->setWindowTitle(QStringLiteral("Kandidaten"));
+    QMdiSubWindow *child = mShell.mdiArea()->addSubWindow(form);
     child->show();
     EXPECT_FALSE(mShell.close());
     ASSERT_EQ(mUi.messages.size(), 1);
     EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Info"));
-    EXPECT_EQ(mUi.messages[0].text, QStringLiteral("Bitte zuerst das Fenster schließen."));
+    // The message names the window that is in the way.
+    EXPECT_EQ(mUi.messages[0].text, QStringLiteral("Bitte zuerst das Fenster schließen.\n\nGeöffnet: Kandidaten"));
     EXPECT_FALSE(mShell.toolBar()->isVisible());
     EXPECT_TRUE(child->isVisible());
     EXPECT_TRUE(mExit.steps.isEmpty());
+}
+
+// A grid window is a window of its own, owned by the shell: it is named too.
+TEST_F(WinShellTest, CloseQueryNamesAnOwnedWindow)
+{
+    mShell.show();
+    auto *grid = new QMainWindow(&mShell, Qt::Window);
+    grid->setAttribute(Qt::WA_DeleteOnClose);
+    grid->setWindowTitle(QStringLiteral("Deutsch (schriftlich)"));
+    grid->show();
+    EXPECT_FALSE(mShell.close());
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].text,
+              QStringLiteral("Bitte zuerst das Fenster schließen.\n\nGeöffnet: Deutsch (schriftlich)"));
+    grid->close();
+}
+
+// A click on the shell while a grid window holds the menu: the grid window
+// comes to the front and has the keyboard again; without a hold the shell
+// keeps it.
+TEST_F(WinShellTest, ShellClickBringsTheHoldingGridWindowBack)
+{
+    mShell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mShell));
+    auto *grid = new QMainWindow(&mShell, Qt::Window);
+    grid->setAttribute(Qt::WA_DeleteOnClose);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid));
+    mShell.holdMenu(QStringLiteral("grid"));
+    grid->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == grid; }));
+    mShell.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == grid; }));
+
+    mShell.releaseMenu(QStringLiteral("grid"));
+    mShell.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &mShell; }));
+    grid->close();
 }
 
 struct ThemeCase {

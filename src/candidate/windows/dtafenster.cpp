@@ -1,0 +1,849 @@
+#include "candidate/windows/dtafenster.h"
+
+#include "app/globalstore.h"
+#include "app/windows/shellaccess.h"
+#include "app/windows/shellmenubuilder.h"
+#include "candidate/englishexclusion.h"
+#include "candidate/markcheck.h"
+#include "candidate/pagetable.h"
+#include "candidate/resultpageview.h"
+#include "candidate/subjectrules.h"
+#include "candidate/windows/candidateforms.h"
+#include "data/serverclasses.h"
+#include "domain/candidatefile.h"
+#include "domain/candidateorder.h"
+#include "domain/inifilevalues.h"
+#include "domain/markvalues.h"
+#include "domain/resultcalculation.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/system/userinterface.h"
+#include "settings/inifile.h"
+#include "ui/core/dbserverrecordsource.h"
+#include "ui/fieldbinder.h"
+#include "ui/grid/bbrowser.h"
+#include "ui/grid/servergridmodel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyleOptionHeader>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+// The background of marks that cannot be entered (and of the overview's
+// whole marks): grey, distinct from the white of editable fields.
+const QColor kUnavailable(192, 192, 192);
+const QColor kHighlightedTab(0, 0, 160);
+
+QString settingsFile()
+{
+    return QDir(data::currentDataFolder()).filePath(QStringLiteral("QVPW_HS.INI"));
+}
+
+// The list's caption row: blue captions, the caption of the chosen search
+// mode red.
+class CaptionHeader : public QHeaderView {
+public:
+    explicit CaptionHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    void setRedField(const QString &field)
+    {
+        mRed = field;
+        viewport()->update();
+    }
+    QString redField() const { return mRed; }
+    // The colour of the caption of a field's column.
+    QColor colourOf(const QString &field) const { return field == mRed && !mRed.isEmpty() ? Qt::red : Qt::blue; }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        QString field;
+        if (auto *grid = qobject_cast<const GridModel *>(model());
+            grid && logicalIndex >= 0 && logicalIndex < grid->columns().size())
+            field = grid->columns().at(logicalIndex).field;
+        option->palette.setColor(QPalette::ButtonText, colourOf(field));
+    }
+
+private:
+    QString mRed;
+};
+
+} // namespace
+
+struct DTAFENSTER::Page {
+    int number = 0;
+    QWidget *widget = nullptr;
+    QHash<QString, QWidget *> controls;
+    std::unique_ptr<FieldBinder> binder;
+};
+
+DTAFENSTER::DTAFENSTER(ShellAccess *shell, std::unique_ptr<dbf::DBSERVER> server)
+    : DTAWINDOW(shell ? shell->commandTarget() : nullptr, DataMenu::MENDATA), mShell(shell),
+      mServer(std::move(server))
+{
+    if (!mServer)
+        mServer = std::make_unique<data::DBQVPW_HS>(true);
+    mFrame = surface();
+    setupCandidateForm(QStringLiteral("DTAFENSTER_VO"), mFrame);
+    mFrame->setFixedSize(mFrame->size());
+    mFrameControls = formControls(mFrame);
+    mSource = std::make_unique<DbServerRecordSource>(*mServer);
+    // The frame is bound before the pages join it, so each control has one binder.
+    mFrameBinder = std::make_unique<FieldBinder>(mFrame, mSource.get());
+    if (auto *klasse = qobject_cast<QWidget *>(control(QStringLiteral("KLASSE"))))
+        klasse->setProperty("readOnly", true);
+    buildPages();
+    connectControls();
+
+    // The completeness display of the result page and the open-window flag.
+    const quint32 check = INIFILE(settingsFile()).GETINT(QStringLiteral("Setup"), QStringLiteral("CheckVollstaendigkeit"));
+    SETGLOBAL(QStringLiteral("LCHECKVOLLSTAENDIGKEIT"), check != 0);
+    SETGLOBAL(QStringLiteral("FENSTEROFFEN"), true);
+    mPage = 1;
+    if (mServer->USED())
+        domain::selectCandidateOrder(*mServer, globalText(QStringLiteral("DATSORT")));
+    PREPAREBROWSER();
+    if (mServer->USED()) {
+        mMoving = true;
+        mSource->GOTOP();
+        mMoving = false;
+        arrived();
+    }
+    tabChanged(tabs()->currentIndex());
+}
+
+DTAFENSTER::~DTAFENSTER()
+{
+    if (!mClosed)
+        closeWindow();
+}
+
+BBROWSER *DTAFENSTER::list() const
+{
+    return qobject_cast<BBROWSER *>(control(QStringLiteral("BBROWSER")));
+}
+
+QTabWidget *DTAFENSTER::tabs() const
+{
+    return qobject_cast<QTabWidget *>(control(QStringLiteral("TAB1")));
+}
+
+QWidget *DTAFENSTER::control(const QString &name) const
+{
+    return mFrameControls.value(name);
+}
+
+QWidget *DTAFENSTER::pageControl(int page, const QString &name) const
+{
+    if (page < 1 || page > int(mPages.size()))
+        return nullptr;
+    return mPages[size_t(page - 1)]->controls.value(name);
+}
+
+QWidget *DTAFENSTER::page(int page) const
+{
+    if (page < 1 || page > int(mPages.size()))
+        return nullptr;
+    return mPages[size_t(page - 1)]->widget;
+}
+
+void DTAFENSTER::buildPages()
+{
+    for (const candidate::PageRow &row : candidate::pageTable()) {
+        auto page = std::make_unique<Page>();
+        page->number = row.page;
+        page->widget = new QWidget;
+        setupCandidateForm(row.name, page->widget);
+        page->controls = formControls(page->widget);
+        page->binder = std::make_unique<FieldBinder>(page->widget, mSource.get());
+        tabs()->addTab(page->widget, row.caption);
+        mPages.push_back(std::move(page));
+    }
+    // The project assessment stays bound to the record, but its tab goes.
+    QWidget *projectPage = page(6);
+    tabs()->removeTab(tabs()->indexOf(projectPage));
+    projectPage->setParent(this);
+    projectPage->hide();
+    tabs()->setCurrentIndex(0);
+    // Marks that cannot be entered show the unavailable background.
+    for (int n : {1, 3, 4}) {
+        for (QWidget *w : std::as_const(mPages[size_t(n - 1)]->controls)) {
+            if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+                QPalette palette = edit->palette();
+                palette.setColor(QPalette::Disabled, QPalette::Base, kUnavailable);
+                edit->setPalette(palette);
+            }
+        }
+    }
+}
+
+void DTAFENSTER::connectControls()
+{
+    auto button = [this](const char *name) { return qobject_cast<QPushButton *>(control(QString::fromLatin1(name))); };
+    connect(button("PSHHILFE"), &QPushButton::clicked, this, &DTAFENSTER::PSHHILFE);
+    connect(button("PSHCLOSE"), &QPushButton::clicked, this, &DTAFENSTER::PSHCLOSE);
+    connect(button("PSHDRUCKEN"), &QPushButton::clicked, this, &DTAFENSTER::PSHDRUCKEN);
+    connect(button("PSHCHECK"), &QPushButton::clicked, this, &DTAFENSTER::PSHCHECK);
+    connect(button("PSHMUSISCH"), &QPushButton::clicked, this, &DTAFENSTER::PSHMUSISCH);
+    connect(button("PSHSUCHEBEENDEN"), &QPushButton::clicked, this, &DTAFENSTER::PSHSUCHEBEENDEN);
+    connect(qobject_cast<QCheckBox *>(control(QStringLiteral("RUECKTRITT"))), &QCheckBox::clicked, this,
+            [this](bool checked) { statusBoxClicked(true, checked); });
+    connect(qobject_cast<QCheckBox *>(control(QStringLiteral("CHKNACHTERMIN"))), &QCheckBox::clicked, this,
+            [this](bool checked) { statusBoxClicked(false, checked); });
+    auto *search = qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")));
+    connect(search, &QLineEdit::textEdited, this, &DTAFENSTER::searchEdited);
+    search->installEventFilter(this);
+    connect(tabs(), &QTabWidget::currentChanged, this, &DTAFENSTER::tabChanged);
+    connect(list(), &BBROWSER::currentRowChanged, this, &DTAFENSTER::listMoved);
+    list()->installEventFilter(this);
+    list()->viewport()->installEventFilter(this);
+
+    for (int n : {1, 3}) {
+        for (const QString &field : candidate::checkedMarkFields(n)) {
+            if (auto *edit = qobject_cast<QLineEdit *>(pageControl(n, field)))
+                connect(edit, &QLineEdit::textEdited, this, [this, n, edit] { markEdited(n, edit); });
+        }
+    }
+    connect(qobject_cast<QCheckBox *>(pageControl(1, QStringLiteral("KEIN_SPO"))), &QCheckBox::clicked, this,
+            &DTAFENSTER::certificateClicked);
+    connect(qobject_cast<QCheckBox *>(pageControl(1, QStringLiteral("MIT_INF"))), &QCheckBox::clicked, this,
+            &DTAFENSTER::informaticsClicked);
+    connect(qobject_cast<QCheckBox *>(pageControl(2, QStringLiteral("NO_ENGLISH"))), &QCheckBox::clicked, this,
+            &DTAFENSTER::englishClicked);
+    connect(mSource.get(), &RecordSource::moved, this, &DTAFENSTER::rememberMarks);
+
+    registerMethod(QStringLiteral("GOTOP"), [this] { GOTOP(); });
+    registerMethod(QStringLiteral("SKIPPREVIOUS"), [this] { SKIPPREVIOUS(); });
+    registerMethod(QStringLiteral("SKIPNEXT"), [this] { SKIPNEXT(); });
+    registerMethod(QStringLiteral("GOBOTTOM"), [this] { GOBOTTOM(); });
+    registerMethod(QStringLiteral("DATENSATZSUCHEN"), [this] { DATENSATZSUCHEN(); });
+    // The menu's keys work wherever the window is, in the shell or alone.
+    if (menu()) {
+        for (int id : {26687, 26688, 26689, 26690, 26692}) {
+            if (QAction *action = menu()->action(id))
+                addAction(action);
+        }
+    }
+}
+
+void DTAFENSTER::PREPAREBROWSER()
+{
+    const quint32 noPruefNr = INIFILE(settingsFile()).GETINT(QStringLiteral("Setup"), QStringLiteral("NoPruefNr"));
+    if (!mServer->USED())
+        return;
+    BBROWSER *g = list();
+    auto *header = new CaptionHeader(g);
+    g->setHorizontalHeader(header);
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    connect(header, &QHeaderView::sectionClicked, this, [this, g](int section) {
+        CAPTIONCLICK(g->model()->headerData(section, Qt::Horizontal).toString());
+    });
+    g->ENABLECAPTIONCLICK(true);
+    g->ENABLECOLUMNMOVE(false);
+    g->setCURRENTMODE(BBROWSER::Mode::Cell);
+    g->setEDITABLE(false);
+    g->setAUTOEDIT(BBROWSER::AutoEdit::None);
+    QFont captionFont(QStringLiteral("Liberation Sans"), 8);
+    captionFont.setBold(true);
+    g->setCAPTIONFONT(captionFont);
+    g->setCAPTIONHEIGHT(30);
+    g->USE(*mServer, {QStringLiteral("PRNR"), QStringLiteral("KLASSE"), QStringLiteral("ZUNAME_S"),
+                      QStringLiteral("VORNAME_S")});
+    g->BACKGROUNDLIST_ADD(QColor(197, 240, 255));
+    g->BACKGROUNDLIST_ADD(QColor(Qt::white));
+    struct ColumnSetup {
+        const char *field;
+        const char *caption;
+        int width;
+    };
+    const ColumnSetup setups[] = {
+        {"PRNR", "PrNr", 30}, {"KLASSE", "Klasse", 80}, {"ZUNAME_S", "Zuname", -1}, {"VORNAME_S", "Vorname", 100}};
+    for (const ColumnSetup &setup : setups) {
+        if (GridColumn *column = g->GETCOLUMN(QString::fromLatin1(setup.field))) {
+            column->caption = QString::fromLatin1(setup.caption);
+            column->editable = false;
+            if (setup.width > 0)
+                column->width = setup.width;
+            if (column->field == QLatin1String("PRNR"))
+                column->alignment = Qt::AlignCenter;
+        }
+    }
+    if (noPruefNr == 1)
+        g->REMOVECOLUMN(QStringLiteral("PRNR"));
+    g->RECALCULATE();
+    g->COLUMNWIDTHAUTO(QStringLiteral("ZUNAME_S"));
+    g->REFRESH();
+}
+
+void DTAFENSTER::SETCAPTION(const QString &key)
+{
+    auto *header = static_cast<CaptionHeader *>(list()->horizontalHeader());
+    const std::optional<candidate::SearchMode> mode = candidate::searchModeForCaption(key);
+    header->setRedField(mode ? mode->field : QString());
+}
+
+void DTAFENSTER::showEvent(QShowEvent *event)
+{
+    DTAWINDOW::showEvent(event);
+    if (mShownOnce)
+        return;
+    mShownOnce = true;
+    // The surname column takes the width the list leaves, once.
+    if (mServer->USED())
+        list()->COLUMNWIDTHAUTO(QStringLiteral("ZUNAME_S"));
+}
+
+void DTAFENSTER::prepareFrame()
+{
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : window();
+    const bool visible = frame->isVisible();
+    Qt::WindowFlags flags = frame->windowFlags();
+    flags &= ~(Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint
+               | Qt::WindowSystemMenuHint);
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    frame->setWindowFlags(flags);
+    frame->adjustSize();
+    SETNONRESIZE();
+    if (visible)
+        frame->show();
+}
+
+// --- moves -----------------------------------------------------------------
+
+void DTAFENSTER::commitEdits()
+{
+    if (!mServer->USED())
+        return;
+    mFrameBinder->commit();
+    for (const auto &page : mPages)
+        page->binder->commit();
+}
+
+void DTAFENSTER::refreshForms()
+{
+    commitEdits();
+    mFrameBinder->refresh();
+    for (const auto &page : mPages)
+        page->binder->refresh();
+    rememberMarks();
+}
+
+void DTAFENSTER::recalculate(bool decide)
+{
+    if (!mServer->USED() || mServer->ISEOF())
+        return;
+    commitEdits();
+    {
+        // The forms are refreshed once afterwards, not after every field.
+        const QSignalBlocker quiet(mSource.get());
+        domain::DbServerCandidateRecord record(*mServer);
+        const domain::IniFileValues settings = domain::dataFolderSettings();
+        domain::runResultCalculation(record, settings, false);
+        if (decide) {
+            mDecision = std::make_unique<domain::PassFailDecision>(domain::PRUEFUNGSERGEBNIS(record, settings));
+            if (mPage == 5)
+                domain::flagMusicCheckDue(record, *mDecision);
+        }
+    }
+    refreshForms();
+}
+
+void DTAFENSTER::arrived(bool recalculated)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!recalculated)
+        recalculate(false);
+    buttons(true);
+    auto *search = qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")));
+    if (focus && isAncestorOf(focus) && focus->isVisible()) {
+        focus->setFocus();
+        if (focus == search) {
+            search->deselect();
+            search->setCursorPosition(int(search->text().size()));
+        }
+    }
+}
+
+void DTAFENSTER::move(const std::function<bool()> &step, bool recalculateLeft)
+{
+    if (!mServer->USED())
+        return;
+    SETGLOBAL(QStringLiteral("LFOCUS"), false);
+    commitEdits();
+    if (recalculateLeft)
+        recalculate(false);
+    mMoving = true;
+    const bool ok = step();
+    mMoving = false;
+    if (!ok && mServer->lastError()) {
+        UserInterface::current().error(
+            QStringLiteral("Fehler"),
+            QStringLiteral("Die Eingaben beim Prüfling %1, %2 konnten nicht gespeichert werden.\r\n%3")
+                .arg(mSource->fieldGet(QStringLiteral("ZUNAME_S")).toString().trimmed(),
+                     mSource->fieldGet(QStringLiteral("VORNAME_S")).toString().trimmed(),
+                     mServer->lastError()->message));
+    }
+    arrived();
+    SETGLOBAL(QStringLiteral("LFOCUS"), true);
+}
+
+void DTAFENSTER::GOTOP()
+{
+    move([this] { return mSource->GOTOP(); }, true);
+}
+
+void DTAFENSTER::GOBOTTOM()
+{
+    move([this] { return mSource->GOBOTTOM(); }, true);
+}
+
+void DTAFENSTER::SKIPNEXT()
+{
+    // The last candidate stays current: never the blank record past the end.
+    move(
+        [this] {
+            const quint32 at = mServer->RECNO();
+            const bool ok = mSource->SKIP(1);
+            return mServer->ISEOF() ? mSource->GOTO(at) : ok;
+        },
+        true);
+}
+
+void DTAFENSTER::SKIPPREVIOUS()
+{
+    move(
+        [this] {
+            const quint32 at = mServer->RECNO();
+            const bool ok = mSource->SKIP(-1);
+            return mServer->ISEOF() || mServer->BOF() ? mSource->GOTO(at) : ok;
+        },
+        true);
+}
+
+void DTAFENSTER::listMoved(int)
+{
+    if (mMoving || mClosed)
+        return;
+    // A row chosen in the list: the server stands on it already.
+    arrived();
+}
+
+void DTAFENSTER::SLEBUTTONUP(QWidget *, bool)
+{
+    if (!mServer->USED())
+        return;
+    SETGLOBAL(QStringLiteral("LFOCUS"), false);
+    commitEdits();
+    ServerGridModel *model = list()->serverModel();
+    const int classColumn = model->columnOf(QStringLiteral("KLASSE"));
+    QList<std::pair<quint32, QString>> rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows.append({model->recordOf(row), model->value(row, classColumn).toString()});
+    if (const std::optional<quint32> target = candidate::nextClassTarget(rows, model->currentRow())) {
+        mMoving = true;
+        mSource->GOTO(*target);
+        mMoving = false;
+        arrived();
+    }
+    SETGLOBAL(QStringLiteral("LFOCUS"), true);
+}
+
+// --- page refresh -----------------------------------------------------------
+
+void DTAFENSTER::BUTTONS()
+{
+    buttons(false);
+}
+
+void DTAFENSTER::buttons(bool calculated)
+{
+    setStatusBoxes();
+    const std::optional<candidate::PageRow> row = candidate::pageRow(mPage);
+    if (!row)
+        return;
+    const bool haveRecord = mServer->USED() && !mServer->ISEOF();
+    if (haveRecord) {
+        const domain::DbServerCandidateRecord record(*mServer);
+        switch (mPage) {
+        case 1:
+            applyStates(1, candidate::page1States(record));
+            applyColours(1);
+            setFocusToPage(1);
+            break;
+        case 2:
+            setFocusToPage(2);
+            break;
+        case 3:
+            if (!calculated)
+                recalculate(false);
+            applyStates(3, candidate::page3States(record));
+            applyColours(3);
+            setFocusToPage(3);
+            break;
+        case 4:
+            recalculate(true);
+            applyStates(4, candidate::page4States(record));
+            applyColours(4);
+            break;
+        case 5:
+            recalculate(true);
+            showResultPage(*mDecision);
+            break;
+        default:
+            break;
+        }
+    }
+    control(QStringLiteral("PSHCHECK"))->setEnabled(row->checkEnabled);
+    control(QStringLiteral("PSHDRUCKEN"))->setEnabled(row->printEnabled);
+    control(QStringLiteral("PSHMUSISCH"))->setVisible(row->musicShown);
+}
+
+void DTAFENSTER::setStatusBoxes()
+{
+    if (!mServer->USED() || mServer->ISEOF())
+        return;
+    const candidate::StatusBoxes boxes = candidate::statusBoxesOf(domain::DbServerCandidateRecord(*mServer));
+    auto *withdrawn = qobject_cast<QCheckBox *>(control(QStringLiteral("RUECKTRITT")));
+    auto *late = qobject_cast<QCheckBox *>(control(QStringLiteral("CHKNACHTERMIN")));
+    const QSignalBlocker a(withdrawn), b(late);
+    withdrawn->setChecked(boxes.withdrawn);
+    late->setChecked(boxes.lateDate);
+}
+
+void DTAFENSTER::applyStates(int page, const candidate::ControlStates &states)
+{
+    for (const auto &[name, state] : states) {
+        QWidget *w = pageControl(page, name);
+        if (!w)
+            continue;
+        w->setEnabled(state.enabled);
+        w->setVisible(state.visible);
+        if (state.text) {
+            if (auto *label = qobject_cast<QLabel *>(w))
+                label->setText(*state.text);
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(w); edit && !state.enabled) {
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Disabled, QPalette::Base, kUnavailable);
+            edit->setPalette(palette);
+        }
+    }
+}
+
+void DTAFENSTER::applyColours(int page)
+{
+    if (!globalFlag(QStringLiteral("FARBDARSTELLUNG")))
+        return;
+    std::map<QString, QString> texts;
+    for (const QString &field : candidate::colouredFields(page)) {
+        if (auto *edit = qobject_cast<QLineEdit *>(pageControl(page, field))) {
+            texts[field] = edit->text();
+            if (page == 4) {
+                QPalette palette = edit->palette();
+                palette.setColor(QPalette::Base, kUnavailable);
+                edit->setPalette(palette);
+            }
+        }
+    }
+    const auto colours = candidate::markColours(page, texts, true, globalNumber(QStringLiteral("FARBNOTE")));
+    for (const auto &[field, red] : *colours) {
+        QWidget *w = pageControl(page, field);
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Text, red ? Qt::red : Qt::black);
+        w->setPalette(palette);
+    }
+}
+
+void DTAFENSTER::showResultPage(const domain::PassFailDecision &decision)
+{
+    applyStates(5, candidate::resultPageView(decision));
+}
+
+void DTAFENSTER::setFocusToPage(int page)
+{
+    if (QWidget *w = this->page(page); w && w->isVisible())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void DTAFENSTER::tabChanged(int index)
+{
+    QWidget *w = tabs()->widget(index);
+    if (!w)
+        return;
+    commitEdits();
+    for (int i = 0; i < tabs()->count(); ++i)
+        tabs()->tabBar()->setTabTextColor(i, i == index ? kHighlightedTab : QColor());
+    mPage = candidate::pageNumber(w->objectName());
+    buttons(false);
+}
+
+// --- editing ----------------------------------------------------------------
+
+void DTAFENSTER::applyWrites(const candidate::FieldWrites &writes)
+{
+    if (!mServer->USED() || mServer->ISEOF())
+        return;
+    commitEdits();
+    for (const candidate::FieldWrite &write : writes) {
+        if (!mSource->fieldPut(write.field, write.value))
+            UserInterface::current().statusMessage(mSource->errorText());
+    }
+    refreshForms();
+}
+
+void DTAFENSTER::rememberMarks()
+{
+    for (int n : {1, 3}) {
+        for (const QString &field : candidate::checkedMarkFields(n)) {
+            if (auto *edit = qobject_cast<QLineEdit *>(pageControl(n, field)))
+                mAccepted[edit] = edit->text();
+        }
+    }
+}
+
+void DTAFENSTER::markEdited(int page, QLineEdit *edit)
+{
+    if (!globalFlag(QStringLiteral("LFOCUS")))
+        return;
+    const candidate::MarkCheck check = candidate::checkTypedCandidateMark(edit->objectName(), edit->text());
+    if (!check.accepted) {
+        domain::SYSTEMERRORBEEP();
+        UserInterface::current().statusMessage(check.message);
+        // The mark entered before stays; the next keystroke replaces it.
+        edit->setText(mAccepted.value(edit));
+        edit->selectAll();
+        edit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    mAccepted[edit] = edit->text();
+    if (!check.writes.isEmpty()) {
+        for (const candidate::FieldWrite &write : check.writes)
+            mSource->fieldPut(write.field, write.value);
+        mPages[3]->binder->refresh();
+    }
+    if (page == 1)
+        applyColours(1);
+}
+
+void DTAFENSTER::statusBoxClicked(bool withdrawnBox, bool checked)
+{
+    const candidate::StatusBoxClick click = candidate::statusBoxClick(
+        withdrawnBox ? candidate::StatusBox::Withdrawn : candidate::StatusBox::LateDate, checked);
+    applyWrites(click.writes);
+    auto *withdrawn = qobject_cast<QCheckBox *>(control(QStringLiteral("RUECKTRITT")));
+    auto *late = qobject_cast<QCheckBox *>(control(QStringLiteral("CHKNACHTERMIN")));
+    const QSignalBlocker a(withdrawn), b(late);
+    withdrawn->setChecked(click.boxes.withdrawn);
+    late->setChecked(click.boxes.lateDate);
+    if (click.hideResult && mPage == 5)
+        applyStates(5, candidate::notTakenPartView());
+}
+
+void DTAFENSTER::englishClicked(bool checked)
+{
+    if (!mServer->USED() || mServer->ISEOF())
+        return;
+    commitEdits();
+    UserInterface &ui = UserInterface::current();
+    const QString title = QStringLiteral("Bitte beachten");
+    const domain::DbServerCandidateRecord record(*mServer);
+    if (checked) {
+        if (ui.question(title, candidate::exclusionQuestion(), UserInterface::Answer::No) == UserInterface::Answer::Yes)
+            applyWrites(candidate::englishExclusionWrites(record));
+        else
+            applyWrites({{QStringLiteral("NO_ENGLISH"), false}});
+        return;
+    }
+    const bool overwrites = candidate::restoreOverwritesMarks(record);
+    if (ui.question(title, candidate::restoreQuestion(overwrites), UserInterface::Answer::No)
+        == UserInterface::Answer::Yes) {
+        applyWrites(candidate::englishRestoreWrites(record));
+        ui.information(QStringLiteral("Info"), candidate::restoreInformation());
+    } else {
+        applyWrites({{QStringLiteral("NO_ENGLISH"), true}});
+    }
+}
+
+void DTAFENSTER::informaticsClicked(bool checked)
+{
+    applyWrites(candidate::informaticsBoxWrites(checked));
+    applyStates(1, candidate::page1States(domain::DbServerCandidateRecord(*mServer)));
+}
+
+void DTAFENSTER::certificateClicked()
+{
+    commitEdits();
+    applyStates(1, candidate::page1States(domain::DbServerCandidateRecord(*mServer)));
+}
+
+// --- search -----------------------------------------------------------------
+
+void DTAFENSTER::selectOrder(const QString &order)
+{
+    mServer->SETORDER(order);
+    list()->REFRESH();
+}
+
+void DTAFENSTER::CAPTIONCLICK(const QString &caption)
+{
+    if (!mServer->USED())
+        return;
+    const std::optional<candidate::SearchMode> mode = candidate::searchModeForCaption(caption);
+    if (!mode)
+        return;
+    commitEdits();
+    SETCAPTION(mode->captionKey);
+    qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(mode->label);
+    mModeChosen = true;
+    mMoving = true;
+    selectOrder(mode->order);
+    mSource->GOTOP();
+    mMoving = false;
+    arrived();
+    auto *search = qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")));
+    search->clear();
+    search->setFocus(Qt::OtherFocusReason);
+}
+
+void DTAFENSTER::searchEdited(const QString &text)
+{
+    if (mServer->USED()) {
+        const std::optional<candidate::SearchMode> mode =
+            candidate::searchModeForLabel(qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->text());
+        commitEdits();
+        mMoving = true;
+        mServer->SEEK(candidate::seekValue(mode && mode->numeric, text), true);
+        // Past the last key: the last candidate, never the blank end of file.
+        if (mServer->ISEOF())
+            mSource->GOBOTTOM();
+        mMoving = false;
+        arrived();
+    }
+    SETGLOBAL(QStringLiteral("LFOCUS"), true);
+}
+
+void DTAFENSTER::searchFocused()
+{
+    if (!mServer->USED())
+        return;
+    if (const std::optional<QString> order = candidate::focusOrder(mServer->ORDERNAME(), mModeChosen)) {
+        commitEdits();
+        mMoving = true;
+        selectOrder(*order);
+        mSource->GOTOP();
+        mMoving = false;
+        arrived();
+    }
+}
+
+void DTAFENSTER::DATENSATZSUCHEN()
+{
+    control(QStringLiteral("SUCHFELD"))->setFocus(Qt::ShortcutFocusReason);
+}
+
+void DTAFENSTER::PSHSUCHEBEENDEN()
+{
+    if (!mServer->USED())
+        return;
+    commitEdits();
+    const quint32 recno = mServer->RECNO();
+    qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")))->clear();
+    qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(candidate::defaultSearchLabel());
+    mModeChosen = false;
+    mMoving = true;
+    domain::selectCandidateOrder(*mServer, globalText(QStringLiteral("DATSORT")));
+    list()->REFRESH();
+    mSource->GOTO(recno);
+    mMoving = false;
+    arrived();
+}
+
+// --- frame buttons ----------------------------------------------------------
+
+void DTAFENSTER::PSHHILFE()
+{
+    const std::optional<candidate::PageRow> row = candidate::pageRow(mPage);
+    if (!row || row->helpKeyword.isEmpty() || !mShell)
+        return;
+    mShell->openHelp(row->helpKeyword);
+}
+
+void DTAFENSTER::notYetAvailable(const QString &function)
+{
+    UserInterface::current().information(
+        QStringLiteral("Hinweis"),
+        QStringLiteral("Die Funktion \"%1\" ist in dieser Programmversion noch nicht verfügbar.").arg(function));
+}
+
+void DTAFENSTER::PSHDRUCKEN()
+{
+    UserInterface::current().information(QStringLiteral("Hinweis"),
+                                         QStringLiteral("Die Ausdrucke sind in dieser Programmversion noch nicht verfügbar."));
+}
+
+void DTAFENSTER::PSHCHECK()
+{
+    notYetAvailable(QStringLiteral("Überprüfen"));
+}
+
+void DTAFENSTER::PSHMUSISCH()
+{
+    notYetAvailable(QStringLiteral("Musische Fächer"));
+}
+
+void DTAFENSTER::PSHCLOSE()
+{
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    frame->close();
+}
+
+void DTAFENSTER::closeWindow()
+{
+    if (mClosed)
+        return;
+    mClosed = true;
+    if (mServer->USED()) {
+        commitEdits();
+        mSource->COMMIT();
+    }
+    list()->UNUSE();
+    mServer->CLOSE();
+    if (mShell)
+        mShell->showToolbar();
+    SETGLOBAL(QStringLiteral("FENSTEROFFEN"), false);
+}
+
+void DTAFENSTER::closeEvent(QCloseEvent *event)
+{
+    closeWindow();
+    event->accept();
+}
+
+bool DTAFENSTER::eventFilter(QObject *watched, QEvent *event)
+{
+    // The user's way into the search field (mouse, Tab, Alt+U), not the focus
+    // the window gives back after a move.
+    if (watched == control(QStringLiteral("SUCHFELD")) && event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason)
+        searchFocused();
+    // A click or key in the list moves the server: the edits go into the record first.
+    if ((watched == list()->viewport() && event->type() == QEvent::MouseButtonPress)
+        || (watched == list() && event->type() == QEvent::KeyPress))
+        commitEdits();
+    return DTAWINDOW::eventFilter(watched, event);
+}

@@ -1,0 +1,149 @@
+// DTAFENSTER: the candidate window. The list of every candidate beside a
+// search field, a header with name, exam number, class and the two status
+// boxes, and six pages over the current candidate: annual marks, exam
+// subjects, exam marks, overview, result with certificate texts, and the
+// certificate text of the profile subject. (A seventh page, the project
+// assessment, is built and bound but its tab is removed at opening.)
+//
+// Every move goes one way: first the pending edits of the forms are written
+// into the record being left, then the server moves (the record is written
+// under its lock, changed fields only), then the record reached is
+// recomputed and the selected page refreshed (BUTTONS). The menu moves F5 to
+// F8 recompute the record left as well; a list click, the search and the jump
+// to the next class only the one reached.
+//
+// Flags: LFOCUS (global) is FALSE while the window loads records itself, so
+// that filling the forms triggers no mark check; the check reacts to the
+// user's own edits only. FENSTEROFFEN is TRUE while the window is open.
+//
+// Closing: "&Schließen", the window manager and Alt+F4 all run one close:
+// pending edits are written, the server is closed, the shell's toolbar is
+// shown again and FENSTEROFFEN is FALSE.
+#pragma once
+
+#include "app/windows/dtawindow.h"
+#include "candidate/controlstates.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace dbf {
+class DBSERVER;
+}
+namespace domain {
+struct PassFailDecision;
+}
+class BBROWSER;
+class DbServerRecordSource;
+class FieldBinder;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class ShellAccess;
+
+class DTAFENSTER : public DTAWINDOW {
+    Q_OBJECT
+public:
+    // shell: the shell's interface (toolbar, status, help; nullptr in tests
+    // that run the window alone). server: the candidates file, kept by the
+    // window; without one the window opens QVPW_HS.DBF of the data folder.
+    DTAFENSTER(ShellAccess *shell, std::unique_ptr<dbf::DBSERVER> server);
+    ~DTAFENSTER() override;
+
+    // The selected page, 1 to 7 (6 never).
+    int pageNumber() const { return mPage; }
+    dbf::DBSERVER &server() const { return *mServer; }
+    BBROWSER *list() const;
+    QTabWidget *tabs() const;
+    // A control of the frame, or of page 1 to 7, by name; nullptr when none.
+    QWidget *control(const QString &name) const;
+    QWidget *pageControl(int page, const QString &name) const;
+    QWidget *page(int page) const;
+    // The pass/fail decision shown last on pages 4 and 5.
+    const domain::PassFailDecision *lastDecision() const { return mDecision.get(); }
+
+    // The moves of the menu (F5 to F8).
+    void GOTOP();
+    void SKIPPREVIOUS();
+    void SKIPNEXT();
+    void GOBOTTOM();
+    // The page refresh: status boxes, the selected page's rules, the frame buttons.
+    void BUTTONS();
+    // Alt+U: the focus into the search field.
+    void DATENSATZSUCHEN();
+    void PSHSUCHEBEENDEN();
+    void PSHHILFE();
+    void PSHCLOSE();
+    void PSHDRUCKEN();
+    void PSHCHECK();
+    void PSHMUSISCH();
+    // The jump to the next class (the class field's button, or Down in it).
+    Q_INVOKABLE void SLEBUTTONUP(QWidget *edit, bool byKeyboard);
+    // The search mode of a column caption, as a click on it chooses it.
+    void CAPTIONCLICK(const QString &caption);
+
+    // Called by the shell's command once the window is in place: removes the
+    // close box and fixes the size.
+    void prepareFrame();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Page;
+
+    void buildPages();
+    void PREPAREBROWSER();
+    void SETCAPTION(const QString &key);
+    void connectControls();
+
+    // Writes every binder's pending edits into the current record.
+    void commitEdits();
+    // The calculation on the current record; with decide also pass/fail.
+    void recalculate(bool decide);
+    // After every move: recompute the record reached, refresh, give the focus back.
+    void arrived(bool recalculated = false);
+    void refreshForms();
+    void move(const std::function<bool()> &step, bool recalculateLeft);
+    void buttons(bool calculated);
+    void applyStates(int page, const candidate::ControlStates &states);
+    void applyColours(int page);
+    void showResultPage(const domain::PassFailDecision &decision);
+    void applyWrites(const candidate::FieldWrites &writes);
+    void setFocusToPage(int page);
+    void setStatusBoxes();
+    void selectOrder(const QString &order);
+
+    void markEdited(int page, QLineEdit *edit);
+    void rememberMarks();
+    void searchEdited(const QString &text);
+    void searchFocused();
+    void tabChanged(int index);
+    void statusBoxClicked(bool withdrawnBox, bool checked);
+    void englishClicked(bool checked);
+    void informaticsClicked(bool checked);
+    void certificateClicked();
+    void listMoved(int row);
+    void notYetAvailable(const QString &function);
+    void closeWindow();
+
+    ShellAccess *mShell;
+    std::unique_ptr<dbf::DBSERVER> mServer;
+    std::unique_ptr<DbServerRecordSource> mSource;
+    QWidget *mFrame = nullptr;
+    QHash<QString, QWidget *> mFrameControls;
+    std::unique_ptr<FieldBinder> mFrameBinder;
+    std::vector<std::unique_ptr<Page>> mPages;  // pages 1 to 7 at index 0 to 6
+    std::unique_ptr<domain::PassFailDecision> mDecision;
+    QHash<QLineEdit *, QString> mAccepted;      // last accepted text of each mark edit
+    int mPage = 1;
+    bool mMoving = false;
+    bool mModeChosen = false;
+    bool mClosed = false;
+    bool mShownOnce = false;
+};

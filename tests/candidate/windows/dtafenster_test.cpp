@@ -1,0 +1,531 @@
+// The candidate window driven as a user would, offscreen, over the fixture
+// candidates.
+#include "windowfixture.h"
+
+#include "candidate/resultpageview.h"
+#include "domain/candidatefile.h"
+#include "domain/inifilevalues.h"
+#include "domain/resultcalculation.h"
+#include "ui/grid/bbrowser.h"
+#include "ui/grid/servergridmodel.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace windowtest;
+
+namespace {
+
+QString text(QWidget *w)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text();
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    return QString();
+}
+
+QString current(DTAFENSTER &window, const char *field)
+{
+    return window.server().FIELDGET(QString::fromLatin1(field)).toString().trimmed();
+}
+
+void selectPage(DTAFENSTER &window, int page)
+{
+    window.tabs()->setCurrentWidget(window.page(page));
+}
+
+// Types text as keys (umlauts included), as the user does.
+void keys(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(w, char(c.unicode()));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// Types text into an edit as the user does (textEdited follows every key).
+void type(QWidget *edit, const QString &text)
+{
+    if (!edit->hasFocus())
+        edit->setFocus(Qt::MouseFocusReason);
+    keys(edit, text);
+}
+
+void replaceText(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        keys(edit, text);
+}
+
+} // namespace
+
+TEST_F(CandidateWindowTest, PruefungWithoutCandidatesShowsTheMessageAndOpensNothing)
+{
+    for (bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted);
+        QFile::remove(candidatesFile());
+        QFile::remove(mDir.filePath(QStringLiteral("QVPW_HS.cdx")));
+        QFile::remove(mDir.filePath(QStringLiteral("QVPW_HS.fpt")));
+        ASSERT_FALSE(dbf::TableFile::create(candidatesFile(), data::qvpwHsSchema().structure()).has_value());
+        if (deleted) {
+            dbf::DBSERVER server(candidatesFile());
+            server.APPEND();
+            server.FIELDPUT("ZUNAME_S", QStringLiteral("Weg"));
+            server.DELETE();
+            server.CLOSE();
+        }
+        mUi.messages.clear();
+        EXPECT_EQ(HAUPTFENSTER(mShell), nullptr);
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_EQ(mUi.messages.at(0).kind, QStringLiteral("error"));
+        EXPECT_EQ(mUi.messages.at(0).title, QStringLiteral("Hinweis"));
+        EXPECT_EQ(mUi.messages.at(0).text, QStringLiteral("Es sind noch keine Schülerdaten vorhanden!\r\nBitte zuerst einlesen!"));
+        EXPECT_TRUE(mShell.toolbarVisible);
+        EXPECT_TRUE(mShell.added.isEmpty());
+    }
+}
+
+TEST_F(CandidateWindowTest, PruefungOnAMissingOrDamagedFileSaysSoAndWritesNothing)
+{
+    QFile::remove(candidatesFile());
+    EXPECT_EQ(HAUPTFENSTER(mShell), nullptr);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_TRUE(mUi.messages.at(0).text.startsWith(QStringLiteral("Die Schülerdatei QVPW_HS.DBF kann nicht geöffnet werden.")));
+    EXPECT_FALSE(QFile::exists(candidatesFile()));
+
+    QFile damaged(candidatesFile());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("kein dBASE");
+    damaged.close();
+    mUi.messages.clear();
+    EXPECT_EQ(HAUPTFENSTER(mShell), nullptr);
+    EXPECT_EQ(mUi.messages.size(), 1);
+    EXPECT_TRUE(mShell.toolbarVisible);
+    QFile check(candidatesFile());
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("kein dBASE"));
+}
+
+TEST_F(CandidateWindowTest, PruefungOpensSixTabsOnTheFirstCandidateAndHidesTheToolbar)
+{
+    installCandidateCommands(mShell);
+    mShell.dispatch(QStringLiteral("HAUPTFENSTER"));
+    ASSERT_EQ(mShell.added.size(), 1);
+    auto *window = qobject_cast<DTAFENSTER *>(mShell.added.first().data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Prüfung"));
+    QStringList tabs;
+    for (int i = 0; i < window->tabs()->count(); ++i)
+        tabs << window->tabs()->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"Jahresnoten", "Prüfungsfächer", "Prüfungsnoten", "Übersicht", "Ergebnis / Zeugnis",
+                                 "Zertifikat Profilfach (GMS)"}));
+    EXPECT_EQ(window->tabs()->currentIndex(), 0);
+    EXPECT_EQ(window->pageNumber(), 1);
+    // The first candidate of the class order: class 10a, boys first.
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));
+    EXPECT_EQ(text(window->control(QStringLiteral("ZUNAME_S"))), QStringLiteral("Kern"));
+    EXPECT_TRUE(window->control(QStringLiteral("PSHMUSISCH"))->isHidden());
+    EXPECT_TRUE(window->control(QStringLiteral("PSHCHECK"))->isEnabled());
+    EXPECT_TRUE(window->control(QStringLiteral("PSHDRUCKEN"))->isEnabled());
+    EXPECT_FALSE(mShell.toolbarVisible);
+    EXPECT_TRUE(globalFlag(QStringLiteral("FENSTEROFFEN")));
+    EXPECT_TRUE(globalFlag(QStringLiteral("LFOCUS")));
+    EXPECT_EQ(window->tabs()->tabBar()->tabTextColor(0), QColor(0, 0, 160));
+    // The record reached was recomputed: the stale average is gone.
+    EXPECT_NE(window->server().FIELDGET("DUGL").toDouble(), 9.9);
+
+    // A second "&Prüfung" brings the same window to the front.
+    mShell.dispatch(QStringLiteral("HAUPTFENSTER"));
+    EXPECT_EQ(mShell.added.size(), 1);
+}
+
+TEST_F(CandidateWindowTest, DatsortTwoOrdersByAlpha)
+{
+    SETGLOBAL(QStringLiteral("DATSORT"), QStringLiteral("2"));
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->server().ORDERNAME().toUpper(), QStringLiteral("ALPHA"));
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));  // 10a Kern before Lang
+    window->SKIPNEXT();
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Lang"));
+}
+
+TEST_F(CandidateWindowTest, F7RecomputesTheRecordLeftAndTheOneReachedAListClickOnlyTheOneReached)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    const quint32 first = window->server().RECNO();
+    // Make the current record stale again, as if another program had left it so.
+    window->server().FIELDPUT("DUGL", 9.9);
+    window->SKIPNEXT();
+    const quint32 second = window->server().RECNO();
+    EXPECT_NE(first, second);
+    EXPECT_NE(stored(first, QStringLiteral("DUGL")).toDouble(), 9.9);
+    EXPECT_NE(window->server().FIELDGET("DUGL").toDouble(), 9.9);
+
+    // A list click: the record left keeps what it holds, the one reached is recomputed.
+    window->server().FIELDPUT("DUGL", 9.9);
+    ServerGridModel *model = window->list()->serverModel();
+    const int target = model->rowOf(3);
+    ASSERT_GE(target, 0);
+    const QRect cell = window->list()->visualRect(model->index(target, 1));
+    QTest::mouseClick(window->list()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(window->server().RECNO(), 3u);
+    EXPECT_NE(window->server().FIELDGET("DUGL").toDouble(), 9.9);
+    EXPECT_DOUBLE_EQ(stored(second, QStringLiteral("DUGL")).toDouble(), 9.9);
+}
+
+TEST_F(CandidateWindowTest, MovesStayOnCandidatesAtBothEnds)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    const quint32 first = window->server().RECNO();
+    window->SKIPPREVIOUS();
+    EXPECT_EQ(window->server().RECNO(), first);
+    EXPECT_FALSE(window->server().ISEOF());
+    window->GOBOTTOM();
+    const quint32 last = window->server().RECNO();
+    window->SKIPNEXT();
+    EXPECT_EQ(window->server().RECNO(), last);
+    EXPECT_FALSE(window->server().ISEOF());
+    EXPECT_FALSE(text(window->control(QStringLiteral("ZUNAME_S"))).isEmpty());
+    window->GOTOP();
+    EXPECT_EQ(window->server().RECNO(), first);
+}
+
+TEST_F(CandidateWindowTest, OverviewRecomputesWithPassOrFailAndDisablesTheCheckPageSevenAlsoPrint)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    const quint32 recno = window->server().RECNO();
+    window->server().FIELDPUT("BESTANDEN", false);
+    window->server().FIELDPUT("R", QStringLiteral("X"));
+    selectPage(*window, 4);
+    EXPECT_EQ(window->pageNumber(), 4);
+    EXPECT_EQ(window->server().RECNO(), recno);
+    EXPECT_FALSE(window->control(QStringLiteral("PSHCHECK"))->isEnabled());
+    EXPECT_TRUE(window->control(QStringLiteral("PSHDRUCKEN"))->isEnabled());
+    ASSERT_NE(window->lastDecision(), nullptr);
+    EXPECT_EQ(window->server().FIELDGET("BESTANDEN").toBool(), window->lastDecision()->passed);
+    EXPECT_EQ(current(*window, "R"), window->lastDecision()->passed ? QStringLiteral("0") : QStringLiteral("1"));
+    EXPECT_EQ(window->tabs()->tabBar()->tabTextColor(3), QColor(0, 0, 160));
+    EXPECT_FALSE(window->tabs()->tabBar()->tabTextColor(0).isValid());
+    selectPage(*window, 7);
+    EXPECT_EQ(window->pageNumber(), 7);
+    EXPECT_FALSE(window->control(QStringLiteral("PSHCHECK"))->isEnabled());
+    EXPECT_FALSE(window->control(QStringLiteral("PSHDRUCKEN"))->isEnabled());
+    selectPage(*window, 5);
+    EXPECT_TRUE(window->control(QStringLiteral("PSHMUSISCH"))->isVisible());
+}
+
+TEST_F(CandidateWindowTest, AnInvalidMarkGivesToneAndMessageAndKeepsTheMarkEnteredBefore)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *deuj = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("DEUJ")));
+    ASSERT_NE(deuj, nullptr);
+    const QString before = deuj->text();
+    const struct {
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {"7", "Ungültige Note: 7,0     Bitte korrekte Noteneingabe!"},
+        {"x", "Ungültige Note: x     Bitte korrekte Noteneingabe!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        mUi.messages.clear();
+        const int tones = mUi.errorTones;
+        replaceText(deuj, QString::fromLatin1(c.typed));
+        EXPECT_EQ(mUi.errorTones, tones + 1);
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_EQ(mUi.messages.first().kind, QStringLiteral("status"));
+        EXPECT_EQ(mUi.messages.first().text, QString::fromUtf8(c.message));
+        EXPECT_EQ(deuj->text(), before);
+        EXPECT_EQ(deuj->selectedText(), before);
+        EXPECT_TRUE(deuj->hasFocus());
+    }
+    // An accepted mark typed and followed at once by F7 is in the file.
+    const quint32 recno = window->server().RECNO();
+    replaceText(deuj, QStringLiteral("4,5"));
+    EXPECT_EQ(mUi.errorTones, 2);
+    window->SKIPNEXT();
+    EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DEUJ")).toDouble(), 4.5);
+}
+
+TEST_F(CandidateWindowTest, AnnualMarksTurnRedAboveTheThreshold)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *deuj = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("DEUJ")));
+    replaceText(deuj, QStringLiteral("5"));
+    EXPECT_EQ(deuj->palette().color(QPalette::Text), QColor(Qt::red));
+    replaceText(deuj, QStringLiteral("4"));
+    EXPECT_EQ(deuj->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+TEST_F(CandidateWindowTest, InformaticsMarkWritesItsWholeMarkAtOnce)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *inf = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("INF")));
+    replaceText(inf, QStringLiteral("2,5"));
+    EXPECT_EQ(current(*window, "HINF"), QStringLiteral("3"));
+    EXPECT_EQ(text(window->pageControl(4, QStringLiteral("HINF"))), QStringLiteral("3"));
+}
+
+// For every fixture candidate the result page shows exactly the decision's
+// explanation, and the record holds the verdict.
+TEST_F(CandidateWindowTest, ResultPageShowsTheDecisionOfEveryCandidate)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    selectPage(*window, 5);
+    window->GOTOP();
+    QSet<quint32> seen;
+    for (int i = 0; i < 20 && !seen.contains(window->server().RECNO()); ++i) {
+        const quint32 recno = window->server().RECNO();
+        seen.insert(recno);
+        SCOPED_TRACE(qPrintable(current(*window, "ZUNAME_S")));
+        // The decision anew on a copy of the record as the file holds it.
+        domain::MemoryCandidateRecord copy;
+        for (const dbf::FieldSpec &spec : domain::candidateResultFields())
+            copy.put(spec.name, window->server().FIELDGET(spec.name));
+        const domain::PassFailDecision decision =
+            domain::decidePassFail(domain::passFailInputFrom(copy, domain::dataFolderSettings()));
+        const candidate::ControlStates expected = candidate::resultPageView(decision);
+        for (const auto &[name, state] : expected) {
+            QWidget *w = window->pageControl(5, name);
+            ASSERT_NE(w, nullptr) << qPrintable(name);
+            EXPECT_EQ(w->isVisibleTo(window->page(5)), state.visible) << qPrintable(name);
+            if (state.text)
+                EXPECT_EQ(text(w), *state.text) << qPrintable(name);
+        }
+        EXPECT_EQ(window->server().FIELDGET("BESTANDEN").toBool(), decision.passed);
+        if (decision.status && stored(recno, QStringLiteral("RANGSTATUS")).toInt() < 3)
+            EXPECT_EQ(window->server().FIELDGET("RANGSTATUS").toInt(), *decision.status);
+        window->SKIPNEXT();
+    }
+    EXPECT_EQ(seen.size(), 15);
+}
+
+TEST_F(CandidateWindowTest, LateDateStaysThreeAndATickedBoxOnTheResultPageShowsNotTakenPart)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    selectPage(*window, 5);
+    // Zander (9a) takes the late date: status 3 stays 3.
+    auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
+    type(search, QStringLiteral("Zander"));
+    ASSERT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Zander"));
+    EXPECT_EQ(window->server().FIELDGET("RANGSTATUS").toInt(), 3);
+    auto *late = qobject_cast<QCheckBox *>(window->control(QStringLiteral("CHKNACHTERMIN")));
+    auto *withdrawn = qobject_cast<QCheckBox *>(window->control(QStringLiteral("RUECKTRITT")));
+    EXPECT_TRUE(late->isChecked());
+    EXPECT_FALSE(withdrawn->isChecked());
+
+    // Another candidate: tick "withdrawn" on the result page.
+    search->clear();
+    type(search, QStringLiteral("Abel"));
+    ASSERT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Abel"));
+    withdrawn->click();
+    EXPECT_TRUE(withdrawn->isChecked());
+    EXPECT_FALSE(late->isChecked());
+    auto *final = qobject_cast<QLabel *>(window->pageControl(5, QStringLiteral("TXTENDERGEBNIS")));
+    EXPECT_EQ(final->text(), QStringLiteral("An Prüfung NICHT teilgenommen !"));
+    EXPECT_TRUE(final->isVisibleTo(window->page(5)));
+    EXPECT_FALSE(window->pageControl(5, QStringLiteral("TXT1"))->isVisibleTo(window->page(5)));
+    EXPECT_TRUE(window->server().FIELDGET("RUECKTRITT").toBool());
+    EXPECT_EQ(window->server().FIELDGET("RANGSTATUS").toInt(), 4);
+    EXPECT_FALSE(window->server().FIELDGET("BESTANDEN").toBool());
+    late->click();
+    EXPECT_FALSE(window->server().FIELDGET("RUECKTRITT").toBool());
+    EXPECT_EQ(window->server().FIELDGET("RANGSTATUS").toInt(), 3);
+    late->click();
+    EXPECT_EQ(window->server().FIELDGET("RANGSTATUS").toInt(), 0);
+    EXPECT_FALSE(late->isChecked());
+}
+
+TEST_F(CandidateWindowTest, EnglishExclusionYesAndNoBothWays)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    selectPage(*window, 2);
+    auto *box = qobject_cast<QCheckBox *>(window->pageControl(2, QStringLiteral("NO_ENGLISH")));
+    const quint32 recno = window->server().RECNO();
+    const double annual = window->server().FIELDGET("ENGJ").toDouble();
+    ASSERT_NE(annual, 0.0);
+
+    mUi.answers = {UserInterface::Answer::No};
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(window->server().FIELDGET("NO_ENGLISH").toBool());
+    EXPECT_DOUBLE_EQ(window->server().FIELDGET("ENGJ").toDouble(), annual);
+
+    mUi.answers = {UserInterface::Answer::Yes};
+    box->click();
+    EXPECT_TRUE(box->isChecked());
+    window->SKIPNEXT();
+    EXPECT_TRUE(stored(recno, QStringLiteral("NO_ENGLISH")).toBool());
+    EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("ENGJ")).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("ENGJ_BK")).toDouble(), annual);
+    window->SKIPPREVIOUS();
+    ASSERT_EQ(window->server().RECNO(), recno);
+
+    mUi.answers = {UserInterface::Answer::No};
+    box->click();
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(window->server().FIELDGET("NO_ENGLISH").toBool());
+
+    // A mark typed during the exclusion: the question says it will be overwritten.
+    window->server().FIELDPUT("ENGS", 2.0);
+    mUi.messages.clear();
+    mUi.answers = {UserInterface::Answer::Yes};
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    ASSERT_EQ(mUi.messages.size(), 2);
+    EXPECT_TRUE(mUi.messages.at(0).text.contains(QStringLiteral("überschrieben")));
+    EXPECT_EQ(mUi.messages.at(1).title, QStringLiteral("Info"));
+    window->SKIPNEXT();
+    EXPECT_FALSE(stored(recno, QStringLiteral("NO_ENGLISH")).toBool());
+    EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("ENGJ")).toDouble(), annual);
+}
+
+TEST_F(CandidateWindowTest, CaptionClicksChooseTheSearchModeUntilTheSearchEnds)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *label = qobject_cast<QLabel *>(window->control(QStringLiteral("TXTSUCHFELD")));
+    auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
+    EXPECT_EQ(label->text(), QStringLiteral("Suchfeld (Zuname)"));
+
+    // The first focus into the search field switches to surnames; "Mü" finds Müller.
+    type(search, QStringLiteral("Mü"));
+    EXPECT_EQ(window->server().ORDERNAME().toUpper(), QStringLiteral("ZUNAME"));
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Müller"));
+    EXPECT_TRUE(search->hasFocus());
+    EXPECT_EQ(search->cursorPosition(), 2);
+    search->clear();
+    type(search, QStringLiteral("zzz"));
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Zander"));  // past the last key: the last one
+    EXPECT_FALSE(window->server().ISEOF());
+
+    window->CAPTIONCLICK(QStringLiteral("PrNr"));
+    EXPECT_EQ(label->text(), QStringLiteral("Suchfeld (Prüfungs-Nr)"));
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(search->hasFocus());
+    type(search, QStringLiteral("12"));
+    EXPECT_EQ(window->server().FIELDGET("PRNR").toInt(), 12);
+    search->clear();
+    type(search, QStringLiteral("12x"));
+    EXPECT_EQ(window->server().FIELDGET("PRNR").toInt(), 12);
+    search->clear();
+    type(search, QStringLiteral("abc"));
+    EXPECT_EQ(window->server().FIELDGET("PRNR").toInt(), 1);
+
+    window->CAPTIONCLICK(QStringLiteral("Klasse"));
+    EXPECT_EQ(label->text(), QStringLiteral("Suchfeld (Klasse)"));
+    type(search, QStringLiteral("9b"));
+    // The class order stays chosen: the search seeks classes.
+    EXPECT_EQ(window->server().ORDERNAME().toUpper(), QStringLiteral("KLASSE"));
+    EXPECT_EQ(current(*window, "KLASSE"), QStringLiteral("9b"));
+    const quint32 found = window->server().RECNO();
+
+    qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHSUCHEBEENDEN")))->click();
+    EXPECT_EQ(label->text(), QStringLiteral("Suchfeld (Zuname)"));
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(window->server().RECNO(), found);
+    EXPECT_EQ(window->server().ORDERNAME().toUpper(), QStringLiteral("KLASSE"));
+}
+
+TEST_F(CandidateWindowTest, NoPruefNrOneRemovesTheExamNumberColumn)
+{
+    for (const char *setting : {"1", "2", "x"}) {
+        SCOPED_TRACE(setting);
+        writeSettings(QStringLiteral("[Setup]\r\nNoPruefNr=%1\r\n").arg(QString::fromLatin1(setting)));
+        auto window = std::make_unique<DTAFENSTER>(&mShell, nullptr);
+        const int columns = window->list()->COLUMNOPENCOUNT();
+        EXPECT_EQ(columns, QByteArray(setting) == "1" ? 3 : 4);
+        window->close();
+    }
+}
+
+TEST_F(CandidateWindowTest, NextClassJumpsAndWrapsToTheFirstCandidate)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    QStringList classes{current(*window, "KLASSE")};
+    for (int i = 0; i < 4; ++i) {
+        window->SLEBUTTONUP(nullptr, false);
+        classes << current(*window, "KLASSE");
+    }
+    EXPECT_EQ(classes, (QStringList{"10a", "10b", "9a", "9b", "10a"}));
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));
+}
+
+TEST_F(CandidateWindowTest, ClosingByButtonOrWindowManagerCommitsAndRestoresTheToolbar)
+{
+    for (bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton);
+        DTAFENSTER *window = open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(mShell.toolbarVisible);
+        const quint32 recno = window->server().RECNO();
+        auto *deuj = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("DEUJ")));
+        replaceText(deuj, byButton ? QStringLiteral("1,5") : QStringLiteral("2,5"));
+        QPointer<DTAFENSTER> alive(window);
+        if (byButton)
+            qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHCLOSE")))->click();
+        else
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(mShell.toolbarVisible);
+        EXPECT_FALSE(globalFlag(QStringLiteral("FENSTEROFFEN")));
+        EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DEUJ")).toDouble(), byButton ? 1.5 : 2.5);
+        EXPECT_TRUE(alive.isNull());
+        mShell.added.clear();
+    }
+}
+
+TEST_F(CandidateWindowTest, MemosKeepTheirLineBreaksAndLongTexts)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    selectPage(*window, 5);
+    auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
+    type(search, QStringLiteral("Adler"));
+    ASSERT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Adler"));
+    const quint32 recno = window->server().RECNO();
+    auto *activities = qobject_cast<QPlainTextEdit *>(window->pageControl(5, QStringLiteral("AGZEIL")));
+    EXPECT_EQ(activities->toPlainText(), QString(candidatefixture::kActivities).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    window->SKIPNEXT();
+    window->SKIPPREVIOUS();
+    EXPECT_EQ(stored(recno, QStringLiteral("AGZEIL")).toString(), candidatefixture::kActivities);
+
+    // A long remark typed into the form arrives whole.
+    auto *remarks = qobject_cast<QPlainTextEdit *>(window->pageControl(5, QStringLiteral("BEMERKZEIL")));
+    const QString longText = QString(20000, QLatin1Char('x'));
+    remarks->setFocus();
+    remarks->setPlainText(longText);
+    window->SKIPNEXT();
+    EXPECT_EQ(stored(recno, QStringLiteral("BEMERKZEIL")).toString(), longText);
+}
