@@ -6,8 +6,6 @@
 const QStringList &pendingCommands()
 {
     static const QStringList names = {
-        // plan (subsystem 13)
-        "PRUEFPLAN",
         // master data, mail, transfer (12, 14, 18)
         "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
         // shell commands of later work (5, 15)
