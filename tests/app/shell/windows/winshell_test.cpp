@@ -147,7 +147,7 @@ const CommandExpectation kShellCommands[] = {
     {"BACKUP", Outcome::Notice, nullptr, "Schreiben"},
     {"RESTORE", Outcome::Notice, nullptr, "Lesen"},
     {"NEUPASSWORT", Outcome::OwnTest, nullptr, nullptr},
-    {"NETZWERK", Outcome::Notice, nullptr, "Netzwerk"},
+    {"NETZWERK", Outcome::Above, nullptr, nullptr},
     {"KLASSEN_ID", Outcome::Question, "Abfrage", "Über diesen Menüpunkt können fehlerhafte Klassen-IDs"},
     {"HELPINDEX", Outcome::Page, nullptr, "help/index.html"},
     {"QVHANDBUCH", Outcome::Page, nullptr, "help/Handbuch.html"},
@@ -401,26 +401,5 @@ TEST_F(WinShellTest, PasswordChangeCommandStoresTheNewPassword)
     EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Neues Passwort wurde eingetragen!"));
 }
 
-// Until the printed log exists, the user log command says so plainly and
-// neither asks to clear the log nor touches it.
-TEST_F(WinShellTest, UserLogCommandSaysThePrintedLogIsNotYetAvailableAndKeepsTheLog)
-{
-    QTemporaryDir folder;
-    UserLog log(folder.path());
-    ASSERT_TRUE(log.ZUTRITT(QStringLiteral("lehrer")));
-    QFile file(log.filePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-    installSettingsCommands(mShell, [&folder] { return PasswordStore(folder.path()); }, [&log] { return &log; });
-    mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
-    mUi.messages.clear();
-    mShell.dispatch(QStringLiteral("PROTOKOLL"));
-    ASSERT_EQ(mUi.messages.size(), 1);
-    EXPECT_EQ(mUi.messages[0].kind, "information");
-    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Hinweis"));
-    EXPECT_EQ(mUi.messages[0].text,
-              QStringLiteral("Die Funktion \"Benutzerprotokoll\" ist in dieser Programmversion noch nicht verfügbar."));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before);
-}
+// The user log command (printout and clearing question) is tested with the
+// list printing (tests/print/windows/userlogprint_test.cpp).
