@@ -108,7 +108,7 @@ enum class Outcome {
     Question, // a yes/no question titled <title>, its text beginning with <text>
     Page,     // the help page <text> is opened
     Info,     // an information box titled <title> whose text begins with <text>
-    Above,    // installed at start-up by the layers above the shell and swept there
+    Above,    // installed at start-up by the layers above the shell; their own tests run them
     OwnTest,  // the end, modal dialogs and the user log have tests of their own
 };
 
@@ -121,7 +121,7 @@ struct CommandExpectation {
 
 const CommandExpectation kShellCommands[] = {
     {"HAUPTFENSTER", Outcome::Above, nullptr, nullptr},
-    {"PRUEFPLAN", Outcome::Notice, nullptr, "Prüfungsplan (mdl.)"},
+    {"PRUEFPLAN", Outcome::Above, nullptr, nullptr},
     {"PRUEFUNGSCHNELLEINGABE", Outcome::Above, nullptr, nullptr},
     {"FACHJAHR", Outcome::Above, nullptr, nullptr},
     {"FACHPRUEF", Outcome::Above, nullptr, nullptr},
