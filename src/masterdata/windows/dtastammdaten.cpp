@@ -24,6 +24,7 @@
 
 #include "ui_dtastammdaten_vo.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QSignalBlocker>
 
@@ -436,7 +437,9 @@ void DTASTAMMDATEN::PSHEXCEL()
         return;
     commitPanel();
     setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     masterdata::exportToSpreadsheet(*mServer, openColumnFields(*mUi->BROWSER));
+    QApplication::restoreOverrideCursor();
     setEnabled(true);
 }
 
