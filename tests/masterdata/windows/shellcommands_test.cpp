@@ -294,6 +294,43 @@ TEST(ShellMenu, EveryMasterDataCommandIsBuiltAndTheToolbarComesBack)
 
 namespace {
 
+// F5 to F8 move the teachers window while it is active in the shell.
+TEST(TeachersInTheShell, FunctionKeysMove)
+{
+    mdtest::DataFolder folder;
+    RecordingUserInterface ui;
+    ASSERT_TRUE(folder.create(data::lehrerSchema()));
+    {
+        dbf::DBSERVER fill(folder.path(QStringLiteral("Lehrer.dbf")));
+        for (const char *name : {"Weiss", "Adler", "Jung"}) {
+            fill.APPEND();
+            fill.FIELDPUT(QStringLiteral("ZUNAME"), QString::fromLatin1(name));
+        }
+        fill.CLOSE();
+    }
+    WINSHELL shell{QString()};
+    installMasterDataCommands(shell);
+    shell.show();
+    shell.dispatch(QStringLiteral("EDITSTAMMDATENL"));
+    auto *area = shell.findChild<QMdiArea *>();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    area->setActiveSubWindow(area->subWindowList().first());
+    QApplication::setActiveWindow(&shell);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+    auto *teachers = qobject_cast<DTASTAMMDATENL *>(area->subWindowList().first()->widget());
+    ASSERT_NE(teachers, nullptr);
+    const struct {
+        Qt::Key key;
+        const char *name;
+    } keys[] = {{Qt::Key_F7, "Jung"}, {Qt::Key_F8, "Weiss"}, {Qt::Key_F6, "Jung"}, {Qt::Key_F5, "Adler"}};
+    for (const auto &k : keys) {
+        QTest::keyClick(teachers->grid(), k.key);
+        EXPECT_EQ(teachers->server()->FIELDGET(QStringLiteral("ZUNAME")).toString().trimmed(), QString::fromLatin1(k.name));
+    }
+    teachers->PSHCLOSE();
+    shell.hide();
+}
+
 class RecordingOpener : public DocumentOpener {
 public:
     bool open(const QString &path) override
