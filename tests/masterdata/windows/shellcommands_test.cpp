@@ -160,7 +160,9 @@ TEST_F(FreeAccess, FilesThatAreNoTablesGiveTheFailureBox)
         const char *name;
         QByteArray content;
     } cases[] = {{"notiz.dbf", "Das ist keine Tabelle."}, {"kaputt.DBF", QByteArray("\x30\x7e\x0c\x11\xff\xff\xff\x7f", 8)},
-                 {"leer.dbf", QByteArray()}};
+                 {"leer.dbf", QByteArray()},
+                 // a table encrypted at rest: refused and left as it is
+                 {"QVPW_HS_alt.dbf", QByteArray("QVCRYPT\x1a\x01\x02\0\0", 12) + QByteArray(200, '\x5a')}};
     for (const auto &c : cases) {
         const QString path = mFolder.path(QString::fromLatin1(c.name));
         QFile file(path);
