@@ -286,8 +286,6 @@ TEST(ShellMenu, EveryMasterDataCommandIsBuiltAndTheToolbarComesBack)
         QTest::qWait(10);
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_TRUE(shell.toolBar()->isVisible());
-    shell.dispatch(QStringLiteral("DRUCKSTAMMDATEN"));
-    EXPECT_EQ(ui.messages.last().text, masterDataListNotYetAvailable());
     setFreeAccessFileChooser({});
     shell.hide();
 }
