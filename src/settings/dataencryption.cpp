@@ -59,6 +59,21 @@ QString noPassphraseText(int mode)
                          "Datenschluessel ein.");
 }
 
+// Takes the lock, with the busy box while another workstation converts.
+bool acquireShowingWait(DataFolderLock &lock, int mode)
+{
+    bool waited = false;
+    const bool locked = lock.acquire(kLockTimeoutMs, [&waited, mode] {
+        waited = true;
+        UserInterface::current().busyStart(
+            mode == kEncrypt ? QStringLiteral("Verschlüsselung") : QStringLiteral("Entschlüsselung"),
+            QStringLiteral("Ein anderer Arbeitsplatz ver- oder entschlüsselt gerade die Daten. Bitte warten ..."));
+    });
+    if (waited)
+        UserInterface::current().busyFinish();
+    return locked;
+}
+
 } // namespace
 
 const std::vector<DataFile> &dataFiles()
@@ -109,8 +124,9 @@ DataFolderLock::~DataFolderLock()
     release();
 }
 
-bool DataFolderLock::acquire(int timeoutMs)
+bool DataFolderLock::acquire(int timeoutMs, const std::function<void()> &onWait)
 {
+    bool told = false;
     if (held())
         return true;
     if (mFd < 0)
@@ -132,6 +148,10 @@ bool DataFolderLock::acquire(int timeoutMs)
             return false;
         if (deadline.hasExpired())
             return false;
+        if (!told && onWait) {
+            told = true;
+            onWait();
+        }
         QThread::msleep(50);
     }
 }
@@ -304,7 +324,7 @@ RunReport DataEncryption::decryptAtCheckIn(const std::function<void()> &checkInT
 {
     RunReport report;
     DataFolderLock lock(mDataFolder);
-    const bool locked = lock.acquire(kLockTimeoutMs);
+    const bool locked = acquireShowingWait(lock, kDecrypt);
     if (checkInTable)
         checkInTable();
     if (!locked) {
@@ -327,7 +347,7 @@ RunReport DataEncryption::encryptAtCheckOut(const std::function<bool()> &nobodyE
 {
     RunReport report;
     DataFolderLock lock(mDataFolder);
-    if (!lock.acquire(kLockTimeoutMs)) {
+    if (!acquireShowingWait(lock, kEncrypt)) {
         report.lockFailed = true;
         tellUser(report, kEncrypt);
         return report;
