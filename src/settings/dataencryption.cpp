@@ -38,11 +38,6 @@ private:
     QByteArray mBytes;
 };
 
-QString boundNameOf(const DataFile &file)
-{
-    return file.baseName.toUpper() + file.plainExt;
-}
-
 QString noPassphraseText(int mode)
 {
     const QString what = mode == kEncrypt
