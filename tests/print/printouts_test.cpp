@@ -437,3 +437,16 @@ TEST(PrintSelection, WeightedAverage)
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(GETSCHNITT(c.marks, c.weights), c.expected);
 }
+
+TEST_F(PrintFolderTest, CandidatesFileHeldByAnotherWorkstationPrintsAndWritesNothing)
+{
+    dbf::DBSERVER other(candidatesFile(), false);  // exclusive, as a pack elsewhere holds it
+    ASSERT_TRUE(other.USED());
+    const QByteArray before = candidatesHash();
+    mChoices.classAnswer = QStringLiteral("9a");
+    EXPECT_NE(TEILNEHMER().outcome, RunResult::Outcome::Printed);
+    EXPECT_NE(ANMELDE1(4).outcome, RunResult::Outcome::Printed);
+    EXPECT_TRUE(mOutput.previews.isEmpty());
+    other.CLOSE();
+    EXPECT_EQ(candidatesHash(), before);
+}
