@@ -4,6 +4,7 @@
 #include "app/windows/programstartup.h"
 #include "candidate/windows/candidatecommands.h"
 #include "domain/windows/markentrycommands.h"
+#include "examplan/windows/examplancommands.h"
 #include "maintenance/windows/qvapplication.h"
 #include "masterdata/windows/masterdatacommands.h"
 #include "print/windows/printinstaller.h"
@@ -20,5 +21,6 @@ int main(int argc, char **argv)
     addShellInstaller(installMasterDataCommands);
     addShellInstaller(installSetupCommands);
     addShellInstaller(print::installPrintCommands);
+    addShellInstaller(installExamPlanCommands);
     return runProgram(app);
 }

@@ -25,6 +25,7 @@
 #include "ui_dtastammdaten_vo.h"
 
 #include <QButtonGroup>
+#include <QSignalBlocker>
 
 // The panel's record source: the class id follows the class name and the
 // birth-date text follows the birth date, whichever control sets them.
@@ -62,6 +63,8 @@ DTASTAMMDATEN::DTASTAMMDATEN(ShellAccess &shell)
     if (auto classes = domain::readClassDefinitions(data::currentDataFolder()))
         mClasses = *classes;
     fillClassBox();
+    // The window takes the size of its form, then keeps it.
+    adjustSize();
     SETNONRESIZE();
     mServer = std::make_unique<data::DBQVPW_HS>(true);
     if (mServer->USED()) {
@@ -202,6 +205,12 @@ void DTASTAMMDATEN::showSex()
     const int sex = mServer ? masterdata::shownSex(*mServer) : 0;
     if (auto *button = surface()->findChild<QAbstractButton *>(masterdata::sexEntries().at(sex).button))
         button->setChecked(true);
+    // A class that Klassen.dbf does not list shows as an empty box rather
+    // than as the class of the record before; the record keeps its class.
+    if (mServer && mUi->KLASSE->findText(mServer->FIELDGET(QStringLiteral("KLASSE")).toString().trimmed()) < 0) {
+        const QSignalBlocker quiet(mUi->KLASSE);
+        mUi->KLASSE->setCurrentIndex(-1);
+    }
 }
 
 void DTASTAMMDATEN::BUTTONCLICK(QAbstractButton *button)
@@ -292,7 +301,7 @@ void DTASTAMMDATEN::PSHKILL()
 
 void DTASTAMMDATEN::PSHCLOSE()
 {
-    close();
+    closeWindow();
 }
 
 bool DTASTAMMDATEN::QUERYCLOSE()

@@ -17,6 +17,8 @@ DTASTAMMDATENL::DTASTAMMDATENL(ShellAccess &shell)
     // The list keeps its name from the form table; uic cannot give a member the name of its class.
     mUi->BROWSER->setObjectName(QStringLiteral("BBROWSER"));
     setWindowTitle(QStringLiteral("Stammdaten - Lehrer -"));
+    // The window takes the size of its form, then keeps it.
+    adjustSize();
     SETNONRESIZE();
     mServer = std::make_unique<data::DBLEHRER>(true);
     if (mServer->USED()) {
@@ -124,7 +126,7 @@ void DTASTAMMDATENL::PSHKILL()
 
 void DTASTAMMDATENL::PSHCLOSE()
 {
-    close();
+    closeWindow();
 }
 
 bool DTASTAMMDATENL::QUERYCLOSE()
