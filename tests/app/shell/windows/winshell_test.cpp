@@ -121,7 +121,7 @@ struct CommandExpectation {
 
 const CommandExpectation kShellCommands[] = {
     {"HAUPTFENSTER", Outcome::Above, nullptr, nullptr},
-    {"PRUEFPLAN", Outcome::Notice, nullptr, "Prüfungsplan (mdl.)"},
+    {"PRUEFPLAN", Outcome::Above, nullptr, nullptr},
     {"PRUEFUNGSCHNELLEINGABE", Outcome::Above, nullptr, nullptr},
     {"FACHJAHR", Outcome::Above, nullptr, nullptr},
     {"FACHPRUEF", Outcome::Above, nullptr, nullptr},
