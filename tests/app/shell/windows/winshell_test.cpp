@@ -108,7 +108,7 @@ enum class Outcome {
     Question, // a yes/no question titled <title>, its text beginning with <text>
     Page,     // the help page <text> is opened
     Info,     // an information box titled <title> whose text begins with <text>
-    Above,    // installed at start-up by the layers above the shell and swept there
+    Above,    // installed at start-up by the layers above the shell; their own tests run them
     OwnTest,  // the end, modal dialogs and the user log have tests of their own
 };
 
