@@ -166,6 +166,9 @@ TableFile::~TableFile()
 
 Result<quint32> TableFile::refreshCount()
 {
+    // Nobody else can append to a table this open holds exclusively.
+    if (!mOptions.shared && mSoleCountKnown)
+        return mCount;
     char head[8];
     if (!preadAll(mFd, head, 8, 0))
         return ioError(QStringLiteral("RECCOUNT"), QStringLiteral("Lesen"), errno);
@@ -174,6 +177,7 @@ Result<quint32> TableFile::refreshCount()
         return ioError(QStringLiteral("RECCOUNT"), QStringLiteral("Lesen"), errno);
     const qint64 available = (qint64(st.st_size) - mHeader.headerLength) / mHeader.recordLength;
     mCount = quint32(std::clamp<qint64>(readLE32(head + 4), 0, std::max<qint64>(available, 0)));
+    mSoleCountKnown = true;
     return mCount;
 }
 
@@ -209,16 +213,23 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     const QString op = QStringLiteral("APPEND");
     if (mOptions.readOnly)
         return needsWrite(op);
+    // An exclusive open holds the whole table from its open on: no lock.
+    const bool shared = mOptions.shared;
     const int lockResult =
-        filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
+        shared ? filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs()) : 0;
     if (lockResult != 0)
         return makeError(ErrorKind::Locked, op, mPath,
                          QStringLiteral("Die Tabelle %1 konnte zum Anfügen nicht gesperrt werden.").arg(mPath),
                          OsLockViolation, 0, GenCodeAppendLock);
     struct Unlock {
         int fd;
-        ~Unlock() { filelock::unlock(fd, filelock::HeaderRegion, 1); }
-    } unlock{mFd};
+        bool locked;
+        ~Unlock()
+        {
+            if (locked)
+                filelock::unlock(fd, filelock::HeaderRegion, 1);
+        }
+    } unlock{mFd, shared};
 
     char head[8];
     if (!preadAll(mFd, head, 8, 0))
@@ -273,6 +284,8 @@ Status TableFile::setStructuralIndexFlag(bool present)
 
 Status TableFile::lockRecord(quint32 recno)
 {
+    if (!mOptions.shared)
+        return std::nullopt;
     const int result = filelock::lock(mFd, filelock::RecordRegion + recno, 1, filelock::Mode::Exclusive,
                                       filelock::timeoutMs());
     if (result != 0)
@@ -284,11 +297,14 @@ Status TableFile::lockRecord(quint32 recno)
 
 void TableFile::unlockRecord(quint32 recno)
 {
-    filelock::unlock(mFd, filelock::RecordRegion + recno, 1);
+    if (mOptions.shared)
+        filelock::unlock(mFd, filelock::RecordRegion + recno, 1);
 }
 
 Status TableFile::lockMemo()
 {
+    if (!mOptions.shared)
+        return std::nullopt;
     const int result =
         filelock::lock(mFd, filelock::MemoRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
     if (result != 0)
@@ -300,7 +316,8 @@ Status TableFile::lockMemo()
 
 void TableFile::unlockMemo()
 {
-    filelock::unlock(mFd, filelock::MemoRegion, 1);
+    if (mOptions.shared)
+        filelock::unlock(mFd, filelock::MemoRegion, 1);
 }
 
 Status TableFile::replaceWith(const QByteArray &contents, const QString &operation)
@@ -329,6 +346,7 @@ Status TableFile::reopenAfterReplace(const QString &operation)
     ::close(mFd);
     mFd = fd;
     filelock::tryLock(mFd, filelock::ShareRegion, 1, filelock::Mode::Exclusive);
+    mSoleCountKnown = false;
     return refreshCount().ok() ? Status() : Status(ioError(operation, QStringLiteral("Lesen"), errno));
 }
 
