@@ -121,6 +121,7 @@ Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const Op
     if (::fstat(fd, &st) != 0)
         return table->ioError(op, QStringLiteral("Öffnen"), errno);
     const qint64 available = (qint64(st.st_size) - headerLength) / table->mHeader.recordLength;
+    table->mHeldRecords = std::max<qint64>(available, 0);
     table->mCount = table->mHeader.recordCount;
     if (qint64(table->mHeader.recordCount) > available) {
         table->mWarning = makeError(
@@ -172,11 +173,17 @@ Result<quint32> TableFile::refreshCount()
     char head[8];
     if (!preadAll(mFd, head, 8, 0))
         return ioError(QStringLiteral("RECCOUNT"), QStringLiteral("Lesen"), errno);
-    struct stat st {};
-    if (::fstat(mFd, &st) != 0)
-        return ioError(QStringLiteral("RECCOUNT"), QStringLiteral("Lesen"), errno);
-    const qint64 available = (qint64(st.st_size) - mHeader.headerLength) / mHeader.recordLength;
-    mCount = quint32(std::clamp<qint64>(readLE32(head + 4), 0, std::max<qint64>(available, 0)));
+    const qint64 claimed = readLE32(head + 4);
+    // The records the file holds only need asking for when the header
+    // claims more than the file held when last asked (records are written
+    // before the count).
+    if (claimed > mHeldRecords) {
+        struct stat st {};
+        if (::fstat(mFd, &st) != 0)
+            return ioError(QStringLiteral("RECCOUNT"), QStringLiteral("Lesen"), errno);
+        mHeldRecords = std::max<qint64>((qint64(st.st_size) - mHeader.headerLength) / mHeader.recordLength, 0);
+    }
+    mCount = quint32(std::clamp<qint64>(claimed, 0, mHeldRecords));
     mSoleCountKnown = true;
     return mCount;
 }
@@ -251,6 +258,7 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     if (!pwriteAll(mFd, head + 1, 7, 1))
         return ioError(op, QStringLiteral("Schreiben"), errno);
     mCount = count + 1;
+    mHeldRecords = std::max(mHeldRecords, qint64(mCount));
     if (whileLocked) {
         if (Status s = whileLocked(mCount))
             return *s;
@@ -347,6 +355,7 @@ Status TableFile::reopenAfterReplace(const QString &operation)
     mFd = fd;
     filelock::tryLock(mFd, filelock::ShareRegion, 1, filelock::Mode::Exclusive);
     mSoleCountKnown = false;
+    mHeldRecords = 0;
     return refreshCount().ok() ? Status() : Status(ioError(operation, QStringLiteral("Lesen"), errno));
 }
 

@@ -119,6 +119,7 @@ private:
     int mFd = -1;
     TableHeader mHeader;
     quint32 mCount = 0;
+    qint64 mHeldRecords = 0;      // whole records the file held when its size was last asked for
     bool mSoleCountKnown = false; // exclusive open: mCount is the count, no need to read it
     std::unique_ptr<MemoFile> mMemo;
     std::optional<Error> mWarning;
