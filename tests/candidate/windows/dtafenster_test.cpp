@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -520,6 +521,15 @@ TEST_F(CandidateWindowTest, MemosKeepTheirLineBreaksAndLongTexts)
     window->SKIPNEXT();
     window->SKIPPREVIOUS();
     EXPECT_EQ(stored(recno, QStringLiteral("AGZEIL")).toString(), candidatefixture::kActivities);
+
+    // Return in a memo inserts a line break, stored as CR LF.
+    activities->setFocus();
+    activities->moveCursor(QTextCursor::End);
+    QTest::keyClick(activities, Qt::Key_Return);
+    QTest::keyClicks(activities, "Chor");
+    window->SKIPNEXT();
+    window->SKIPPREVIOUS();
+    EXPECT_EQ(stored(recno, QStringLiteral("AGZEIL")).toString(), candidatefixture::kActivities + QStringLiteral("\r\nChor"));
 
     // A long remark typed into the form arrives whole.
     auto *remarks = qobject_cast<QPlainTextEdit *>(window->pageControl(5, QStringLiteral("BEMERKZEIL")));
