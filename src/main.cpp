@@ -4,7 +4,11 @@
 #include "app/windows/programstartup.h"
 #include "candidate/windows/candidatecommands.h"
 #include "domain/windows/markentrycommands.h"
+#include "examplan/windows/examplancommands.h"
 #include "maintenance/windows/qvapplication.h"
+#include "masterdata/windows/masterdatacommands.h"
+#include "print/windows/printinstaller.h"
+#include "settings/windows/setupcommands.h"
 
 #include <QApplication>
 
@@ -14,5 +18,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("qvpw_hs"));
     addShellInstaller(installMarkEntryCommands);
     addShellInstaller(installCandidateCommands);
+    addShellInstaller(installMasterDataCommands);
+    addShellInstaller(installSetupCommands);
+    addShellInstaller(print::installPrintCommands);
+    addShellInstaller(installExamPlanCommands);
     return runProgram(app);
 }

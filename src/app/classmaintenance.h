@@ -26,8 +26,9 @@ int KLASSEN_ID(const QString &dataFolder);
 int CHECKSTUFE(const QString &dataFolder);
 
 // CHECKJAHR: the exam year of the certificate date ([Setup] Zeugnisdatum of
-// the shared settings), "????" when it is missing or no date; warns then, and
-// when it is not the release's exam year. Returns the year (stored under
+// the shared settings), "????" when it is missing or no date; then it warns
+// once that the date is missing. A date that is there but not in the
+// release's exam year gets its own warning. Returns the year (stored under
 // CPRUEFJAHR by the caller).
 QString CHECKJAHR(const QString &sharedSettingsFile, const QString &releaseExamYear);
 

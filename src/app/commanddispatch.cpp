@@ -6,14 +6,10 @@
 const QStringList &pendingCommands()
 {
     static const QStringList names = {
-        // plan (subsystem 13)
-        "PRUEFPLAN",
         // master data, mail, transfer (12, 14, 18)
-        "EDITSTAMMDATEN", "EDITSTAMMDATENL", "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
+        "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
         // shell commands of later work (5, 15)
-        "DEMODATEI", "FREIERZUGRIFF", "EINSTELLUNG", "OPENREPORT", "BENUTZERZAHL", "NETZWERK",
-        // the printed user log and its clearing question (11, 15)
-        "PROTOKOLL",
+        "OPENREPORT",
         // maintenance and online services (17)
         "REORGANISATION", "BACKUP", "RESTORE", "HELPABOUTDIALOG", "INETUPDATE", "HOTLINEDIREKT",
         "GETQVFEEDS", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG", "NVORDNUNG", "SHOWPATCHES", "SYSTEMINFO",

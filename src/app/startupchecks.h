@@ -59,7 +59,8 @@ std::optional<QString> updateWaitingNotice();
 // hand-over's task.
 void showUpdateNoticeIfWaiting();
 
-// Start-up step: false (after the Part's warning) when another instance runs.
+// Start-up step: false (after its warning "Das Programm läuft bereits!!!!")
+// when another instance runs.
 bool checkSingleInstance();
 
 // The warning shown when freeMb megabytes are free (the amount with two

@@ -4,23 +4,6 @@
 
 namespace startup {
 
-namespace {
-
-// The leading number of a text: blanks skipped, then the leading digits.
-int leadingNumber(const QString &text)
-{
-    const QString rest = text.trimmed();
-    int value = 0;
-    for (QChar c : rest) {
-        if (!c.isDigit() || value > 99999)
-            break;
-        value = value * 10 + c.digitValue();
-    }
-    return value;
-}
-
-} // namespace
-
 SchoolSwitch parseSchoolSwitch(const QStringList &arguments)
 {
     SchoolSwitch result{QStringLiteral("001"), std::nullopt};
@@ -29,7 +12,14 @@ SchoolSwitch parseSchoolSwitch(const QStringList &arguments)
         return result;
     const qsizetype at = params.indexOf(QStringLiteral("/S:"));
     const QString sw = params.mid(at < 0 ? 0 : at, 6);
-    const int number = leadingNumber(sw.mid(3, 3));
+    // The school number names folders and settings entries, so it is taken
+    // only when the switch holds nothing but digits up to the next blank.
+    const QStringView value = QStringView(sw).mid(3);
+    qsizetype digits = 0;
+    while (digits < value.size() && value[digits] >= u'0' && value[digits] <= u'9')
+        ++digits;
+    const bool onlyDigits = at >= 0 && digits > 0 && (digits == value.size() || value[digits] == u' ');
+    const int number = onlyDigits ? value.left(digits).toInt() : 0;
     if (number <= 0) {
         result.invalidSwitch = sw;
         return result;

@@ -172,9 +172,10 @@ struct Result {
 };
 
 // The school number of the command-line arguments (after the program name):
-// the three characters after "/S:" read as a number, "001" when there are no
-// arguments. invalidSwitch holds the six characters read when they give no
-// number above 0; the school is then "001".
+// the digits among the three characters after "/S:", "001" when there are no
+// arguments. invalidSwitch holds the six characters read when the arguments
+// hold no "/S:", when anything but a blank follows its digits, or when they
+// give no number above 0; the school is then "001".
 struct SchoolSwitch {
     QString school;
     std::optional<QString> invalidSwitch;

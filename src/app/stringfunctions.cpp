@@ -1,5 +1,7 @@
 #include "stringfunctions.h"
 
+#include "platform/system/blanks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStorageInfo>
@@ -7,29 +9,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
-
 QString CHECKPATH(const QString &path)
 {
-    QString result = trimBlanks(path);
+    QString result = blanks::trimmed(path).toString();
     if (!result.endsWith(QLatin1Char('/')))
         result += QLatin1Char('/');
     return result;
@@ -38,10 +20,10 @@ QString CHECKPATH(const QString &path)
 QStringList STRING2ARRAY(const QString &text, const QString &delimiter)
 {
     if (delimiter.isEmpty())
-        return {trimBlanks(text)};
+        return {blanks::trimmed(text).toString()};
     QStringList parts = text.split(delimiter);
     for (QString &part : parts)
-        part = trimBlanks(part);
+        part = blanks::trimmed(part).toString();
     return parts;
 }
 

@@ -23,9 +23,14 @@ const TableSchema &klassenSchema();        // Klassen.dbf, class definitions
 const TableSchema &barcodeSchema();        // Barcode.dbf, barcode counter
 const TableSchema &pruefAusdruckSchema();  // PruefAusdruck.dbf, mail-merge documents
 const TableSchema &lehrerSchema();         // Lehrer.dbf, teachers
+const TableSchema &pruefTageSchema();        // PruefTage.dbf, exam days
+const TableSchema &pruefKommissionSchema();  // PruefKommission.dbf, commissions
+const TableSchema &pruefKommLehrerSchema();  // PruefKommLehrer.dbf, commission members
+const TableSchema &pruefSchuelerSchema();    // PruefSchueler.dbf, the oral exam plan
+const TableSchema &pruefTmpSchuelerSchema(); // PruefTmpSchueler.dbf, work table of the plan lists
+const TableSchema &pruefPlanSchema();        // PruefPlan.dbf, plan by cell
 
-// The plan tables of the oral exam plan in their check order; defined with
-// the plan's tables (empty until they exist).
+// The plan tables of the oral exam plan in their check order.
 QList<const TableSchema *> examPlanSchemas();
 
 // Every schema in the database check's order. Never empty.

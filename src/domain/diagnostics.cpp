@@ -4,7 +4,9 @@
 
 namespace domain {
 
-Q_LOGGING_CATEGORY(lcQv, "qv", QtDebugMsg)
+// Both are off unless the logging rules switch them on: a user's terminal
+// shows no trace lines.
+Q_LOGGING_CATEGORY(lcQv, "qv", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcQvKeys, "qv.keys", QtInfoMsg)
 
 void DEBUGOUT(const QString &text)

@@ -3,8 +3,8 @@
 //
 // Trace lines go to Qt's logging under the category "qv" with the prefix
 // "QV: "; users never see them. The key trace of the oral-exam quick entry
-// uses the category "qv.keys", which is off unless the logging rules
-// (QT_LOGGING_RULES="qv.keys.debug=true") switch it on.
+// uses the category "qv.keys". Both are off unless the logging rules
+// (QT_LOGGING_RULES="qv.debug=true;qv.keys.debug=true") switch them on.
 #pragma once
 
 #include <QLoggingCategory>

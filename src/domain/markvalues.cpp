@@ -69,7 +69,7 @@ void ERRORBEEP()
 
 void SYSTEMERRORBEEP()
 {
-    UserInterface::current().errorTone();
+    UserInterface::current().systemErrorTone();
 }
 
 double usableMark(double mark)

@@ -1,6 +1,7 @@
 #include "checkin.h"
 
 #include "platform/dbf/dbserver.h"
+#include "settings/dataencryption.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 #include "settings/tableerrorcapture.h"
@@ -68,6 +69,13 @@ std::optional<int> CheckIn::checkOut()
     return others;
 }
 
+bool ANMELDUNG(CheckIn &checkIn, dataencryption::DataEncryption &encryption)
+{
+    bool checkedIn = false;
+    encryption.decryptAtCheckIn([&] { checkedIn = checkIn.ANMELDUNG(); });
+    return checkedIn;
+}
+
 void ABMELDUNG(CheckIn &checkIn, ExitSteps &steps)
 {
     const std::optional<int> others = checkIn.checkOut();
@@ -75,7 +83,7 @@ void ABMELDUNG(CheckIn &checkIn, ExitSteps &steps)
     // no encryption.
     if (!others || *others != 0)
         return;
-    if (steps.backupSetting() == 0 &&
+    if (steps.backupAvailable() && steps.backupSetting() == 0 &&
         UserInterface::current().question(QStringLiteral("Abfrage"),
                                           QStringLiteral("Wollen Sie eine Sicherheitskopie anlegen?\r\nTipp: empfehlenswert!"),
                                           UserInterface::Answer::No) == UserInterface::Answer::Yes)

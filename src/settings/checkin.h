@@ -14,6 +14,10 @@
 
 #include <optional>
 
+namespace dataencryption {
+class DataEncryption;
+}
+
 class CheckIn {
 public:
     // identity: the workstation identity CUSERNAME (computer "_" user).
@@ -21,6 +25,8 @@ public:
 
     // Full name of the check-in table.
     QString filePath() const;
+    // The data folder this check-in works on.
+    const QString &dataFolder() const { return mDataFolder; }
 
     // ANMELDUNG (the table part): sets every entry of this identity checked
     // in, or appends one. False when the table cannot be opened or written.
@@ -41,10 +47,19 @@ private:
     QString mIdentity;
 };
 
+// ANMELDUNG with the decryption: under the data folder's conversion lock,
+// checks this workstation in and decrypts the data files that lie encrypted
+// (whatever the encryption switch says; see dataencryption.h). False when
+// the check-in table could not be written.
+bool ANMELDUNG(CheckIn &checkIn, dataencryption::DataEncryption &encryption);
+
 // What the exit steps after the check-out need.
 class ExitSteps {
 public:
     virtual ~ExitSteps() = default;
+    // True when the program can write a backup at all; until then the exit
+    // offers none.
+    virtual bool backupAvailable() { return true; }
     // [Setup] Backup of the shared settings file (0 when missing).
     virtual int backupSetting() = 0;
     // The shell's backup command (asks for the medium, writes the archive).
@@ -56,6 +71,6 @@ public:
 };
 
 // ABMELDUNG: checks this workstation out; when nobody else stays checked in,
-// offers a backup (unless [Setup] Backup is non-zero) and encrypts the data
-// files when encryption is switched on.
+// offers a backup (unless [Setup] Backup is non-zero or the program has no
+// backup yet) and encrypts the data files when encryption is switched on.
 void ABMELDUNG(CheckIn &checkIn, ExitSteps &steps);

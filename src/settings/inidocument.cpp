@@ -1,24 +1,9 @@
 #include "inidocument.h"
 
+#include "platform/system/blanks.h"
 #include "platform/system/cp1252.h"
 
 namespace {
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QStringView trimmedBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool sameName(QStringView a, QStringView b)
 {
@@ -64,14 +49,14 @@ QByteArray IniDocument::toBytes() const
 IniDocument::ParsedLine IniDocument::parse(const QString &line)
 {
     ParsedLine parsed;
-    const QStringView trimmed = trimmedBlanks(line);
+    const QStringView trimmed = blanks::trimmed(line);
     if (trimmed.isEmpty() || trimmed.front() == QLatin1Char(';'))
         return parsed;
     if (trimmed.front() == QLatin1Char('[')) {
         const qsizetype close = trimmed.lastIndexOf(QLatin1Char(']'));
         if (close > 0) {
             parsed.kind = LineKind::Section;
-            parsed.name = trimmedBlanks(trimmed.mid(1, close - 1));
+            parsed.name = blanks::trimmed(trimmed.mid(1, close - 1));
             return parsed;
         }
         // "[Name" without "]": as Windows reads it, no section header and no entry.
@@ -80,7 +65,7 @@ IniDocument::ParsedLine IniDocument::parse(const QString &line)
     const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
     if (eq <= 0)
         return parsed;
-    const QStringView name = trimmedBlanks(trimmed.left(eq));
+    const QStringView name = blanks::trimmed(trimmed.left(eq));
     if (name.isEmpty())
         return parsed;
     parsed.kind = LineKind::Entry;
@@ -91,7 +76,7 @@ IniDocument::ParsedLine IniDocument::parse(const QString &line)
 
 QString IniDocument::decodeValue(QStringView raw)
 {
-    QStringView value = trimmedBlanks(raw);
+    QStringView value = blanks::trimmed(raw);
     if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return value.toString();
@@ -101,7 +86,7 @@ QString IniDocument::encodeValue(const QString &value)
 {
     if (value.isEmpty())
         return value;
-    const bool blankAtEnds = isBlank(value.front()) || isBlank(value.back());
+    const bool blankAtEnds = blanks::isBlank(value.front()) || blanks::isBlank(value.back());
     const bool enclosed = value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
     if (blankAtEnds || enclosed)
         return QLatin1Char('"') + value + QLatin1Char('"');
@@ -111,6 +96,18 @@ QString IniDocument::encodeValue(const QString &value)
 bool IniDocument::valueIsStorable(QStringView value)
 {
     return !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'));
+}
+
+bool IniDocument::nameIsStorable(QStringView name)
+{
+    if (name.isEmpty() || blanks::trimmed(name).size() != name.size() || name.front() == QLatin1Char('[')
+        || name.front() == QLatin1Char(';'))
+        return false;
+    for (QChar c : name) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('=') || c == QLatin1Char(']'))
+            return false;
+    }
+    return true;
 }
 
 std::optional<QString> IniDocument::value(QStringView section, QStringView key) const
@@ -174,7 +171,7 @@ void IniDocument::setValue(QStringView section, QStringView key, const QString &
             mLines[i] = p.name.toString() + QLatin1Char('=') + encoded;
             return;
         }
-        if (inFirstSection && !trimmedBlanks(mLines[i]).isEmpty())
+        if (inFirstSection && !blanks::trimmed(mLines[i]).isEmpty())
             insertAfter = i;
     }
     const QString entry = key.toString() + QLatin1Char('=') + encoded;
@@ -182,7 +179,7 @@ void IniDocument::setValue(QStringView section, QStringView key, const QString &
         mLines.insert(insertAfter + 1, entry);
         return;
     }
-    if (!mLines.isEmpty() && !trimmedBlanks(mLines.last()).isEmpty())
+    if (!mLines.isEmpty() && !blanks::trimmed(mLines.last()).isEmpty())
         mLines.append(QString());
     mLines.append(QLatin1Char('[') + section.toString() + QLatin1Char(']'));
     mLines.append(entry);

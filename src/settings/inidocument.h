@@ -43,6 +43,11 @@ public:
 
     // True when value can stand in one INI line (no CR, no LF).
     static bool valueIsStorable(QStringView value);
+    // True when name, as a section name or an entry name, reads back as
+    // itself: not empty, no CR or LF, no "=" or "]", no blank or tab at
+    // either end, and not starting with "[" or ";" (a section line or a
+    // comment to the reader).
+    static bool nameIsStorable(QStringView name);
     // The text written after "=" for value: value itself, or value in double
     // quotes when reading would otherwise strip something from it.
     static QString encodeValue(const QString &value);

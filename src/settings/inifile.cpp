@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <functional>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
@@ -280,6 +281,20 @@ bool INIFILE::DELETESECTION(const QString &section)
 
 bool INIFILE::store(const QString &section, const QString &entry, const QString &value)
 {
+    // A name that would not read back as itself could split the line and
+    // inject entries of its own; it is refused like a bad value.
+    for (const auto &[kind, name] : {std::pair{QStringLiteral("Abschnittsname"), section},
+                                     std::pair{QStringLiteral("Eintragsname"), entry}}) {
+        if (!IniDocument::nameIsStorable(name)) {
+            QString shown = name;
+            shown.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+            mLastError = QStringLiteral("Der %1 \"%2\" kann in %3 nicht gespeichert werden: er ist leer, hat "
+                                        "Leerzeichen am Anfang oder Ende, beginnt mit \"[\" oder \";\" oder enthält "
+                                        "einen Zeilenumbruch, \"=\" oder \"]\".")
+                             .arg(kind, shown, QFileInfo(mFullPath).fileName());
+            return false;
+        }
+    }
     if (!IniDocument::valueIsStorable(value)) {
         mLastError = QStringLiteral("Der Wert für \"%1\" im Abschnitt [%2] enthält einen Zeilenumbruch und kann "
                                     "in %3 nicht gespeichert werden.")

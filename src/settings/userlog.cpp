@@ -4,6 +4,7 @@
 #include "platform/dbf/tablefile.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
+#include "settings/inifile.h"
 #include "settings/tableerrorcapture.h"
 
 namespace {
@@ -28,6 +29,46 @@ quint32 headerNumber(const QVariant &text)
 QString rightAligned(quint32 number)
 {
     return QStringLiteral("%1").arg(number, 5);
+}
+
+const QString kOwnRunSection = QStringLiteral("Benutzerprotokoll");
+
+// This workstation's last start entry as its settings file remembers it.
+struct OwnRun {
+    QString log;
+    quint32 record = 0;
+    QDate date;
+    QString time;
+    QString user;
+};
+
+std::optional<OwnRun> readOwnRun(const QString &file)
+{
+    if (file.isEmpty())
+        return std::nullopt;
+    const INIFILE ini(file);
+    OwnRun run;
+    run.log = ini.GETSTRING(kOwnRunSection, QStringLiteral("Protokoll"));
+    run.record = ini.GETINT(kOwnRunSection, QStringLiteral("Eintrag"));
+    run.date = QDate::fromString(ini.GETSTRING(kOwnRunSection, QStringLiteral("Datum")), Qt::ISODate);
+    run.time = ini.GETSTRING(kOwnRunSection, QStringLiteral("Zeit"));
+    run.user = ini.GETSTRING(kOwnRunSection, QStringLiteral("Benutzer"));
+    if (run.record < 2 || !run.date.isValid())
+        return std::nullopt;
+    return run;
+}
+
+void writeOwnRun(const QString &file, const OwnRun &run)
+{
+    if (file.isEmpty())
+        return;
+    // A workstation that cannot keep it only loses the warning of its next start.
+    INIFILE ini(file);
+    ini.WRITESTRING(kOwnRunSection, QStringLiteral("Protokoll"), run.log);
+    ini.WRITEINT(kOwnRunSection, QStringLiteral("Eintrag"), run.record);
+    ini.WRITESTRING(kOwnRunSection, QStringLiteral("Datum"), run.date.toString(Qt::ISODate));
+    ini.WRITESTRING(kOwnRunSection, QStringLiteral("Zeit"), run.time);
+    ini.WRITESTRING(kOwnRunSection, QStringLiteral("Benutzer"), run.user);
 }
 
 QString timeOfDay(const QDateTime &now)
@@ -56,7 +97,10 @@ private:
 
 } // namespace
 
-UserLog::UserLog(const QString &dataFolder) : mDataFolder(dataFolder) {}
+UserLog::UserLog(const QString &dataFolder, const QString &ownRunFile)
+    : mDataFolder(dataFolder), mOwnRunFile(ownRunFile)
+{
+}
 
 QString UserLog::filePath() const
 {
@@ -93,40 +137,58 @@ bool UserLog::ZUTRITT(const QString &user, const QDateTime &now)
     if (!pathresolver::exists(filePath()) && !LOG_ANL(kCapacity))
         return false;
     TableErrorCapture capture(mLastError);
-    dbf::DBSERVER log(filePath());
-    if (!log.USED())
-        return false;
-    HeaderLock lock(log);
-    if (!lock.held() || !log.GOTO(1))
-        return false;
-    const quint32 next = std::max<quint32>(headerNumber(log.FIELDGET(QStringLiteral("STZEIT"))), 2);
-    const quint32 capacity = headerNumber(log.FIELDGET(QStringLiteral("EZEIT")));
-    const quint32 count = log.RECCOUNT();
-
-    if (next == capacity + 2)
-        warnFull();
-    if (next <= capacity + 1 && next <= count && log.GOTO(next)) {
-        mUser = user.left(15);
-        mStartDate = now.date();
-        mStartTime = timeOfDay(now);
-        log.FIELDPUT(QStringLiteral("SDATUM"), mStartDate);
-        log.FIELDPUT(QStringLiteral("STZEIT"), mStartTime);
-        log.FIELDPUT(QStringLiteral("EDATUM"), QVariant());
-        log.FIELDPUT(QStringLiteral("EZEIT"), kBlankTime);
-        log.FIELDPUT(QStringLiteral("BENUTZER"), mUser);
-        if (!log.COMMIT())
+    // The messages wait until the header is unlocked again: another
+    // workstation starting meanwhile must not wait for this user's click.
+    bool full = false;
+    bool lastRunOpen = false;
+    const bool written = [&] {
+        dbf::DBSERVER log(filePath());
+        if (!log.USED())
             return false;
-        mOwnRecord = next;
-    }
-    if (next - 1 >= 1 && next - 1 <= count && log.GOTO(next - 1) &&
-        log.FIELDGET(QStringLiteral("EZEIT")).toString() == kBlankTime) {
+        HeaderLock lock(log);
+        if (!lock.held() || !log.GOTO(1))
+            return false;
+        const quint32 next = std::max<quint32>(headerNumber(log.FIELDGET(QStringLiteral("STZEIT"))), 2);
+        const quint32 capacity = headerNumber(log.FIELDGET(QStringLiteral("EZEIT")));
+        const quint32 count = log.RECCOUNT();
+
+        // This workstation's last run did not end correctly when its entry
+        // is still in the log and has no end. Looked at before this run's
+        // entry may take its record.
+        if (const std::optional<OwnRun> last = readOwnRun(mOwnRunFile)) {
+            lastRunOpen = last->log == filePath() && last->record <= count && log.GOTO(last->record)
+                          && log.FIELDGET(QStringLiteral("SDATUM")).toDate() == last->date
+                          && log.FIELDGET(QStringLiteral("STZEIT")).toString() == last->time
+                          && log.FIELDGET(QStringLiteral("BENUTZER")).toString().trimmed() == last->user.trimmed()
+                          && log.FIELDGET(QStringLiteral("EZEIT")).toString() == kBlankTime;
+        }
+
+        full = next == capacity + 2;
+        if (next <= capacity + 1 && next <= count && log.GOTO(next)) {
+            mUser = user.left(15);
+            mStartDate = now.date();
+            mStartTime = timeOfDay(now);
+            log.FIELDPUT(QStringLiteral("SDATUM"), mStartDate);
+            log.FIELDPUT(QStringLiteral("STZEIT"), mStartTime);
+            log.FIELDPUT(QStringLiteral("EDATUM"), QVariant());
+            log.FIELDPUT(QStringLiteral("EZEIT"), kBlankTime);
+            log.FIELDPUT(QStringLiteral("BENUTZER"), mUser);
+            if (!log.COMMIT())
+                return false;
+            mOwnRecord = next;
+            writeOwnRun(mOwnRunFile, {filePath(), next, mStartDate, mStartTime, mUser});
+        }
+        if (!log.GOTO(1))
+            return false;
+        log.FIELDPUT(QStringLiteral("STZEIT"), rightAligned(next + 1));
+        return log.CLOSE();
+    }();
+    if (full)
+        warnFull();
+    if (lastRunOpen)
         UserInterface::current().information(QStringLiteral("Hinweis"),
                                              QStringLiteral("Programm wurde letztes Mal nicht\nkorrekt beendet!"));
-    }
-    if (!log.GOTO(1))
-        return false;
-    log.FIELDPUT(QStringLiteral("STZEIT"), rightAligned(next + 1));
-    return log.CLOSE();
+    return written;
 }
 
 bool UserLog::LOGAUS(const QDateTime &now)

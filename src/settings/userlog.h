@@ -7,7 +7,10 @@
 // record is read and advanced, so two starts never take the same record,
 // and each run remembers the record of its own start entry: the end entry
 // goes there (after checking that it still holds this run's entry), never
-// into another workstation's record.
+// into another workstation's record. Whether the last run ended correctly is
+// asked of this workstation's own last run only: its record is kept in a
+// small settings file of the workstation, so another workstation's run that
+// is still going on is no reason for a warning.
 #pragma once
 
 #include <QDateTime>
@@ -21,8 +24,10 @@ class UserLog {
 public:
     static constexpr int kCapacity = 100;
 
-    // The log of the data directory dataFolder.
-    explicit UserLog(const QString &dataFolder);
+    // The log of the data directory dataFolder. ownRunFile is a settings file
+    // of this workstation that remembers the entry of its last run; without
+    // one no run is reported as not ended correctly.
+    explicit UserLog(const QString &dataFolder, const QString &ownRunFile = QString());
 
     // Full name of the log file (existing spelling when it exists).
     QString filePath() const;
@@ -34,8 +39,9 @@ public:
 
     // ZUTRITT: writes the start entry of this run for user (cut to 15
     // characters), creating a missing log first. Tells the user when the log
-    // is full or when the run before did not end correctly. False when the
-    // log cannot be opened or written.
+    // is full or when this workstation's run before did not end correctly
+    // (its entry, still in the log, has no end). False when the log cannot
+    // be opened or written.
     bool ZUTRITT(const QString &user, const QDateTime &now = QDateTime::currentDateTime());
 
     // LOGAUS: writes the end entry of this run. False when the log cannot be
@@ -55,6 +61,7 @@ public:
 private:
     std::optional<dbf::Error> mLastError;
     QString mDataFolder;
+    QString mOwnRunFile;
     std::optional<quint32> mOwnRecord;
     QString mUser;
     QDate mStartDate;

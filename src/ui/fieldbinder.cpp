@@ -189,16 +189,10 @@ bool FieldBinder::write(Binding &b)
         return true;
     FieldParse parsed;
     if (auto *rsle = qobject_cast<RIGHTSLE *>(w)) {
-        if (b.spec.isNumeric()) {
-            const double v = rsle->VALUE().toDouble();
-            const double scale = std::pow(10.0, b.spec.decimals);
-            const double rounded = std::copysign(std::floor(std::fabs(v) * scale + 0.5 + 1e-9), v) / scale;
-            parsed = formatNumberField(rounded, b.spec).contains(QLatin1Char('*'))
-                         ? FieldParse{{}, QStringLiteral("Die Zahl ist zu groß für das Feld.")}
-                         : FieldParse{rounded, {}};
-        } else {
+        if (b.spec.isNumeric())
+            parsed = numberForField(rsle->VALUE().toDouble(), b.spec, rsle->TEXTVALUE());
+        else
             parsed = parseFieldText(rsle->TEXTVALUE(), b.spec);
-        }
     } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
         parsed = parseFieldText(edit->displayText(), b.spec);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {

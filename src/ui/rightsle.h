@@ -103,7 +103,8 @@ public:
     // The window that owns the field's popups.
     QWidget *popupOwner() const;
 
-    // --- state of the Parts' members
+    // --- the field's working state: sign typed ahead, selection, keys, and the
+    // hand-over to the calendar and the calculator
     bool LNEGATIVEPENDING = false;
     bool LSELECTALL = false;
     bool LIGNOREENTER = false;

@@ -85,6 +85,7 @@ UserInterface::Answer WidgetUserInterface::questionWithCancel(const QString &tit
 }
 
 void WidgetUserInterface::errorTone() { QApplication::beep(); }
+void WidgetUserInterface::systemErrorTone() { QApplication::beep(); }
 
 void WidgetUserInterface::statusMessage(const QString &text)
 {

@@ -25,6 +25,8 @@ public:
     Answer questionWithCancel(const QString &title, const QString &text,
                               Answer defaultAnswer = Answer::Cancel) override;
     void errorTone() override;
+    // The desktop offers one error sound; both tones use it.
+    void systemErrorTone() override;
     void statusMessage(const QString &text) override;
     void progressStart(const QString &caption, const QString &message, bool cancellable) override;
     bool progressUpdate(int percent, const QString &message = QString()) override;

@@ -267,6 +267,8 @@ TEST(SchemaNaming, OnlyTheListedFieldsDepartFromTheRule)
                               "DBQVPW_HS.PROD", "DBQVPW_HS.HGES", "DBQVPW_HS.XGK", "DBQVPW_HS.WPF_SPORT",
                               "DBQVPW_HS.SPOPL", "DBQVPW_HS.HSPO_WPF", "DBQVPW_HS.SPO_PRAKT",
                               "DBQVPW_HS.DEZ_ENGLBK", "DBQVPW_HS.ENGJ_BK", "DBKLASSEN.PARALLEL",
+                              "DBPRUEFKOMMLEHRER.FUNKTNR", "DBPRUEFSCHUELER.PRKOMM", "DBPRUEFSCHUELER.SLOT",
+                              "DBPRUEFSCHUELER.FACH",
                           }));
 }
 
@@ -342,7 +344,8 @@ TEST(SchemaRegistry, ListsTheTablesInTheCheckOrder)
     for (const TableSchema *schema : data::allSchemas())
         names << schema->thinClassName;
     EXPECT_EQ(names, QStringList({"DBQVPW_HS", "DBQVHS", "DBPROJEKT", "DBKLASSEN", "DBBARCODE",
-                                  "DBPRUEFAUSDRUCK", "DBLEHRER"}));
+                                  "DBPRUEFAUSDRUCK", "DBPRUEFTAGE", "DBPRUEFKOMMISSION", "DBPRUEFKOMMLEHRER",
+                                  "DBPRUEFSCHUELER", "DBPRUEFTMPSCHUELER", "DBPRUEFPLAN", "DBLEHRER"}));
 }
 
 struct LookupCase {
@@ -366,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SchemaLookup,
                                            LookupCase{"DBLEHRER_VO", "DBLEHRER"},
                                            LookupCase{"DBQVHS", "DBQVHS"},
                                            LookupCase{"DBPRUEFAUSDRUCK_VO", "DBPRUEFAUSDRUCK"},
-                                           LookupCase{"DBPRUEFTAGE", ""},
+                                           LookupCase{"DBPRUEFTAGE", "DBPRUEFTAGE"},
                                            LookupCase{"", ""},
                                            LookupCase{"DBQVPW", ""}),
                          [](const ::testing::TestParamInfo<LookupCase> &info) {

@@ -1,7 +1,8 @@
-// The schemas against an independent reading of the file layouts: the JSON
-// files under tests/fixtures/schemas are written by extract.py from the
-// layout tables, not from our code, so a width, decimal count, caption, help
-// id or tag typed wrongly into a schema file shows up here by name.
+// The schemas against an independent record of the file layouts: the JSON
+// files under tests/fixtures/schemas were written down apart from our code,
+// from the layout tables of the files, and are kept as fixtures of their own,
+// so a width, decimal count, caption, help id or tag typed wrongly into a
+// schema file shows up here by name.
 #include "data/codetables.h"
 #include "data/schemabuilder.h"
 #include "data/schemaregistry.h"

@@ -52,6 +52,15 @@ TEST_P(ServerClassTables, TableCreatedFromTheSchemaReopensWithItsStructure)
     else if (schema.className == "DBBARCODE_VO") generated = std::make_unique<data::DBBARCODE_VO>(file);
     else if (schema.className == "DBPRUEFAUSDRUCK_VO") generated = std::make_unique<data::DBPRUEFAUSDRUCK_VO>(file);
     else if (schema.className == "DBLEHRER_VO") generated = std::make_unique<data::DBLEHRER_VO>(file);
+    else if (schema.className == "DBPRUEFTAGE_VO") generated = std::make_unique<data::DBPRUEFTAGE_VO>(file);
+    else if (schema.className == "DBPRUEFKOMMISSION_VO")
+        generated = std::make_unique<data::DBPRUEFKOMMISSION_VO>(file);
+    else if (schema.className == "DBPRUEFKOMMLEHRER_VO")
+        generated = std::make_unique<data::DBPRUEFKOMMLEHRER_VO>(file);
+    else if (schema.className == "DBPRUEFSCHUELER_VO") generated = std::make_unique<data::DBPRUEFSCHUELER_VO>(file);
+    else if (schema.className == "DBPRUEFTMPSCHUELER_VO")
+        generated = std::make_unique<data::DBPRUEFTMPSCHUELER_VO>(file);
+    else if (schema.className == "DBPRUEFPLAN_VO") generated = std::make_unique<data::DBPRUEFPLAN_VO>(file);
     ASSERT_NE(generated, nullptr);
     ASSERT_TRUE(generated->USED()) << errorText(*generated);
     EXPECT_EQ(generated->DBSTRUCT(), schema.structure());
@@ -108,7 +117,8 @@ TEST_F(ThinServer, CreatedByNameOnlyForThinClassNames)
     create(data::barcodeSchema());
     EXPECT_NE(data::createThinServer("dbBarcode"), nullptr);
     EXPECT_EQ(data::createThinServer("DBBARCODE_VO"), nullptr);
-    EXPECT_EQ(data::createThinServer("DBPRUEFTAGE"), nullptr);
+    EXPECT_EQ(data::createThinServer("DBUNBEKANNT"), nullptr);
+    EXPECT_NE(data::createThinServer("DBPRUEFTAGE"), nullptr);
     std::unique_ptr<data::SchemaServer> exclusive = data::createThinServer("DBBARCODE", false, false);
     ASSERT_TRUE(exclusive && exclusive->USED());
     EXPECT_FALSE(exclusive->isShared());

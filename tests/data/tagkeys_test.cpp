@@ -52,6 +52,7 @@ dbf::Expression compiled(const data::TableSchema &schema, const QString &tag)
     return *dbf::Expression::compile(QStringLiteral("1"), schema.structure());
 }
 
+// Date keys are the plan tables' (DATUM of PruefTage and PruefPlan).
 TEST(TagKeys, EveryTagCompilesToACharacterOrNumericKey)
 {
     for (const data::TableSchema *schema : data::allSchemas()) {
@@ -61,7 +62,8 @@ TEST(TagKeys, EveryTagCompilesToACharacterOrNumericKey)
                 dbf::Expression::compile(tag.key, schema->structure(), &error);
             ASSERT_TRUE(expression.has_value())
                 << schema->thinClassName.toStdString() << "." << tag.name.toStdString() << ": " << error.toStdString();
-            EXPECT_TRUE(expression->resultType() == 'C' || expression->resultType() == 'N')
+            EXPECT_TRUE(expression->resultType() == 'C' || expression->resultType() == 'N'
+                        || expression->resultType() == 'D')
                 << tag.name.toStdString();
             // Keys of a compound index are at most 240 bytes long.
             EXPECT_LE(expression->resultLength(), 240) << tag.name.toStdString();

@@ -101,10 +101,22 @@ TEST(MarkValues, KorrektMatchesTheTextMethodOverTheMarksDomain)
 
 TEST(MarkValues, TonesGoThroughTheUserInterface)
 {
+    // Two calls, so that tests tell the two tones apart.
     RecordingUserInterface ui;
     ERRORBEEP();
+    EXPECT_EQ(ui.errorTones, 1);
+    EXPECT_EQ(ui.systemErrorTones, 0);
     SYSTEMERRORBEEP();
+    EXPECT_EQ(ui.errorTones, 1);
+    EXPECT_EQ(ui.systemErrorTones, 1);
+    // N_CHECK sounds the system's error sound, NOTE the grids' tone.
+    EXPECT_FALSE(N_CHECK(7.0));
+    EXPECT_EQ(ui.systemErrorTones, 2);
+    EXPECT_FALSE(NOTE(7.0));
     EXPECT_EQ(ui.errorTones, 2);
+    EXPECT_TRUE(N_CHECK(0.0));
+    EXPECT_TRUE(NOTE(6.0));
+    EXPECT_EQ(ui.errorTones + ui.systemErrorTones, 4);
 }
 
 } // namespace

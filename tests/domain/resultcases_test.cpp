@@ -211,7 +211,11 @@ void runFunctionCase(const qvtest::CaseTable &table, const qvtest::CaseRow &row)
     EXPECT_EQ(actual, expected) << qPrintable(where(table, row));
     const QString tone = table.cell(row, QStringLiteral("=tone"));
     if (!tone.isEmpty()) {
-        EXPECT_EQ(ui.errorTones, tone.toInt()) << qPrintable(where(table, row)) << ": error tones";
+        // N_CHECK sounds the system's error sound, the others the grids' tone.
+        const bool system = function == QLatin1String("N_CHECK");
+        EXPECT_EQ(system ? ui.systemErrorTones : ui.errorTones, tone.toInt())
+            << qPrintable(where(table, row)) << ": error tones";
+        EXPECT_EQ(system ? ui.errorTones : ui.systemErrorTones, 0) << qPrintable(where(table, row)) << ": other tone";
     }
 }
 

@@ -80,6 +80,67 @@ public:
         return server.CLOSE();
     }
 
+    // Klassen.dbf with one entry per (name, id) pair.
+    bool classesWith(std::initializer_list<std::pair<const char *, int>> rows)
+    {
+        if (!create(data::klassenSchema()))
+            return false;
+        dbf::DBSERVER server(path(QStringLiteral("Klassen.dbf")));
+        for (const auto &[name, id] : rows) {
+            if (!server.APPEND())
+                return false;
+            server.FIELDPUT(QStringLiteral("KLASSE"), QString::fromUtf8(name));
+            server.FIELDPUT(QStringLiteral("ID_KLASSE"), id);
+            server.FIELDPUT(QStringLiteral("LEHRER1_ID"), 77);
+        }
+        return server.CLOSE();
+    }
+
+    // Barcode.dbf with the counter standing at barnr.
+    bool counterAt(int barnr)
+    {
+        if (!create(data::barcodeSchema()))
+            return false;
+        dbf::DBSERVER server(path(QStringLiteral("Barcode.dbf")));
+        if (!server.APPEND())
+            return false;
+        server.FIELDPUT(QStringLiteral("BARNR"), barnr);
+        return server.CLOSE();
+    }
+    int counter() const
+    {
+        dbf::DBSERVER server(path(QStringLiteral("Barcode.dbf")), true, true);
+        return server.FIELDGET(QStringLiteral("BARNR")).toInt();
+    }
+
+    // Field of record recno of a table, as text trimmed (numbers as digits).
+    QString value(const QString &table, quint32 recno, const char *field) const
+    {
+        dbf::DBSERVER server(path(table), true, true);
+        server.GOTO(recno);
+        const QVariant v = server.FIELDGET(QString::fromLatin1(field));
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble());
+        return v.toString().trimmed();
+    }
+    // Field of every record of a table in record order (deleted records as "<deleted>").
+    QStringList column(const QString &table, const char *field) const
+    {
+        QStringList values;
+        dbf::DBSERVER server(path(table), true, true);
+        const quint32 count = server.RECCOUNT();
+        for (quint32 r = 1; r <= count; ++r) {
+            server.GOTO(r);
+            if (server.DELETED()) {
+                values.append(QStringLiteral("<deleted>"));
+                continue;
+            }
+            const QVariant v = server.FIELDGET(QString::fromLatin1(field));
+            values.append(v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString().trimmed());
+        }
+        return values;
+    }
+
 private:
     QTemporaryDir mDir;
 };

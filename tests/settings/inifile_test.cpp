@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "unprivileged.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -166,6 +168,53 @@ TEST_F(IniFileTest, LineBreakInValueIsRefusedAndFileKept)
     EXPECT_EQ(readBytes(file), before);
 }
 
+// A section or entry name that would not read back as itself is refused like
+// a bad value, and the file stays as it was: a line break in a name must not
+// inject an entry such as a new data folder.
+struct BadName {
+    const char *section;
+    const char *entry;
+};
+
+class IniBadName : public IniFileTest, public ::testing::WithParamInterface<BadName> {};
+
+TEST_P(IniBadName, IsRefusedAndTheFileKept)
+{
+    const QString file = copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
+    const QByteArray before = readBytes(file);
+    INIFILE ini(file);
+    const QString dataFolder = ini.GETSTRING(QStringLiteral("Setup"), QStringLiteral("Datenverzeichnis"));
+    const QString section = QString::fromUtf8(GetParam().section);
+    const QString entry = QString::fromUtf8(GetParam().entry);
+    EXPECT_FALSE(ini.WRITESTRING(section, entry, QStringLiteral("/tmp/anders")));
+    EXPECT_TRUE(ini.lastError().contains(QLatin1String("kann in QVPW_HS.INI nicht gespeichert werden")))
+        << ini.lastError().toStdString();
+    EXPECT_FALSE(ini.WRITEINT(section, entry, 1));
+    EXPECT_FALSE(ini.WRITELOGIC(section, entry, true));
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("Setup"), QStringLiteral("Datenverzeichnis")), dataFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, IniBadName,
+    ::testing::Values(BadName{"Setup", "001_DatenPfad\r\nDatenverzeichnis"}, BadName{"Setup", "a\nDatenverzeichnis"},
+                      BadName{"Setup", "x\rDatenverzeichnis"}, BadName{"Setup", "Daten=verzeichnis"},
+                      BadName{"Setup", "a]b"}, BadName{"Setup", " Schulname1"}, BadName{"Setup", "Schulname1 "},
+                      BadName{"Setup", "Schulname1\t"}, BadName{"Setup", ""}, BadName{"Setup", "[Setup"},
+                      BadName{"Setup", ";Kommentar"}, BadName{"Setup]\r\nDatenverzeichnis=x\r\n[S", "k"},
+                      BadName{"Set]up", "k"}, BadName{" Setup", "k"}, BadName{"Setup ", "k"}, BadName{"", "k"},
+                      BadName{"Se\ntup", "k"}));
+
+TEST_F(IniFileTest, NamesThatReadBackAreStored)
+{
+    INIFILE ini(mDir.filePath(QStringLiteral("names.ini")));
+    for (const char *name : {"001_DatenPfad", "QV-Prüf HS", "a b", "x[1", "Ä;ö"}) {
+        const QString text = QString::fromUtf8(name);
+        ASSERT_TRUE(ini.WRITESTRING(text, text, QStringLiteral("v"))) << name << " " << ini.lastError().toStdString();
+        EXPECT_EQ(ini.GETSTRING(text, text), QStringLiteral("v")) << name;
+    }
+}
+
 TEST_F(IniFileTest, CharacterOutsideTheCodePageIsRefused)
 {
     INIFILE ini(mDir.filePath(QStringLiteral("c.ini")));
@@ -184,14 +233,18 @@ TEST_F(IniFileTest, WriteIntoMissingFolderFailsWithMessage)
 
 TEST_F(IniFileTest, ReadOnlyFileIsLeftAsItWas)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
     const QString file = copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
     const QByteArray before = readBytes(file);
     ::chmod(QFile::encodeName(file).constData(), 0444);
-    INIFILE ini(file);
-    EXPECT_FALSE(ini.WRITEINT(QStringLiteral("Setup"), QStringLiteral("Notenfarbe"), 0));
-    EXPECT_FALSE(ini.lastError().isEmpty());
+    // Permissions do not bind the superuser: as root the write runs as "nobody".
+    const qvtest::Privileges run = qvtest::runWithoutPrivileges({mDir.path()}, [&] {
+        INIFILE ini(file);
+        EXPECT_FALSE(ini.WRITEINT(QStringLiteral("Setup"), QStringLiteral("Notenfarbe"), 0));
+        EXPECT_FALSE(ini.lastError().isEmpty());
+        EXPECT_EQ(readBytes(file), before);
+    });
+    if (run == qvtest::Privileges::Impossible)
+        GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(readBytes(file), before);
 }
 
@@ -361,6 +414,32 @@ TEST_F(IniFileTest, DeletingFromAMissingFileCreatesNothing)
     EXPECT_TRUE(ini.DELETEENTRY(QStringLiteral("S"), QStringLiteral("k")));
     EXPECT_TRUE(ini.DELETESECTION(QStringLiteral("S")));
     EXPECT_FALSE(QFileInfo::exists(mDir.filePath(QStringLiteral("none.ini"))));
+}
+
+} // namespace
+
+namespace {
+
+// The unprivileged run the read-only tests rely on: the body runs as a user
+// whom permissions bind, and its failures reach the test.
+TEST(UnprivilegedRun, BodyRunsWherePermissionsBind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    bool ran = false;
+    const qvtest::Privileges run = qvtest::runWithoutPrivileges({dir.path()}, [&] {
+        ran = true;
+        EXPECT_NE(::geteuid(), 0u);
+        QFile file(dir.filePath(QStringLiteral("neu.txt")));
+        EXPECT_FALSE(file.open(QIODevice::WriteOnly));
+    });
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (run == qvtest::Privileges::Impossible)
+        GTEST_SKIP() << "no unprivileged user to run as";
+    // In a child the flag stays unset here; the child's verdict counts.
+    EXPECT_EQ(ran, run == qvtest::Privileges::Kept);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("neu.txt"))));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // A UserInterface for tests: records every message, answers questions from
-// a queue (falling back to the default answer) and counts error tones.
+// a queue (falling back to the default answer) and counts the two error
+// tones apart (errorTones: ERRORBEEP; systemErrorTones: SYSTEMERRORBEEP).
 #pragma once
 
 #include "platform/system/userinterface.h"
@@ -34,6 +35,7 @@ public:
         return question(title, text, defaultAnswer);
     }
     void errorTone() override { ++errorTones; }
+    void systemErrorTone() override { ++systemErrorTones; }
     void statusMessage(const QString &text) override { record("status", QString(), text); }
     void progressStart(const QString &caption, const QString &, bool) override
     {
@@ -62,6 +64,7 @@ public:
     QStringList busyTexts;
     std::optional<int> cancelAtPercent;
     int errorTones = 0;
+    int systemErrorTones = 0;
     int lastPercent = -1;
     bool progressOpen = false;
     bool busyOpen = false;

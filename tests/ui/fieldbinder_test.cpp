@@ -78,7 +78,7 @@ TEST_F(FieldBinderTest, AMarkIsRoundedAndLettersAreRefused)
     EXPECT_EQ(ui.errorTones, 1);
     ASSERT_FALSE(ui.messages.isEmpty());
     EXPECT_EQ(ui.messages.last().kind, QStringLiteral("status"));
-    EXPECT_EQ(ui.messages.last().text, QStringLiteral("Bitte eine Zahl eingeben."));
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("\"x1\" ist keine Zahl. Bitte eine Zahl eingeben."));
 }
 
 TEST_F(FieldBinderTest, AnImpossibleDateIsPutRightBeforeItIsWritten)

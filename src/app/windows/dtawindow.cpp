@@ -2,7 +2,6 @@
 
 #include "app/windows/shellmenubuilder.h"
 #include "app/windows/windowclasses.h"
-#include "platform/system/userinterface.h"
 
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -45,14 +44,7 @@ bool DTAWINDOW::handleCommand(const QString &eventName)
 
 void DTAWINDOW::dispatch(const QString &eventName)
 {
-    if (handleCommand(eventName))
-        return;
-    if (mOwner && mOwner->handleCommand(eventName))
-        return;
-    if (openWindowClass(eventName, this))
-        return;
-    if (isPendingCommand(eventName))
-        UserInterface::current().information(QStringLiteral("Hinweis"), notYetAvailableText(eventName));
+    dispatchCommand(eventName, *this, mOwner, this, UnknownCommand::NoticeIfPending);
 }
 
 void DTAWINDOW::SETNONRESIZE(bool resizable)

@@ -7,7 +7,11 @@
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 
+#include "app/windows/helpwindow.h"
+
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 namespace {
@@ -18,9 +22,43 @@ std::function<bool(const QUrl &)> &urlOpener()
     return opener;
 }
 
+// Whether the desktop has a program for HTML files. On a Linux desktop the
+// hand-over to xdg-open succeeds even when xdg-open then finds nothing to
+// open the page with, so ask for the program first.
+bool desktopOpensHtml()
+{
+#if defined(Q_OS_LINUX)
+    if (!qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return false;
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
+           && !query.readAllStandardOutput().trimmed().isEmpty();
+#else
+    return true;
+#endif
+}
+
 bool openUrl(const QUrl &url)
 {
-    return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+    if (urlOpener())
+        return urlOpener()(url);
+    return desktopOpensHtml() && QDesktopServices::openUrl(url);
+}
+
+// The page in the desktop's program, else in the program's help window.
+void showPage(const QString &page)
+{
+    if (!openUrl(QUrl::fromLocalFile(page)))
+        HELPWINDOW::instance()->showPage(page);
 }
 
 QString helpFolder()
@@ -44,7 +82,8 @@ bool openHelp(const QString &keyword)
     const QString page = helpPagePath(keyword);
     if (!pathresolver::exists(page))
         return false;
-    return openUrl(QUrl::fromLocalFile(page));
+    showPage(page);
+    return true;
 }
 
 void setUrlOpener(std::function<bool(const QUrl &)> opener)
@@ -84,7 +123,7 @@ void installHelpCommands(WINSHELL &shell)
     shell.registerMethod(QStringLiteral("HELPINDEX"), [] { openHelp(QString()); });
     shell.registerMethod(QStringLiteral("QVHANDBUCH"), [] {
         if (auto manual = pathresolver::findExisting(helpFolder() + QStringLiteral("Handbuch.html")))
-            openUrl(QUrl::fromLocalFile(*manual));
+            showPage(*manual);
     });
     shell.registerMethod(QStringLiteral("INFO"), [] {
         data::GETEXISTKLASSEN();

@@ -1,6 +1,8 @@
 // The help, manual and file information commands: the program's own HTML
 // help pages in the folder "help" of the program folder, opened in the
-// desktop's browser, and the short information about the data.
+// desktop's browser or, where the desktop has no program for HTML files,
+// in the program's help window (helpwindow.h); and the short information
+// about the data.
 #pragma once
 
 #include <QString>
@@ -19,7 +21,8 @@ QString helpPagePath(const QString &keyword);
 bool openHelp(const QString &keyword);
 
 // How pages are opened (the desktop's default program unless replaced;
-// tests record instead). An empty function restores the default.
+// tests record instead). An opener that returns false lets the page go to
+// the help window. An empty function restores the default.
 void setUrlOpener(std::function<bool(const QUrl &)> opener);
 
 // The text of the file information: candidates, classes, free megabytes of

@@ -1,5 +1,6 @@
 #include "programstartup.h"
 
+#include "app/commanddispatch.h"
 #include "app/globalstore.h"
 #include "app/installation.h"
 #include "app/programpassword.h"
@@ -25,7 +26,9 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "platform/system/pathresolver.h"
+#include "data/checkin.h"
 #include "settings/checkin.h"
+#include "settings/dataencryption.h"
 #include "settings/inifile.h"
 #include "settings/userlog.h"
 #include "settings/windows/guiglobals.h"
@@ -40,6 +43,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,6 +64,63 @@ void reportTableError(const std::optional<dbf::Error> &error)
         handleTableError(*error);
 }
 
+// The start-up's user interface: the splash stands on top of every window,
+// so it closes before any message of the start-up is shown (the second
+// instance's warning would otherwise wait under it).
+class StartupUserInterface : public WidgetUserInterface {
+public:
+    std::function<void()> beforeMessage;
+
+    void information(const QString &title, const QString &text) override
+    {
+        prepare();
+        WidgetUserInterface::information(title, text);
+    }
+    void warning(const QString &title, const QString &text) override
+    {
+        prepare();
+        WidgetUserInterface::warning(title, text);
+    }
+    void error(const QString &title, const QString &text) override
+    {
+        prepare();
+        WidgetUserInterface::error(title, text);
+    }
+    Answer question(const QString &title, const QString &text, Answer defaultAnswer) override
+    {
+        prepare();
+        return WidgetUserInterface::question(title, text, defaultAnswer);
+    }
+    Answer questionWithCancel(const QString &title, const QString &text, Answer defaultAnswer) override
+    {
+        prepare();
+        return WidgetUserInterface::questionWithCancel(title, text, defaultAnswer);
+    }
+
+private:
+    void prepare()
+    {
+        if (beforeMessage)
+            beforeMessage();
+    }
+};
+
+// The school's data passphrase of the installation file, read at the moment
+// of use; never logged or shown.
+QByteArray dataPassphrase()
+{
+    if (!installation::hasInstallationFile())
+        return QByteArray();
+    return INIFILE(installation::installationFile())
+        .GETSTRING(QStringLiteral("Installation"), QStringLiteral("Datenschluessel"))
+        .toUtf8();
+}
+
+dataencryption::DataEncryption dataEncryption()
+{
+    return dataencryption::DataEncryption(globalText(QStringLiteral("CDATPFAD")), dataPassphrase);
+}
+
 int sharedSetting(const char *key)
 {
     return int(INIFILE(sharedSettingsFile()).GETINT(QStringLiteral("Setup"), QString::fromLatin1(key)));
@@ -73,7 +134,9 @@ class ProgramServices : public startup::Runtime, public startup::Folders, public
                         public startup::Store, public ShellExitSteps, public ExitSteps {
 public:
     explicit ProgramServices(QvApplication &app) : mApp(app) {}
-    ~ProgramServices() override { delete mSplash.data(); }
+    ~ProgramServices() override { closeSplash(); }
+
+    void closeSplash() { delete mSplash.data(); }
 
     startup::Services services()
     {
@@ -151,6 +214,8 @@ public:
                     .arg(globalText(QStringLiteral("CINIPFAD"))));
             return std::nullopt;
         }
+        // The login, like every message, must not wait under the splash.
+        closeSplash();
         DLGPASSWORT dialog;
         dialog.setWindowTitle(globalText(QStringLiteral("QVPRGNAME")) + QStringLiteral(" starten"));
         dialog.setBENUTZER(loginName());
@@ -164,7 +229,10 @@ public:
     // --- user log and check-in
     void logStart(const QString &user) override
     {
-        mUserLog = std::make_unique<UserLog>(globalText(QStringLiteral("CDATPFAD")));
+        // This workstation's own last run is remembered in its per-machine folder.
+        mUserLog = std::make_unique<UserLog>(
+            globalText(QStringLiteral("CDATPFAD")),
+            pathresolver::resolveIn(globalText(QStringLiteral("CINIPFAD")), QStringLiteral("QVLetzterStart.ini")));
         if (!mUserLog->ZUTRITT(user))
             reportTableError(mUserLog->lastError());
     }
@@ -179,7 +247,8 @@ public:
     {
         mCheckIn = std::make_unique<CheckIn>(globalText(QStringLiteral("CDATPFAD")),
                                              globalText(QStringLiteral("CUSERNAME")));
-        if (!mCheckIn->ANMELDUNG())
+        dataencryption::DataEncryption encryption = dataEncryption();
+        if (!::ANMELDUNG(*mCheckIn, encryption))
             reportTableError(mCheckIn->lastError());
     }
 
@@ -239,6 +308,11 @@ public:
     {
         if (!mCheckIn)
             return;
+        // After a switch in the network dialog the program checks out in
+        // the data folder it works on now.
+        const QString data = globalText(QStringLiteral("CDATPFAD"));
+        if (mCheckIn->dataFolder() != data)
+            mCheckIn = std::make_unique<CheckIn>(data, globalText(QStringLiteral("CUSERNAME")));
         ::ABMELDUNG(*mCheckIn, *this);
         reportTableError(mCheckIn->lastError());
     }
@@ -254,6 +328,9 @@ public:
     void closePrintJob() override {}
 
     // --- what the check-out needs
+    // The backup comes with the maintenance services; until its command is
+    // built the exit offers none (a "Ja" would only lead to "not available").
+    bool backupAvailable() override { return !isPendingCommand(QStringLiteral("BACKUP")); }
     int backupSetting() override { return sharedSetting("Backup"); }
     void runBackup() override { mShell->dispatch(QStringLiteral("BACKUP")); }
     bool encryptionSwitchedOn() override
@@ -261,8 +338,15 @@ public:
         GETCRYPTENSTATUSAKTUELL();
         return globalFlag(QStringLiteral("CRYPTEN"));
     }
-    // Encryption at rest is not part of this version: the data stay as they are.
-    void encryptDataFiles() override {}
+    // Under the conversion lock, nobody may have checked in since the
+    // check-out counted, and the switch is read afresh.
+    void encryptDataFiles() override
+    {
+        const QString data = globalText(QStringLiteral("CDATPFAD"));
+        dataEncryption().encryptAtCheckOut(
+            [data] { return data::countCheckedIn(data).value_or(1) == 0; },
+            [this] { return encryptionSwitchedOn(); });
+    }
 
 private:
     QvApplication &mApp;
@@ -286,7 +370,7 @@ int runProgram(QvApplication &app)
     // Only the shell's close query ends the program, not the closing of the
     // splash or of a dialog while no other window is visible.
     app.setQuitOnLastWindowClosed(false);
-    WidgetUserInterface ui;
+    StartupUserInterface ui;
     UserInterface::install(&ui);
     installGuiGlobals();
     DLGERROR::setProtocolInfoSource([] {
@@ -304,9 +388,11 @@ int runProgram(QvApplication &app)
     });
     DLGPWNEU::setHelpOpener([](const QString &keyword) { openHelp(keyword); });
     ProgramServices services(app);
+    ui.beforeMessage = [&services] { services.closeSplash(); };
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const int code = QvApplication::runGuarded(
         [&] { return startup::run(services.services(), arguments).exitCode; });
+    ui.beforeMessage = nullptr;
     UserInterface::install(nullptr);
     return code;
 }

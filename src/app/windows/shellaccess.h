@@ -48,4 +48,7 @@ public:
     // Opens the help at a keyword (the contents page for an unknown or empty
     // keyword); false when no help could be shown.
     virtual bool openHelp(const QString &keyword) = 0;
+    // Repaints the shell's background with colour scheme n at once (the
+    // settings dialog's preview; numbers outside the schemes paint scheme 0).
+    virtual void SHELLWITHTEXTUREDBITMAP2_SETUP(int scheme) { (void)scheme; }
 };

@@ -1,5 +1,8 @@
 #include "windowclasses.h"
 
+#include "app/commanddispatch.h"
+#include "platform/system/userinterface.h"
+
 #include <QHash>
 
 namespace {
@@ -25,4 +28,17 @@ bool openWindowClass(const QString &name, QWidget *owner)
     if (QWidget *window = (*found)(owner))
         window->show();
     return true;
+}
+
+void dispatchCommand(const QString &eventName, CommandTarget &self, CommandTarget *owner, QWidget *window,
+                     UnknownCommand unknown)
+{
+    if (self.handleCommand(eventName))
+        return;
+    if (owner && owner->handleCommand(eventName))
+        return;
+    if (openWindowClass(eventName, window))
+        return;
+    if (unknown == UnknownCommand::Notice || isPendingCommand(eventName))
+        UserInterface::current().information(QStringLiteral("Hinweis"), notYetAvailableText(eventName));
 }

@@ -84,13 +84,7 @@ bool WINSHELL::handleCommand(const QString &eventName)
 
 void WINSHELL::dispatch(const QString &eventName)
 {
-    if (handleCommand(eventName))
-        return;
-    if (mOwner && mOwner->handleCommand(eventName))
-        return;
-    if (openWindowClass(eventName, this))
-        return;
-    UserInterface::current().information(QStringLiteral("Hinweis"), notYetAvailableText(eventName));
+    dispatchCommand(eventName, *this, mOwner, this, UnknownCommand::Notice);
 }
 
 void WINSHELL::showMenuOf(QWidget *activeChild)
@@ -181,27 +175,75 @@ bool WINSHELL::openHelp(const QString &keyword)
     return ::openHelp(keyword);
 }
 
-bool WINSHELL::otherWindowsOpen() const
+QList<QWidget *> WINSHELL::ownedWindows() const
 {
-    if (!mMdi->subWindowList().isEmpty())
-        return true;
+    QList<QWidget *> result;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window == this || !window->isVisible())
             continue;
         for (QWidget *parent = window->parentWidget(); parent; parent = parent->parentWidget()) {
-            if (parent == this)
-                return true;
+            if (parent == this) {
+                result.append(window);
+                break;
+            }
         }
     }
-    return false;
+    return result;
+}
+
+QList<QWidget *> WINSHELL::openWindows() const
+{
+    QList<QWidget *> result;
+    for (QMdiSubWindow *sub : mMdi->subWindowList())
+        result.append(sub);
+    result.append(ownedWindows());
+    return result;
+}
+
+bool WINSHELL::otherWindowsOpen() const
+{
+    return !openWindows().isEmpty();
+}
+
+void WINSHELL::raiseOwnedWindows()
+{
+    const QList<QWidget *> owned = ownedWindows();
+    for (QWidget *window : owned) {
+        if (!window->isMinimized())
+            window->raise();
+    }
+    // A window that holds the menu is the one to work in; the shell offers
+    // nothing meanwhile, so the keyboard goes back to it.
+    if (!owned.isEmpty() && mMenu->enabler().held() && !QApplication::activeModalWidget())
+        owned.last()->activateWindow();
+}
+
+void WINSHELL::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !mClosing)
+        raiseOwnedWindows();
 }
 
 bool WINSHELL::QUERYCLOSE()
 {
     UserInterface &ui = UserInterface::current();
-    if (otherWindowsOpen()) {
+    if (const QList<QWidget *> open = openWindows(); !open.isEmpty()) {
         mToolBar->hide();
-        ui.information(QStringLiteral("Info"), QStringLiteral("Bitte zuerst das Fenster schließen."));
+        QStringList names;
+        for (QWidget *window : open) {
+            const QString title = window->windowTitle().trimmed();
+            if (!title.isEmpty() && !names.contains(title))
+                names.append(title);
+        }
+        QString text = QStringLiteral("Bitte zuerst das Fenster schließen.");
+        if (!names.isEmpty())
+            text += QStringLiteral("\n\nGeöffnet: ") + names.join(QStringLiteral(", "));
+        ui.information(QStringLiteral("Info"), text);
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(open.first()))
+            mMdi->setActiveSubWindow(sub);
+        else
+            open.first()->raise();
         return false;
     }
     if (ui.question(QStringLiteral("QV-Prüf-HS"), QStringLiteral("Programm wirklich beenden?"),

@@ -10,8 +10,12 @@
 //
 // Closing (close box, "Programm beenden", Alt+F4) runs the close query:
 // with another window open it refuses with "Bitte zuerst das Fenster
-// schließen."; otherwise it asks "Programm wirklich beenden?" and, on Yes,
-// runs the exit steps.
+// schließen.", naming that window and bringing it to the front; otherwise
+// it asks "Programm wirklich beenden?" and, on Yes, runs the exit steps.
+//
+// Windows the shell owns outside its work area (the grid windows) stay in
+// front of it: a click on the shell brings them to the front again, and
+// while one of them holds the menu it also gets the keyboard back.
 #pragma once
 
 #include "app/commanddispatch.h"
@@ -84,6 +88,8 @@ public:
     // True when a window besides the shell is open (MDI children and
     // windows owned by the shell).
     bool otherWindowsOpen() const;
+    // Those windows: MDI children first, then owned windows in creation order.
+    QList<QWidget *> openWindows() const;
 
 signals:
     // The close query agreed and the window closes: the program ends.
@@ -91,6 +97,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // QUERYCLOSE: true lets the window close.
@@ -98,6 +105,9 @@ private:
     // Shows the menu of the active data window in the menu bar, or the shell's.
     void showMenuOf(QWidget *activeChild);
     void addNoticeLine();
+    // The shell's own top-level windows that are shown (grid windows, modeless dialogs).
+    QList<QWidget *> ownedWindows() const;
+    void raiseOwnedWindows();
     void updateClock();
 
     QMdiArea *mMdi = nullptr;

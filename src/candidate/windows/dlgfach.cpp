@@ -12,7 +12,8 @@ DLGFACH::DLGFACH(QWidget *owner, quint16 listKind)
     POSTINIT();
     connect(mUi->PSHOK, &QPushButton::clicked, this, &DLGFACH::PSHOK);
     connect(mUi->PSHCANCEL, &QPushButton::clicked, this, &DLGFACH::PSHCANCEL);
-    connect(mUi->LSTFACH, &QListWidget::itemDoubleClicked, this, [this] { PSHOK(); });
+    // Enter on an entry and a double click both confirm it, as "&OK" does.
+    connect(mUi->LSTFACH, &QListWidget::itemActivated, this, [this] { PSHOK(); });
     if (mUi->LSTFACH->count() > 0)
         mUi->LSTFACH->setCurrentRow(0);
 }

@@ -1,6 +1,7 @@
 // DLGFACH: the subject choice "Fachwahl". Shows the subject list of a list
 // kind (1 to 5, FACHARRAY) unsorted and in table order; the callers look the
-// choice up by its position. Result 1 after "&OK" or a double click, 2
+// choice up by its position. Result 1 after "&OK", Enter in the list or a
+// double click, 2
 // after "&Abbruch", 0 after the close box or Escape.
 #pragma once
 

@@ -1,7 +1,7 @@
 // DLGSM: asks whether the written or the oral marks of a subject are to be
 // entered. ERGEBNIS is "S" (schriftlich) or "M" (mündlich) with result 1,
 // or "X" with result 0 when the dialog was closed without a choice (close
-// box, Escape).
+// box, Escape). Enter presses the button that has the focus.
 #pragma once
 
 #include <QDialog>

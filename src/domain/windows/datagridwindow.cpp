@@ -1,7 +1,13 @@
 #include "datagridwindow.h"
 
 #include "app/commanddispatch.h"
+#include "app/globalstore.h"
 #include "app/windows/shellmenubuilder.h"
+#include "data/serverclasses.h"
+#include "domain/candidateorder.h"
+#include "domain/markentrylist.h"
+#include "domain/windows/gridlook.h"
+#include "domain/windows/markcellcheck.h"
 #include "domain/windows/markentryowner.h"
 #include "platform/system/userinterface.h"
 #include "ui/grid/bbrowser.h"
@@ -9,7 +15,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -86,4 +94,109 @@ void DataGridWindow::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void DataGridWindow::closeLikeCloseButton()
+{
+    if (auto *button = centralWidget()->findChild<QPushButton *>(QStringLiteral("PSHCLOSE")); button && button->isEnabled())
+        button->click();
+    else
+        close();
+}
+
+void DataGridWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeLikeCloseButton();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void DataGridWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (mShownOnce)
+        return;
+    mShownOnce = true;
+    // A window is no dialog, so its buttons take Enter only when told to.
+    for (QPushButton *button : centralWidget()->findChildren<QPushButton *>())
+        button->setAutoDefault(true);
+    BBROWSER *g = grid();
+    if (!g)
+        return;
+    // Escape in the grid (in a cell editor too) leaves like "Schließen".
+    connect(g, &BBROWSER::escapePressed, this, &DataGridWindow::closeLikeCloseButton, Qt::QueuedConnection);
+    if (!mMarkGrid || !mServer)
+        return;
+    g->COLUMNWIDTHAUTO(mRestField);
+    // The cursor stands in the first candidate's mark, ready for typing.
+    g->setFocus();
+    g->EDIT();
+}
+
+bool DataGridWindow::openListedCandidates(const QString &subjectFilter)
+{
+    mServer = std::make_unique<data::DBQVPW_HS>(true);
+    if (!mServer->USED()) {
+        mServer.reset();
+        return false;
+    }
+    domain::selectCandidateOrder(*mServer, globalText(QStringLiteral("DATSORT")));
+    if (!domain::setListedFilter(*mServer, subjectFilter)) {
+        mServer.reset();
+        return false;
+    }
+    mServer->GOTOP();
+    return true;
+}
+
+void DataGridWindow::useMarkGrid(const QList<MarkColumn> &marks, const QString &restField)
+{
+    BBROWSER *g = grid();
+    if (!g || !mServer)
+        return;
+    QStringList fields = {QStringLiteral("KLASSE"), QStringLiteral("ZUNAME_S"), QStringLiteral("VORNAME_S")};
+    for (const MarkColumn &mark : marks)
+        fields.append(mark.field);
+    g->USE(*mServer, fields);
+    applyMarkGridSettings(*g);
+    const MarkColumn names[] = {{QStringLiteral("KLASSE"), QStringLiteral("Klasse"), -1},
+                                {QStringLiteral("ZUNAME_S"), QStringLiteral("Zuname"), 130},
+                                {QStringLiteral("VORNAME_S"), QStringLiteral("Vorname"), 130}};
+    for (const MarkColumn &name : names) {
+        if (GridColumn *column = g->GETCOLUMN(name.field)) {
+            column->caption = name.caption;
+            column->width = name.width;
+            column->editable = false;
+        }
+    }
+    for (const MarkColumn &mark : marks) {
+        if (GridColumn *column = g->GETCOLUMN(mark.field)) {
+            column->caption = mark.caption;
+            column->width = mark.width;
+            column->editable = true;
+            column->alignment = kAlignment3;
+            column->zeroText = QStringLiteral("-");
+        }
+    }
+    g->RECALCULATE();
+    mRestField = restField;
+    mMarkGrid = true;
+    g->COLUMNWIDTHAUTO(restField);
+    g->setCellEditHandler(&markCellEdit);
+    g->setCURRENTCOLUMN(g->GETNEWEDITABLECOLUMN());
+}
+
+void DataGridWindow::closeServer()
+{
+    if (!mServer)
+        return;
+    if (BBROWSER *g = grid())
+        g->UNUSE();
+    // A failed last write has gone to the central error handler; the window
+    // lets go of the file all the same, as the user asked to leave.
+    mServer->CLOSE();
+    mServer.reset();
 }

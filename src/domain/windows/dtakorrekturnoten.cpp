@@ -2,16 +2,11 @@
 
 #include "ui_dtakorrekturnoten_vo.h"
 
-#include "app/globalstore.h"
-#include "data/serverclasses.h"
 #include "domain/candidatefile.h"
-#include "domain/candidateorder.h"
-#include "domain/markentrylist.h"
-#include "domain/windows/gridlook.h"
-#include "domain/windows/markcellcheck.h"
 #include "domain/windows/markentryowner.h"
+#include "platform/dbf/dbserver.h"
 #include "platform/system/userinterface.h"
-#include "ui/grid/servergridmodel.h"
+#include "ui/grid/bbrowser.h"
 
 DTAKORREKTURNOTEN::DTAKORREKTURNOTEN(MarkEntryOwner *owner, int subject)
     : DataGridWindow(owner, new QWidget), mUi(std::make_unique<Ui::DTAKORREKTURNOTEN_VO>()), mSubject(subject),
@@ -38,64 +33,15 @@ BBROWSER *DTAKORREKTURNOTEN::grid() const
 
 void DTAKORREKTURNOTEN::POSTINIT()
 {
-    if (!mFields)
+    if (!mFields || !openListedCandidates(QString()))
         return;
-    mServer = std::make_unique<data::DBQVPW_HS>(true);
-    if (!mServer->USED()) {
-        mServer.reset();
-        return;
-    }
-    domain::selectCandidateOrder(*mServer, globalText(QStringLiteral("DATSORT")));
-    if (!domain::setListedFilter(*mServer, QString())) {
-        mServer.reset();
-        return;
-    }
-    mServer->GOTOP();
-
-    BBROWSER *g = mUi->BNOTEN;
-    g->USE(*mServer, {QStringLiteral("KLASSE"), QStringLiteral("ZUNAME_S"), QStringLiteral("VORNAME_S"),
-                      mFields->firstField, mFields->secondField});
-    applyMarkGridSettings(*g);
-    struct ColumnSetup {
-        QString field;
-        QString caption;
-        int width;
-        bool editable;
-    };
-    const ColumnSetup setups[] = {{QStringLiteral("KLASSE"), QStringLiteral("Klasse"), -1, false},
-                                  {QStringLiteral("ZUNAME_S"), QStringLiteral("Zuname"), 130, false},
-                                  {QStringLiteral("VORNAME_S"), QStringLiteral("Vorname"), 130, false},
-                                  {mFields->firstField, mFields->firstField, 50, true},
-                                  {mFields->secondField, mFields->secondField, 50, true}};
-    for (const ColumnSetup &setup : setups) {
-        if (GridColumn *column = g->GETCOLUMN(setup.field)) {
-            column->caption = setup.caption;
-            column->width = setup.width;
-            column->editable = setup.editable;
-            if (setup.editable)
-                column->alignment = kAlignment3;
-        }
-    }
-    g->RECALCULATE();
-    COLUMNWIDTHAUTONOTE(QStringLiteral("KLASSE"));
-    g->setCellEditHandler(&markCellEdit);
-    g->setCURRENTCOLUMN(g->GETNEWEDITABLECOLUMN());
+    useMarkGrid({{mFields->firstField, mFields->firstField, 50}, {mFields->secondField, mFields->secondField, 50}},
+                QStringLiteral("KLASSE"));
 }
 
 void DTAKORREKTURNOTEN::COLUMNWIDTHAUTONOTE(const QString &field)
 {
     mUi->BNOTEN->COLUMNWIDTHAUTO(field);
-}
-
-void DTAKORREKTURNOTEN::showEvent(QShowEvent *event)
-{
-    DataGridWindow::showEvent(event);
-    if (mShownOnce)
-        return;
-    mShownOnce = true;
-    COLUMNWIDTHAUTONOTE(QStringLiteral("KLASSE"));
-    mUi->BNOTEN->setFocus();
-    mUi->BNOTEN->EDIT();
 }
 
 void DTAKORREKTURNOTEN::PSHSCHNITT()
@@ -109,7 +55,8 @@ void DTAKORREKTURNOTEN::PSHSCHNITT()
             domain::applyCorrectorAverage(record, mSubject);
             ok = mServer->SKIP(1);
         }
-        // The written marks are on disk before the message says so.
+        // The written marks are on disk before the message says so; a failed
+        // write has gone to the central error handler, and the window goes on.
         mServer->COMMIT();
         mServer->RESETNOTIFICATION();
         mServer->GOTOP();
@@ -124,15 +71,6 @@ void DTAKORREKTURNOTEN::PSHDRUCKEN()
         mOwner->PRINT_KORREKTUR(mSubject);
     else
         showCorrectorListNotAvailable();
-}
-
-void DTAKORREKTURNOTEN::closeServer()
-{
-    if (!mServer)
-        return;
-    mUi->BNOTEN->UNUSE();
-    mServer->CLOSE();
-    mServer.reset();
 }
 
 void DTAKORREKTURNOTEN::PSHCLOSE()

@@ -26,7 +26,6 @@ public:
     ~DTAKORREKTURNOTEN() override;
 
     BBROWSER *grid() const override;
-    dbf::DBSERVER *server() const { return mServer.get(); }
     int subject() const { return mSubject; }
 
     void POSTINIT();
@@ -40,14 +39,9 @@ public slots:
 
 protected:
     bool QUERYCLOSE() override;
-    void showEvent(QShowEvent *event) override;
 
 private:
-    void closeServer();
-
-    std::unique_ptr<dbf::DBSERVER> mServer;
     std::unique_ptr<Ui::DTAKORREKTURNOTEN_VO> mUi;
     int mSubject;
     std::optional<domain::CorrectorSubject> mFields;
-    bool mShownOnce = false;
 };

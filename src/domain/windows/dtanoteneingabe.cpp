@@ -2,20 +2,17 @@
 
 #include "ui_dtanoteneingabe_vo.h"
 
-#include "app/globalstore.h"
-#include "data/serverclasses.h"
-#include "domain/candidateorder.h"
 #include "domain/inifilevalues.h"
 #include "domain/markentrylist.h"
-#include "domain/windows/markcellcheck.h"
 #include "domain/windows/markentryowner.h"
-#include "domain/windows/gridlook.h"
-#include "ui/grid/servergridmodel.h"
+#include "platform/dbf/dbserver.h"
+#include "ui/grid/bbrowser.h"
 
 
-DTANOTENEINGABE::DTANOTENEINGABE(MarkEntryOwner *owner, const QStringList &fieldList, const QString &subjectFilter)
-    : DataGridWindow(owner, new QWidget), mUi(std::make_unique<Ui::DTANOTENEINGABE_VO>()), mFieldList(fieldList),
-      mFilter(subjectFilter)
+DTANOTENEINGABE::DTANOTENEINGABE(MarkEntryOwner *owner, MarkKind kind, const QStringList &fieldList,
+                                 const QString &subjectFilter)
+    : DataGridWindow(owner, new QWidget), mUi(std::make_unique<Ui::DTANOTENEINGABE_VO>()), mKind(kind),
+      mFieldList(fieldList), mFilter(subjectFilter)
 {
     // POSTINIT needs the field list and the filter, so they are kept first.
     mUi->setupUi(centralWidget());
@@ -44,66 +41,15 @@ BBROWSER *DTANOTENEINGABE::grid() const
 
 void DTANOTENEINGABE::POSTINIT()
 {
-    if (mFieldList.isEmpty())
+    if (mFieldList.isEmpty() || !openListedCandidates(mFilter))
         return;
     const QString markField = mFieldList.first().toUpper();
-    mServer = std::make_unique<data::DBQVPW_HS>(true);
-    if (!mServer->USED()) {
-        mServer.reset();
-        return;
-    }
-    domain::selectCandidateOrder(*mServer, globalText(QStringLiteral("DATSORT")));
-    if (!domain::setListedFilter(*mServer, mFilter)) {
-        mServer.reset();
-        return;
-    }
-    mServer->GOTOP();
-
-    BBROWSER *g = mUi->BNOTEN;
-    g->USE(*mServer, {QStringLiteral("KLASSE"), QStringLiteral("ZUNAME_S"), QStringLiteral("VORNAME_S"), markField});
-    applyMarkGridSettings(*g);
-    struct ColumnSetup {
-        QString field;
-        const char *caption;
-        int width;
-        bool editable;
-    };
-    const ColumnSetup setups[] = {{QStringLiteral("KLASSE"), "Klasse", -1, false},
-                                  {QStringLiteral("ZUNAME_S"), "Zuname", 130, false},
-                                  {QStringLiteral("VORNAME_S"), "Vorname", 130, false},
-                                  {markField, "Note", -1, true}};
-    for (const ColumnSetup &setup : setups) {
-        if (GridColumn *column = g->GETCOLUMN(setup.field)) {
-            column->caption = QString::fromUtf8(setup.caption);
-            column->width = setup.width;
-            column->editable = setup.editable;
-        }
-    }
-    if (GridColumn *mark = g->GETCOLUMN(markField))
-        mark->alignment = kAlignment3;
-    g->RECALCULATE();
-    COLUMNWIDTHAUTONOTE(markField);
-    g->setCellEditHandler(&markCellEdit);
-    g->setCURRENTCOLUMN(g->GETNEWEDITABLECOLUMN());
+    useMarkGrid({{markField, QStringLiteral("Note"), -1}}, markField);
 }
 
 void DTANOTENEINGABE::COLUMNWIDTHAUTONOTE(const QString &field)
 {
     mUi->BNOTEN->COLUMNWIDTHAUTO(field);
-}
-
-void DTANOTENEINGABE::showEvent(QShowEvent *event)
-{
-    DataGridWindow::showEvent(event);
-    if (mShownOnce)
-        return;
-    mShownOnce = true;
-    if (mFieldList.isEmpty())
-        return;
-    COLUMNWIDTHAUTONOTE(mFieldList.first());
-    // The cursor stands in the first candidate's mark, ready for typing.
-    mUi->BNOTEN->setFocus();
-    mUi->BNOTEN->EDIT();
 }
 
 bool DTANOTENEINGABE::ENDNOTEN()
@@ -122,19 +68,12 @@ bool DTANOTENEINGABE::ENDNOTEN()
     return ok;
 }
 
-void DTANOTENEINGABE::closeServer()
-{
-    if (!mServer)
-        return;
-    mUi->BNOTEN->UNUSE();
-    mServer->CLOSE();
-    mServer.reset();
-}
-
 void DTANOTENEINGABE::PSHCLOSE()
 {
     if (mCalculating)
         return;
+    // A failed write of the recalculation has gone to the central error
+    // handler; the marks themselves are committed, so the window still closes.
     ENDNOTEN();
     closeServer();
     close();
@@ -146,13 +85,13 @@ void DTANOTENEINGABE::PSHNOTENEINGABE()
         return;
     ENDNOTEN();
     closeServer();
-    const bool yearMarks = windowTitle().startsWith(QLatin1String("Jahresleistung"));
+    const MarkKind kind = mKind;
     MarkEntryOwner *owner = mOwner;
     if (!close())
         return;
     if (!owner)
         return;
-    if (yearMarks)
+    if (kind == MarkKind::Year)
         owner->FACHJAHR();
     else
         owner->FACHPRUEF();

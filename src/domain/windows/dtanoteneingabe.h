@@ -22,16 +22,19 @@ class DBSERVER;
 class DTANOTENEINGABE : public DataGridWindow {
     Q_OBJECT
 public:
+    // Which marks the window takes: "Weitere Noteneingabe" asks for the next
+    // subject of the same kind.
+    enum class MarkKind { Year, Exam };
+
     // fieldList: the mark field first; subjectFilter: the subject's filter
     // text. The owner sets the caption and shows the window.
-    DTANOTENEINGABE(MarkEntryOwner *owner, const QStringList &fieldList, const QString &subjectFilter);
+    DTANOTENEINGABE(MarkEntryOwner *owner, MarkKind kind, const QStringList &fieldList, const QString &subjectFilter);
     ~DTANOTENEINGABE() override;
 
+    MarkKind markKind() const { return mKind; }
     // The name under which this window holds the owner's menu.
     QString menuHolder() const;
     BBROWSER *grid() const override;
-    // The window's server; nullptr once closed or when it could not open.
-    dbf::DBSERVER *server() const { return mServer.get(); }
 
     void POSTINIT();
     void COLUMNWIDTHAUTONOTE(const QString &field);
@@ -44,16 +47,12 @@ public slots:
 
 protected:
     bool QUERYCLOSE() override;
-    void showEvent(QShowEvent *event) override;
 
 private:
-    void closeServer();
-
-    std::unique_ptr<dbf::DBSERVER> mServer;
     std::unique_ptr<Ui::DTANOTENEINGABE_VO> mUi;
+    MarkKind mKind;
     QStringList mFieldList;
     QString mFilter;
     bool mRecalculated = false;
     bool mCalculating = false;
-    bool mShownOnce = false;
 };

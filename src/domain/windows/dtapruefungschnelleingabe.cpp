@@ -16,9 +16,9 @@
 #include <QKeyEvent>
 
 DTAPRUEFUNGSCHNELLEINGABE::DTAPRUEFUNGSCHNELLEINGABE(MarkEntryOwner *owner, std::unique_ptr<dbf::DBSERVER> server)
-    : DataGridWindow(owner, new QWidget), mServer(std::move(server)),
-      mUi(std::make_unique<Ui::DTAPRUEFUNGSCHNELLEINGABE_VO>())
+    : DataGridWindow(owner, new QWidget), mUi(std::make_unique<Ui::DTAPRUEFUNGSCHNELLEINGABE_VO>())
 {
+    mServer = std::move(server);
     mUi->setupUi(centralWidget());
     setWindowTitle(centralWidget()->windowTitle());
     connect(mUi->PSHCLOSE, &QPushButton::clicked, this, &DTAPRUEFUNGSCHNELLEINGABE::PSHCLOSE);
@@ -141,6 +141,8 @@ void DTAPRUEFUNGSCHNELLEINGABE::PSHCLOSE()
 bool DTAPRUEFUNGSCHNELLEINGABE::QUERYCLOSE()
 {
     // The ticks are in the records; the last one reaches the file here.
+    // A failed write has gone to the central error handler; the close is
+    // never refused, as the ticks before it are already in the file.
     if (mServer && mServer->USED())
         mServer->COMMIT();
     if (mOwner)

@@ -25,7 +25,6 @@ public:
     ~DTAPRUEFUNGSCHNELLEINGABE() override;
 
     BBROWSER *grid() const override;
-    dbf::DBSERVER *server() const { return mServer.get(); }
 
     void PREPAREBROWSER();
     void COLUMNWIDTHAUTO(const QString &field);
@@ -42,7 +41,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    std::unique_ptr<dbf::DBSERVER> mServer;
     std::unique_ptr<Ui::DTAPRUEFUNGSCHNELLEINGABE_VO> mUi;
     bool mShownOnce = false;
 };

@@ -24,5 +24,6 @@ void applyMarkGridSettings(BBROWSER &grid)
     grid.ENABLECOLUMNRESIZE(false);
     grid.setAUTOEDIT(BBROWSER::AutoEdit::Excel);
     grid.setEDITABLE(true);
+    grid.setENTRYNAVIGATION(true);
     applyEntryGridLook(grid);
 }

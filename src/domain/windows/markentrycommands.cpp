@@ -18,10 +18,11 @@
 
 namespace {
 
-DTANOTENEINGABE *openMarkEntry(MarkEntryOwner &owner, const domain::MarkFieldRow &row, const QString &caption)
+DTANOTENEINGABE *openMarkEntry(MarkEntryOwner &owner, DTANOTENEINGABE::MarkKind kind, const domain::MarkFieldRow &row,
+                               const QString &caption)
 {
     owner.hideToolbar();
-    auto *window = new DTANOTENEINGABE(&owner, {row.field}, row.filter);
+    auto *window = new DTANOTENEINGABE(&owner, kind, {row.field}, row.filter);
     owner.disableMenu(window->menuHolder());
     window->setWindowTitle(caption);
     window->show();
@@ -62,7 +63,7 @@ DTANOTENEINGABE *FACHJAHR(MarkEntryOwner &owner)
     const domain::MarkFieldRow &row = table.at(position - 1);
     // The caption counts the candidates the grid will list.
     const int count = domain::countListedCandidates(data::currentDataFolder(), row.filter).value_or(0);
-    return openMarkEntry(owner, row, domain::yearMarkCaption(row.caption, count));
+    return openMarkEntry(owner, DTANOTENEINGABE::MarkKind::Year, row, domain::yearMarkCaption(row.caption, count));
 }
 
 DTANOTENEINGABE *FACHPRUEF(MarkEntryOwner &owner)
@@ -84,7 +85,7 @@ DTANOTENEINGABE *FACHPRUEF(MarkEntryOwner &owner)
     const std::optional<domain::ExamMarkEntry> entry = domain::examMarkEntry(position, listText.trimmed(), answer);
     if (!entry)
         return nullptr;
-    return openMarkEntry(owner, entry->row, entry->caption);
+    return openMarkEntry(owner, DTANOTENEINGABE::MarkKind::Exam, entry->row, entry->caption);
 }
 
 DTAKORREKTURNOTEN *KORREKTURNOTEN(MarkEntryOwner &owner, int subject)

@@ -3,6 +3,7 @@
 #include "maintenance/dbcheck/swapjournal.h"
 #include "platform/dbf/cdxcheck.h"
 #include "platform/dbf/cdxfile.h"
+#include "platform/dbf/cdxindexset.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 
@@ -58,6 +59,14 @@ StoredIndex CdxIndexService::readTags(const QString &tablePath)
         stored.tags.append(dbf::TagSpec{info.name, info.keyExpression, info.forExpression, info.unique, info.descending});
     stored.state = StoredIndex::State::Read;
     return stored;
+}
+
+dbf::Status CdxIndexService::compareWithTable(const QString &tablePath)
+{
+    dbf::DBSERVER table(tablePath, true, true);
+    if (!table.USED() || !table.indexes() || table.indexes()->isEmpty())
+        return std::nullopt;
+    return table.indexes()->compareWithTable();
 }
 
 dbf::Status CdxIndexService::build(const QString &tablePath, const QList<dbf::TagSpec> &tags,

@@ -16,6 +16,10 @@ public:
     // fails the structure check or its tag directory cannot be read.
     StoredIndex readTags(const QString &tablePath) override;
 
+    // Opens the table shared and read-only with its production index and
+    // compares every tag with the records (CdxIndexSet::compareWithTable).
+    dbf::Status compareWithTable(const QString &tablePath) override;
+
     // Opens the table exclusively (InUse otherwise), creates every tag in a
     // new index file beside the table and, once all are built, renames it
     // over the production index while the table is still held. On failure

@@ -120,9 +120,15 @@ void checkOrders(data::SchemaServer &server, bool callerProgress, CheckReport &r
         server.CLOSE();
         return;
     }
-    if (!ordersDiffer(indexList, service->readTags(tablePath))) {
-        server.CLOSE();
-        return;
+    const StoredIndex stored = service->readTags(tablePath);
+    // Tags as the class wants them may still hold entries a killed writer
+    // or another program left behind: compare them with the records.
+    if (!ordersDiffer(indexList, stored)) {
+        const dbf::Status agreement = service->compareWithTable(tablePath);
+        if (!agreement || agreement->kind != dbf::ErrorKind::Corrupt) {
+            server.CLOSE();
+            return;
+        }
     }
     const quint32 records = server.RECCOUNT();
     // The build needs the table to itself.

@@ -2,7 +2,8 @@
 // in line with its server class. A missing table is created with its
 // indexes, a table whose stored fields differ from the class is migrated
 // (every record and memo kept, see tablemigration.h), and a production
-// index that lacks a tag of the class or holds it differently is rebuilt.
+// index that lacks a tag of the class, holds it differently or holds
+// entries that disagree with the records (compared key by key) is rebuilt.
 //
 // The check runs without windows; it shows its messages, its one question
 // and its progress through UserInterface::current(). Nothing it does is

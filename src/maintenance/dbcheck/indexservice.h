@@ -45,6 +45,17 @@ public:
     // cannot be read is reported as Unreadable.
     virtual StoredIndex readTags(const QString &tablePath) = 0;
 
+    // Compares every tag of the production index of the table at tablePath
+    // with the keys computed from the table's records (a killed writer or
+    // another program may have left entries missing, too many or under old
+    // keys). Corrupt describing the first disagreement; nothing when they
+    // agree or when there is no index to compare. The default finds nothing.
+    virtual dbf::Status compareWithTable(const QString &tablePath)
+    {
+        (void)tablePath;
+        return std::nullopt;
+    }
+
     // Builds the production index of the table at tablePath anew with
     // exactly tags, in their order, replacing the old index file as a whole.
     // tick is called every 100 records of each tag while it is built (may be

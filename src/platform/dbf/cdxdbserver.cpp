@@ -186,6 +186,7 @@ bool DBSERVER::SEEK(const QVariant &value, bool softSeek, bool last)
     bool placed = false;
     if (last && result->found) {
         // The last visible match lies at or before the last match in the tag.
+        mOrder->standOn(result->entry->key, result->entry->recno);
         if (seekVisibleBackward(result->entry->recno) && matches())
             placed = true;
         else if (mLastError)
@@ -197,10 +198,13 @@ bool DBSERVER::SEEK(const QVariant &value, bool softSeek, bool last)
         }
     }
     if (!placed) {
-        if (!result->entry)
+        if (!result->entry) {
             goEof();
-        else if (!seekVisibleForward(result->entry->recno))
-            return false;
+        } else {
+            mOrder->standOn(result->entry->key, result->entry->recno);
+            if (!seekVisibleForward(result->entry->recno))
+                return false;
+        }
     }
     const bool found = matches();
     if (!found && !softSeek)

@@ -269,12 +269,15 @@ void CdxFile::release()
     if (--mLockDepth > 0)
         return;
     if (mDirty && mLockExclusive) {
-        ++mCounter;
+        // Even again: the change is complete. A mark a killed writer left
+        // stays (odd) until the file has been compared with its table.
+        mCounter = mKeepMark ? mCounter + 2 : (mCounter | 1u) + 1;
         unsigned char bytes[4];
         putLe32(bytes, mCounter);
         (void)writeBytes(8, bytes, 4);
         mDirty = false;
     }
+    mKeepMark = false;
     filelock::unlock(mFd, kLockOffset, 1);
     mLockExclusive = false;
 }
@@ -298,6 +301,33 @@ CdxStatus CdxFile::refreshState()
     mFreeList = le32(head + 4);
     mFileSize = size;
     mCountersKnown = got >= 16;
+    // Nobody else holds the lock now, so an odd counter is the mark of a
+    // writer that died with changes pending.
+    mFoundMark = mCountersKnown && (counter & 1u);
+    mKeepMark = mFoundMark && mLockExclusive;
+    return {};
+}
+
+CdxStatus CdxFile::markPending()
+{
+    if (mLockDepth == 0 || !mLockExclusive)
+        return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
+    if (mCounter & 1u)
+        return {};
+    mCounter |= 1u;
+    unsigned char bytes[4];
+    putLe32(bytes, mCounter);
+    return writeBytes(8, bytes, 4);
+}
+
+CdxStatus CdxFile::clearMark()
+{
+    if (mLockDepth == 0 || !mLockExclusive)
+        return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
+    mKeepMark = false;
+    mFoundMark = false;
+    if (mCounter & 1u)
+        mDirty = true;
     return {};
 }
 
@@ -1269,7 +1299,10 @@ CdxResult<std::vector<CdxEntry>> CdxTag::entries()
     });
 }
 
-CdxStatus CdxTag::insert(QByteArrayView key, std::uint32_t recno)
+// Runs body under the write lock for a key of the tag's length, with the
+// tag found again when the file changed.
+template <typename F>
+CdxStatus CdxTag::underWriteLock(QByteArrayView key, F &&body)
 {
     if (key.size() != mInfo.keyLength)
         return mFile->invalid(QStringLiteral("Schlüssel der Länge %1 für Tag %2 mit Schlüssellänge %3")
@@ -1281,22 +1314,17 @@ CdxStatus CdxTag::insert(QByteArrayView key, std::uint32_t recno)
         return guard.error();
     if (auto st = refresh(); !st)
         return st;
-    return mFile->insertEntry(mFile->treeOf(*this), key, recno);
+    return body(mFile->treeOf(*this));
+}
+
+CdxStatus CdxTag::insert(QByteArrayView key, std::uint32_t recno)
+{
+    return underWriteLock(key, [&](const CdxFile::TreeContext &tree) { return mFile->insertEntry(tree, key, recno); });
 }
 
 CdxStatus CdxTag::remove(QByteArrayView key, std::uint32_t recno)
 {
-    if (key.size() != mInfo.keyLength)
-        return mFile->invalid(QStringLiteral("Schlüssel der Länge %1 für Tag %2 mit Schlüssellänge %3")
-                                  .arg(key.size())
-                                  .arg(mInfo.name)
-                                  .arg(mInfo.keyLength));
-    auto guard = mFile->lock(true);
-    if (!guard)
-        return guard.error();
-    if (auto st = refresh(); !st)
-        return st;
-    return mFile->removeEntry(mFile->treeOf(*this), key, recno);
+    return underWriteLock(key, [&](const CdxFile::TreeContext &tree) { return mFile->removeEntry(tree, key, recno); });
 }
 
 } // namespace dbf

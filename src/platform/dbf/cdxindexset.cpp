@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <unistd.h>
@@ -39,7 +40,9 @@ QByteArray keyFromValue(CdxKeyType type, int length, const QVariant &value)
 }
 
 // The server's order over one tag; it finds the tag by name at every move,
-// so a tag rebuilt meanwhile is followed.
+// so a tag rebuilt meanwhile is followed. It remembers the entry it stands
+// on and moves from there, never from a key computed anew from the record:
+// entries then come in strictly ascending order, whatever the records hold.
 class CdxOrder : public Order {
 public:
     CdxOrder(std::weak_ptr<CdxIndexSet> set, QString name) : mSet(std::move(set)), mName(std::move(name)) {}
@@ -49,10 +52,26 @@ public:
     quint32 next(quint32 recno, QByteArrayView record) override { return move(recno, record, true); }
     quint32 previous(quint32 recno, QByteArrayView record) override { return move(recno, record, false); }
 
+    bool holds(quint32 recno, QByteArrayView record) override
+    {
+        if (!mAt || mAt->recno != recno)
+            return true;
+        auto set = mSet.lock();
+        CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
+        if (!tag || !tag->handle)
+            return true;
+        const std::optional<QByteArray> key = set->keyOf(*tag, record, recno);
+        return key && *key == mAt->key && set->belongs(*tag, record, recno);
+    }
+
+    void standOn(QByteArrayView key, quint32 recno) override { mAt = CdxEntry{key.toByteArray(), recno}; }
+    void forget() override { mAt.reset(); }
+
 private:
     template <typename F>
     quint32 step(F f)
     {
+        mAt.reset();
         auto set = mSet.lock();
         CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
         if (!tag || !tag->handle)
@@ -62,24 +81,33 @@ private:
             reportError(set->toError(result.error(), QStringLiteral("SKIP")));
             return 0;
         }
-        return *result ? (*result)->recno : 0;
+        if (!*result)
+            return 0;
+        mAt = std::move(**result);
+        return mAt->recno;
     }
 
     quint32 move(quint32 recno, QByteArrayView record, bool forward)
     {
-        auto set = mSet.lock();
-        CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
-        if (!tag || !tag->handle)
-            return 0;
-        const std::optional<QByteArray> key = set->keyOf(*tag, record, recno);
-        if (!key)
-            return 0;
-        const CdxEntry from{*key, recno};
-        return step([&](CdxTag &t) { return forward ? t.next(from) : t.previous(from); });
+        std::optional<CdxEntry> from;
+        if (mAt && mAt->recno == recno) {
+            from = std::move(mAt);
+        } else {
+            auto set = mSet.lock();
+            CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
+            if (!tag || !tag->handle)
+                return 0;
+            const std::optional<QByteArray> key = set->keyOf(*tag, record, recno);
+            if (!key)
+                return 0;
+            from = CdxEntry{*key, recno};
+        }
+        return step([&](CdxTag &t) { return forward ? t.next(*from) : t.previous(*from); });
     }
 
     std::weak_ptr<CdxIndexSet> mSet;
     QString mName;
+    std::optional<CdxEntry> mAt; // the entry the order stands on
 };
 
 } // namespace
@@ -159,6 +187,36 @@ Status CdxIndexSet::openFile(const QString &path, bool production, bool create)
     if (Status s = loadTags(mFiles.back())) {
         mFiles.pop_back();
         return s;
+    }
+    if (mFiles.back().file->foundMark())
+        return repairInterrupted(mFiles.back());
+    return std::nullopt;
+}
+
+Status CdxIndexSet::repairInterrupted(File &file)
+{
+    // A writer died between a record and its keys (or another program left
+    // the counter odd): compare the file with the table before trusting it.
+    TableFile *table = mServer.tableFile();
+    const bool writable = table && !table->isReadOnly();
+    const Status found = compareWithTable(file.file.get());
+    if (found && found->kind == ErrorKind::Corrupt && writable && !table->isShared()) {
+        // This open has the table to itself: build the file's tags anew.
+        return reindexFile(file);
+    }
+    if (found && found->kind == ErrorKind::Corrupt)
+        return makeError(ErrorKind::Corrupt, QStringLiteral("SETINDEX"), file.path,
+                         QStringLiteral("Die Indexdatei %1 wurde bei einem Abbruch nicht fertig geschrieben und "
+                                        "stimmt nicht mit der Tabelle überein. Bitte lassen Sie die Datenbanken "
+                                        "prüfen.")
+                             .arg(QDir::toNativeSeparators(file.path)),
+                         0, SubCodeCorrupt, GenCodeCorruption);
+    if (found)
+        return found;
+    if (writable) {
+        auto lock = file.file->lock(true);
+        if (lock)
+            (void)file.file->clearMark();
     }
     return std::nullopt;
 }
@@ -422,6 +480,19 @@ Status CdxIndexSet::reindex()
     followReplacedFiles();
     Status firstError;
     for (File &file : mFiles) {
+        Status s = reindexFile(file);
+        if (s && s->kind != ErrorKind::Corrupt)
+            return s;
+        if (s && !firstError)
+            firstError = s;
+    }
+    return firstError;
+}
+
+Status CdxIndexSet::reindexFile(File &file)
+{
+    Status firstError;
+    {
         auto lock = file.file->lock(true);
         if (!lock)
             return toError(lock.error(), QStringLiteral("REINDEX"));
@@ -448,9 +519,11 @@ Status CdxIndexSet::reindex()
             if (CdxStatus st = file.file->createTag(definition, std::move(*entries)); !st)
                 return toError(st.error(), QStringLiteral("REINDEX"));
         }
-        if (Status s = loadTags(file))
-            return s;
+        if (!firstError)
+            (void)file.file->clearMark(); // every tag is what the table gives
     }
+    if (Status s = loadTags(file))
+        return s;
     return firstError;
 }
 
@@ -470,30 +543,111 @@ Status CdxIndexSet::check()
     return std::nullopt;
 }
 
-Status CdxIndexSet::recordAppended(quint32 recno, QByteArrayView record)
+Status CdxIndexSet::compareWithTable(const CdxFile *indexFile)
 {
     followReplacedFiles();
-    Status firstError;
+    TableFile *table = mServer.tableFile();
+    if (!table)
+        return makeError(ErrorKind::NotOpen, QStringLiteral("INDEXCHECK"), QString(),
+                         QStringLiteral("Die Tabelle ist nicht geöffnet."));
     for (File &file : mFiles) {
-        auto lock = file.file->lock(true);
+        if (indexFile && file.file.get() != indexFile)
+            continue;
+        auto disagree = [&](const QString &tag, const QString &detail) {
+            return makeError(ErrorKind::Corrupt, QStringLiteral("INDEXCHECK"), file.path,
+                             QStringLiteral("Der Index %1 stimmt nicht mit der Tabelle überein: Tag %2: %3.")
+                                 .arg(QDir::toNativeSeparators(file.path), tag, detail),
+                             0, SubCodeCorrupt, GenCodeCorruption);
+        };
+        auto lock = file.file->lock(false);
         if (!lock)
-            return toError(lock.error(), QStringLiteral("APPEND"));
+            return toError(lock.error(), QStringLiteral("INDEXCHECK"));
+        Result<quint32> counted = table->refreshCount();
+        if (!counted)
+            return counted.error();
+        const quint32 count = *counted;
+
+        // What every tag holds, and for each record the place of its entry.
+        struct Held {
+            Tag *tag;
+            std::vector<CdxEntry> entries;
+            std::vector<qint32> place; // per record: index into entries, -1 none
+            QHash<QByteArray, quint32> lowest; // unique tags: lowest record of each key
+        };
+        std::vector<Held> held;
         for (const auto &tag : mTags) {
             if (tag->file != file.file.get())
                 continue;
-            if (!tag->handle) {
-                if (!firstError)
-                    firstError = makeError(ErrorKind::Corrupt, QStringLiteral("APPEND"), file.path, tag->problem, 0,
-                                           SubCodeCorrupt, GenCodeCorruption);
-                continue;
+            if (!tag->handle)
+                return disagree(tag->info.name, tag->problem);
+            auto entries = tag->handle->entries();
+            if (!entries)
+                return toError(entries.error(), QStringLiteral("INDEXCHECK"));
+            Held h{tag.get(), std::move(*entries), std::vector<qint32>(count, -1), {}};
+            if (tag->info.descending)
+                std::reverse(h.entries.begin(), h.entries.end());
+            for (size_t i = 0; i < h.entries.size(); ++i) {
+                const CdxEntry &e = h.entries[i];
+                if (i > 0) {
+                    const CdxEntry &p = h.entries[i - 1];
+                    const int c = cdxCompareKeys(tag->type, p.key, e.key);
+                    if (c > 0 || (c == 0 && p.recno >= e.recno))
+                        return disagree(tag->info.name, QStringLiteral("die Einträge sind nicht in Reihenfolge"));
+                }
+                if (e.recno < 1 || e.recno > count)
+                    return disagree(tag->info.name,
+                                    QStringLiteral("ein Eintrag nennt den Satz %1, den die Tabelle nicht hat").arg(e.recno));
+                qint32 &place = h.place[e.recno - 1];
+                if (place >= 0)
+                    return disagree(tag->info.name, QStringLiteral("der Satz %1 steht zweimal im Index").arg(e.recno));
+                place = qint32(i);
             }
-            if (!belongs(*tag, record, recno))
-                continue;
-            if (CdxStatus st = tag->handle->insert(*keyOf(*tag, record, recno), recno); !st)
-                return toError(st.error(), QStringLiteral("APPEND"));
+            held.push_back(std::move(h));
+        }
+        if (held.empty())
+            continue;
+
+        constexpr quint32 kChunk = 256;
+        const int length = table->recordLength();
+        QByteArray chunk(qsizetype(length) * kChunk, Qt::Uninitialized);
+        for (quint32 first = 1; first <= count; first += kChunk) {
+            const quint32 n = std::min(kChunk, count - first + 1);
+            if (Status s = table->readRecords(first, n, chunk.data()))
+                return s;
+            for (quint32 i = 0; i < n; ++i) {
+                const quint32 recno = first + i;
+                const QByteArrayView record(chunk.constData() + qsizetype(i) * length, length);
+                for (Held &h : held) {
+                    const qint32 place = h.place[recno - 1];
+                    if (!belongs(*h.tag, record, recno)) {
+                        if (place >= 0)
+                            return disagree(h.tag->info.name,
+                                            QStringLiteral("der Satz %1 steht im Index, erfüllt aber die Bedingung nicht")
+                                                .arg(recno));
+                        continue;
+                    }
+                    const QByteArray key = *keyOf(*h.tag, record, recno);
+                    if (h.tag->info.unique) {
+                        const auto it = h.lowest.constFind(key);
+                        if (it != h.lowest.cend()) {
+                            if (place >= 0)
+                                return disagree(h.tag->info.name,
+                                                QStringLiteral("für den Schlüssel des Satzes %1 steht nicht der erste Satz im Index")
+                                                    .arg(recno));
+                            continue;
+                        }
+                        h.lowest.insert(key, recno);
+                    }
+                    if (place < 0)
+                        return disagree(h.tag->info.name, QStringLiteral("der Satz %1 fehlt im Index").arg(recno));
+                    if (h.entries[size_t(place)].key != key)
+                        return disagree(h.tag->info.name,
+                                        QStringLiteral("der Schlüssel des Satzes %1 ist nicht der seiner Werte").arg(recno));
+                }
+            }
         }
     }
-    return firstError;
+    return std::nullopt;
 }
 
 Status CdxIndexSet::refillUnique(Tag &tag, const QByteArray &key, quint32 removed)
@@ -518,62 +672,135 @@ Status CdxIndexSet::refillUnique(Tag &tag, const QByteArray &key, quint32 remove
     return std::nullopt;
 }
 
-Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
+Result<CdxIndexSet::Prepared> CdxIndexSet::plan(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord,
+                                                bool append)
 {
     followReplacedFiles();
-    Status firstError;
-    struct Change {
-        Tag *tag;
-        bool wasIn, isIn;
-        QByteArray oldKey, newKey;
-    };
+    const QString op = append ? QStringLiteral("APPEND") : QStringLiteral("COMMIT");
+    Prepared prepared;
+    prepared.recno = recno;
+    prepared.append = append;
     for (File &file : mFiles) {
-        // Most writes change no key (a mark, a note): those take no index lock.
-        std::vector<Change> changes;
+        const size_t before = prepared.steps.size();
         for (const auto &tag : mTags) {
             if (tag->file != file.file.get())
                 continue;
             if (!tag->handle) {
-                if (!firstError)
-                    firstError = makeError(ErrorKind::Corrupt, QStringLiteral("COMMIT"), file.path, tag->problem, 0,
-                                           SubCodeCorrupt, GenCodeCorruption);
+                if (!prepared.firstError)
+                    prepared.firstError = makeError(ErrorKind::Corrupt, op, file.path, tag->problem, 0, SubCodeCorrupt,
+                                                    GenCodeCorruption);
                 continue;
             }
-            Change c{tag.get(), belongs(*tag, oldRecord, recno), belongs(*tag, newRecord, recno),
-                     *keyOf(*tag, oldRecord, recno), *keyOf(*tag, newRecord, recno)};
-            if ((c.wasIn || c.isIn) && (c.wasIn != c.isIn || c.oldKey != c.newKey))
-                changes.push_back(std::move(c));
+            Step step{tag.get(), !append && belongs(*tag, oldRecord, recno), belongs(*tag, newRecord, recno), {}, {}};
+            if (step.wasIn)
+                step.oldKey = *keyOf(*tag, oldRecord, recno);
+            if (step.isIn)
+                step.newKey = *keyOf(*tag, newRecord, recno);
+            // Most writes change no key (a mark, a note): those take no index lock.
+            if ((step.wasIn || step.isIn) && (step.wasIn != step.isIn || step.oldKey != step.newKey))
+                prepared.steps.push_back(std::move(step));
         }
-        if (changes.empty())
+        if (prepared.steps.size() == before)
             continue;
         auto lock = file.file->lock(true);
         if (!lock)
-            return toError(lock.error(), QStringLiteral("COMMIT"));
-        for (const Change &c : changes) {
-            Tag &tag = *c.tag;
-            if (c.wasIn) {
-                bool representative = true;
-                if (tag.info.unique) {
-                    auto at = tag.handle->seek(c.oldKey);
-                    if (!at)
-                        return toError(at.error(), QStringLiteral("COMMIT"));
-                    representative = at->found && at->entry->recno == recno && at->entry->key == c.oldKey;
-                }
-                if (representative) {
-                    if (CdxStatus st = tag.handle->remove(c.oldKey, recno); !st)
-                        return toError(st.error(), QStringLiteral("COMMIT"));
-                    if (tag.info.unique)
-                        if (Status s = refillUnique(tag, c.oldKey, recno))
-                            return s;
-                }
+            return toError(lock.error(), op);
+        prepared.locks.push_back(std::move(*lock));
+        prepared.files.push_back(file.file.get());
+        if (CdxStatus st = file.file->markPending(); !st)
+            return toError(st.error(), op);
+    }
+    return prepared;
+}
+
+Status CdxIndexSet::apply(Prepared &prepared)
+{
+    Status status = applySteps(prepared);
+    if (status && status->kind != ErrorKind::Corrupt) {
+        // Keys half in: the mark stays for the next open and the check.
+        for (CdxFile *file : prepared.files)
+            file->keepMark();
+    }
+    return status;
+}
+
+Status CdxIndexSet::applySteps(Prepared &prepared)
+{
+    const QString op = prepared.append ? QStringLiteral("APPEND") : QStringLiteral("COMMIT");
+    const quint32 recno = prepared.recno;
+    for (const Step &step : prepared.steps) {
+        Tag &tag = *step.tag;
+        if (step.wasIn) {
+            bool representative = true;
+            if (tag.info.unique) {
+                auto at = tag.handle->seek(step.oldKey);
+                if (!at)
+                    return toError(at.error(), op);
+                representative = at->found && at->entry->recno == recno && at->entry->key == step.oldKey;
             }
-            if (c.isIn) {
-                if (CdxStatus st = tag.handle->insert(c.newKey, recno); !st)
-                    return toError(st.error(), QStringLiteral("COMMIT"));
+            if (representative) {
+                if (CdxStatus st = tag.handle->remove(step.oldKey, recno); !st)
+                    return toError(st.error(), op);
+                if (tag.info.unique)
+                    if (Status s = refillUnique(tag, step.oldKey, recno))
+                        return s;
             }
         }
+        if (step.isIn) {
+            if (CdxStatus st = tag.handle->insert(step.newKey, recno); !st)
+                return toError(st.error(), op);
+        }
     }
-    return firstError;
+    return prepared.firstError;
+}
+
+Status CdxIndexSet::prepareAppend(quint32 recno, QByteArrayView record)
+{
+    mPrepared.reset();
+    Result<Prepared> prepared = plan(recno, QByteArrayView(), record, true);
+    if (!prepared)
+        return prepared.error();
+    mPrepared = std::move(*prepared);
+    return std::nullopt;
+}
+
+Status CdxIndexSet::prepareChange(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
+{
+    mPrepared.reset();
+    Result<Prepared> prepared = plan(recno, oldRecord, newRecord, false);
+    if (!prepared)
+        return prepared.error();
+    mPrepared = std::move(*prepared);
+    return std::nullopt;
+}
+
+void CdxIndexSet::writeAbandoned()
+{
+    mPrepared.reset();
+}
+
+Status CdxIndexSet::recordAppended(quint32 recno, QByteArrayView record)
+{
+    std::optional<Prepared> prepared = std::exchange(mPrepared, std::nullopt);
+    if (!prepared || !prepared->append || prepared->recno != recno) {
+        Result<Prepared> planned = plan(recno, QByteArrayView(), record, true);
+        if (!planned)
+            return planned.error();
+        prepared = std::move(*planned);
+    }
+    return apply(*prepared);
+}
+
+Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
+{
+    std::optional<Prepared> prepared = std::exchange(mPrepared, std::nullopt);
+    if (!prepared || prepared->append || prepared->recno != recno) {
+        Result<Prepared> planned = plan(recno, oldRecord, newRecord, false);
+        if (!planned)
+            return planned.error();
+        prepared = std::move(*planned);
+    }
+    return apply(*prepared);
 }
 
 Status CdxIndexSet::tableRebuilt()

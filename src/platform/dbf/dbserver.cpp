@@ -241,20 +241,46 @@ bool DBSERVER::writeBack()
     }
     if (memoLocked)
         mFile->unlockMemo();
+    if (Status s = prepareWrite(mRecno, QByteArrayView(fresh), QByteArrayView(updated), false))
+        return fail(*s);
     if (high > low) {
-        if (Status s = mFile->writeRecordBytes(mRecno, low, updated.constData() + low, high - low))
+        if (Status s = mFile->writeRecordBytes(mRecno, low, updated.constData() + low, high - low)) {
+            abandonWrite();
             return fail(*s);
+        }
     }
     for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
         if (Status s = m->recordChanged(mRecno, QByteArrayView(fresh), QByteArrayView(updated)))
             fail(*s);
     }
     mRecord = updated;
+    if (mOrder)
+        mOrder->forget(); // the record's key may have moved it within the order
     std::fill(mChanged.begin(), mChanged.end(), 0);
     std::fill(mPendingMemo.begin(), mPendingMemo.end(), std::nullopt);
     mDeleteChanged = false;
     mDirty = false;
     return !mLastError.has_value() || mLastError->kind != ErrorKind::Locked;
+}
+
+Status DBSERVER::prepareWrite(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord, bool append)
+{
+    for (size_t i = 0; i < mMaintainers.size(); ++i) {
+        const Status s = append ? mMaintainers[i]->prepareAppend(recno, newRecord)
+                                : mMaintainers[i]->prepareChange(recno, oldRecord, newRecord);
+        if (s) {
+            for (size_t j = 0; j < i; ++j)
+                mMaintainers[j]->writeAbandoned();
+            return s;
+        }
+    }
+    return std::nullopt;
+}
+
+void DBSERVER::abandonWrite()
+{
+    for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers)
+        m->writeAbandoned();
 }
 
 bool DBSERVER::load(quint32 recno)
@@ -316,18 +342,30 @@ quint32 DBSERVER::previousCandidate(quint32 recno)
     return recno > 1 ? recno - 1 : 0;
 }
 
+bool DBSERVER::isCandidate(quint32 recno)
+{
+    return isVisible() && (!mOrder || mOrder->holds(recno, QByteArrayView(mRecord)));
+}
+
 bool DBSERVER::seekVisibleForward(quint32 start)
 {
+    // Every step of an order goes on from the entry it stands on, so even
+    // over an index that lists records under stale keys the walk ends.
     quint32 recno = start;
     while (recno != 0) {
         if (recno > mFile->knownCount()) {
             Result<quint32> count = mFile->refreshCount();
-            if (!count || recno > count.value())
-                break;
+            if (!count || recno > count.value()) {
+                if (!count || !mOrder)
+                    break;
+                // An entry for a record the table does not hold.
+                recno = nextCandidate(recno);
+                continue;
+            }
         }
         if (!load(recno))
             return false;
-        if (isVisible())
+        if (isCandidate(recno))
             return true;
         recno = nextCandidate(recno);
     }
@@ -349,20 +387,27 @@ bool DBSERVER::seekVisibleBackward(quint32 start)
         }
         if (!load(recno))
             return false;
-        if (isVisible())
+        if (isCandidate(recno))
             return true;
         recno = previousCandidate(recno);
     }
     return false;
 }
 
-bool DBSERVER::GOTOP()
+bool DBSERVER::beginMove(const QString &operation)
 {
     mLastError.reset();
-    if (!ensureOpen(QStringLiteral("GOTOP")) || !writeBack())
+    if (!ensureOpen(operation) || !writeBack())
         return false;
     if (Result<quint32> c = mFile->refreshCount(); !c)
         return fail(c.error());
+    return true;
+}
+
+bool DBSERVER::GOTOP()
+{
+    if (!beginMove(QStringLiteral("GOTOP")))
+        return false;
     const bool ok = seekVisibleForward(firstCandidate());
     mBof = mEof;
     announce(Notification::RecordMoved);
@@ -371,11 +416,8 @@ bool DBSERVER::GOTOP()
 
 bool DBSERVER::GOBOTTOM()
 {
-    mLastError.reset();
-    if (!ensureOpen(QStringLiteral("GOBOTTOM")) || !writeBack())
+    if (!beginMove(QStringLiteral("GOBOTTOM")))
         return false;
-    if (Result<quint32> c = mFile->refreshCount(); !c)
-        return fail(c.error());
     if (!seekVisibleBackward(lastCandidate())) {
         if (mLastError)
             return false;
@@ -443,6 +485,8 @@ bool DBSERVER::GOTO(quint32 recno)
     if (!ensureOpen(QStringLiteral("GOTO")) || !writeBack())
         return false;
     mBof = false;
+    if (mOrder)
+        mOrder->forget();
     if (recno < 1 || recno > mFile->knownCount()) {
         if (Result<quint32> c = mFile->refreshCount(); !c)
             return fail(c.error());
@@ -656,15 +700,28 @@ bool DBSERVER::APPEND()
     if (!ensureOpen(QStringLiteral("APPEND")) || !writeBack())
         return false;
     std::optional<Error> indexError;
-    Result<quint32> recno = mFile->appendRecord(mBlankRecord.constData(), [&](quint32 appended) -> Status {
-        for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
-            if (Status s = m->recordAppended(appended, QByteArrayView(mBlankRecord)); s && !indexError)
-                indexError = s;
-        }
-        return std::nullopt;
-    });
-    if (!recno)
+    bool prepared = false;
+    Result<quint32> recno = mFile->appendRecord(
+        mBlankRecord.constData(),
+        [&](quint32 appended) -> Status {
+            for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
+                if (Status s = m->recordAppended(appended, QByteArrayView(mBlankRecord)); s && !indexError)
+                    indexError = s;
+            }
+            return std::nullopt;
+        },
+        [&](quint32 coming) -> Status {
+            // Keys computed and index files locked before the record is written.
+            if (Status s = prepareWrite(coming, QByteArrayView(), QByteArrayView(mBlankRecord), true))
+                return s;
+            prepared = true;
+            return std::nullopt;
+        });
+    if (!recno) {
+        if (prepared)
+            abandonWrite();
         return fail(recno.error());
+    }
     std::memcpy(mRecord.data(), mBlankRecord.constData(), size_t(mBlankRecord.size()));
     mRecno = recno.value();
     mEof = false;

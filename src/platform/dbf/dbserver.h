@@ -298,8 +298,17 @@ private:
     bool ensureOpen(const QString &operation) const;
     bool writeBack();
     bool load(quint32 recno);
+    // Tells every index maintainer of the coming write (see IndexMaintainer);
+    // on an error those already told hear that it will not happen.
+    Status prepareWrite(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord, bool append);
+    void abandonWrite();
     void goEof();
     bool isVisible() const;
+    // Common start of GOTOP and GOBOTTOM: pending changes written, the
+    // record count read anew.
+    bool beginMove(const QString &operation);
+    // The loaded record is visible and the order's entry for it current.
+    bool isCandidate(quint32 recno);
     bool seekVisibleForward(quint32 start);
     bool seekVisibleBackward(quint32 start);
     quint32 nextCandidate(quint32 recno);

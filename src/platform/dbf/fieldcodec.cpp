@@ -1,6 +1,7 @@
 #include "fieldcodec.h"
 
 #include "platform/system/cp1252.h"
+#include "platform/system/decimalrounding.h"
 
 #include <QDateTime>
 
@@ -183,21 +184,14 @@ QByteArray toCodePage(QStringView text)
 
 std::optional<QByteArray> formatNumber(double number, int width, int decimals)
 {
-    if (!std::isfinite(number))
-        return std::nullopt;
-    const double scale = std::pow(10.0, decimals);
-    double scaled = std::fabs(number) * scale;
-    // Half away from zero, on the decimal value the caller meant: 2.55 is
+    // Half away from zero on the decimal value the caller meant: 2.55 is
     // stored as 2.5499999... and must still become 2.6.
-    scaled = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled));
-    double rounded = scaled / scale;
-    if (number < 0 && scaled != 0)
-        rounded = -rounded;
-    char buffer[400];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
-    if (n <= 0 || n >= int(sizeof buffer))
+    const std::optional<decimalrounding::Digits> rounded = decimalrounding::round(number, decimals);
+    if (!rounded)
         return std::nullopt;
-    QByteArray text(buffer, n);
+    QByteArray text = (rounded->negative ? "-" : "") + rounded->integerPart.toLatin1();
+    if (decimals > 0)
+        text += '.' + rounded->decimalPart.toLatin1();
     if (text.size() > width) {
         // "-0.5" into three places: the leading zero may go.
         if (text.startsWith("0.") && text.size() - 1 <= width)

@@ -185,6 +185,14 @@ Status TableFile::readRecord(quint32 recno, char *buffer) const
     return std::nullopt;
 }
 
+Status TableFile::readRecords(quint32 first, quint32 count, char *buffer) const
+{
+    const qint64 offset = mHeader.headerLength + qint64(first - 1) * mHeader.recordLength;
+    if (!preadAll(mFd, buffer, qint64(count) * mHeader.recordLength, offset))
+        return makeOsError(QStringLiteral("GOTO"), mPath, errno, QStringLiteral("Lesen"));
+    return std::nullopt;
+}
+
 Status TableFile::writeRecordBytes(quint32 recno, int offset, const char *bytes, int length)
 {
     if (mOptions.readOnly)
@@ -195,7 +203,8 @@ Status TableFile::writeRecordBytes(quint32 recno, int offset, const char *bytes,
     return std::nullopt;
 }
 
-Result<quint32> TableFile::appendRecord(const char *record, const std::function<Status(quint32)> &whileLocked)
+Result<quint32> TableFile::appendRecord(const char *record, const std::function<Status(quint32)> &whileLocked,
+                                        const std::function<Status(quint32)> &beforeWrite)
 {
     const QString op = QStringLiteral("APPEND");
     if (mOptions.readOnly)
@@ -217,6 +226,10 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     const quint32 count = readLE32(head + 4);
     if (count == 0xFFFFFFFFu)
         return makeError(ErrorKind::Io, op, mPath, QStringLiteral("Die Tabelle %1 ist voll.").arg(mPath));
+    if (beforeWrite) {
+        if (Status s = beforeWrite(count + 1))
+            return *s;
+    }
     const qint64 offset = mHeader.headerLength + qint64(count) * mHeader.recordLength;
     QByteArray bytes(mHeader.recordLength + 1, Qt::Uninitialized);
     std::memcpy(bytes.data(), record, size_t(mHeader.recordLength));

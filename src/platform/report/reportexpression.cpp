@@ -94,7 +94,7 @@ bool knownFormat(const QString &format)
 {
     static const QStringList formats{QString(),          QStringLiteral("note"),  QStringLiteral("note2"),
                                      QStringLiteral("ganz"), QStringLiteral("datum"), QStringLiteral("gross"),
-                                     QStringLiteral("x"),    QStringLiteral("zahl")};
+                                     QStringLiteral("x"),    QStringLiteral("zahl"),  QStringLiteral("status")};
     return formats.contains(format);
 }
 
@@ -124,6 +124,17 @@ QString formatValue(const QVariant &value, const QString &format)
             return value.toBool() ? QStringLiteral("X") : QString();
         const auto n = numberOf(value);
         return (n && *n != 0) ? QStringLiteral("X") : QString();
+    }
+    if (format == QLatin1String("status")) {
+        const auto n = numberOf(value);
+        const int status = n ? static_cast<int>(*n) : 0;
+        if (status == 1)
+            return QStringLiteral("bestanden");
+        if (status == 2)
+            return QStringLiteral("nicht bestanden");
+        if (status >= 3)
+            return QStringLiteral("nicht teilgenommen");
+        return QStringLiteral("offen");
     }
     if (format == QLatin1String("zahl")) {
         const auto n = numberOf(value);

@@ -50,7 +50,9 @@
 // decimal comma, blank for 0; {SCHNITT_2:note2} two decimals, blank for 0;
 // {HDEUTSCH:ganz} a whole mark as stored; {GEBDAT:datum} DD.MM.YYYY;
 // {ZUNAME_S:gross} upper case; {PDEU:x} "X" when true; {KL_NR:zahl} whole
-// number. "{{" and "}}" stand for braces.
+// number; {RANGSTATUS:status} the result status in words ("offen",
+// "bestanden", "nicht bestanden", "nicht teilgenommen"). "{{" and "}}"
+// stand for braces.
 //
 // Conditions ("if"): comparisons of fields, $variables, numbers and 'texts'
 // with = <> < > <= >=, joined by "and", "or", "not" and parentheses; a lone
@@ -90,7 +92,7 @@ struct TextPart {
     enum class Kind { Literal, Field, Variable };
     Kind kind = Kind::Literal;
     QString text;    // literal text, or the field / variable name as written
-    QString format;  // "", "note", "note2", "ganz", "datum", "gross", "x", "zahl"
+    QString format;  // "", "note", "note2", "ganz", "datum", "gross", "x", "zahl", "status"
     friend bool operator==(const TextPart &, const TextPart &) = default;
 };
 

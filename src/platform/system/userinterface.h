@@ -23,8 +23,12 @@ public:
     // Yes/no/cancel question.
     virtual Answer questionWithCancel(const QString &title, const QString &text,
                                       Answer defaultAnswer = Answer::Cancel) = 0;
-    // The error tone of input checks.
+    // The error tone of input checks (ERRORBEEP: the short low tone of the
+    // mark-entry grids).
     virtual void errorTone() = 0;
+    // The system's error sound (SYSTEMERRORBEEP: the mark test, the candidate
+    // window). A desktop that has one sound for both may keep the default.
+    virtual void systemErrorTone() { errorTone(); }
     // A short text in the status bar of the active window.
     virtual void statusMessage(const QString &text) = 0;
 

@@ -83,9 +83,13 @@ bool DLGPWNEU::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter in the current-password field checks it; the field would
     // otherwise only move the focus on.
+    // Tab checks it as Enter does: the new-password fields are still
+    // disabled, so Tab would otherwise pass them by to the buttons.
     if (watched == mUi->SLEPWALT && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !mUi->SLEPWNEU->isEnabled() &&
+        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const int key = keyEvent->key();
+        const bool tab = key == Qt::Key_Tab && keyEvent->modifiers() == Qt::NoModifier;
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || tab) && !mUi->SLEPWNEU->isEnabled() &&
             !mUi->SLEPWALT->text().trimmed().isEmpty()) {
             checkCurrentPassword();
             return true;

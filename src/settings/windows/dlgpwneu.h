@@ -1,7 +1,7 @@
 // The password change dialog: the current password, then the new one twice.
 // The fields are the standard edit fields (Enter moves on to the next one).
-// The current password is checked when Enter is pressed in its field or the
-// field is left; the new fields open only after it matched. OK is enabled
+// The current password is checked when Enter or Tab is pressed in its field
+// or the field is left; the new fields open only after it matched. OK is enabled
 // while the new entries agree and have 4 to 10 characters. The dialog stores
 // nothing: result 1 hands PASSWORT back to the caller, 2 cancels.
 #pragma once

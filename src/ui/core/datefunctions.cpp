@@ -16,13 +16,14 @@ QString toText(const QDate &d)
         .arg(d.year(), 4, 10, QLatin1Char('0'));
 }
 
-static std::optional<int> wholeNumber(const QString &part)
+// A part of a date text: one to maxDigits digits, blanks around allowed.
+static std::optional<int> wholeNumber(const QString &part, int maxDigits)
 {
     const QString t = part.trimmed();
-    if (t.isEmpty())
+    if (t.isEmpty() || t.size() > maxDigits)
         return std::nullopt;
     for (QChar c : t)
-        if (!c.isDigit())
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
     return t.toInt();
 }
@@ -32,9 +33,10 @@ QDate fromText(const QString &text)
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() != 3)
         return {};
-    const auto day = wholeNumber(parts[0]);
-    const auto month = wholeNumber(parts[1]);
-    const auto year = wholeNumber(parts[2]);
+    // A year has four digits at most: the tables store dates as YYYYMMDD.
+    const auto day = wholeNumber(parts[0], 2);
+    const auto month = wholeNumber(parts[1], 2);
+    const auto year = wholeNumber(parts[2], 4);
     if (!day || !month || !year)
         return {};
     const QDate d(*year, *month, *day);
@@ -117,7 +119,9 @@ FormattedDate FORMATDATE(const QString &text)
     month = std::clamp(month, 1, 12);
     bool yearOk = !yearText.isEmpty();
     for (QChar c : yearText)
-        yearOk = yearOk && c.isDigit();
+        yearOk = yearOk && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    // Four digits at most: a longer year is no date the tables can store.
+    yearOk = yearOk && yearText.size() <= 4;
     const int year = yearOk ? yearText.toInt() : 0;
     if (!yearOk || year < 1)
         return {uidate::kEmptyDateText, 2};

@@ -1,5 +1,7 @@
 #include "ui/core/fieldvalue.h"
 
+#include "platform/dbf/fieldcodec.h"
+#include "platform/system/decimalrounding.h"
 #include "ui/core/datefunctions.h"
 
 #include <QDate>
@@ -24,6 +26,31 @@ QString formatFieldValue(const QVariant &value, const UiFieldSpec &spec)
     }
 }
 
+namespace {
+
+// The typed text as a refusal message quotes it: trimmed, and cut where it is
+// too long to read in the status bar.
+QString quoted(const QString &typed)
+{
+    QString text = typed.trimmed();
+    if (text.size() > 40)
+        text = text.left(40) + QStringLiteral("…");
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+FieldParse numberForField(double value, const UiFieldSpec &spec, const QString &typed)
+{
+    const double rounded = decimalrounding::roundedValue(value, spec.decimals);
+    // The field must hold it as the file stores it and show it under its picture.
+    const bool fits = std::isfinite(rounded) && (spec.length <= 0 || dbf::fieldcodec::formatNumber(rounded, spec.length, spec.decimals).has_value())
+                      && !formatNumberField(rounded, spec).contains(QLatin1Char('*'));
+    if (!fits)
+        return {{}, QStringLiteral("Die Zahl %1 ist zu groß für das Feld.").arg(quoted(typed))};
+    return {rounded, {}};
+}
+
 FieldParse parseFieldText(const QString &text, const UiFieldSpec &spec)
 {
     switch (spec.type.toUpper().toLatin1()) {
@@ -38,23 +65,18 @@ FieldParse parseFieldText(const QString &text, const UiFieldSpec &spec)
                 t[point] = QLatin1Char(',');
         }
         if (!isNumberText(t))
-            return {{}, QStringLiteral("Bitte eine Zahl eingeben.")};
+            return {{}, QStringLiteral("%1 ist keine Zahl. Bitte eine Zahl eingeben.").arg(quoted(text))};
         QString plain = t;
         plain.remove(numberSettings().thousandsSeparator);
-        double v = readNumber(plain);
-        const double scale = std::pow(10.0, spec.decimals);
-        v = std::copysign(std::floor(std::fabs(v) * scale + 0.5 + 1e-9), v) / scale;
-        const QString shown = formatNumberField(v, spec);
-        if (shown.contains(QLatin1Char('*')))
-            return {{}, QStringLiteral("Die Zahl ist zu groß für das Feld.")};
-        return {v, {}};
+        return numberForField(readNumber(plain), spec, text);
     }
     case 'D': {
         if (uidate::isEmptyDateText(text))
             return {QDate(), {}};
         const QDate d = uidate::fromText(text);
         if (!d.isValid())
-            return {{}, QStringLiteral("Bitte ein gültiges Datum (TT.MM.JJJJ) eingeben.")};
+            return {{}, QStringLiteral("%1 ist kein gültiges Datum. Bitte ein gültiges Datum (TT.MM.JJJJ) eingeben.")
+                            .arg(quoted(text))};
         return {d, {}};
     }
     case 'L': {
@@ -65,7 +87,7 @@ FieldParse parseFieldText(const QString &text, const UiFieldSpec &spec)
     }
     default:
         if (spec.type.toUpper() == QLatin1Char('C') && spec.length > 0 && text.size() > spec.length)
-            return {{}, QStringLiteral("Der Text ist länger als das Feld (%1 Zeichen).").arg(spec.length)};
+            return {{}, QStringLiteral("Der Text %1 ist länger als das Feld (%2 Zeichen).").arg(quoted(text)).arg(spec.length)};
         return {text, {}};
     }
 }

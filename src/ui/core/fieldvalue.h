@@ -18,7 +18,12 @@ struct FieldParse {
     QString error;  // empty on success
     bool ok() const { return error.isEmpty(); }
 };
-// Numbers accept a decimal comma or point and are rounded to the field's
+// The one number check of the edit fields: value rounded half away from zero
+// to the field's decimals, refused (naming typed) when the field cannot hold
+// it or its picture cannot show it.
+FieldParse numberForField(double value, const UiFieldSpec &spec, const QString &typed);
+
+// Every refusal names the text typed. Numbers accept a decimal comma or point and are rounded to the field's
 // decimals (half up); letters are refused. Dates must be valid or empty.
 // Texts longer than the field are refused.
 FieldParse parseFieldText(const QString &text, const UiFieldSpec &spec);

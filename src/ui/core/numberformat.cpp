@@ -1,8 +1,9 @@
 #include "ui/core/numberformat.h"
 
-#include <QtMath>
+#include "platform/system/decimalrounding.h"
 
-#include <cfloat>
+#include <QByteArray>
+
 #include <cmath>
 
 const NumberSettings &numberSettings()
@@ -13,35 +14,38 @@ const NumberSettings &numberSettings()
 
 double readNumber(const QString &text, QChar decimalSeparator)
 {
+    // The digits are collected and read as one decimal number, so that a
+    // text reads as the double nearest to it ("0,3" is 0.3, not 0.1 * 3).
     int i = 0;
     const int n = text.size();
     while (i < n && text[i] == QLatin1Char(' '))
         ++i;
-    bool negative = false;
+    QByteArray number;
     if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
+        if (text[i] == QLatin1Char('-'))
+            number += '-';
         ++i;
     }
-    double value = 0;
     bool any = false;
     while (i < n && text[i].isDigit()) {
-        value = value * 10 + text[i].digitValue();
+        number += char('0' + text[i].digitValue());
         any = true;
         ++i;
     }
     if (i < n && text[i] == decimalSeparator) {
         ++i;
-        double scale = 0.1;
+        number += '.';
         while (i < n && text[i].isDigit()) {
-            value += text[i].digitValue() * scale;
-            scale /= 10;
+            number += char('0' + text[i].digitValue());
             any = true;
             ++i;
         }
     }
     if (!any)
         return 0;
-    return negative ? -value : value;
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok || std::isinf(value) ? value : 0;
 }
 
 bool isNumberText(const QString &text, const NumberSettings &settings)
@@ -121,25 +125,19 @@ QString formatUnderPicture(double value, const QString &picture, const NumberSet
     const int decimals = pictureDecimals(picture);
     const QString stars(tmpl.size(), QLatin1Char('*'));
 
-    if (!std::isfinite(value))
+    // The stored value's own digits, rounded half away from zero at the
+    // picture's decimals.
+    const std::optional<decimalrounding::Digits> rounded = decimalrounding::round(value, decimals);
+    if (!rounded)
         return stars;
-    const bool negative = value < 0;
-    // Round half away from zero at the picture's decimals, in text to keep
-    // binary fractions such as 2.675 from rounding down.
-    const double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals) * (1 + 4 * DBL_EPSILON));
-    if (scaled >= 1e18)
-        return stars;
-    const QString all = QString::number(static_cast<qulonglong>(scaled));
-    QString digits = all.size() > decimals ? all.left(all.size() - decimals) : QString();
-    QString decDigits = all.size() > decimals ? all.right(decimals) : all.rightJustified(decimals, QLatin1Char('0'));
-    const bool isZero = scaled == 0;
-    if (digits.isEmpty())
-        digits = QStringLiteral("0");
+    const bool negative = rounded->negative;
+    const QString digits = rounded->integerPart;
+    const QString decDigits = rounded->decimalPart;
 
     // Integer part, right to left.
     QString intOut(intTmpl.size(), QLatin1Char(' '));
     int next = digits.size() - 1;
-    bool signPlaced = !negative || isZero;
+    bool signPlaced = !negative;
     for (int i = intTmpl.size() - 1; i >= 0; --i) {
         const QChar t = intTmpl[i];
         if (isDigitPlace(t)) {

@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaMethod>
 #include <QScopedValueRollback>
 
 namespace {
@@ -317,6 +319,22 @@ void BBROWSER::commitOpenEditor()
     }
 }
 
+bool BBROWSER::PUTEDITVALUE(const QVariant &value)
+{
+    const QModelIndex index = currentIndex();
+    if (!mModel || !index.isValid())
+        return false;
+    if (!isEditing() && !EDIT())
+        return false;
+    auto *editor = qobject_cast<QLineEdit *>(indexWidget(index));
+    if (!editor)
+        return false;
+    const QString text = GridModel::displayText(mModel->columns().at(index.column()), value);
+    editor->setText(text);
+    commitOpenEditor();
+    return !isEditing() && index.data(Qt::EditRole).toString() == text;
+}
+
 QList<quint32> BBROWSER::selectedRecords() const
 {
     QList<quint32> result;
@@ -410,8 +428,64 @@ bool BBROWSER::writeEdit(const QModelIndex &index, const QString &text)
     return true;
 }
 
+void BBROWSER::noteEscape()
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&BBROWSER::escapePressed)))
+        emit escapePressed();
+}
+
+void BBROWSER::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool moveDown = mEntryNavigation && mEnterAccepted;
+    mEnterAccepted = false;
+    QTableView::closeEditor(editor, hint);
+    if (moveDown)
+        SKIP(1);
+}
+
+QModelIndex BBROWSER::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    if (!mEntryNavigation || !mModel || !current.isValid()
+        || (cursorAction != MoveNext && cursorAction != MovePrevious))
+        return QTableView::moveCursor(cursorAction, modifiers);
+    // Read-only columns (class, names) are not stops of the entry.
+    const int columns = mModel->columnCount();
+    const int rows = mModel->rowCount();
+    const int step = cursorAction == MoveNext ? 1 : -1;
+    int row = current.row();
+    int column = current.column();
+    for (int tries = 0; tries < rows * columns; ++tries) {
+        column += step;
+        if (column >= columns) {
+            column = 0;
+            ++row;
+        } else if (column < 0) {
+            column = columns - 1;
+            --row;
+        }
+        if (row < 0 || row >= rows)
+            break;
+        if (mModel->columns().at(column).editable)
+            return mModel->index(row, column);
+    }
+    return current; // no further stop: Tab leaves the grid
+}
+
 void BBROWSER::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && isSignalConnected(QMetaMethod::fromSignal(&BBROWSER::escapePressed))) {
+        event->accept();
+        emit escapePressed();
+        return;
+    }
+    if (mEntryNavigation && !isEditing() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && event->modifiers() == Qt::NoModifier) {
+        SKIP(1);
+        event->accept();
+        return;
+    }
     if (mTabHandler && event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier) {
         mTabHandler();
         event->accept();

@@ -83,6 +83,12 @@ public:
     void BACKGROUNDLIST_ADD(const QBrush &brush);
     // Several rows can be selected (row mode lists).
     void setMULTIPLESELECTION(bool multiple);
+    // The keys of an entry grid: Enter takes over the typed value and moves
+    // to the same column of the next row (outside an editor it only moves);
+    // Tab and Shift+Tab walk the editable cells only, row by row, and leave
+    // the grid after the last one.
+    void setENTRYNAVIGATION(bool on) { mEntryNavigation = on; }
+    bool ENTRYNAVIGATION() const { return mEntryNavigation; }
 
     // --- columns (by field name)
     // The column bound to field, nullptr when none is; change it, then RECALCULATE.
@@ -121,6 +127,12 @@ public:
     // Takes over an open editor's text through the cell-edit check, as
     // leaving the cell would; nothing when no editor is open.
     void commitOpenEditor();
+    // Opens the cell editor of the current cell, puts value into it as the
+    // cell would show it and closes the editor again, so the value goes
+    // through the cell-edit check like typed text. The popup calendar of a
+    // date field inside the grid hands its date over this way. False when
+    // the current cell cannot be edited or the check refused the value.
+    Q_INVOKABLE bool PUTEDITVALUE(const QVariant &value);
     bool isEditing() const;
 
     // --- selection (row mode)
@@ -154,13 +166,23 @@ public:
     std::optional<QString> checkEdit(const QModelIndex &index, const QString &text);
     // Writes an accepted text into the cell and tells the handler (mode kEditWritten).
     bool writeEdit(const QModelIndex &index, const QString &text);
+    // Called by the cell delegate: the editor's text passed the check by
+    // Enter, so closing the editor moves on (entry navigation).
+    void noteEnterAccepted() { mEnterAccepted = true; }
+    // Called by the cell delegate when Escape ended an editor.
+    void noteEscape();
 
 signals:
     // The current row changed (0-based; -1 for none).
     void currentRowChanged(int row);
+    // Escape, in a cell editor or on the grid. Unless something listens, the
+    // key goes on to the window as usual (a dialog's Escape).
+    void escapePressed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -179,6 +201,8 @@ private:
     bool mFollowing = false;
     int mColumn = 0; // column of the cell cursor, kept over resets
     bool mAutoClose = false;
+    bool mEntryNavigation = false;
+    bool mEnterAccepted = false;
     QList<quint32> mSelectionWalk;
     int mSelectionNext = 0;
     CellEditHandler mCellEdit;

@@ -58,6 +58,14 @@ bool GridCellDelegate::eventFilter(QObject *object, QEvent *event)
             line->setText(*text);
             mChecked = line;
             mCheckedText = *text;
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                mGrid->noteEnterAccepted();
+        } else if (key == Qt::Key_Escape) {
+            const bool handled = QStyledItemDelegate::eventFilter(object, event);
+            // The editor is gone (its typing dropped) before the grid's owner
+            // hears of the key, which may close the window.
+            QMetaObject::invokeMethod(mGrid, &BBROWSER::noteEscape, Qt::QueuedConnection);
+            return handled;
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);

@@ -14,6 +14,8 @@ QString GridModel::displayText(const GridColumn &column, const QVariant &value)
         return QString();
     switch (column.type) {
     case 'N': {
+        if (!column.zeroText.isEmpty() && value.toDouble() == 0.0)
+            return column.zeroText;
         QString text = QString::number(value.toDouble(), 'f', column.decimals);
         if (column.decimals > 0)
             text.replace(QLatin1Char('.'), QLatin1Char(','));

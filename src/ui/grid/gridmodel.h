@@ -30,6 +30,7 @@ struct GridColumn {
     bool editable = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool checkBox = false; // logical shown as a check box
+    QString zeroText;      // number column: the text of a stored 0 (the mark grids show "-"); empty: the number
 };
 
 class GridModel : public QAbstractTableModel {

@@ -194,7 +194,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SchoolSwitchTest,
                                            SwitchCase{{"/S:000"}, "001", "/S:000"},
                                            SwitchCase{{"/S:abc"}, "001", "/S:abc"},
                                            SwitchCase{{"/LOCALDEV"}, "001", "/LOCAL"},
-                                           SwitchCase{{"x /S:12"}, "012", nullptr}));
+                                           SwitchCase{{"x /S:12"}, "012", nullptr},
+                                           SwitchCase{{"/S:7 "}, "007", nullptr},
+                                           // only digits name the school's folders and entries
+                                           SwitchCase{{"/S:1a2"}, "001", "/S:1a2"},
+                                           SwitchCase{{"/S:12=x"}, "001", "/S:12="},
+                                           SwitchCase{{"/S:1\r\nx"}, "001", "/S:1\r\n"},
+                                           SwitchCase{{"/S:-12"}, "001", "/S:-12"},
+                                           SwitchCase{{"/S:+12"}, "001", "/S:+12"},
+                                           SwitchCase{{"/S: 12"}, "001", "/S: 12"},
+                                           SwitchCase{{"/s:012"}, "001", "/s:012"},
+                                           SwitchCase{{"abc123"}, "001", "abc123"}));
 
 TEST(StartupSequence, InvalidSwitchWarnsAndUsesSchoolOne)
 {

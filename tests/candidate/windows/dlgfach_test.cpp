@@ -64,6 +64,23 @@ TEST(DlgFach, DoubleClickActsAsOk)
     EXPECT_EQ(dialog.FACHAUSWAHL(), QStringLiteral("Mathematik"));
 }
 
+// Keys as the user presses them: arrows then Enter in the list confirm the entry.
+TEST(DlgFach, EnterInTheListConfirms)
+{
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        DLGFACH dialog(nullptr, 2);
+        dialog.show();
+        list(dialog)->setFocus();
+        QTest::keyClick(list(dialog), Qt::Key_Down);
+        QTest::keyClick(list(dialog), Qt::Key_Down);
+        QTest::keyClick(list(dialog), enter);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), DLGFACH::kOk);
+        EXPECT_EQ(dialog.FACHAUSWAHLNR(), 3);
+        EXPECT_EQ(dialog.FACHAUSWAHL(), QStringLiteral("Mathematik"));
+    }
+}
+
 TEST(DlgFach, SportKeepsItsBlanks)
 {
     DLGFACH dialog(nullptr, 1);
@@ -131,6 +148,24 @@ TEST(DlgSm, AnswersWrittenOralOrNothing)
             dialog.close();
         EXPECT_EQ(dialog.ERGEBNIS(), QString::fromLatin1(c.answer));
         EXPECT_EQ(dialog.result(), c.result);
+    }
+    // Enter presses the focused button; Tab moves the focus to the other one.
+    const struct {
+        int tabs;
+        const char *answer;
+    } keyCases[] = {{0, "S"}, {1, "M"}};
+    for (const auto &c : keyCases) {
+        DLGSM dialog(nullptr);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        button(dialog, "PSHSCHRIFT")->setFocus();
+        for (int i = 0; i < c.tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.ERGEBNIS(), QString::fromLatin1(c.answer));
+        EXPECT_EQ(dialog.result(), 1);
     }
     DLGSM dialog(nullptr);
     EXPECT_EQ(button(dialog, "PSHSCHRIFT")->text(), QStringLiteral("schriftlich"));

@@ -33,8 +33,16 @@ private:
     QtMessageHandler mOld;
 };
 
+// Switches the trace categories on for one test.
+class TraceRules {
+public:
+    explicit TraceRules(const char *rules) { QLoggingCategory::setFilterRules(QString::fromLatin1(rules)); }
+    ~TraceRules() { QLoggingCategory::setFilterRules(QString()); }
+};
+
 TEST(Diagnostics, TraceLinesCarryThePrefix)
 {
+    TraceRules on("qv.debug=true");
     TraceCapture trace;
     domain::DEBUGOUT(QStringLiteral("Menü aufgebaut"));
     domain::DEBUGOUT(QString());
@@ -44,11 +52,21 @@ TEST(Diagnostics, TraceLinesCarryThePrefix)
     EXPECT_EQ(captured().at(1).text, "QV: ");
 }
 
-TEST(Diagnostics, KeyTraceIsOffByDefault)
+// Nothing reaches the terminal unless the logging rules ask for it: no
+// "qv: QV: test:" lines while a user works.
+TEST(Diagnostics, TracesAreOffByDefault)
 {
     TraceCapture trace;
     domain::DEBUGOUT(domain::lcQvKeys(), QStringLiteral("Taste 13"));
+    domain::DEBUGOUT(QStringLiteral("test: "));
     EXPECT_TRUE(captured().isEmpty());
+    {
+        TraceRules on("qv.keys.debug=true");
+        domain::DEBUGOUT(domain::lcQvKeys(), QStringLiteral("Taste 13"));
+        domain::DEBUGOUT(QStringLiteral("test: "));
+    }
+    ASSERT_EQ(captured().size(), 1);
+    EXPECT_EQ(captured().at(0).category, "qv.keys");
 }
 
 TEST(Diagnostics, InformationBox)

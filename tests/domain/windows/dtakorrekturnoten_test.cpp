@@ -64,15 +64,20 @@ TEST_F(CorrectorWindow, AverageFillsTheWrittenMarkOnlyWhereBothCorrectorsMarked)
     DTAKORREKTURNOTEN *window = open(1);
     BBROWSER *grid = window->grid();
     EXPECT_EQ(typeIntoCell(grid, QStringLiteral("2,0")), QString());
+    // Enter moved on to the next candidate's first corrector mark.
+    EXPECT_EQ(grid->CURRENTROW(), 1);
+    EXPECT_EQ(grid->CURRENTCOLUMN(), 4);
+    grid->setCURRENTROW(0);
     grid->setCURRENTCOLUMN(5);
     EXPECT_EQ(typeIntoCell(grid, QStringLiteral("2.5")), QString());
     EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("D1")), 2.0);
     EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("D2")), 2.5);
-    // A refused corrector mark gives the tone and keeps the value.
+    // A refused corrector mark gives the tone and keeps the value; the
+    // editor stays on the candidate.
+    grid->setCURRENTROW(0);
     EXPECT_EQ(typeIntoCell(grid, QStringLiteral("9")), QStringLiteral("2,5"));
     EXPECT_EQ(mUi.errorTones, 1);
-    QTest::keyClick(openEditor(grid), Qt::Key_Escape);
-    QApplication::processEvents();
+    EXPECT_EQ(grid->CURRENTROW(), 0);
 
     window->PSHSCHNITT();
     EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("DEUS")), 2.2); // 2,25 cut

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
 
 using namespace windowtest;
 
@@ -15,9 +16,10 @@ namespace {
 
 class MarkEntryWindow : public CandidateFolderTest {
 protected:
-    DTANOTENEINGABE *open(const QString &field, const QString &filter = QStringLiteral(".T.=.T."))
+    DTANOTENEINGABE *open(const QString &field, const QString &filter = QStringLiteral(".T.=.T."),
+                          DTANOTENEINGABE::MarkKind kind = DTANOTENEINGABE::MarkKind::Exam)
     {
-        auto *window = new DTANOTENEINGABE(&mOwner, {field}, filter);
+        auto *window = new DTANOTENEINGABE(&mOwner, kind, {field}, filter);
         window->setWindowTitle(QStringLiteral("Deutsch (schriftlich)"));
         mOwner.disableMenu(window->menuHolder());
         window->show();
@@ -105,14 +107,16 @@ TEST_F(MarkEntryWindow, CloseButtonRecalculatesOnce)
 
 TEST_F(MarkEntryWindow, FurtherEntryAsksForTheNextSubjectOfItsKind)
 {
-    DTANOTENEINGABE *window = open(QStringLiteral("DEUJ"));
-    window->setWindowTitle(QStringLiteral("Jahresleistung: Deutsch (4)"));
+    // The kind decides, not the caption.
+    DTANOTENEINGABE *window = open(QStringLiteral("DEUJ"), QStringLiteral(".T.=.T."), DTANOTENEINGABE::MarkKind::Year);
+    window->setWindowTitle(QStringLiteral("Deutsch (4)"));
     window->PSHNOTENEINGABE();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(mOwner.yearChoices, 1);
     EXPECT_EQ(mOwner.examChoices, 0);
 
     window = open(QStringLiteral("DEUS"));
+    window->setWindowTitle(QStringLiteral("Jahresleistung: Deutsch (4)"));
     window->PSHNOTENEINGABE();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(mOwner.examChoices, 1);
@@ -148,8 +152,6 @@ TEST_F(MarkEntryWindow, TypedMarksAreCheckedBeforeTheyAreStored)
             EXPECT_EQ(left, QStringLiteral("3,0")) << c.typed;
             EXPECT_EQ(mUi.messages.last().kind, QStringLiteral("status"));
             EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Ungültige Note: ") + QString::fromUtf8(c.typed));
-            QTest::keyClick(openEditor(grid), Qt::Key_Escape);
-            QApplication::processEvents();
         } else {
             EXPECT_EQ(left, QString()) << c.typed;
         }
@@ -175,16 +177,114 @@ TEST_F(MarkEntryWindow, ClosingInTheMiddleOfAnEditChecksTheTypedMark)
     }
 }
 
-TEST_F(MarkEntryWindow, EnterMovesOnToTheNextCandidate)
+// The keys as the user presses them, always to the widget that has the focus.
+static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+    QApplication::processEvents();
+}
+static void typeKeys(const QString &text)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClicks(target, text);
+}
+
+TEST_F(MarkEntryWindow, EnterTakesTheMarkAndMovesDownTheColumn)
 {
     DTANOTENEINGABE *window = open(QStringLiteral("DEUS"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     BBROWSER *grid = window->grid();
-    typeIntoCell(grid, QStringLiteral("1,5"));
-    grid->SKIP(1);
-    typeIntoCell(grid, QStringLiteral("2,5"));
-    EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("DEUS")), 1.5);
-    EXPECT_DOUBLE_EQ(storedNumber(2, QStringLiteral("DEUS")), 2.5);
+    // "4 Enter 5 Enter": two candidates, one mark each.
+    typeKeys(QStringLiteral("4"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid->CURRENTROW(), 1);
+    EXPECT_EQ(grid->CURRENTCOLUMN(), 4);
+    typeKeys(QStringLiteral("5"));
+    press(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("DEUS")), 4.0);
+    EXPECT_DOUBLE_EQ(storedNumber(2, QStringLiteral("DEUS")), 5.0);
+    EXPECT_EQ(grid->CURRENTROW(), 2);
+    // A refused mark stays where it was typed.
+    typeKeys(QStringLiteral("9"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid->CURRENTROW(), 2);
+    EXPECT_EQ(mUi.errorTones, 1);
+    // Outside an editor Enter moves on too; at the last candidate it stays.
+    grid->commitOpenEditor();
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid->CURRENTROW(), 3);
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid->CURRENTROW(), 3);
     closeWindow(window);
+}
+
+TEST_F(MarkEntryWindow, TabWalksTheMarksOnlyAndAClearedMarkShowsADash)
+{
+    DTANOTENEINGABE *window = open(QStringLiteral("DEUS"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    BBROWSER *grid = window->grid();
+    typeKeys(QStringLiteral("0"));
+    press(Qt::Key_Tab);
+    // Past the class and name columns to the next candidate's mark.
+    EXPECT_EQ(grid->CURRENTROW(), 1);
+    EXPECT_EQ(grid->CURRENTCOLUMN(), 4);
+    EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("DEUS")), 0.0);
+    EXPECT_EQ(grid->model()->data(grid->model()->index(0, 3)).toString(), QStringLiteral("-"));
+    grid->commitOpenEditor();
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(grid->CURRENTROW(), 0);
+    EXPECT_EQ(grid->CURRENTCOLUMN(), 4);
+    // The name columns still show text, not dashes.
+    EXPECT_NE(grid->model()->data(grid->model()->index(0, 1)).toString(), QStringLiteral("-"));
+    closeWindow(window);
+}
+
+// Escape (in the cell editor or on a button) and Alt+S leave as "Schließen"
+// does: the listed candidates are recalculated and the owner gets its
+// toolbar back. Enter on a focused button presses it.
+TEST_F(MarkEntryWindow, KeysThatCloseTheWindowLikeItsButton)
+{
+    enum class Way { EscapeInEditor, EscapeOnButton, AltS, EnterOnButton };
+    for (const Way way : {Way::EscapeInEditor, Way::EscapeOnButton, Way::AltS, Way::EnterOnButton}) {
+        SCOPED_TRACE(int(way));
+        const int calculationsBefore = int(mUi.progressCaptions.size());
+        mOwner.toolbarVisible = false;
+        QPointer<DTANOTENEINGABE> window = open(QStringLiteral("DEUS"));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        auto *closeButton = window->findChild<QPushButton *>(QStringLiteral("PSHCLOSE"));
+        ASSERT_NE(closeButton, nullptr);
+        switch (way) {
+        case Way::EscapeInEditor:
+            ASSERT_NE(openEditor(window->grid()), nullptr);
+            typeKeys(QStringLiteral("2"));
+            press(Qt::Key_Escape);
+            break;
+        case Way::EscapeOnButton:
+            closeButton->setFocus();
+            press(Qt::Key_Escape);
+            break;
+        case Way::AltS:
+            press(Qt::Key_S, Qt::AltModifier);
+            break;
+        case Way::EnterOnButton:
+            closeButton->setFocus();
+            press(Qt::Key_Return);
+            break;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(int(mUi.progressCaptions.size()), calculationsBefore + 1);
+        EXPECT_TRUE(mOwner.toolbarVisible);
+        // Escape drops what was being typed.
+        EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("DEUS")), 3.0);
+    }
 }
 
 TEST_F(MarkEntryWindow, RecordMovesOfTheWindowMoveTheGrid)

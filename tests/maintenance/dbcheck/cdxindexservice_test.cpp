@@ -8,6 +8,8 @@
 #include "maintenance/dbcheck/dbcheck.h"
 #include "maintenance/dbcheck/indexcheck.h"
 #include "maintenance/dbcheck/mailmergecheck.h"
+#include "platform/dbf/cdxfile.h"
+#include "platform/dbf/cdxindexset.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "dbchecktest.h"
@@ -259,6 +261,60 @@ TEST_F(CompoundIndexCheck, ChangedMissingOrDamagedTagsAreRebuilt)
         EXPECT_FALSE(report.failed);
         EXPECT_EQ(byName(mService.readTags(klassen()).tags), byName(klassenTags()));
         EXPECT_EQ(walk(klassen(), QStringLiteral("KLASSE")), (QList<int>{5, 4, 3, 2, 1}));
+        EXPECT_FALSE(checkKlassen().changed());
+        EXPECT_TRUE(mUi.messages.isEmpty());
+    }
+}
+
+// Tags as the class wants them whose entries disagree with the records (a
+// writer killed between a record and its keys, another program, a foreign
+// case mapping): the check compares keys with records and builds anew.
+TEST_F(CompoundIndexCheck, EntriesOutOfStepWithTheRecordsAreRebuilt)
+{
+    struct Case {
+        const char *what;
+        std::function<void(CompoundIndexCheck &)> spoil;
+    };
+    const Case cases[] = {
+        {"key changed behind the index", [](CompoundIndexCheck &t) {
+             dbf::DBSERVER server(t.klassen());
+             server.removeIndexMaintainer(server.indexes());
+             ASSERT_TRUE(server.GOTO(2));
+             server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("5a"));
+             ASSERT_TRUE(server.COMMIT());
+         }},
+        {"record appended behind the index", [](CompoundIndexCheck &t) {
+             dbf::DBSERVER server(t.klassen());
+             server.removeIndexMaintainer(server.indexes());
+             ASSERT_TRUE(server.APPEND());
+             server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("10f"));
+             server.FIELDPUT(QStringLiteral("ID_KLASSE"), 51);
+             ASSERT_TRUE(server.COMMIT());
+         }},
+        {"extra entry", [](CompoundIndexCheck &t) {
+             auto file = dbf::CdxFile::open(t.path(QStringLiteral("Klassen.cdx")));
+             ASSERT_TRUE(file.ok());
+             auto tag = (*file)->tag(QStringLiteral("KLASSE"), dbf::CdxKeyType::Character);
+             ASSERT_TRUE(tag.ok());
+             ASSERT_TRUE(tag->insert(QByteArray("zzz").leftJustified(tag->keyLength(), ' '), 1).ok());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : QDir(mDir.path()).entryList(QDir::Files))
+            QFile::remove(path(name));
+        createKlassen();
+        EXPECT_FALSE(mService.compareWithTable(klassen()).has_value());
+        c.spoil(*this);
+        EXPECT_FALSE(dbcheck::ordersDiffer(dbcheck::indexListOf(data::klassenSchema()), mService.readTags(klassen())));
+        const dbf::Status found = mService.compareWithTable(klassen());
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->kind, dbf::ErrorKind::Corrupt);
+
+        const dbcheck::CheckReport report = checkKlassen();
+        EXPECT_TRUE(report.reindexed);
+        EXPECT_FALSE(report.failed);
+        EXPECT_FALSE(mService.compareWithTable(klassen()).has_value());
         EXPECT_FALSE(checkKlassen().changed());
         EXPECT_TRUE(mUi.messages.isEmpty());
     }

@@ -41,6 +41,9 @@ TEST(FieldCodec, NumbersAreFormattedToWidthAndDecimals)
         {10.0, 3, 1, nullptr},   {9.96, 3, 1, nullptr},  {0.0, 3, 1, "0.0"},   {-0.5, 3, 1, "-.5"},
         {12345, 5, 0, "12345"},  {123456, 5, 0, nullptr}, {7, 8, 0, "       7"}, {-9999.99, 8, 2, "-9999.99"},
         {1e300, 20, 0, nullptr}, {0.004, 5, 2, " 0.00"}, {-0.004, 5, 2, " 0.00"},
+        // large values keep their digits: no rounding step beyond the last decimal
+        {12345678.91, 12, 2, " 12345678.91"}, {555525525.0, 16, 6, "555525525.000000"},
+        {2.675, 4, 2, "2.68"}, {1.15 * 3 / 3, 3, 1, "1.2"},
     };
     for (const Case &c : cases) {
         const std::optional<QByteArray> text = fieldcodec::formatNumber(c.value, c.width, c.decimals);

@@ -54,8 +54,10 @@ protected:
 
 class FakeExit : public ExitSteps {
 public:
+    bool backupAvailable() override { return available; }
     int backupSetting() override { return backup; }
     void runBackup() override { ++backups; }
+    bool available = true;
     bool encryptionSwitchedOn() override { return encryption; }
     void encryptDataFiles() override { ++encryptions; }
     int backup = 0;
@@ -156,6 +158,21 @@ TEST_F(CheckInTest, BackupSettingSuppressesTheQuestionButNotTheEncryption)
     exit.encryption = true;
     ABMELDUNG(checkIn, exit);
     EXPECT_TRUE(mUi.messages.isEmpty());
+    EXPECT_EQ(exit.encryptions, 1);
+}
+
+// A program that cannot write a backup yet does not offer one.
+TEST_F(CheckInTest, NoBackupOfferedWhileThereIsNone)
+{
+    createTable({{"PC07_anna", true}});
+    CheckIn checkIn(mFolder.path(), QStringLiteral("PC07_anna"));
+    FakeExit exit;
+    exit.available = false;
+    exit.encryption = true;
+    mUi.answers = {UserInterface::Answer::Yes};
+    ABMELDUNG(checkIn, exit);
+    EXPECT_TRUE(mUi.messages.isEmpty());
+    EXPECT_EQ(exit.backups, 0);
     EXPECT_EQ(exit.encryptions, 1);
 }
 

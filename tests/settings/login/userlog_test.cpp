@@ -45,7 +45,11 @@ protected:
         return list;
     }
 
+    // The settings file of a workstation that remembers its last run.
+    QString workstation(const char *name) const { return mWorkstations.filePath(QString::fromLatin1(name) + ".ini"); }
+
     QTemporaryDir mFolder;
+    QTemporaryDir mWorkstations;
     RecordingUserInterface mUi;
 };
 
@@ -84,9 +88,53 @@ TEST_F(UserLogTest, FirstStartWritesRecordTwoAndItsEndCompletesIt)
 
 TEST_F(UserLogTest, KilledRunIsReportedAtTheNextStart)
 {
-    UserLog(mFolder.path()).ZUTRITT(QStringLiteral("anna"), kMorning);
-    UserLog(mFolder.path()).ZUTRITT(QStringLiteral("anna"), kNoon);
+    UserLog(mFolder.path(), workstation("PC1")).ZUTRITT(QStringLiteral("anna"), kMorning);
+    UserLog(mFolder.path(), workstation("PC1")).ZUTRITT(QStringLiteral("anna"), kNoon);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Programm wurde letztes Mal nicht\nkorrekt beendet!")});
+}
+
+// Only this workstation's own last run counts: another workstation that is
+// still working, or that was killed, is no reason for a warning here.
+TEST_F(UserLogTest, OnlyThisWorkstationsOwnLastRunIsChecked)
+{
+    struct Step {
+        const char *workstation;
+        bool ends;          // the run writes its end entry
+        bool warned;        // its start says the last run did not end
+    };
+    const Step steps[] = {
+        {"PC1", false, false},  // first run of PC1, still going on
+        {"PC2", true, false},   // PC2 starts while PC1 works: no warning
+        {"PC2", false, false},  // PC2's last run ended
+        {"PC1", true, true},    // PC1 was killed
+        {"PC3", true, false},   // PC2's open run is not PC3's
+        {"PC2", true, true},    // PC2 was killed
+        {"PC1", true, false},
+    };
+    QDateTime when = kMorning;
+    for (const Step &step : steps) {
+        mUi.messages.clear();
+        UserLog log(mFolder.path(), workstation(step.workstation));
+        ASSERT_TRUE(log.ZUTRITT(QString::fromLatin1(step.workstation), when));
+        EXPECT_EQ(!texts().isEmpty(), step.warned) << step.workstation << " " << when.toString().toStdString();
+        when = when.addSecs(600);
+        if (step.ends) {
+            ASSERT_TRUE(log.LOGAUS(when));
+        }
+        when = when.addSecs(600);
+    }
+}
+
+// A log cleared since the run, or a workstation that remembers nothing, gives no warning.
+TEST_F(UserLogTest, AnEntryNoLongerInTheLogIsNoReason)
+{
+    UserLog(mFolder.path(), workstation("PC1")).ZUTRITT(QStringLiteral("anna"), kMorning);
+    ASSERT_TRUE(UserLog(mFolder.path()).LOG_ANL());
+    UserLog(mFolder.path(), workstation("PC1")).ZUTRITT(QStringLiteral("anna"), kNoon);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+    UserLog(mFolder.path(), workstation("PC2")).ZUTRITT(QStringLiteral("bernd"), kNoon);
+    UserLog(mFolder.path()).ZUTRITT(QStringLiteral("bernd"), kNoon);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
 }
 
 TEST_F(UserLogTest, FullLogWarnsAtTheStartAfterTheLastRecordAndAtEveryEnd)

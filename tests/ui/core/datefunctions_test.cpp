@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatDateTest,
                                            FormatDateCase{"10.00.2026", "31.01.2026", 2},
                                            // A year typed as text cannot be put right: empty date, two beeps.
                                            FormatDateCase{"10.05.abcd", "  .  .    ", 2},
-                                           FormatDateCase{"10.05.    ", "  .  .    ", 2}));
+                                           FormatDateCase{"10.05.    ", "  .  .    ", 2},
+                                           // so can a year of five digits
+                                           FormatDateCase{"31.02.11222", "  .  .    ", 2}));
 
 TEST(DateText, ReadsOnlyValidDates)
 {
@@ -87,6 +89,12 @@ TEST(DateText, ReadsOnlyValidDates)
     EXPECT_TRUE(d("  .  .    ").isNull());
     EXPECT_TRUE(d("ab.cd.efgh").isNull());
     EXPECT_TRUE(d("").isNull());
+    EXPECT_EQ(d(" 2.12.2026 "), QDate(2026, 12, 2));
+    // A year of five digits has no place in a table's date.
+    EXPECT_TRUE(d("2.12.11222").isNull());
+    EXPECT_TRUE(d("02.12.02026").isNull());
+    EXPECT_TRUE(d("002.12.2026").isNull());
+    EXPECT_TRUE(uidate::fromText(QString::fromUtf8("٢.١٢.٢٠٢٦")).isNull());
     EXPECT_EQ(t(QDate()), QStringLiteral("  .  .    "));
 }
 

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include "ui/grid/arraygridmodel.h"
 #include "ui/grid/gridmodel.h"
 
@@ -69,6 +70,7 @@ TEST(ArrayGridModel, ShowsAndEditsTheArray)
     tick.checkBox = true;
     tick.editable = true;
     ArrayGridModel model({name, mark, tick}, {{QStringLiteral("Anna"), 1.5, false}, {QStringLiteral("Bert"), 2.0, true}});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setRowBrushes({QBrush(Qt::red), QBrush(Qt::white)});
 
     EXPECT_EQ(model.rowCount(), 2);

@@ -3,7 +3,9 @@
 // the close query, and the user log and check-in afterwards.
 #include "app/globalstore.h"
 #include "app/installation.h"
+#include "app/startupchecks.h"
 #include "app/windows/programstartup.h"
+#include "app/windows/splashscreen.h"
 #include "app/windows/winshell.h"
 #include "data/classlist.h"
 #include "domain/startuprepairs.h"
@@ -37,6 +39,7 @@ public:
     }
 
     QStringList messages;
+    QStringList messagesUnderTheSplash;
     bool sawShell = false;
     int passwordAttempts = 0;
 
@@ -46,6 +49,10 @@ private:
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *login = qobject_cast<DLGPASSWORT *>(modal)) {
             ++passwordAttempts;
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<SPLASHSCREEN *>(window) && window->isVisible())
+                    messagesUnderTheSplash.append(QStringLiteral("login"));
+            }
             login->findChild<QLineEdit *>(QStringLiteral("SLEPASSWORT"))->setText(mPassword);
             // Clicked after this tick: the click opens modal boxes, and a
             // timer does not fire again while its own slot still runs.
@@ -55,6 +62,10 @@ private:
         }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             messages.append(box->windowTitle() + QStringLiteral(": ") + box->text());
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<SPLASHSCREEN *>(window) && window->isVisible())
+                    messagesUnderTheSplash.append(messages.last());
+            }
             const QString wanted = box->text() == QStringLiteral("Programm wirklich beenden?") ? QStringLiteral("Ja")
                                                                                               : QStringLiteral("Nein");
             QAbstractButton *answer = nullptr;
@@ -104,6 +115,10 @@ TEST(Program, FirstStartWithTheInitialPasswordShowsTheShellAndEndsCleanly)
     EXPECT_EQ(user.passwordAttempts, 1);
     EXPECT_TRUE(user.messages.contains(QStringLiteral("Wichtiger Hinweis: Bitte ändern Sie unbedingt Ihr Passwort!")))
         << user.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(user.messagesUnderTheSplash.isEmpty()) << user.messagesUnderTheSplash.join(QLatin1Char('|')).toStdString();
+    // No backup is offered at the exit while the program cannot write one.
+    for (const QString &message : user.messages)
+        EXPECT_FALSE(message.contains(QStringLiteral("Sicherheitskopie"))) << message.toStdString();
 
     // The run's entry in the user log has its start and its end.
     const QString data = qvtest::commonDataFolder() + QStringLiteral("/Ostwerk/ZODidar_OD_X/001/QVDaten/");
@@ -300,5 +315,37 @@ TEST(Program, StartUpRepairsMendTheDataFolderAndASecondStartChangesNothing)
         EXPECT_EQ(contents(table), before[table]) << table.toStdString();
     for (const QString &message : again)
         EXPECT_FALSE(message.startsWith(QStringLiteral("Wichtige Information"))) << message.toStdString();
+    installation::setProgramFolder(QString());
+}
+
+// A second start while the program runs says so at once: the splash, which
+// stands on top of every window, is gone before the warning shows.
+TEST(Program, SecondInstanceWarningIsNotHiddenUnderTheSplash)
+{
+    QTemporaryDir programFolder;
+    QFile ini(programFolder.filePath(QStringLiteral("QVStart.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(kStartIni.toUtf8());
+    ini.close();
+    installation::setProgramFolder(programFolder.path() + QLatin1Char('/'));
+
+    // The running instance holds the lock of the program's title.
+    GENERATEGLOBALS();
+    QString name;
+    for (QChar c : globalText(QStringLiteral("QVTITEL")).toLower())
+        name.append(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') ? c : QLatin1Char('_'));
+    InstanceLock running;
+    ASSERT_TRUE(running.tryAcquire(qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("qvpw_hs-") + name
+                                                                               + QStringLiteral(".lock")));
+
+    User user(QStringLiteral("Start2026"));
+    auto *app = qobject_cast<QvApplication *>(QCoreApplication::instance());
+    runProgram(*app);
+    EXPECT_FALSE(user.sawShell);
+    EXPECT_EQ(user.passwordAttempts, 0);
+    EXPECT_TRUE(user.messages.contains(QStringLiteral(
+        "WARNUNG: Das Programm läuft bereits!!!!\nBitte rufen Sie das Programm aus der Taskleiste auf!")))
+        << user.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(user.messagesUnderTheSplash.isEmpty()) << user.messagesUnderTheSplash.join(QLatin1Char('|')).toStdString();
     installation::setProgramFolder(QString());
 }

@@ -1,12 +1,16 @@
 #include "app/globalstore.h"
 #include "app/windows/helpcommands.h"
+#include "app/windows/helpwindow.h"
 #include "app/windows/winshell.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "recordinguserinterface.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,6 +78,48 @@ TEST_F(HelpCommandsTest, ShellCommandsOpenContentsAndManual)
     EXPECT_TRUE(mOpened[0].endsWith(QStringLiteral("help/index.html")));
     EXPECT_TRUE(mOpened[1].endsWith(QStringLiteral("help/Handbuch.html")));
     EXPECT_TRUE(mUi.messages.isEmpty());
+}
+
+// Where the desktop cannot open the page, the program's help window shows it
+// (one window for every later page), and links between pages stay in it.
+TEST_F(HelpCommandsTest, WithoutADesktopProgramThePagesOpenInTheHelpWindow)
+{
+    {
+        QFile page(mProgram.filePath(QStringLiteral("help/Passwort.html")));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write("<html><head><title>Passwort</title></head><body><p>Das Passwort "
+                   "<a href=\"index.html\">Inhalt</a></p></body></html>");
+    }
+    {
+        QFile page(mProgram.filePath(QStringLiteral("help/index.html")));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write("<html><head><title>Inhalt</title></head><body><p>Inhaltsverzeichnis</p></body></html>");
+    }
+    setUrlOpener([this](const QUrl &url) {
+        mOpened << url.toLocalFile();
+        return false;
+    });
+    EXPECT_TRUE(openHelp(QStringLiteral("Passwort")));
+    QPointer<HELPWINDOW> window = HELPWINDOW::openInstance();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Hilfe - Passwort"));
+    EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("Das Passwort")));
+    EXPECT_TRUE(window->browser()->source().toLocalFile().endsWith(QStringLiteral("help/Passwort.html")));
+    // A link to another page stays in the window.
+    window->browser()->setSource(QUrl(QStringLiteral("index.html")));
+    EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("Inhaltsverzeichnis")));
+
+    WINSHELL shell{QString()};
+    installHelpCommands(shell);
+    shell.dispatch(QStringLiteral("QVHANDBUCH"));
+    EXPECT_EQ(HELPWINDOW::openInstance(), window.data());
+    EXPECT_TRUE(window->browser()->source().toLocalFile().endsWith(QStringLiteral("help/Handbuch.html")));
+    EXPECT_EQ(mOpened.size(), 2); // the desktop was asked first each time
+    EXPECT_TRUE(mUi.messages.isEmpty());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(HelpCommandsTest, InfoTextLineByLine)

@@ -84,6 +84,33 @@ TEST_F(DlgPwNeuTest, LeavingTheFieldChecksToo)
     EXPECT_TRUE(mUi.messages.isEmpty());
 }
 
+// Tab out of the current-password field checks it as Enter does: right, the
+// cursor goes on to the new password; wrong, it stays with the message.
+TEST_F(DlgPwNeuTest, TabChecksTheCurrentPasswordLikeEnter)
+{
+    const struct {
+        const char *typed;
+        bool right;
+    } cases[] = {{"geheim", true}, {"falsch", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        DLGPWNEU dialog(nullptr, [](const QString &typed) { return typed == QStringLiteral("geheim"); });
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *old = dialog.findChild<QLineEdit *>(QStringLiteral("SLEPWALT"));
+        auto *first = dialog.findChild<QLineEdit *>(QStringLiteral("SLEPWNEU"));
+        old->setFocus();
+        QTest::keyClicks(old, QString::fromLatin1(c.typed));
+        const qsizetype messagesBefore = mUi.messages.size();
+        QTest::keyClick(old, Qt::Key_Tab);
+        EXPECT_EQ(first->isEnabled(), c.right);
+        EXPECT_EQ(QApplication::focusWidget(), c.right ? static_cast<QWidget *>(first) : old);
+        EXPECT_EQ(mUi.messages.size() - messagesBefore, c.right ? 0 : 1);
+        dialog.PSHCANCEL();
+    }
+}
+
 TEST_F(DlgPwNeuTest, OkNeedsTwoEqualEntriesOfAtLeastFourCharacters)
 {
     confirmOld();

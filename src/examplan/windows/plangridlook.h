@@ -1,0 +1,16 @@
+// The look the grids of the oral exam plan share: bold two-line captions,
+// rows alternating light blue and white, one cell current, columns that
+// cannot be moved.
+#pragma once
+
+class QTableWidget;
+
+namespace examplan {
+
+void applyPlanGridLook(QTableWidget *grid);
+
+// Gives column the width the other columns leave: max(10, data area − the
+// others − 1).
+void columnWidthAuto(QTableWidget *grid, int column);
+
+} // namespace examplan

@@ -1,0 +1,185 @@
+#include "masterdata/windows/dtastammdatenl.h"
+
+#include "app/windows/shellaccess.h"
+#include "data/serverclasses.h"
+#include "masterdata/bulkentry.h"
+#include "masterdata/handover.h"
+#include "masterdata/teachers.h"
+#include "platform/system/userinterface.h"
+#include "ui/grid/bbrowser.h"
+
+#include "ui_dtastammdatenl_vo.h"
+
+DTASTAMMDATENL::DTASTAMMDATENL(ShellAccess &shell)
+    : MasterDataWindow(shell, DataMenu::MENDATA2), mUi(std::make_unique<Ui::DTASTAMMDATENL_VO>())
+{
+    mUi->setupUi(surface());
+    // The list keeps its name from the form table; uic cannot give a member the name of its class.
+    mUi->BROWSER->setObjectName(QStringLiteral("BBROWSER"));
+    setWindowTitle(QStringLiteral("Stammdaten - Lehrer -"));
+    // The window takes the size of its form, then keeps it.
+    adjustSize();
+    SETNONRESIZE();
+    mServer = std::make_unique<data::DBLEHRER>(true);
+    if (mServer->USED()) {
+        mServer->SETORDER(QStringLiteral("LEHRER"));
+        mServer->GOTOP();
+        mEntries = std::make_unique<masterdata::TeacherEntries>(*mServer);
+    } else {
+        mServer.reset();
+    }
+    PREPAREBROWSER();
+    registerMoves([this](int how) { return move(how); });
+    connect(mUi->PSHNEU, &QPushButton::clicked, this, &DTASTAMMDATENL::PSHNEU);
+    connect(mUi->PSHKILL, &QPushButton::clicked, this, &DTASTAMMDATENL::PSHKILL);
+    connect(mUi->PSHCLOSE, &QPushButton::clicked, this, &DTASTAMMDATENL::PSHCLOSE);
+    connect(mUi->PSHEINLESEN, &QPushButton::clicked, this, &DTASTAMMDATENL::PSHEINLESEN);
+    connect(mUi->PSHHILFE, &QPushButton::clicked, this, &DTASTAMMDATENL::PSHHILFE);
+    connect(mUi->PSHEXCEL, &QPushButton::clicked, this, &DTASTAMMDATENL::PSHEXCEL);
+    connect(mUi->PSHWORD, &QPushButton::clicked, this, &DTASTAMMDATENL::PSHWORD);
+    mUi->BROWSER->setFocus();
+}
+
+DTASTAMMDATENL::~DTASTAMMDATENL()
+{
+    closeServer();
+}
+
+BBROWSER *DTASTAMMDATENL::grid() const
+{
+    return mUi->BROWSER;
+}
+
+void DTASTAMMDATENL::PREPAREBROWSER()
+{
+    if (!mServer)
+        return;
+    BBROWSER *g = mUi->BROWSER;
+    applyListLook(*g, true);
+    g->USE(*mServer, {QStringLiteral("ZUNAME"), QStringLiteral("VORNAME")});
+    if (GridColumn *column = g->GETCOLUMN(QStringLiteral("ZUNAME"))) {
+        column->width = 110;
+        column->caption = QStringLiteral("Zuname");
+        column->editable = true;
+    }
+    if (GridColumn *column = g->GETCOLUMN(QStringLiteral("VORNAME"))) {
+        column->caption = QStringLiteral("Vorname");
+        column->editable = true;
+    }
+    g->REFRESH();
+    g->RECALCULATE();
+}
+
+void DTASTAMMDATENL::showEvent(QShowEvent *event)
+{
+    MasterDataWindow::showEvent(event);
+    if (mShownOnce)
+        return;
+    mShownOnce = true;
+    // The free width is known once the window has its size.
+    COLUMNWIDTHAUTO(QStringLiteral("ZUNAME"));
+}
+
+void DTASTAMMDATENL::COLUMNWIDTHAUTO(const QString &field)
+{
+    if (mServer)
+        mUi->BROWSER->COLUMNWIDTHAUTO(field);
+}
+
+bool DTASTAMMDATENL::move(int how)
+{
+    if (!mServer)
+        return false;
+    mUi->BROWSER->commitOpenEditor();
+    switch (how) {
+    case 0:
+        return mServer->GOTOP();
+    case 2:
+        return mServer->GOBOTTOM();
+    default:
+        break;
+    }
+    if (!mServer->SKIP(how))
+        return false;
+    if (mServer->ISEOF())
+        return mServer->GOBOTTOM();
+    if (mServer->BOF())
+        return mServer->GOTOP();
+    return true;
+}
+
+void DTASTAMMDATENL::PSHNEU()
+{
+    if (!mEntries)
+        return;
+    mUi->BROWSER->commitOpenEditor();
+    mEntries->add();
+}
+
+void DTASTAMMDATENL::PSHKILL()
+{
+    if (!mEntries)
+        return;
+    mUi->BROWSER->commitOpenEditor();
+    mEntries->removeCurrent();
+}
+
+void DTASTAMMDATENL::PSHCLOSE()
+{
+    closeWindow();
+}
+
+bool DTASTAMMDATENL::QUERYCLOSE()
+{
+    if (mServer) {
+        mUi->BROWSER->commitOpenEditor();
+        if (mEntries)
+            mEntries->discardEmptyAdded();
+    }
+    closeServer();
+    return true;
+}
+
+void DTASTAMMDATENL::closeServer()
+{
+    if (!mServer)
+        return;
+    mUi->BROWSER->UNUSE();
+    mEntries.reset();
+    mServer->CLOSE();
+    mServer.reset();
+}
+
+void DTASTAMMDATENL::PSHEINLESEN()
+{
+    UserInterface::current().information(QStringLiteral("Hinweis"),
+                                         QStringLiteral("Das Einlesen der Lehrerdaten ist in dieser Programmversion "
+                                                        "noch nicht verfügbar."));
+}
+
+void DTASTAMMDATENL::PSHHILFE()
+{
+    shell().openHelp(QStringLiteral("Stammdaten"));
+}
+
+void DTASTAMMDATENL::PSHEXCEL()
+{
+    if (!mServer)
+        return;
+    mUi->BROWSER->commitOpenEditor();
+    setEnabled(false);
+    masterdata::exportToSpreadsheet(*mServer, openColumnFields(*mUi->BROWSER));
+    setEnabled(true);
+}
+
+int DTASTAMMDATENL::MARKIERUNG()
+{
+    if (!mServer)
+        return 0;
+    return masterdata::markSelection(*mServer, mUi->BROWSER->selectedRecords());
+}
+
+void DTASTAMMDATENL::PSHWORD()
+{
+    UserInterface::current().information(QStringLiteral("Hinweis"), masterdata::mailMergeNotYetAvailable());
+}

@@ -1,0 +1,81 @@
+#include "masterdata/windows/masterdatawindow.h"
+
+#include "app/globalstore.h"
+#include "app/windows/shellaccess.h"
+#include "ui/grid/bbrowser.h"
+
+#include <QBrush>
+#include <QCloseEvent>
+#include <QColor>
+#include <QMdiSubWindow>
+
+MasterDataWindow::MasterDataWindow(ShellAccess &shell, DataMenu menu)
+    : DTAWINDOW(shell.commandTarget(), menu), mShell(shell)
+{
+    SETGLOBAL(QStringLiteral("FENSTEROFFEN"), true);
+}
+
+void MasterDataWindow::removeCloseBox()
+{
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowMinimizeButtonHint);
+        frame->setSystemMenu(nullptr);
+    }
+}
+
+bool MasterDataWindow::closeWindow()
+{
+    // The frame asks this window first (closeEvent) and goes with it.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return frame->close();
+    return close();
+}
+
+QStringList MasterDataWindow::openColumnFields(const BBROWSER &grid)
+{
+    QStringList fields;
+    for (const GridColumn &column : grid.COLUMNOPENLIST())
+        fields.append(column.field);
+    return fields;
+}
+
+void MasterDataWindow::applyListLook(BBROWSER &grid, bool editable)
+{
+    grid.ENABLECAPTIONCLICK(false);
+    grid.ENABLECOLUMNMOVE(false);
+    grid.setCURRENTMODE(BBROWSER::Mode::Row);
+    grid.setEDITABLE(editable);
+    grid.setMULTIPLESELECTION(true);
+    grid.BACKGROUNDLIST_ADD(QBrush(QColor(197, 240, 255)));
+    grid.BACKGROUNDLIST_ADD(QBrush(Qt::white));
+}
+
+void MasterDataWindow::registerMoves(const std::function<bool(int)> &move)
+{
+    // 0 first, 1 next, -1 previous, 2 last.
+    registerMethod(QStringLiteral("GOTOP"), [move] { move(0); });
+    registerMethod(QStringLiteral("SKIPNEXT"), [move] { move(1); });
+    registerMethod(QStringLiteral("SKIPPREVIOUS"), [move] { move(-1); });
+    registerMethod(QStringLiteral("GOBOTTOM"), [move] { move(2); });
+}
+
+void MasterDataWindow::closeEvent(QCloseEvent *event)
+{
+    if (!QUERYCLOSE()) {
+        event->ignore();
+        return;
+    }
+    leaveShell();
+    event->accept();
+}
+
+void MasterDataWindow::leaveShell()
+{
+    if (mLeft)
+        return;
+    mLeft = true;
+    mShell.showToolbar();
+    SETGLOBAL(QStringLiteral("FENSTEROFFEN"), false);
+}

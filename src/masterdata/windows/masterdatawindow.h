@@ -1,0 +1,43 @@
+// What the two master-data windows share: the shell they live in, the way
+// they leave it (toolbar back, FENSTEROFFEN cleared), the list look and the
+// buttons that hand the list to the spreadsheet or the mail merge.
+#pragma once
+
+#include "app/windows/dtawindow.h"
+
+#include <QStringList>
+
+class BBROWSER;
+class ShellAccess;
+
+class MasterDataWindow : public DTAWINDOW {
+    Q_OBJECT
+public:
+    MasterDataWindow(ShellAccess &shell, DataMenu menu);
+
+    ShellAccess &shell() const { return mShell; }
+
+    // Removes the close box of the window (and of the frame the shell puts
+    // around it): "Schließen" closes.
+    void removeCloseBox();
+    // Closes the window, with the frame the shell put around it.
+    bool closeWindow();
+
+protected:
+    // The list of the window and the fields of its open columns.
+    static QStringList openColumnFields(const BBROWSER &grid);
+    // The list look both windows share: several rows selectable, light-blue
+    // and white rows, captions neither clickable nor movable.
+    static void applyListLook(BBROWSER &grid, bool editable);
+    // Registers the record moves F5 to F8 of the menu.
+    void registerMoves(const std::function<bool(int)> &move);
+    // Runs on every close; true lets the window close.
+    virtual bool QUERYCLOSE() = 0;
+    void closeEvent(QCloseEvent *event) override;
+    // Toolbar back and FENSTEROFFEN cleared; every close ends with it.
+    void leaveShell();
+
+private:
+    ShellAccess &mShell;
+    bool mLeft = false;
+};

@@ -1,0 +1,86 @@
+#include "decimalrounding.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+#include <cmath>
+
+namespace decimalrounding {
+
+namespace {
+
+// The shortest fixed-point text that reads back as value (value >= 0).
+QString shortestText(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+qsizetype decimalsOf(const QString &text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : text.size() - point - 1;
+}
+
+} // namespace
+
+std::optional<Digits> round(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    decimals = std::clamp(decimals, 0, 30);
+    const double magnitude = std::fabs(value);
+    QString text = shortestText(magnitude);
+    if (decimalsOf(text) > decimals) {
+        // Binary noise sits beyond the fifteenth significant digit; where
+        // those fifteen digits still reach past the rounding place, round
+        // what they say.
+        const QString fifteen = shortestText(QString::number(magnitude, 'g', 15).toDouble());
+        if (decimalsOf(fifteen) > decimals)
+            text = fifteen;
+    }
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString integerPart = point < 0 ? text : text.left(point);
+    QString decimalPart = point < 0 ? QString() : text.mid(point + 1);
+
+    QString digits = integerPart + decimalPart.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    if (decimalPart.size() > decimals && decimalPart.at(decimals) >= QLatin1Char('5')) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0; --i) {
+            if (digits[i] == QLatin1Char('9')) {
+                digits[i] = QLatin1Char('0');
+            } else {
+                digits[i] = QChar(digits[i].unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+    }
+    Digits result;
+    result.integerPart = digits.left(digits.size() - decimals);
+    result.decimalPart = digits.right(decimals);
+    while (result.integerPart.size() > 1 && result.integerPart.front() == QLatin1Char('0'))
+        result.integerPart.remove(0, 1);
+    if (result.integerPart.isEmpty())
+        result.integerPart = QStringLiteral("0");
+    bool zero = true;
+    for (QChar c : result.integerPart + result.decimalPart)
+        zero = zero && c == QLatin1Char('0');
+    result.negative = value < 0 && !zero;
+    return result;
+}
+
+double roundedValue(double value, int decimals)
+{
+    const std::optional<Digits> digits = round(value, decimals);
+    if (!digits)
+        return value;
+    QString text = digits->integerPart;
+    if (!digits->decimalPart.isEmpty())
+        text += QLatin1Char('.') + digits->decimalPart;
+    const double magnitude = text.toDouble();
+    return digits->negative ? -magnitude : magnitude;
+}
+
+} // namespace decimalrounding

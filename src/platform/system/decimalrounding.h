@@ -1,0 +1,35 @@
+// Rounding a number to a number of decimal places as a person reads it: half
+// away from zero on the decimal digits of the value, not on its binary
+// approximation. 2.675 becomes 2.68 although the double just below 2.675 is
+// stored; 555525525 with six decimals stays 555525525.000000; a computed
+// 1.1499999999999999 (binary noise of 1.15) becomes 1.2.
+//
+// The table engine stores numbers with it, the edit fields show and read them
+// with it, so what a field shows is what the file holds and a shown number
+// reads back as the same value.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace decimalrounding {
+
+// A rounded number as decimal digits.
+struct Digits {
+    bool negative = false;   // never set for a value that rounds to zero
+    QString integerPart;     // at least one digit, no leading zeros ("0" for zero)
+    QString decimalPart;     // exactly the asked number of decimals
+};
+
+// value rounded half away from zero to decimals places (0 to 30). Values
+// with more than fifteen significant digits beyond the rounding place are
+// first read to fifteen significant digits, which takes away the noise of
+// binary arithmetic but never a digit the value holds at or before the
+// rounding place. Nothing for infinities and NaN.
+std::optional<Digits> round(double value, int decimals);
+
+// The value of the rounded digits; the value itself when it is not finite.
+double roundedValue(double value, int decimals);
+
+} // namespace decimalrounding

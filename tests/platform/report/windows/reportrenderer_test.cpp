@@ -1,0 +1,199 @@
+// The painter of the display list: PDF files read back with poppler, the
+// measurer against the drawn fonts, a failing target, and the preview.
+#include "platform/report/windows/reportpreview.h"
+#include "platform/report/windows/reportrenderer.h"
+
+#include "pdftools.h"
+#include "recordinguserinterface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace report;
+
+namespace {
+
+const QByteArray kList = R"({"format":"qvpruef-report","version":1,
+  "page":{"size":"A4","margins":[15,15,15,20]},
+  "fonts":{"title":{"family":"Liberation Sans","size":14,"bold":true},"mono":{"family":"Liberation Mono","size":9}},
+  "variables":["PruefJahr","Schule"],
+  "pageHeader":{"height":22,"elements":[
+     {"type":"text","h":7,"text":"Teilnehmerliste {$PruefJahr}","font":"title"},
+     {"type":"text","y":8,"h":5,"text":"{$Schule}"},
+     {"type":"mono","y":14,"lines":["Klasse   Anzahl"]},
+     {"type":"line","x":0,"y":20,"x2":175,"y2":20,"width":0.3}]},
+  "pageFooter":{"height":8,"elements":[{"type":"text","y":2,"h":5,"align":"right","text":"Seite {$Seite} von {$Seiten}"}]},
+  "group":{"field":"KLASSE","pageBreak":false,"header":{"height":8,"elements":[{"type":"text","y":1,"h":6,"text":"Klasse {KLASSE}","font":"title"}]}},
+  "detail":{"rowHeight":6,"headingHeight":7,"headingFont":"title","columns":[
+     {"caption":"Nr.","width":12,"align":"right","value":"{$Nr}"},
+     {"caption":"Zuname","width":50,"value":"{ZUNAME_S}"},
+     {"caption":"Vorname","width":50,"value":"{VORNAME_S}"},
+     {"caption":"Deutsch","width":25,"align":"right","value":"{DEUJ:note}"}]}})";
+
+std::vector<Record> candidates(int n)
+{
+    std::vector<Record> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back(Record{{QStringLiteral("KLASSE"), (i <= n / 2 ? QStringLiteral("9a") : QStringLiteral("9'b")).leftJustified(14)},
+                             {QStringLiteral("ZUNAME_S"), (i == 1 ? QStringLiteral("Müßiggänger-Überschwang-Großkreutz")
+                                                                  : QStringLiteral("Özdemir%1").arg(i))
+                                                              .leftJustified(30)},
+                             {QStringLiteral("VORNAME_S"), QStringLiteral("{$PruefJahr}").leftJustified(30)},
+                             {QStringLiteral("DEUJ"), i % 3 == 0 ? 0.0 : 2.5}});
+    return out;
+}
+
+DisplayList sample(int n, const TextMeasurer &m)
+{
+    const ReadResult r = readTemplate(kList);
+    EXPECT_EQ(r.status, ReadResult::Status::Ok) << qPrintable(r.fault);
+    static std::vector<Record> records;
+    records = candidates(n);
+    LayoutInput in;
+    in.records = &records;
+    in.variables.insert(QStringLiteral("PRUEFJAHR"), QStringLiteral("2026"));
+    in.variables.insert(QStringLiteral("SCHULE"), QString(100, QLatin1Char('S')));
+    return layoutReport(r.report, in, m);
+}
+
+} // namespace
+
+TEST(ReportRenderer, MeasurerFollowsTheFontsItDraws)
+{
+    QtTextMeasurer m;
+    FontSpec ten;
+    FontSpec twenty;
+    twenty.size = 20;
+    const double w10 = m.width(ten, QStringLiteral("Prüfungsergebnis"));
+    EXPECT_GT(w10, 20);
+    EXPECT_LT(w10, 40);
+    EXPECT_NEAR(m.width(twenty, QStringLiteral("Prüfungsergebnis")), 2 * w10, 0.5);
+    EXPECT_NEAR(m.lineHeight(ten), 10 * 25.4 / 72 * 1.15, 0.6);
+    FontSpec mono{QStringLiteral("Liberation Mono"), 10};
+    EXPECT_NEAR(m.width(mono, QStringLiteral("iiii")), m.width(mono, QStringLiteral("WWWW")), 0.01);
+}
+
+TEST(ReportRenderer, PdfHoldsTheTextsWithEveryFontEmbedded)
+{
+    QTemporaryDir dir;
+    QtTextMeasurer m;
+    const DisplayList pages = sample(90, m);
+    ASSERT_GE(pages.pages.size(), 2);
+    const QString pdf = dir.filePath(QStringLiteral("Teilnehm.pdf"));
+    QString error;
+    ASSERT_TRUE(writePdf(pages, pdf, QStringLiteral("Teilnehmerliste"), false, &error)) << qPrintable(error);
+    const auto text = pdftools::text(pdf);
+    if (!text)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    EXPECT_EQ(pdftools::pageCount(pdf), pages.pages.size());
+    EXPECT_TRUE(text->contains(QStringLiteral("Teilnehmerliste 2026")));
+    EXPECT_TRUE(text->contains(QStringLiteral("Klasse 9'b")));
+    EXPECT_TRUE(text->contains(QStringLiteral("Özdemir2")));
+    EXPECT_TRUE(text->contains(QStringLiteral("{$PruefJahr}")));
+    EXPECT_TRUE(text->contains(QStringLiteral("2,5")));
+    EXPECT_TRUE(text->contains(QStringLiteral("Seite 1 von %1").arg(pages.pages.size())));
+    EXPECT_TRUE(text->contains(QStringLiteral("Klasse   Anzahl")));
+    // The over-long surname is cut inside its 50 mm cell, not run into the next.
+    EXPECT_FALSE(text->contains(QStringLiteral("Großkreutz")));
+    const auto fonts = pdftools::fonts(pdf);
+    ASSERT_TRUE(fonts.has_value());
+    EXPECT_TRUE(pdftools::allFontsEmbedded(*fonts)) << qPrintable(fonts->join('\n'));
+    EXPECT_TRUE(fonts->join('\n').contains(QStringLiteral("LiberationSans")));
+    EXPECT_TRUE(fonts->join('\n').contains(QStringLiteral("LiberationMono")));
+    // Kept for a look by eye.
+    const QString shots = QStringLiteral(SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    pdftools::pageImages(pdf, shots + QStringLiteral("/report-sample"), 70);
+}
+
+TEST(ReportRenderer, PdfAOnRequest)
+{
+    QTemporaryDir dir;
+    QtTextMeasurer m;
+    const QString pdf = dir.filePath(QStringLiteral("a.pdf"));
+    ASSERT_TRUE(writePdf(sample(3, m), pdf, QStringLiteral("x"), true, nullptr));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("pdfaid:part"));
+}
+
+TEST(ReportRenderer, AFailedWriteLeavesNoFileUnderTheName)
+{
+    QTemporaryDir dir;
+    QtTextMeasurer m;
+    const DisplayList pages = sample(90, m);
+    QString error;
+    // A folder that does not exist.
+    const QString missing = dir.filePath(QStringLiteral("fehlt/Teilnehm.pdf"));
+    EXPECT_FALSE(writePdf(pages, missing, QStringLiteral("x"), false, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Teilnehm.pdf"))) << qPrintable(error);
+    // The disk fills up while the file is written: a file-size limit makes
+    // every write past 4 KB fail as a full disk would.
+    const QString full = dir.filePath(QStringLiteral("Voll.pdf"));
+    error.clear();
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = writePdf(pages, full, QStringLiteral("x"), false, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(QStringLiteral("Voll.pdf"))) << qPrintable(error);
+    EXPECT_FALSE(QFile::exists(full));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0) << qPrintable(QDir(dir.path()).entryList().join(' '));
+}
+
+TEST(ReportRenderer, PreviewOpensOnThePagesAndPrintsToAFileThroughTheDialog)
+{
+    RecordingUserInterface ui;
+    QTemporaryDir dir;
+    QtTextMeasurer m;
+    const DisplayList pages = sample(90, m);
+    ReportPreviewDialog dialog(pages, PreviewRequest{QStringLiteral("Teilnehmerliste drucken "),
+                                                     QStringLiteral("Teilnehm.PRN"), QStringLiteral("Teilnehmerliste"),
+                                                     QStringLiteral("Es wird gedruckt..."), 1},
+                               nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Teilnehmerliste drucken "));
+    dialog.show();
+    QTRY_COMPARE(dialog.previewWidget()->pageCount(), static_cast<int>(pages.pages.size()));
+    EXPECT_EQ(dialog.previewWidget()->zoomMode(), QPrintPreviewWidget::FitInView);
+    EXPECT_EQ(defaultPdfName(QStringLiteral("Teilnehm.PRN")), QStringLiteral("Teilnehm.pdf"));
+
+    const QString target = dir.filePath(QStringLiteral("Liste.pdf"));
+    QString docNameSeen;
+    ReportPreviewDialog::setPrintDialogHook([&](QPrintDialog &d) {
+        docNameSeen = d.printer()->docName();
+        // Accepting applies the dialog's own fields to the printer; the
+        // file is chosen afterwards, as a user would have typed it.
+        d.accept();
+        d.setResult(QDialog::Accepted);
+        d.printer()->setOutputFormat(QPrinter::PdfFormat);
+        d.printer()->setOutputFileName(target);
+    });
+    EXPECT_TRUE(dialog.printWithDialog());
+    ReportPreviewDialog::setPrintDialogHook({});
+    // The dialog proposes the print file's name; the job carries the caption.
+    EXPECT_EQ(docNameSeen, QStringLiteral("Teilnehm.PRN"));
+    const auto text = pdftools::text(target);
+    if (!text)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    EXPECT_TRUE(text->contains(QStringLiteral("Teilnehmerliste 2026")));
+    EXPECT_EQ(pdftools::pageCount(target), pages.pages.size());
+
+    ReportPreviewDialog wide(pages, PreviewRequest{QStringLiteral("x "), QStringLiteral("x.PRN"), QStringLiteral("x"),
+                                                   QStringLiteral("Es wird gedruckt..."), 2},
+                             nullptr);
+    EXPECT_EQ(wide.previewWidget()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+}
