@@ -3,6 +3,7 @@
 #include "app/windows/shellaccess.h"
 #include "data/serverclasses.h"
 #include "examplan/commissionrules.h"
+#include "examplan/planprint.h"
 #include "examplan/windows/plangridlook.h"
 #include "platform/system/userinterface.h"
 #include "ui_dtapruefkommission_vo.h"
@@ -298,8 +299,8 @@ void DTAPRUEFKOMMISSION::PSHLEHRERENTFERNEN()
 
 void DTAPRUEFKOMMISSION::PSHPRINT()
 {
-    UserInterface::current().information(QStringLiteral("Hinweis"),
-                                         QStringLiteral("Der Ausdruck der Prüfungskommissionen ist noch nicht verfügbar."));
+    saveName();
+    examplan::printCommissions();
 }
 
 void DTAPRUEFKOMMISSION::PSHHILFE()

@@ -4,6 +4,7 @@
 #include "data/serverclasses.h"
 #include "examplan/dayrules.h"
 #include "examplan/planexport.h"
+#include "examplan/planprint.h"
 #include "examplan/planstore.h"
 #include "examplan/windows/plangridlook.h"
 #include "platform/system/userinterface.h"
@@ -213,8 +214,7 @@ void DTAPRUEFTAGE::PSHENTFERNEN()
 
 void DTAPRUEFTAGE::PSHPRINT()
 {
-    UserInterface::current().information(QStringLiteral("Hinweis"),
-                                         QStringLiteral("Der Ausdruck der Prüfungstage ist noch nicht verfügbar."));
+    examplan::printDays();
 }
 
 void DTAPRUEFTAGE::PSHEXCEL()
