@@ -1,13 +1,19 @@
 // The four printouts of the plan, laid out from a fixture plan with the
 // shipped templates, written as PDF and read back with pdftotext.
 #include "examplan/planprint.h"
+#include "examplan/windows/dtapruef_plan.h"
+#include "examplan/windows/smalldialogs.h"
+#include "ui_dlgpruefplangetfromlist_vo.h"
+#include "ui_dtapruef_plan_vo.h"
 
 #include "../planfixtures.h"
 #include "pdftools.h"
 #include "platform/report/windows/reportrenderer.h"
 #include "print/printchoices.h"
 
+#include <QApplication>
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace examplan;
 
@@ -166,4 +172,52 @@ TEST_F(PlanPrint, WithoutACertificateDateTheHeaderEndsInQuestionMarks)
     const QString days = lastPdfText("tage2");
     if (days != "<no pdftotext>")
         EXPECT_TRUE(days.contains("Hauptschulabschlussprüfung ????"));
+}
+
+namespace {
+
+// Runs action on the next modal dialog as soon as it is shown.
+void whenModal(std::function<void(DLGPRUEFPLANGETFROMLIST *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *modal = qobject_cast<DLGPRUEFPLANGETFROMLIST *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST_F(PlanPrint, ThePrintButtonOffersBothListsThenTheCommission)
+{
+    DTAPRUEF_PLAN plan(nullptr);
+    QStringList offered;
+    whenModal([&offered](DLGPRUEFPLANGETFROMLIST *choice) {
+        for (int i = 0; i < choice->ui()->LSTAUSWAHL->count(); ++i)
+            offered << choice->ui()->LSTAUSWAHL->item(i)->text();
+        choice->ui()->LSTAUSWAHL->setCurrentRow(1);
+        whenModal([&offered](DLGPRUEFPLANGETFROMLIST *commissions) {
+            for (int i = 0; i < commissions->ui()->LSTAUSWAHL->count(); ++i)
+                offered << commissions->ui()->LSTAUSWAHL->item(i)->text();
+            commissions->ui()->LSTAUSWAHL->setCurrentRow(1);
+            commissions->ui()->PSHOK->click();
+        });
+        choice->ui()->PSHOK->click();
+    });
+    plan.ui()->PSHPRINT->click();
+    EXPECT_EQ(offered, QStringList({"Liste: Prüflinge (Gesamtliste / Klassenliste)",
+                                    "Liste: Prüfungskommission (Gesamtliste / Klassenliste)", "Deutsch A", "Mathe B"}));
+    ASSERT_EQ(mOutput.shown.size(), 1);
+    const QString text = lastPdfText("viaButton");
+    if (text != "<no pdftotext>")
+        EXPECT_TRUE(text.contains("Prüfungskommission: Mathe B")) << qPrintable(text);
+
+    whenModal([](DLGPRUEFPLANGETFROMLIST *choice) { choice->ui()->PSHCANCEL->click(); });
+    plan.ui()->PSHPRINT->click();
+    EXPECT_EQ(mOutput.shown.size(), 1) << "cancel prints nothing";
 }
