@@ -130,6 +130,7 @@ void DTAPRUEF_PLAN::REDESIGNBROWSER()
         plan->setItem(r, 0, time);
     }
     refreshCells();
+    examplan::freezeLeadingColumns(plan, 1);
     if (plan->rowCount() > 0 && plan->columnCount() > 1)
         plan->setCurrentCell(0, 1);
 }
