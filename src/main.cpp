@@ -7,6 +7,7 @@
 #include "examplan/windows/examplancommands.h"
 #include "maintenance/windows/qvapplication.h"
 #include "masterdata/windows/masterdatacommands.h"
+#include "print/windows/printinstaller.h"
 #include "settings/windows/setupcommands.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     addShellInstaller(installCandidateCommands);
     addShellInstaller(installMasterDataCommands);
     addShellInstaller(installSetupCommands);
+    addShellInstaller(print::installPrintCommands);
     addShellInstaller(installExamPlanCommands);
     return runProgram(app);
 }

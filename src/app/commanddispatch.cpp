@@ -9,9 +9,7 @@ const QStringList &pendingCommands()
         // master data, mail, transfer (12, 14, 18)
         "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
         // shell commands of later work (5, 15)
-        "OPENREPORT", "NETZWERK",
-        // the printed user log and its clearing question (11, 15)
-        "PROTOKOLL",
+        "OPENREPORT",
         // maintenance and online services (17)
         "REORGANISATION", "BACKUP", "RESTORE", "HELPABOUTDIALOG", "INETUPDATE", "HOTLINEDIREKT",
         "GETQVFEEDS", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG", "NVORDNUNG", "SHOWPATCHES", "SYSTEMINFO",

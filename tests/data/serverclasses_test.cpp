@@ -117,7 +117,8 @@ TEST_F(ThinServer, CreatedByNameOnlyForThinClassNames)
     create(data::barcodeSchema());
     EXPECT_NE(data::createThinServer("dbBarcode"), nullptr);
     EXPECT_EQ(data::createThinServer("DBBARCODE_VO"), nullptr);
-    EXPECT_EQ(data::createThinServer("DBNICHTDA"), nullptr);
+    EXPECT_EQ(data::createThinServer("DBUNBEKANNT"), nullptr);
+    EXPECT_NE(data::createThinServer("DBPRUEFTAGE"), nullptr);
     std::unique_ptr<data::SchemaServer> exclusive = data::createThinServer("DBBARCODE", false, false);
     ASSERT_TRUE(exclusive && exclusive->USED());
     EXPECT_FALSE(exclusive->isShared());

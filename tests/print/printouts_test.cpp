@@ -418,3 +418,22 @@ TEST(PrintSelection, EntryListsAndDispatchTable)
     EXPECT_TRUE(recalculatesBefore(3));
     EXPECT_TRUE(recalculatesBefore(4));
 }
+
+TEST(PrintSelection, WeightedAverage)
+{
+    struct Case {
+        QList<QVariant> marks;
+        QList<int> weights;
+        double expected;
+    } cases[] = {
+        {{2.0, 3.0}, {1, 2}, 2.66},
+        {{2.0, 3.0}, {0, 0}, 0},
+        {{0.0, QString()}, {1, 1}, 0},
+        {{2.0, 3.0, 1.0}, {1, -1, 1}, 1.5},   // a negative weight counts as 0
+        {{QStringLiteral("---"), 4.0}, {5, 1}, 4.0},
+        {{QStringLiteral("2,5"), QVariant()}, {2, 3}, 2.5},
+        {{}, {}, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(GETSCHNITT(c.marks, c.weights), c.expected);
+}

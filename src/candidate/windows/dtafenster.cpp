@@ -790,8 +790,27 @@ void DTAFENSTER::notYetAvailable(const QString &function)
         QStringLiteral("Die Funktion \"%1\" ist in dieser Programmversion noch nicht verfügbar.").arg(function));
 }
 
+namespace {
+
+DTAFENSTER::PrintCommand &printCommand()
+{
+    static DTAFENSTER::PrintCommand command;
+    return command;
+}
+
+} // namespace
+
+void DTAFENSTER::setPrintCommand(PrintCommand command)
+{
+    printCommand() = std::move(command);
+}
+
 void DTAFENSTER::PSHDRUCKEN()
 {
+    if (printCommand() && mPage >= 1 && mPage <= 4) {
+        printCommand()(*this, mPage);
+        return;
+    }
     UserInterface::current().information(QStringLiteral("Hinweis"),
                                          QStringLiteral("Die Ausdrucke sind in dieser Programmversion noch nicht verfügbar."));
 }

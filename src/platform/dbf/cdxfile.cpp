@@ -269,12 +269,15 @@ void CdxFile::release()
     if (--mLockDepth > 0)
         return;
     if (mDirty && mLockExclusive) {
-        ++mCounter;
+        // Even again: the change is complete. A mark a killed writer left
+        // stays (odd) until the file has been compared with its table.
+        mCounter = mKeepMark ? mCounter + 2 : (mCounter | 1u) + 1;
         unsigned char bytes[4];
         putLe32(bytes, mCounter);
         (void)writeBytes(8, bytes, 4);
         mDirty = false;
     }
+    mKeepMark = false;
     filelock::unlock(mFd, kLockOffset, 1);
     mLockExclusive = false;
 }
@@ -298,6 +301,33 @@ CdxStatus CdxFile::refreshState()
     mFreeList = le32(head + 4);
     mFileSize = size;
     mCountersKnown = got >= 16;
+    // Nobody else holds the lock now, so an odd counter is the mark of a
+    // writer that died with changes pending.
+    mFoundMark = mCountersKnown && (counter & 1u);
+    mKeepMark = mFoundMark && mLockExclusive;
+    return {};
+}
+
+CdxStatus CdxFile::markPending()
+{
+    if (mLockDepth == 0 || !mLockExclusive)
+        return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
+    if (mCounter & 1u)
+        return {};
+    mCounter |= 1u;
+    unsigned char bytes[4];
+    putLe32(bytes, mCounter);
+    return writeBytes(8, bytes, 4);
+}
+
+CdxStatus CdxFile::clearMark()
+{
+    if (mLockDepth == 0 || !mLockExclusive)
+        return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
+    mKeepMark = false;
+    mFoundMark = false;
+    if (mCounter & 1u)
+        mDirty = true;
     return {};
 }
 

@@ -77,6 +77,13 @@ Status MemoFile::create(const QString &path)
     return std::nullopt;
 }
 
+qint64 MemoFile::firstBlock() const
+{
+    // The first block wholly after the header, also where the block size
+    // does not divide it.
+    return (MemoHeaderSize + mBlockSize - 1) / mBlockSize;
+}
+
 MemoFile::~MemoFile()
 {
     if (mFd >= 0)
@@ -139,20 +146,10 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
     if (mFormat == Format::Dbt)
         return appendDbt(bytes, st.st_size);
 
-    if (oldBlock != 0) {
-        const qint64 offset = qint64(oldBlock) * mBlockSize;
-        char head[8];
-        if (offset >= MemoHeaderSize && offset + 8 <= st.st_size && preadAll(mFd, head, 8, offset)) {
-            const qint64 oldLength = readBE32(head + 4);
-            const qint64 oldBlocks = (8 + oldLength + mBlockSize - 1) / mBlockSize;
-            if (oldBlocks >= needed && offset + oldLength + 8 <= st.st_size) {
-                // Only the used bytes: the rest of the old blocks stays as it was.
-                if (!pwriteAll(mFd, data.constData(), 8 + bytes.size(), offset))
-                    return ioError(QStringLiteral("Schreiben"), errno);
-                return oldBlock;
-            }
-        }
-    }
+    // Never over the old blocks: until the record points at the new ones, a
+    // kill must leave the old record with its old memo. The old blocks stay
+    // unused until the table is packed.
+    (void)oldBlock;
 
     char header[4];
     if (!preadAll(mFd, header, 4, 0))
@@ -162,7 +159,7 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
     // by a writer that died before updating the header would otherwise be
     // given out twice.
     const qint64 endBlock = (qint64(st.st_size) + mBlockSize - 1) / mBlockSize;
-    next = std::max({next, endBlock, qint64(MemoHeaderSize / mBlockSize)});
+    next = std::max({next, endBlock, firstBlock()});
     if (next + needed > 0xFFFFFFFFLL)
         return makeError(ErrorKind::Io, QStringLiteral("MEMO"), mPath,
                          QStringLiteral("Die Memodatei %1 ist voll.").arg(mPath), 0, 0, GenCodeWrite);

@@ -203,7 +203,8 @@ Status TableFile::writeRecordBytes(quint32 recno, int offset, const char *bytes,
     return std::nullopt;
 }
 
-Result<quint32> TableFile::appendRecord(const char *record, const std::function<Status(quint32)> &whileLocked)
+Result<quint32> TableFile::appendRecord(const char *record, const std::function<Status(quint32)> &whileLocked,
+                                        const std::function<Status(quint32)> &beforeWrite)
 {
     const QString op = QStringLiteral("APPEND");
     if (mOptions.readOnly)
@@ -225,6 +226,10 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     const quint32 count = readLE32(head + 4);
     if (count == 0xFFFFFFFFu)
         return makeError(ErrorKind::Io, op, mPath, QStringLiteral("Die Tabelle %1 ist voll.").arg(mPath));
+    if (beforeWrite) {
+        if (Status s = beforeWrite(count + 1))
+            return *s;
+    }
     const qint64 offset = mHeader.headerLength + qint64(count) * mHeader.recordLength;
     QByteArray bytes(mHeader.recordLength + 1, Qt::Uninitialized);
     std::memcpy(bytes.data(), record, size_t(mHeader.recordLength));

@@ -78,11 +78,13 @@ public:
     Status writeRecordBytes(quint32 recno, int offset, const char *bytes, int length);
 
     // Appends record under the header lock and returns its number;
-    // whileLocked, when given, runs with the new number before the lock is
-    // released (the index layer adds its keys there). Its error is passed on,
-    // the record stays appended.
+    // beforeWrite, when given, runs with the new number before the record
+    // is written (its error stops the append), whileLocked after the record
+    // and the count and before the lock is released (the index layer adds
+    // its keys there; its error is passed on, the record stays appended).
     Result<quint32> appendRecord(const char *record,
-                                 const std::function<Status(quint32 recno)> &whileLocked = {});
+                                 const std::function<Status(quint32 recno)> &whileLocked = {},
+                                 const std::function<Status(quint32 recno)> &beforeWrite = {});
 
     // Sets or clears the header's "structural index" flag (byte 28, bit 0),
     // which tells other programs that a .cdx of the same name belongs to the

@@ -333,4 +333,30 @@ QString takeFixedProxy(const QString &field, const QString &fixedProxy)
     return field;
 }
 
+SchoolNameFont readSchoolNameFont(const QString &sharedIni)
+{
+    const INIFILE ini(sharedIni);
+    const QString section = QStringLiteral("Einstellung");
+    SchoolNameFont font;
+    const QString face = ini.GETSTRING(section, QStringLiteral("SchulnameFont")).trimmed();
+    if (face.isEmpty())
+        return font;
+    font.face = face;
+    const int size = int(ini.GETINT(section, QStringLiteral("SchulnameFontSize")));
+    font.size = size >= 1 && size <= 99 ? size : 10;
+    const int style = int(ini.GETINT(section, QStringLiteral("SchulnameFontSchnitt")));
+    font.style = style >= 0 && style <= 3 ? style : 0;
+    return font;
+}
+
+bool writeSchoolNameFont(const QString &sharedIni, const SchoolNameFont &font)
+{
+    INIFILE ini(sharedIni);
+    const QString section = QStringLiteral("Einstellung");
+    const bool face = ini.WRITESTRING(section, QStringLiteral("SchulnameFont"), font.face);
+    const bool size = ini.WRITEINT(section, QStringLiteral("SchulnameFontSize"), qBound(1, font.size, 99));
+    const bool style = ini.WRITEINT(section, QStringLiteral("SchulnameFontSchnitt"), qBound(0, font.style, 3));
+    return face && size && style;
+}
+
 } // namespace setup

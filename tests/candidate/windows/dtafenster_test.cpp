@@ -254,9 +254,9 @@ TEST_F(CandidateWindowTest, AnInvalidMarkGivesToneAndMessageAndKeepsTheMarkEnter
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         mUi.messages.clear();
-        const int tones = mUi.errorTones;
+        const int tones = mUi.systemErrorTones;
         replaceText(deuj, QString::fromLatin1(c.typed));
-        EXPECT_EQ(mUi.errorTones, tones + 1);
+        EXPECT_EQ(mUi.systemErrorTones, tones + 1);
         ASSERT_FALSE(mUi.messages.isEmpty());
         EXPECT_EQ(mUi.messages.first().kind, QStringLiteral("status"));
         EXPECT_EQ(mUi.messages.first().text, QString::fromUtf8(c.message));
@@ -267,7 +267,7 @@ TEST_F(CandidateWindowTest, AnInvalidMarkGivesToneAndMessageAndKeepsTheMarkEnter
     // An accepted mark typed and followed at once by F7 is in the file.
     const quint32 recno = window->server().RECNO();
     replaceText(deuj, QStringLiteral("4,5"));
-    EXPECT_EQ(mUi.errorTones, 2);
+    EXPECT_EQ(mUi.systemErrorTones, 2);
     window->SKIPNEXT();
     EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DEUJ")).toDouble(), 4.5);
 }

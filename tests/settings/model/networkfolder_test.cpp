@@ -332,3 +332,26 @@ TEST(NetworkSwitch, SwitchesEveryFolderKey)
     EXPECT_EQ(globalText("CZEUGNISPFAD"), d + "Zeugnisse/");
     EXPECT_EQ(dbf::DBSERVER::defaultDirectory(), dir.path());
 }
+
+TEST(NetworkVersion, WarnsWhenTheDataFolderHasAnotherVersion)
+{
+    RecordingUserInterface ui;
+    QTemporaryDir dir;
+    SETGLOBAL("QVVERSION", QStringLiteral("13.1.001"));
+    EXPECT_FALSE(CHECKNETZVERSION(dir.path()));  // no table
+    ASSERT_FALSE(dbf::TableFile::create(dir.filePath("DBVersion.dbf"), {{"DBVERSION", 'C', 20, 0}}).has_value());
+    {
+        dbf::DBSERVER table(dir.filePath("DBVersion.dbf"));
+        table.APPEND();
+        table.FIELDPUT("DBVERSION", QStringLiteral("13.0.005"));
+    }
+    EXPECT_FALSE(CHECKNETZVERSION(dir.path()));
+    EXPECT_EQ(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.messages.last().text.contains("13.0.005"));
+    {
+        dbf::DBSERVER table(dir.filePath("DBVersion.dbf"));
+        table.FIELDPUT("DBVERSION", QStringLiteral("13.1.001"));
+    }
+    EXPECT_TRUE(CHECKNETZVERSION(dir.path()));
+    EXPECT_EQ(ui.messages.size(), 2);
+}

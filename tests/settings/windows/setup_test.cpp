@@ -250,7 +250,7 @@ TEST_F(SetupDialogTest, OkWritesWhatTheUserTypedAndAsksForTheDateCheck)
     note->selectAll();
     QTest::keyClicks(note, "x3,5");  // the letter is refused
     EXPECT_EQ(note->text(), "3,5");
-    EXPECT_GE(mUi.errorTones, 1);
+    EXPECT_GE(mUi.systemErrorTones, 1);
     auto *deutsch = child<SLESTANDARD>(dialog.get(), "SLEDEUTSCH");
     deutsch->selectAll();
     QTest::keyClicks(deutsch, "12");

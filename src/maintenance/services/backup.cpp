@@ -1,0 +1,242 @@
+#include "backup.h"
+
+#include "archiveops.h"
+#include "backuplayout.h"
+
+#include "app/globalstore.h"
+#include "app/installation.h"
+#include "data/checkin.h"
+#include "domain/drives.h"
+#include "domain/mounttable.h"
+#include "platform/system/pathresolver.h"
+#include "platform/system/userinterface.h"
+#include "platform/zip/ziparchive.h"
+#include "settings/inifile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace maintenance {
+
+namespace {
+
+UserInterface &ui()
+{
+    return UserInterface::current();
+}
+
+QString shownMedium(const QString &mountPoint)
+{
+    return QDir::toNativeSeparators(mountPoint);
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// Every file and folder of the data folder that goes into the archive.
+struct Inventory {
+    QStringList topFiles;
+    qint64 bytes = 0;
+};
+
+Inventory inventoryOf(const QString &dataFolder)
+{
+    Inventory inventory;
+    const QDir root(dataFolder);
+    QDirIterator it(dataFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QStringList pending;
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink() || !backuplayout::belongsToBackup(info.fileName(), info.isDir()))
+            continue;
+        if (info.isDir()) {
+            pending.append(info.absoluteFilePath());
+        } else if (info.isFile()) {
+            inventory.topFiles.append(info.fileName());
+            inventory.bytes += info.size();
+        }
+    }
+    for (const QString &folder : pending) {
+        QDirIterator sub(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (sub.hasNext()) {
+            sub.next();
+            if (!sub.fileInfo().isSymLink())
+                inventory.bytes += sub.fileInfo().size();
+        }
+    }
+    return inventory;
+}
+
+} // namespace
+
+bool ISDRIVEREADY(const QString &mountPoint)
+{
+    if (mountPoint.trimmed().isEmpty())
+        return false;
+    return !domain::volumeOf(mountPoint).isEmpty() && domain::DRIVE_OK(mountPoint);
+}
+
+MediaServices defaultMediaServices()
+{
+    MediaServices services;
+    services.now = [] { return QDateTime::currentDateTime(); };
+    services.checkedIn = [](const QString &folder) { return data::countCheckedIn(folder); };
+    services.dataWindowOpen = [] { return globalFlag(QStringLiteral("FENSTEROFFEN")); };
+    services.password = [] { return installation::backupArchivePassword().toUtf8(); };
+    services.chooseMedium = [] { return domain::GETKOPIERZIEL(); };
+    services.holdMenu = [] {};
+    services.releaseMenu = [] {};
+    services.freeBytes = [](const QString &mount) { return qint64(MountTable::current().freeBytes(mount)); };
+    services.driveReady = [](const QString &mount) { return ISDRIVEREADY(mount); };
+    services.driveWritable = [](const QString &mount) { return domain::ISDRIVEWRITABLE(mount); };
+    return services;
+}
+
+Backup::Backup(QString dataFolder, QString perMachineFolder, QString version, MediaServices services)
+    : mDataFolder(std::move(dataFolder)), mPerMachineFolder(std::move(perMachineFolder)),
+      mVersion(std::move(version)), mServices(std::move(services))
+{
+}
+
+void Backup::BACKUP()
+{
+    const std::optional<int> others = mServices.checkedIn(mDataFolder);
+    if (!others || *others > 1) {
+        ui().information(QStringLiteral("Info"),
+                         QStringLiteral("Es sind noch andere Anwender angemeldet. Damit kann keine Sicherung angelegt werden."));
+        return;
+    }
+    // Tables a window holds open may have records not yet written.
+    if (mServices.dataWindowOpen()) {
+        ui().information(QStringLiteral("Hinweis"), QStringLiteral("Bitte zuerst das Fenster schließen."));
+        return;
+    }
+    if (mServices.password().isEmpty()) {
+        ui().warning(QStringLiteral("Hinweis"), missingBackupPasswordText());
+        return;
+    }
+    SETGLOBAL(QStringLiteral("ISBACKUP"), true);
+    mServices.holdMenu();
+    const QString medium = mServices.chooseMedium();
+    mServices.releaseMenu();
+    if (!medium.isEmpty())
+        BACKUP_ZIP(medium);
+}
+
+bool Backup::BACKUP_ZIP(const QString &mountPoint)
+{
+    const QString shown = shownMedium(mountPoint);
+    if (!mServices.driveReady(mountPoint)) {
+        ui().warning(QStringLiteral("Fehler"), QStringLiteral("Laufwerk ") + shown + QStringLiteral(" nicht gefunden!"));
+        return false;
+    }
+    if (!mServices.driveWritable(mountPoint)) {
+        ui().warning(QStringLiteral("Fehler"),
+                     QStringLiteral("Auf Laufwerk ") + shown + QStringLiteral(" kann nicht geschrieben werden!"));
+        return false;
+    }
+    const QDateTime start = mServices.now();
+    const int day = start.date().dayOfWeek();
+
+    const Inventory inventory = inventoryOf(mDataFolder);
+    if (inventory.topFiles.isEmpty()) {
+        ui().information(QStringLiteral("Information"), QStringLiteral("Es sind keine Daten zum Sichern vorhanden!"));
+        return false;
+    }
+
+    const QString top = QDir(mountPoint).filePath(QStringLiteral("QV-Backups"));
+    const QString slot = backuplayout::slotFolder(mountPoint, day);
+    const QString daten = slot + QStringLiteral("/Daten");
+    if (!QFileInfo(top).isDir())
+        ui().information(QStringLiteral("Hinweis"), QStringLiteral("Verzeichnis QV-BACKUPS und die notwendigen "
+                                                                   "Unterverzeichnisse werden angelegt!"));
+    if (!QDir().mkpath(daten)) {
+        ui().warning(QStringLiteral("Fehler"),
+                     QStringLiteral("Auf Laufwerk ") + shown + QStringLiteral(" kann nicht geschrieben werden!"));
+        return false;
+    }
+    if (mServices.freeBytes(mountPoint) < inventory.bytes) {
+        ui().warning(QStringLiteral("Hinweis"),
+                     QStringLiteral("Nicht genügend Platz auf Laufwerk ") + shown + QStringLiteral(" vorhanden!"));
+        return false;
+    }
+
+    const QString archive = backuplayout::archiveOf(slot);
+    const QString temporary = archive + QStringLiteral(".tmp");
+    QFile::remove(temporary);
+    const auto fail = [&](const QString &reason) {
+        QFile::remove(temporary);
+        ui().warning(QStringLiteral("Fehler"),
+                     QStringLiteral("Die Sicherheitskopie konnte nicht angelegt werden.\r\n") + reason
+                         + QStringLiteral("\r\nDie bisherige Sicherung dieses Wochentags bleibt unverändert."));
+        return false;
+    };
+
+    const QByteArray password = mServices.password();
+    if (password.isEmpty()) {
+        ui().warning(QStringLiteral("Hinweis"), missingBackupPasswordText());
+        return false;
+    }
+    ziparchive::PackOptions options;
+    options.include = [](const QString &relative, bool folder) { return backuplayout::belongsToBackup(relative, folder); };
+    ziparchive::Result result;
+    {
+        ui().busyStart(QStringLiteral("Sicherheitskopie"), busyTextFor(QStringLiteral("Daten werden gesichert!")));
+        domain::SANDUHR(0);
+        result = (failAt && failAt(Step::Pack))
+                     ? ziparchive::Result{false, QStringLiteral("Das Archiv kann nicht geschrieben werden.")}
+                     : ziparchive::packFolder(mDataFolder, temporary, password, options);
+        if (result.ok) {
+            ui().busyText(busyTextFor(QStringLiteral("Sicherheitskopie wird geprüft.")));
+            result = (failAt && failAt(Step::Verify))
+                         ? ziparchive::Result{false, QStringLiteral("Das Archiv ist beschädigt.")}
+                         : ziparchive::verifyArchive(temporary, password, inventory.topFiles);
+        }
+        ui().busyFinish();
+        domain::SANDUHR(1);
+    }
+    if (!result.ok)
+        return fail(result.message);
+    if ((failAt && failAt(Step::Rename))
+        || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(archive).constData()) != 0)
+        return fail(QStringLiteral("Das Archiv kann nicht an seinen Platz gebracht werden."));
+    ziparchive::syncFolder(daten);
+
+    const QDateTime finished = mServices.now();
+    const QString stamp = finished.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('_')
+                          + finished.toString(QStringLiteral("HH:mm:ss"));
+    bool recorded = writeWhole(daten + QStringLiteral("/Stand.txt"), stamp.toLatin1());
+    if (const std::optional<QString> stray = backuplayout::findMarker(daten))
+        QFile::remove(*stray);
+    const QString marker = backuplayout::findMarker(slot).value_or(slot + QLatin1Char('/') + backuplayout::markerName());
+    recorded = writeWhole(marker, backuplayout::markerRecord(start, backuplayout::mediumLetter(mountPoint), mVersion))
+               && recorded;
+    ziparchive::syncFolder(slot);
+
+    INIFILE ini(pathresolver::resolveIn(mPerMachineFolder, QStringLiteral("ZODidar_OD.ini")));
+    const QString section = QStringLiteral("Sicherheitskopie");
+    ini.WRITESTRING(section, QStringLiteral("Datum"), start.toString(QStringLiteral("dd.MM.yyyy")));
+    ini.WRITESTRING(section, QStringLiteral("Uhrzeit"), start.toString(QStringLiteral("HH:mm:ss")));
+    ini.WRITESTRING(section, QStringLiteral("Laufwerk"), mountPoint);
+    ini.WRITESTRING(section, QStringLiteral("Schuljahr"), QString());
+
+    if (!recorded)
+        ui().warning(QStringLiteral("Hinweis"),
+                     QStringLiteral("Die Sicherheitskopie wurde angelegt, aber Stand.txt oder die Kennungsdatei "
+                                    "konnten nicht geschrieben werden."));
+    ui().information(QStringLiteral("Information"),
+                     QStringLiteral("Sicherheitskopie wurde angelegt!\r\nLaufwerk ") + shown);
+    return true;
+}
+
+} // namespace maintenance

@@ -1,0 +1,28 @@
+// restore_kill_helper <data folder> <archive> <password> <step> <index>:
+// runs the exchange of a restore and kills itself with SIGKILL before the
+// given step and move, leaving the data folder as a power cut would.
+#include "maintenance/services/restoreswap.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <csignal>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6)
+        return 2;
+    const int killStep = args[4].toInt();
+    const int killIndex = args[5].toInt();
+    restoreswap::Hooks hooks;
+    hooks.fail = [&](restoreswap::Step step, int index) {
+        if (int(step) == killStep && index == killIndex)
+            std::raise(SIGKILL);
+        return false;
+    };
+    const restoreswap::Outcome outcome = restoreswap::restoreInto(
+        args[1], args[2], args[3].toUtf8(), QDateTime(QDate(2026, 3, 9), QTime(8, 0, 0)), hooks);
+    return outcome.ok ? 0 : 1;
+}
