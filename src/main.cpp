@@ -4,6 +4,7 @@
 #include "app/windows/programstartup.h"
 #include "candidate/windows/candidatecommands.h"
 #include "domain/windows/markentrycommands.h"
+#include "maintenance/services/windows/maintenancecommands.h"
 #include "maintenance/windows/qvapplication.h"
 #include "masterdata/windows/masterdatacommands.h"
 #include "settings/windows/setupcommands.h"
@@ -18,5 +19,6 @@ int main(int argc, char **argv)
     addShellInstaller(installCandidateCommands);
     addShellInstaller(installMasterDataCommands);
     addShellInstaller(installSetupCommands);
+    addShellInstaller(installMaintenanceCommands);
     return runProgram(app);
 }

@@ -1,0 +1,67 @@
+#include "maintenancecommands.h"
+
+#include "dlgkopierziel.h"
+#include "dlgrestore.h"
+
+#include "maintenance/services/backup.h"
+#include "maintenance/services/restore.h"
+
+#include "app/globalstore.h"
+#include "app/windows/shellaccess.h"
+#include "domain/drives.h"
+#include "settings/checkin.h"
+
+#include <QFileDialog>
+
+namespace {
+
+maintenance::MediaServices mediaServices(ShellAccess &shell, const QString &holder)
+{
+    maintenance::MediaServices services = maintenance::defaultMediaServices();
+    services.holdMenu = [&shell, holder] {
+        shell.hideToolbar();
+        shell.holdMenu(holder);
+    };
+    services.releaseMenu = [&shell, holder] {
+        shell.showToolbar();
+        shell.releaseMenu(holder);
+    };
+    return services;
+}
+
+void runBackup(ShellAccess &shell)
+{
+    maintenance::Backup backup(globalText(QStringLiteral("CDATPFAD")), globalText(QStringLiteral("CINIPFAD")),
+                               globalText(QStringLiteral("QVVERSION")), mediaServices(shell, QStringLiteral("BACKUP")));
+    backup.BACKUP();
+}
+
+void runRestore(ShellAccess &shell)
+{
+    maintenance::RestoreServices services;
+    services.showDialog = [&shell](const QString &) {
+        DLGRESTORE dialog(domain::GETALLDISKS(), globalText(QStringLiteral("CINIPFAD")), shell.shellWindow());
+        const int result = dialog.exec();
+        return maintenance::RestoreChoice{result, dialog.LAUFWERK(), dialog.TAG()};
+    };
+    services.chooseFolder = [&shell] {
+        return QFileDialog::getExistingDirectory(shell.shellWindow(), QStringLiteral("Sicherheitskopie einlesen"));
+    };
+    services.checkInAgain = [] {
+        CheckIn checkIn(globalText(QStringLiteral("CDATPFAD")), globalText(QStringLiteral("CUSERNAME")));
+        checkIn.ANMELDUNG();
+    };
+    services.fileCheck = [&shell] { shell.dispatch(QStringLiteral("FILECHECK")); };
+    maintenance::Restore restore(globalText(QStringLiteral("CDATPFAD")), globalText(QStringLiteral("QVVERSION")),
+                                 mediaServices(shell, QStringLiteral("RESTORE")), services);
+    restore.RESTORE();
+}
+
+} // namespace
+
+void installMaintenanceCommands(ShellAccess &shell)
+{
+    installMediumChooser();
+    shell.registerMethod(QStringLiteral("BACKUP"), [&shell] { runBackup(shell); });
+    shell.registerMethod(QStringLiteral("RESTORE"), [&shell] { runRestore(shell); });
+}
