@@ -4,6 +4,7 @@
 #include "dlgrestore.h"
 
 #include "maintenance/services/backup.h"
+#include "maintenance/services/reorganisation.h"
 #include "maintenance/services/restore.h"
 
 #include "app/globalstore.h"
@@ -64,4 +65,8 @@ void installMaintenanceCommands(ShellAccess &shell)
     installMediumChooser();
     shell.registerMethod(QStringLiteral("BACKUP"), [&shell] { runBackup(shell); });
     shell.registerMethod(QStringLiteral("RESTORE"), [&shell] { runRestore(shell); });
+    shell.registerMethod(QStringLiteral("REORGANISATION"), [&shell] {
+        maintenance::REORGANISATION(globalText(QStringLiteral("CDATPFAD")),
+                                    [&shell] { shell.dispatch(QStringLiteral("FILECHECK")); });
+    });
 }

@@ -93,11 +93,13 @@ TEST_F(WinShellTest, DispatchPrefersOwnMethodThenOwnerThenWindowClass)
 }
 
 // Commands whose installers live above the shell's library: the mark entry
-// grids, the data check, the candidate window and the master data.
+// grids, the data check, the candidate window, the master data and the
+// maintenance services.
 const QStringList kInstalledAboveTheShell = {"FACHJAHR", "FACHPRUEF", "KORREKTURNOTEN1", "KORREKTURNOTEN2",
                                              "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU",
                                              "HAUPTFENSTER", "EDITSTAMMDATEN", "EDITSTAMMDATENL", "DEMODATEI",
-                                             "FREIERZUGRIFF", "EINSTELLUNG", "BENUTZERZAHL"};
+                                             "FREIERZUGRIFF", "EINSTELLUNG", "BENUTZERZAHL",
+                                             "BACKUP", "RESTORE", "REORGANISATION"};
 
 TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
 {
