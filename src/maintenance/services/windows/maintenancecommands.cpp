@@ -1,17 +1,21 @@
 #include "maintenancecommands.h"
 
+#include "dlginetupdate.h"
 #include "dlgkopierziel.h"
 #include "dlgrestore.h"
 
 #include "maintenance/services/backup.h"
 #include "maintenance/services/reorganisation.h"
 #include "maintenance/services/restore.h"
+#include "maintenance/services/updatecheck.h"
 
 #include "app/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "domain/drives.h"
+#include "platform/system/userinterface.h"
 #include "settings/checkin.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -58,6 +62,30 @@ void runRestore(ShellAccess &shell)
     restore.RESTORE();
 }
 
+void runInetUpdate(ShellAccess &shell)
+{
+    const maintenance::UpdateContext context = maintenance::currentUpdateContext();
+    UserInterface &ui = UserInterface::current();
+    if (context.address.isEmpty()) {
+        ui.information(QStringLiteral("Hinweis"), maintenance::noUpdateHostText());
+        return;
+    }
+    if (ui.question(QStringLiteral("Abfrage"),
+                    QStringLiteral("Wollen Sie eine Sicherheitskopie vor\r\ndem Updaten anlegen?\r\nTipp: empfehlenswert!"),
+                    UserInterface::Answer::Yes)
+        == UserInterface::Answer::Yes)
+        shell.dispatch(QStringLiteral("BACKUP"));
+    QDir().mkpath(context.updateFolder);
+    DLGINETUPDATE wizard(shell.shellWindow());
+    wizard.CUPDATEPATH = context.updateFolder;
+    wizard.CPRGPFAD = context.perMachineFolder;
+    wizard.programFolder = context.programFolder;
+    wizard.CURL = context.address;
+    wizard.CVERSION = context.installedVersion;
+    wizard.publicKey = context.publicKey;
+    wizard.exec();
+}
+
 } // namespace
 
 void installMaintenanceCommands(ShellAccess &shell)
@@ -65,6 +93,11 @@ void installMaintenanceCommands(ShellAccess &shell)
     installMediumChooser();
     shell.registerMethod(QStringLiteral("BACKUP"), [&shell] { runBackup(shell); });
     shell.registerMethod(QStringLiteral("RESTORE"), [&shell] { runRestore(shell); });
+    shell.registerMethod(QStringLiteral("INETUPDATE"), [&shell] { runInetUpdate(shell); });
+    shell.registerMethod(QStringLiteral("CHECKUPDATESTART"), [&shell] {
+        maintenance::CHECKUPDATESTART(maintenance::currentUpdateContext(),
+                                      [&shell] { shell.dispatch(QStringLiteral("INETUPDATE")); });
+    });
     shell.registerMethod(QStringLiteral("REORGANISATION"), [&shell] {
         maintenance::REORGANISATION(globalText(QStringLiteral("CDATPFAD")),
                                     [&shell] { shell.dispatch(QStringLiteral("FILECHECK")); });

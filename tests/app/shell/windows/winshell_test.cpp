@@ -99,7 +99,7 @@ const QStringList kInstalledAboveTheShell = {"FACHJAHR", "FACHPRUEF", "KORREKTUR
                                              "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU",
                                              "HAUPTFENSTER", "EDITSTAMMDATEN", "EDITSTAMMDATENL", "DEMODATEI",
                                              "FREIERZUGRIFF", "EINSTELLUNG", "BENUTZERZAHL",
-                                             "BACKUP", "RESTORE", "REORGANISATION"};
+                                             "BACKUP", "RESTORE", "REORGANISATION", "INETUPDATE"};
 
 TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
 {
