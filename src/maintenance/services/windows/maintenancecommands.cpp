@@ -8,6 +8,7 @@
 #include "maintenance/services/reorganisation.h"
 #include "maintenance/services/restore.h"
 #include "maintenance/services/updatecheck.h"
+#include "maintenance/services/weblinks.h"
 
 #include "app/globalstore.h"
 #include "app/windows/shellaccess.h"
@@ -15,7 +16,9 @@
 #include "platform/system/userinterface.h"
 #include "settings/checkin.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
 #include <QFileDialog>
 
 namespace {
@@ -93,6 +96,16 @@ void installMaintenanceCommands(ShellAccess &shell)
     installMediumChooser();
     shell.registerMethod(QStringLiteral("BACKUP"), [&shell] { runBackup(shell); });
     shell.registerMethod(QStringLiteral("RESTORE"), [&shell] { runRestore(shell); });
+    for (const QString &command : maintenance::linkCommands()) {
+        shell.registerMethod(command, [command] {
+            maintenance::LinkServices services = maintenance::installationLinkServices();
+            services.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+            services.startDetached = [](const QString &program, const QStringList &arguments) {
+                return QProcess::startDetached(program, arguments);
+            };
+            maintenance::runLinkCommand(services, command);
+        });
+    }
     shell.registerMethod(QStringLiteral("INETUPDATE"), [&shell] { runInetUpdate(shell); });
     shell.registerMethod(QStringLiteral("CHECKUPDATESTART"), [&shell] {
         maintenance::CHECKUPDATESTART(maintenance::currentUpdateContext(),

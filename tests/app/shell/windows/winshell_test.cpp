@@ -99,7 +99,9 @@ const QStringList kInstalledAboveTheShell = {"FACHJAHR", "FACHPRUEF", "KORREKTUR
                                              "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU",
                                              "HAUPTFENSTER", "EDITSTAMMDATEN", "EDITSTAMMDATENL", "DEMODATEI",
                                              "FREIERZUGRIFF", "EINSTELLUNG", "BENUTZERZAHL",
-                                             "BACKUP", "RESTORE", "REORGANISATION", "INETUPDATE"};
+                                             "BACKUP", "RESTORE", "REORGANISATION", "INETUPDATE",
+                                             "HOTLINEDIREKT", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG",
+                                             "NVORDNUNG"};
 
 TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
 {
