@@ -15,9 +15,7 @@ const QStringList &pendingCommands()
         // the printed user log and its clearing question (11, 15)
         "PROTOKOLL",
         // maintenance and online services (17)
-        "HELPABOUTDIALOG", "GETQVFEEDS", "SHOWPATCHES", "SYSTEMINFO",
-        // the hotline dialog of the data-window menus (17)
-        "HOTLINE",
+        "GETQVFEEDS", "SHOWPATCHES", "SYSTEMINFO",
     };
     return names;
 }

@@ -1,5 +1,6 @@
 #include "maintenancecommands.h"
 
+#include "aboutdialogs.h"
 #include "dlginetupdate.h"
 #include "dlgkopierziel.h"
 #include "dlgrestore.h"
@@ -12,6 +13,7 @@
 
 #include "app/globalstore.h"
 #include "app/windows/shellaccess.h"
+#include "app/windows/windowclasses.h"
 #include "domain/drives.h"
 #include "platform/system/userinterface.h"
 #include "settings/checkin.h"
@@ -106,6 +108,22 @@ void installMaintenanceCommands(ShellAccess &shell)
             maintenance::runLinkCommand(services, command);
         });
     }
+    shell.registerMethod(QStringLiteral("HELPABOUTDIALOG"), [&shell] {
+        const ProductSetting product = installationProductSetting();
+        DLGHELPABOUT dialog(shell.shellWindow(), product);
+        dialog.setAPPLICATION(globalText(QStringLiteral("QVPRGNAME")));
+        dialog.setVERSION(globalText(QStringLiteral("QVVERSION")));
+        dialog.setCOPYRIGHT(product(QStringLiteral("Copyright")));
+        dialog.setERSTELLUNG(globalText(QStringLiteral("ERSTELLUNGSDATUM")));
+        dialog.exec();
+    });
+    // The data windows' "Hotline": no window handles it, so the dialog class opens.
+    registerWindowClass(QStringLiteral("HOTLINE"), [](QWidget *owner) -> QWidget * {
+        auto *dialog = new HOTLINE(owner, installationProductSetting());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setModal(true);
+        return dialog;
+    });
     shell.registerMethod(QStringLiteral("INETUPDATE"), [&shell] { runInetUpdate(shell); });
     shell.registerMethod(QStringLiteral("CHECKUPDATESTART"), [&shell] {
         maintenance::CHECKUPDATESTART(maintenance::currentUpdateContext(),
