@@ -3,6 +3,7 @@
 #include "aboutdialogs.h"
 #include "dlginetupdate.h"
 #include "dlgkopierziel.h"
+#include "dlgsysinfo.h"
 #include "dlgrestore.h"
 
 #include "maintenance/services/backup.h"
@@ -123,6 +124,10 @@ void installMaintenanceCommands(ShellAccess &shell)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setModal(true);
         return dialog;
+    });
+    shell.registerMethod(QStringLiteral("SYSTEMINFO"), [&shell] {
+        DLGSYSINFO dialog(shell.shellWindow());
+        dialog.exec();
     });
     shell.registerMethod(QStringLiteral("INETUPDATE"), [&shell] { runInetUpdate(shell); });
     shell.registerMethod(QStringLiteral("CHECKUPDATESTART"), [&shell] {

@@ -101,7 +101,7 @@ const QStringList kInstalledAboveTheShell = {"FACHJAHR", "FACHPRUEF", "KORREKTUR
                                              "FREIERZUGRIFF", "EINSTELLUNG", "BENUTZERZAHL",
                                              "BACKUP", "RESTORE", "REORGANISATION", "INETUPDATE",
                                              "HOTLINEDIREKT", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG",
-                                             "NVORDNUNG", "HELPABOUTDIALOG"};
+                                             "NVORDNUNG", "HELPABOUTDIALOG", "SYSTEMINFO"};
 
 TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
 {
