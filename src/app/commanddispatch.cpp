@@ -15,7 +15,7 @@ const QStringList &pendingCommands()
         // the printed user log and its clearing question (11, 15)
         "PROTOKOLL",
         // maintenance and online services (17)
-        "GETQVFEEDS", "SHOWPATCHES",
+        "SHOWPATCHES",
     };
     return names;
 }

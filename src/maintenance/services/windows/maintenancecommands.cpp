@@ -3,16 +3,20 @@
 #include "aboutdialogs.h"
 #include "dlginetupdate.h"
 #include "dlgkopierziel.h"
+#include "dlgshownachrichten.h"
 #include "dlgsysinfo.h"
 #include "dlgrestore.h"
 
 #include "maintenance/services/backup.h"
+#include "maintenance/services/myhttp.h"
+#include "maintenance/services/news.h"
 #include "maintenance/services/reorganisation.h"
 #include "maintenance/services/restore.h"
 #include "maintenance/services/updatecheck.h"
 #include "maintenance/services/weblinks.h"
 
 #include "app/globalstore.h"
+#include "app/settingsdefaults.h"
 #include "app/windows/shellaccess.h"
 #include "app/windows/windowclasses.h"
 #include "domain/drives.h"
@@ -124,6 +128,45 @@ void installMaintenanceCommands(ShellAccess &shell)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setModal(true);
         return dialog;
+    });
+    shell.registerMethod(QStringLiteral("CHECKQVNACHRICHTEN"), [&shell] {
+        const maintenance::UpdateContext context = maintenance::currentUpdateContext();
+        const QString address = maintenance::newsAddress();
+        if (address.isEmpty() || context.publicKey.isEmpty())
+            return;
+        maintenance::NewsServices services;
+        services.updateFolder = context.updateFolder;
+        services.sharedIni = sharedSettingsFile();
+        services.newsPage = maintenance::newsPageAddress();
+        services.fetch = [context, address](const QString &local) {
+            QString server;
+            QString folder;
+            maintenance::splitUpdateAddress(address, server, folder);
+            maintenance::MYHTTP2 http(QStringLiteral("Internetupdate"), context.perMachineFolder, context.programFolder);
+            net::Limits limits;
+            limits.connectTimeoutSeconds = 10;
+            limits.lowSpeedSeconds = 10;
+            http.client().setLimits(limits);
+            if (!http.CONNECTREMOTE(server))
+                return false;
+            QDir().mkpath(context.updateFolder);
+            http.SETCURDIR(folder);
+            return http.GETSIGNEDFILE(QStringLiteral("QVNachrichten.inf"), local, -1, context.publicKey);
+        };
+        services.showDialog = [&shell](const maintenance::NewsFile &news) {
+            DLGSHOWNACHRICHTEN dialog(shell.shellWindow());
+            dialog.show(news);
+            return dialog.exec();
+        };
+        services.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+        maintenance::CHECKQVNACHRICHTEN(services);
+    });
+    shell.registerMethod(QStringLiteral("GETQVFEEDS"), [] {
+        const QString page = maintenance::newsCategoryAddress();
+        if (page.isEmpty())
+            UserInterface::current().information(QStringLiteral("Info"), maintenance::noAddressText());
+        else
+            QDesktopServices::openUrl(QUrl(page));
     });
     shell.registerMethod(QStringLiteral("SYSTEMINFO"), [&shell] {
         DLGSYSINFO dialog(shell.shellWindow());
