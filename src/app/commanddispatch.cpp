@@ -14,8 +14,6 @@ const QStringList &pendingCommands()
         "OPENREPORT", "NETZWERK",
         // the printed user log and its clearing question (11, 15)
         "PROTOKOLL",
-        // maintenance and online services (17)
-        "SHOWPATCHES",
     };
     return names;
 }

@@ -4,6 +4,7 @@
 #include "dlginetupdate.h"
 #include "dlgkopierziel.h"
 #include "dlgshownachrichten.h"
+#include "dlgshowpatches.h"
 #include "dlgsysinfo.h"
 #include "dlgrestore.h"
 
@@ -167,6 +168,10 @@ void installMaintenanceCommands(ShellAccess &shell)
             UserInterface::current().information(QStringLiteral("Info"), maintenance::noAddressText());
         else
             QDesktopServices::openUrl(QUrl(page));
+    });
+    shell.registerMethod(QStringLiteral("SHOWPATCHES"), [&shell] {
+        DLGSHOWPATCHES dialog(shell.shellWindow(), maintenance::currentUpdateContext().updateFolder);
+        dialog.exec();
     });
     shell.registerMethod(QStringLiteral("SYSTEMINFO"), [&shell] {
         DLGSYSINFO dialog(shell.shellWindow());

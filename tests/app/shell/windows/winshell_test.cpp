@@ -101,7 +101,7 @@ const QStringList kInstalledAboveTheShell = {"FACHJAHR", "FACHPRUEF", "KORREKTUR
                                              "FREIERZUGRIFF", "EINSTELLUNG", "BENUTZERZAHL",
                                              "BACKUP", "RESTORE", "REORGANISATION", "INETUPDATE",
                                              "HOTLINEDIREKT", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG",
-                                             "NVORDNUNG", "HELPABOUTDIALOG", "SYSTEMINFO", "GETQVFEEDS"};
+                                             "NVORDNUNG", "HELPABOUTDIALOG", "SYSTEMINFO", "GETQVFEEDS", "SHOWPATCHES"};
 
 TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
 {
