@@ -575,11 +575,12 @@ TEST_F(CandidateWindowTest, MarksAreCheckedOnlyWhileLfocusIsOn)
     auto *ges = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("GES")));
     SETGLOBAL(QStringLiteral("LFOCUS"), false);
     replaceText(ges, QStringLiteral("7"));
-    EXPECT_EQ(mUi.errorTones, 0);
+    EXPECT_EQ(mUi.systemErrorTones, 0);
     EXPECT_EQ(ges->text(), QStringLiteral("7"));
     SETGLOBAL(QStringLiteral("LFOCUS"), true);
     replaceText(ges, QStringLiteral("8"));
-    EXPECT_EQ(mUi.errorTones, 1);
+    EXPECT_EQ(mUi.systemErrorTones, 1);
+    EXPECT_EQ(mUi.errorTones, 0);  // the grids' short tone is another one
 }
 
 TEST_F(CandidateWindowTest, InformaticsBoxWritesBothFlagsAndAttestSwitchesSportOff)
