@@ -92,4 +92,23 @@ TEST(ArrayGridModel, ShowsAndEditsTheArray)
     EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
 }
 
+// A number column with a text for 0 (the mark grids' "-"): shown as that
+// text, edited from empty; other values as usual.
+TEST(GridModelText, ZeroTextOfANumberColumn)
+{
+    GridColumn mark = column('N', 1);
+    mark.field = QStringLiteral("NOTE");
+    mark.editable = true;
+    mark.zeroText = QStringLiteral("-");
+    ArrayGridModel model({mark}, {{0.0}, {2.5}, {QVariant()}});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("-"));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toString(), QString());
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("2,5"));
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::EditRole).toString(), QStringLiteral("2,5"));
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), QString());
+    EXPECT_TRUE(model.setData(model.index(1, 0), QStringLiteral("-")));
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("-"));
+}
+
 } // namespace

@@ -108,7 +108,7 @@ enum class Outcome {
     Question, // a yes/no question titled <title>, its text beginning with <text>
     Page,     // the help page <text> is opened
     Info,     // an information box titled <title> whose text begins with <text>
-    Above,    // installed at start-up by the layers above the shell and swept there
+    Above,    // installed at start-up by the layers above the shell; their own tests run them
     OwnTest,  // the end, modal dialogs and the user log have tests of their own
 };
 
@@ -140,27 +140,27 @@ const CommandExpectation kShellCommands[] = {
     {"OPENREPORT", Outcome::OwnTest, nullptr, nullptr},
     {"ENDE", Outcome::OwnTest, nullptr, nullptr},
     {"AUSDRUCKE", Outcome::Notice, nullptr, "Ausdrucke"},
-    {"REORGANISATION", Outcome::Notice, nullptr, "Daten reorganisieren"},
+    {"REORGANISATION", Outcome::Above, nullptr, nullptr},
     {"FILECHECKMENU", Outcome::Above, nullptr, nullptr},
     {"PROTOKOLL", Outcome::OwnTest, nullptr, nullptr},
     {"BENUTZERZAHL", Outcome::Above, nullptr, nullptr},
-    {"BACKUP", Outcome::Notice, nullptr, "Schreiben"},
-    {"RESTORE", Outcome::Notice, nullptr, "Lesen"},
+    {"BACKUP", Outcome::Above, nullptr, nullptr},
+    {"RESTORE", Outcome::Above, nullptr, nullptr},
     {"NEUPASSWORT", Outcome::OwnTest, nullptr, nullptr},
     {"NETZWERK", Outcome::Above, nullptr, nullptr},
     {"KLASSEN_ID", Outcome::Question, "Abfrage", "Über diesen Menüpunkt können fehlerhafte Klassen-IDs"},
     {"HELPINDEX", Outcome::Page, nullptr, "help/index.html"},
     {"QVHANDBUCH", Outcome::Page, nullptr, "help/Handbuch.html"},
-    {"HELPABOUTDIALOG", Outcome::Notice, nullptr, "Über..."},
-    {"INETUPDATE", Outcome::Notice, nullptr, "Updates über Internet"},
-    {"HOTLINEDIREKT", Outcome::Notice, nullptr, "Fernwartung"},
-    {"GETQVFEEDS", Outcome::Notice, nullptr, "QV-Nachrichten"},
-    {"INTERNETHOTLINE", Outcome::Notice, nullptr, "Hotline"},
-    {"QVINTERNET", Outcome::Notice, nullptr, "WebSite Ostwerk GmbH"},
-    {"PRUEFORDNUNG", Outcome::Notice, nullptr, "Landesrecht-BW: Prüfungsordnung"},
-    {"NVORDNUNG", Outcome::Notice, nullptr, "Landesrecht-BW: Notenbildungsverordnung"},
-    {"SHOWPATCHES", Outcome::Notice, nullptr, "Programmänderungen"},
-    {"SYSTEMINFO", Outcome::Notice, nullptr, "System-Info"},
+    {"HELPABOUTDIALOG", Outcome::Above, nullptr, nullptr},
+    {"INETUPDATE", Outcome::Above, nullptr, nullptr},
+    {"HOTLINEDIREKT", Outcome::Above, nullptr, nullptr},
+    {"GETQVFEEDS", Outcome::Above, nullptr, nullptr},
+    {"INTERNETHOTLINE", Outcome::Above, nullptr, nullptr},
+    {"QVINTERNET", Outcome::Above, nullptr, nullptr},
+    {"PRUEFORDNUNG", Outcome::Above, nullptr, nullptr},
+    {"NVORDNUNG", Outcome::Above, nullptr, nullptr},
+    {"SHOWPATCHES", Outcome::Above, nullptr, nullptr},
+    {"SYSTEMINFO", Outcome::Above, nullptr, nullptr},
 };
 
 TEST_F(WinShellTest, EveryMenuCommandDoesWhatItsExpectationSays)
