@@ -580,6 +580,7 @@ TEST_F(CandidateWindowTest, MarksAreCheckedOnlyWhileLfocusIsOn)
     SETGLOBAL(QStringLiteral("LFOCUS"), true);
     replaceText(ges, QStringLiteral("8"));
     EXPECT_EQ(mUi.systemErrorTones, 1);
+    EXPECT_EQ(mUi.errorTones, 0);  // the grids' short tone is another one
 }
 
 TEST_F(CandidateWindowTest, InformaticsBoxWritesBothFlagsAndAttestSwitchesSportOff)
@@ -600,4 +601,59 @@ TEST_F(CandidateWindowTest, InformaticsBoxWritesBothFlagsAndAttestSwitchesSportO
     qobject_cast<QCheckBox *>(window->pageControl(1, QStringLiteral("KEIN_SPO")))->click();
     EXPECT_FALSE(window->server().FIELDGET("KEIN_SPO").toBool());
     EXPECT_TRUE(window->pageControl(1, QStringLiteral("SPO"))->isEnabled());
+}
+
+// Records no form would produce: shown with defined states, no crash.
+TEST_F(CandidateWindowTest, OddRecordsAreShownWithDefinedStates)
+{
+    {
+        dbf::DBSERVER server(candidatesFile());
+        const struct {
+            quint32 recno;
+            const char *field;
+            QVariant value;
+        } odd[] = {
+            {1, "PROFIL_ID", 12345.0}, {1, "RELUNT_ID", 0.0},        {1, "RANGSTATUS", 9.0},
+            {2, "RUECKTRITT", true},   {2, "RANGSTATUS", 1.0},        {3, "STAT_MUS", 7.0},
+            {3, "HMUS", "9"},          {3, "HSPO", "x"},              {4, "DUGL", 9.9},
+            {4, "PRNR", 0.0},          {5, "RANGSTATUS", 5.0},
+        };
+        for (const auto &o : odd) {
+            server.GOTO(o.recno);
+            server.FIELDPUT(QString::fromLatin1(o.field), o.value);
+        }
+        server.CLOSE();
+    }
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *withdrawn = qobject_cast<QCheckBox *>(window->control(QStringLiteral("RUECKTRITT")));
+    auto *late = qobject_cast<QCheckBox *>(window->control(QStringLiteral("CHKNACHTERMIN")));
+    for (int page : {1, 2, 3, 4, 5, 7}) {
+        selectPage(*window, page);
+        for (quint32 recno : {1u, 2u, 3u, 4u, 5u}) {
+            SCOPED_TRACE(testing::Message() << "page " << page << " record " << recno);
+            window->list()->setCurrentIndex(
+                window->list()->model()->index(window->list()->serverModel()->rowOf(recno), 1));
+            ASSERT_EQ(window->server().RECNO(), recno);
+            EXPECT_EQ(withdrawn->isChecked(), window->server().FIELDGET("RUECKTRITT").toBool());
+            EXPECT_EQ(late->isChecked(), window->server().FIELDGET("RANGSTATUS").toInt() == 3);
+            if (page == 1) {
+                // The code outside the table (record 1) switches every elective off.
+                const QByteArray on = recno == 2 ? "FRZ" : recno == 3 ? "AES" : recno == 4 ? "WPF_SPORT" : "";
+                for (const char *elective : {"TE", "AES", "FRZ", "WPF_SPORT"})
+                    EXPECT_EQ(window->pageControl(1, QString::fromLatin1(elective))->isEnabled(), on == elective)
+                        << elective;
+            }
+            if (page == 5) {
+                const auto *decision = window->lastDecision();
+                ASSERT_NE(decision, nullptr);
+                EXPECT_EQ(qobject_cast<QLabel *>(window->pageControl(5, QStringLiteral("TXTENDERGEBNIS")))->text(),
+                          decision->explanation.finalText);
+            }
+        }
+    }
+    // The withdrawn candidate with status 1 keeps the status and is not passed.
+    EXPECT_EQ(stored(2, QStringLiteral("RANGSTATUS")).toInt(), 1);
+    EXPECT_FALSE(stored(2, QStringLiteral("BESTANDEN")).toBool());
+    EXPECT_EQ(stored(1, QStringLiteral("RANGSTATUS")).toInt(), 9);
 }

@@ -230,3 +230,16 @@ TEST_F(KeyboardTest, TheWholeWindowWithoutTheMouse)
     EXPECT_FALSE(globalFlag(QStringLiteral("FENSTEROFFEN")));
     UserInterface::install(&mUi);
 }
+
+TEST_F(KeyboardTest, TheShellWillNotCloseWhileTheWindowIsOpen)
+{
+    press(Qt::Key_P, Qt::AltModifier);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_FALSE(mShellWindow.close());
+    ASSERT_FALSE(mUi.messages.isEmpty());
+    EXPECT_TRUE(mUi.messages.last().text.startsWith(QStringLiteral("Bitte zuerst das Fenster schließen.")));
+    EXPECT_TRUE(mUi.messages.last().text.contains(QStringLiteral("Prüfung")));
+    // A second Alt+P brings the open window to the front, it opens no other.
+    press(Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(mShellWindow.findChildren<DTAFENSTER *>().size(), 1);
+}
