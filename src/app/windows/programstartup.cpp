@@ -4,6 +4,7 @@
 #include "app/globalstore.h"
 #include "app/installation.h"
 #include "app/programpassword.h"
+#include "maintenance/services/migration.h"
 #include "maintenance/services/restoreswap.h"
 #include "app/settingsdefaults.h"
 #include "app/shellexit.h"
@@ -181,8 +182,11 @@ public:
     }
 
     // --- version change: the migration comes with the maintenance services
-    bool pending(const QString &) override { return false; }
-    bool run(const QString &) override { return true; }
+    bool pending(const QString &root) override { return maintenance::ISUPDATE(root); }
+    bool run(const QString &root) override
+    {
+        return maintenance::VOLLUPDATE(root, maintenance::defaultMigrationServices());
+    }
 
     void generate() override
     {
