@@ -6,6 +6,9 @@
 #include "app/programpassword.h"
 #include "maintenance/services/migration.h"
 #include "maintenance/services/restoreswap.h"
+#include "maintenance/services/updatehandover.h"
+#include "maintenance/services/updatesignature.h"
+#include "domain/documentopener.h"
 #include "app/settingsdefaults.h"
 #include "app/shellexit.h"
 #include "app/startupchecks.h"
@@ -195,9 +198,15 @@ public:
     }
     bool handOver() override
     {
-        // Nothing from the update folder is started; the notice tells the user.
-        showUpdateNoticeIfWaiting();
-        return false;
+        // Only a signed package goes to the system's package installer;
+        // nothing from the update folder is ever run.
+        maintenance::HandOverContext context;
+        context.updateFolder = globalText(QStringLiteral("CUPDATEPFAD"));
+        context.perMachineFolder = globalText(QStringLiteral("CINIPFAD"));
+        context.installedVersion = globalText(QStringLiteral("QVVERSION"));
+        context.publicKey = updatesignature::installedKey().value_or(QByteArray());
+        context.openPackage = [](const QString &package) { return DocumentOpener::current().open(package); };
+        return maintenance::handOverUpdate(context) == maintenance::HandOver::HandedOver;
     }
     bool singleInstance() override { return checkSingleInstance(); }
     bool diskSpace() override { return checkDiskSpace(); }
