@@ -4,9 +4,11 @@
 #include "app/windows/programstartup.h"
 #include "candidate/windows/candidatecommands.h"
 #include "domain/windows/markentrycommands.h"
+#include "examplan/windows/examplancommands.h"
 #include "maintenance/services/windows/maintenancecommands.h"
 #include "maintenance/windows/qvapplication.h"
 #include "masterdata/windows/masterdatacommands.h"
+#include "print/windows/printinstaller.h"
 #include "settings/windows/setupcommands.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@ int main(int argc, char **argv)
     addShellInstaller(installCandidateCommands);
     addShellInstaller(installMasterDataCommands);
     addShellInstaller(installSetupCommands);
+    addShellInstaller(print::installPrintCommands);
+    addShellInstaller(installExamPlanCommands);
     addShellInstaller(installMaintenanceCommands);
     return runProgram(app);
 }

@@ -6,14 +6,10 @@
 const QStringList &pendingCommands()
 {
     static const QStringList names = {
-        // plan (subsystem 13)
-        "PRUEFPLAN",
         // master data, mail, transfer (12, 14, 18)
         "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
         // shell commands of later work (5, 15)
-        "OPENREPORT", "NETZWERK",
-        // the printed user log and its clearing question (11, 15)
-        "PROTOKOLL",
+        "OPENREPORT",
     };
     return names;
 }

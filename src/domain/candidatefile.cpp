@@ -36,13 +36,17 @@ bool DbServerCandidateRecord::put(const QString &field, const QVariant &value)
     return !mServer.lastError();
 }
 
-bool recalculateAll(dbf::DBSERVER &server, const IniValues &settings, bool withResult)
+bool recalculateAll(dbf::DBSERVER &server, const IniValues &settings, bool withResult,
+                    const std::function<void(int)> &onRecord)
 {
     if (!server.GOTOP())
         return false;
     bool ok = true;
+    int number = 0;
     DbServerCandidateRecord record(server);
     while (!server.ISEOF()) {
+        if (onRecord)
+            onRecord(++number);
         ok = runResultCalculation(record, settings, withResult) && ok;
         if (!server.SKIP(1))
             return false;

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 namespace domain {
 
 // The current record of an open data server as a candidate record. Writes go
@@ -35,8 +37,10 @@ private:
 // Runs the result calculation (with the pass/fail decision when withResult)
 // on every record the server walks, from the first to the last, and goes
 // back to the first record. Returns false when a write or a move failed;
-// it stops at a failed move.
-bool recalculateAll(dbf::DBSERVER &server, const IniValues &settings, bool withResult);
+// it stops at a failed move. onRecord, when given, hears the running number
+// (from 1) of each candidate before it is calculated (for a progress window).
+bool recalculateAll(dbf::DBSERVER &server, const IniValues &settings, bool withResult,
+                    const std::function<void(int)> &onRecord = {});
 
 // Writes the improvement hints into every candidate of the candidates file
 // of dataFolder and closes it. Returns false, with the error in *error when

@@ -97,6 +97,12 @@ bool writeTeacherMergeData(const QString &teachersFile, const QList<quint32> &se
     return ok;
 }
 
+bool writeCandidateMergeData(const QList<quint32> &selected, const QString &controlFile, const QString &dataFolder,
+                             const QString &userFolder)
+{
+    return domain::MSWORD_PRUEF(controlFile, selectedRecords(selected), dataFolder, userFolder);
+}
+
 QString mailMergeNotYetAvailable()
 {
     return QStringLiteral("Der Serienbrief ist in dieser Programmversion noch nicht verfügbar.");

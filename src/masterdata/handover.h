@@ -41,6 +41,12 @@ bool writeTeacherMergeData(const QString &teachersFile, const QList<quint32> &se
 // records, whatever MERKER holds.
 dbf::RecordPredicate selectedRecords(const QList<quint32> &records);
 
+// The mail-merge data of the candidates selected in the list: exactly those
+// records, whatever MERKER holds, through the merge data of
+// domain/mergedata.h (data file in userFolder, control file controlFile).
+bool writeCandidateMergeData(const QList<quint32> &selectedRecords, const QString &controlFile,
+                             const QString &dataFolder, const QString &userFolder);
+
 // Said by the mail-merge button until the document chooser and the merge
 // itself are available.
 QString mailMergeNotYetAvailable();

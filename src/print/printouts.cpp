@@ -6,7 +6,9 @@
 #include "domain/inifilevalues.h"
 #include "domain/resultcalculation.h"
 #include "domain/subjecttables.h"
+#include "platform/dbf/dbserver.h"
 #include "platform/system/germancollation.h"
+#include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 
 #include <algorithm>
@@ -526,6 +528,70 @@ ListSpec ranglisteFachSpec()
         rankByMark(records, rankSubjectField(c.subjectPosition));
     };
     return s;
+}
+
+// ---- the master-data list -----------------------------------------------
+
+ListSpec stammdatenSpec()
+{
+    ListSpec s = classList(QStringLiteral("Stammdaten.rpt"), QStringLiteral("Stammdaten.PRN"), QStringLiteral("Stammdatenliste"),
+                           QStringLiteral("Stammdatenliste drucken "), 1);
+    s.owner = ChoiceOwner::ShellOwner;
+    s.variables = [](const RunContext &c) { return Vars{{QStringLiteral("Klasse"), c.chosenClass}}; };
+    return s;
+}
+
+RunResult STAMMDATEN()
+{
+    return runStandardReport(stammdatenSpec());
+}
+
+// ---- the user log ------------------------------------------------------
+
+RunResult PROTOKOLL()
+{
+    RunResult result;
+    RunContext &c = result.context;
+    c = runSettings();
+    report::RpReport rpt(c.reportFolder, QStringLiteral("PROTOK.RPT"), c.shippedFolder);
+    result.templatePath = rpt.templatePath();
+    if (!rpt.IsValid()) {
+        UserInterface::current().error(QStringLiteral("Hinweis"), rpt.faultMessage());
+        rpt.Close();
+        result.outcome = RunResult::Outcome::TemplateFault;
+        return result;
+    }
+    dbf::DBSERVER log(pathresolver::resolveIn(c.dataFolder, QStringLiteral("QVPHSLOG.DBF")), true, true);
+    if (!log.USED()) {
+        rpt.Close();
+        result.outcome = RunResult::Outcome::ReadFailed;
+        return result;
+    }
+    std::vector<Record> records;
+    QStringList names;
+    for (int i = 1; i <= log.FCOUNT(); ++i)
+        names.append(log.FIELDNAME(i).toUpper());
+    bool ok = log.GOTOP();
+    while (ok && !log.ISEOF()) {
+        if (log.RECNO() > 1 && !log.DELETED()) {
+            Record r;
+            for (int i = 1; i <= names.size(); ++i)
+                r.insert(names[i - 1], log.FIELDGET(i));
+            records.push_back(std::move(r));
+        }
+        ok = log.SKIP(1);
+    }
+    log.CLOSE();
+    result.records = records;
+    rpt.setRecords(std::move(records));
+    rpt.SetPrinterToDefault();
+    result.request = {QStringLiteral("Benutzerprotokoll drucken"), QStringLiteral("Protok.PRN"),
+                      QStringLiteral("Prüfung RS: Benutzerprotokoll"), QStringLiteral("Es wird gedruckt..."), 1};
+    rpt.PrintPreview(result.request.windowTitle, result.request.printFile, result.request.caption,
+                     result.request.message, 1);
+    rpt.Close();
+    result.outcome = RunResult::Outcome::Printed;
+    return result;
 }
 
 // ---- the functions -----------------------------------------------------

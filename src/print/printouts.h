@@ -40,6 +40,15 @@ RunResult PRINT_KORREKTUR(int subject);  // 1 Deutsch, 2 Englisch, 3 Mathematik
 // The rank list by subject.
 RunResult RANGLISTEFACH();
 
+// The master-data list of the candidates per class ("Stammdaten.rpt").
+RunResult STAMMDATEN();
+ListSpec stammdatenSpec();
+
+// The printed user log "Benutzerprotokoll": every record of QVPHSLOG.DBF
+// but the header, blank entry records included, over "PROTOK.RPT". The
+// clearing question that follows belongs to the caller.
+RunResult PROTOKOLL();
+
 // The specs behind the functions above, for tests and the dispatch table.
 ListSpec teilnehmerSpec();
 ListSpec jahresleistungSpec(int kind);

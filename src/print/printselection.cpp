@@ -2,6 +2,8 @@
 
 #include "print/printouts.h"
 
+#include "domain/markvalues.h"
+
 namespace print {
 
 QStringList GETAUSDRUCKE(int group)
@@ -116,6 +118,25 @@ QString printoutNotYetAvailableText(const PrintEntry &entry)
     const QStringList texts = GETAUSDRUCKE(entry.group);
     const QString text = entry.entry >= 1 && entry.entry <= texts.size() ? texts.at(entry.entry - 1) : entry.method;
     return QStringLiteral("Die Funktion \"%1\" ist in dieser Programmversion noch nicht verfügbar.").arg(text);
+}
+
+double GETSCHNITT(const QList<QVariant> &marks, const QList<int> &weights, const QString &)
+{
+    double total = 0;
+    qint64 weightSum = 0;
+    const qsizetype n = std::min(marks.size(), weights.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        bool ok = false;
+        const double mark = marks[i].toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        const int weight = std::max(0, weights[i]);
+        if (!ok || mark == 0 || weight == 0)
+            continue;
+        weightSum += weight;
+        total += weight * mark;
+    }
+    if (weightSum <= 0)
+        return 0;
+    return domain::KORREKT2(total / static_cast<double>(weightSum));
 }
 
 std::optional<RunResult> runPrintout(const PrintEntry &e)

@@ -44,6 +44,14 @@ QString printoutNotYetAvailableText(const PrintEntry &entry);
 // Runs the printout of entry (an available one); nothing for the others.
 std::optional<RunResult> runPrintout(const PrintEntry &entry);
 
+// The weighted average of the candidate window: for every position whose
+// mark and weight are both non-zero, weight times mark is added up and the
+// weight to the weight sum; the total divided by the weight sum through
+// KORREKT2, or 0 when no position counts. The weight sum is a signed number
+// and a negative weight counts as 0, so no weights can cancel each other
+// out. A mark that is no number (empty, "---") counts as none.
+double GETSCHNITT(const QList<QVariant> &marks, const QList<int> &weights, const QString &unused = QString());
+
 // The rank list's warning.
 inline constexpr const char kRankWarningTitle[] = "Bitte beachten";
 inline constexpr const char kRankWarningText[] =

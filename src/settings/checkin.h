@@ -25,6 +25,8 @@ public:
 
     // Full name of the check-in table.
     QString filePath() const;
+    // The data folder this check-in works on.
+    const QString &dataFolder() const { return mDataFolder; }
 
     // ANMELDUNG (the table part): sets every entry of this identity checked
     // in, or appends one. False when the table cannot be opened or written.

@@ -6,13 +6,20 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+namespace {
+Q_LOGGING_CATEGORY(lcCalendarMouse, "qv.ui.calendar", QtInfoMsg)
+} // namespace
+
 PECALENDAR::PECALENDAR(QWidget *owner) : QCalendarWidget(owner)
 {
+    mOwnerWantsHolidayRightClicks = ownermethods::hasMethod(owner, "ONHOLIDAYDATERIGHTCLICK");
     setGridVisible(true);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setFIRSTDAYOFTHEWEEK(firstDayOfWeekNumber(QLocale().firstDayOfWeek()));
@@ -116,8 +123,25 @@ void PECALENDAR::MOVELASTOFMONTH()
     moveTo(d);
 }
 
+void PECALENDAR::mousePressedOn(const QDate &date, Qt::MouseButton button)
+{
+    qCDebug(lcCalendarMouse).noquote() << QStringLiteral("Mouse button pressed: %1").arg(int(button));
+    if (button == Qt::RightButton && mOwnerWantsHolidayRightClicks && ISINHOLIDAY(mHolidays, date) > 0)
+        QMetaObject::invokeMethod(parent(), "ONHOLIDAYDATERIGHTCLICK", Q_ARG(QDate, date));
+}
+
 bool PECALENDAR::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonPress) {
+        QTableView *view = findChild<QTableView *>();
+        if (view && watched == view->viewport()) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const QModelIndex index = view->indexAt(mouse->position().toPoint());
+            // Row 0 holds the names of the weekdays.
+            if (index.isValid() && index.row() >= 1)
+                mousePressedOn(dateAt(index.row(), index.column() + 1), mouse->button());
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {
@@ -207,3 +231,10 @@ void DLGPECALENDAR::forward(const char *method, const QDate &date)
 
 void DLGPECALENDAR::ONDAYMOVE(const QDate &date) { forward("ONDAYMOVE", date); }
 void DLGPECALENDAR::ONMONTHYEARMOVE(const QDate &date) { forward("ONMONTHYEARMOVE", date); }
+
+void DLGPECALENDAR::ONHOLIDAYDATERIGHTCLICK(const QDate &date)
+{
+    QObject *owner = parent();
+    if (ownermethods::hasMethod(owner, "ONHOLIDAYDATERIGHTCLICK"))
+        QMetaObject::invokeMethod(owner, "ONHOLIDAYDATERIGHTCLICK", Q_ARG(QDialog *, this), Q_ARG(QDate, date));
+}

@@ -4,6 +4,12 @@
 // chooses the day and closes the dialog, Esc closes it without a choice. Dates
 // outside the date range cannot be reached; holidays are shown in their colour
 // with their name as tooltip.
+//
+// A press of a mouse button on a day writes the trace line "Mouse button
+// pressed: n" to the category "qv.ui.calendar" (off unless switched on,
+// QT_LOGGING_RULES="qv.ui.calendar.debug=true"). A right click on a holiday
+// calls the owner's invokable ONHOLIDAYDATERIGHTCLICK(QDate) when the owner
+// had that method when the calendar was made.
 #pragma once
 
 #include "ui/core/datefunctions.h"
@@ -58,16 +64,21 @@ private:
     void moveTo(const QDate &d);
     void applyHolidayFormats();
 
+    void mousePressedOn(const QDate &date, Qt::MouseButton button);
+
     unsigned mFirstDay = 2;
     std::optional<WMDATERANGE> mRange;
     HolidayList mHolidays;
+    bool mOwnerWantsHolidayRightClicks = false;
 };
 
 // The modal dialog "Calendar" around the month calendar. It reads the date
 // field's text, first day of the week, date range and holidays, and holds the
 // chosen date in DSELECTED (null when closed without a choice). An owner window
 // with the invokable methods ONDAYMOVE(QDate) or ONMONTHYEARMOVE(QDate) that
-// return a QVariant holding a HolidayList supplies holidays as the month changes.
+// return a QVariant holding a HolidayList supplies holidays as the month changes;
+// an owner with the invokable ONHOLIDAYDATERIGHTCLICK(QDialog *, QDate) hears
+// of right clicks on holidays, with the dialog and the date.
 class DLGPECALENDAR : public QDialog {
     Q_OBJECT
 public:
@@ -79,6 +90,7 @@ public:
 public slots:
     void ONDAYMOVE(const QDate &date);
     void ONMONTHYEARMOVE(const QDate &date);
+    void ONHOLIDAYDATERIGHTCLICK(const QDate &date);
 
 private:
     void forward(const char *method, const QDate &date);

@@ -677,6 +677,10 @@ void RIGHTSLE::SHOWCALENDAR()
     DLGPECALENDAR dialog(popupOwner(), this);
     SETORIGIN(&dialog);
     dialog.exec();
+    // A field inside a grid (its cell editor) hands the date to the grid,
+    // which takes it into its current cell as typed text; the grid keeps
+    // the focus.
+    QObject *grid = ownermethods::ownerWith(this, "PUTEDITVALUE");
     if (dialog.DSELECTED().isNull()) {
         if (VALUECHANGED) {
             setTEXTVALUE(remembered);
@@ -687,8 +691,11 @@ void RIGHTSLE::SHOWCALENDAR()
         VALUECHANGED = TEXTVALUE().size() > 0 && TEXTVALUE()[0] > QLatin1Char(' ');
         setModified(true);
         emit valueEdited();
+        if (grid)
+            QMetaObject::invokeMethod(grid, "PUTEDITVALUE", Q_ARG(QVariant, QVariant(dialog.DSELECTED())));
     }
-    setFocus(Qt::OtherFocusReason);
+    if (!grid)
+        setFocus(Qt::OtherFocusReason);
 }
 
 void RIGHTSLE::SHOWCALC()

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +48,8 @@ TEST_F(SpreadsheetExport, TableFollowsTheOpenColumnsAndReachesTheWorkbook)
     ASSERT_TRUE(mServer->GOTO(2));
     EXPECT_EQ(masterdata::writeExportTable(*mServer, mColumns, mPath), std::optional<int>(2));
     EXPECT_EQ(mServer->RECNO(), 1u);  // the list stands on its first record
+    // Every export replaces the table of the one before.
+    EXPECT_EQ(masterdata::writeExportTable(*mServer, mColumns, mPath), std::optional<int>(2));
     dbf::DBSERVER table(mPath, true, true);
     ASSERT_TRUE(table.USED());
     const dbf::Structure structure = table.DBSTRUCT();
@@ -114,6 +117,29 @@ TEST(TeacherMergeData, HoldsExactlyTheSelectedTeachers)
     EXPECT_TRUE(lines[1].contains("\"Brandt\""));
     EXPECT_TRUE(lines[2].contains("\"Celik\""));
     EXPECT_TRUE(lines[3].isEmpty());
+}
+
+TEST(CandidateMergeData, HoldsExactlyTheSelectedCandidates)
+{
+    mdtest::DataFolder folder;
+    RecordingUserInterface ui;
+    QTemporaryDir user;
+    ASSERT_TRUE(folder.candidatesWith({{"9a", "Adler", "a"}, {"9a", "Brandt", "b"}, {"9a", "Celik", "c"}}));
+    {
+        dbf::DBSERVER fill(folder.candidates());
+        fill.GOTO(2);
+        fill.FIELDPUT(QStringLiteral("MERKER"), QStringLiteral("X"));  // stale mark plays no part
+        fill.CLOSE();
+    }
+    const QString control = user.filePath(QStringLiteral("QVText.doc"));
+    ASSERT_TRUE(masterdata::writeCandidateMergeData({3, 1}, control, folder.folder(), user.path() + QLatin1Char('/')));
+    QFile file(control);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_EQ(text.count("\r\n"), 3);
+    EXPECT_TRUE(text.contains("\"Adler\""));
+    EXPECT_TRUE(text.contains("\"Celik\""));
+    EXPECT_FALSE(text.contains("\"Brandt\""));
 }
 
 TEST(CandidateMergeSelection, ExactlyTheChosenRecords)

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "unprivileged.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -231,14 +233,18 @@ TEST_F(IniFileTest, WriteIntoMissingFolderFailsWithMessage)
 
 TEST_F(IniFileTest, ReadOnlyFileIsLeftAsItWas)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
     const QString file = copyFixture(QStringLiteral("windows_settings.ini"), QStringLiteral("QVPW_HS.INI"));
     const QByteArray before = readBytes(file);
     ::chmod(QFile::encodeName(file).constData(), 0444);
-    INIFILE ini(file);
-    EXPECT_FALSE(ini.WRITEINT(QStringLiteral("Setup"), QStringLiteral("Notenfarbe"), 0));
-    EXPECT_FALSE(ini.lastError().isEmpty());
+    // Permissions do not bind the superuser: as root the write runs as "nobody".
+    const qvtest::Privileges run = qvtest::runWithoutPrivileges({mDir.path()}, [&] {
+        INIFILE ini(file);
+        EXPECT_FALSE(ini.WRITEINT(QStringLiteral("Setup"), QStringLiteral("Notenfarbe"), 0));
+        EXPECT_FALSE(ini.lastError().isEmpty());
+        EXPECT_EQ(readBytes(file), before);
+    });
+    if (run == qvtest::Privileges::Impossible)
+        GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(readBytes(file), before);
 }
 
@@ -408,6 +414,32 @@ TEST_F(IniFileTest, DeletingFromAMissingFileCreatesNothing)
     EXPECT_TRUE(ini.DELETEENTRY(QStringLiteral("S"), QStringLiteral("k")));
     EXPECT_TRUE(ini.DELETESECTION(QStringLiteral("S")));
     EXPECT_FALSE(QFileInfo::exists(mDir.filePath(QStringLiteral("none.ini"))));
+}
+
+} // namespace
+
+namespace {
+
+// The unprivileged run the read-only tests rely on: the body runs as a user
+// whom permissions bind, and its failures reach the test.
+TEST(UnprivilegedRun, BodyRunsWherePermissionsBind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    bool ran = false;
+    const qvtest::Privileges run = qvtest::runWithoutPrivileges({dir.path()}, [&] {
+        ran = true;
+        EXPECT_NE(::geteuid(), 0u);
+        QFile file(dir.filePath(QStringLiteral("neu.txt")));
+        EXPECT_FALSE(file.open(QIODevice::WriteOnly));
+    });
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (run == qvtest::Privileges::Impossible)
+        GTEST_SKIP() << "no unprivileged user to run as";
+    // In a child the flag stays unset here; the child's verdict counts.
+    EXPECT_EQ(ran, run == qvtest::Privileges::Kept);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("neu.txt"))));
 }
 
 } // namespace

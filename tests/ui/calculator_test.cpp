@@ -189,7 +189,9 @@ TEST_F(CalcFieldTest, ReadOnlyFieldDoesNotOpenTheCalculator)
         modal->close();
     });
     QTest::mouseDClick(f, Qt::LeftButton);
-    QTest::qWait(30);
+    // A calculator would open at once or from a queued call; either way it
+    // would have been seen (and closed) by now.
+    uitest::runQueued();
     delete watch;
     EXPECT_FALSE(opened);
 }

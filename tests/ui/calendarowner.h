@@ -3,6 +3,7 @@
 
 #include "ui/pecalendar.h"
 
+#include <QDialog>
 #include <QWidget>
 
 class HolidayWindow : public QWidget {
@@ -15,4 +16,17 @@ public:
                                                             QStringLiteral("Feiertag"), QStringLiteral("255,200,0")}});
     }
     QList<QDate> months;
+};
+
+// A window that wants to hear of right clicks on holidays.
+class HolidayClickWindow : public QWidget {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void ONHOLIDAYDATERIGHTCLICK(QDialog *dialog, const QDate &date)
+    {
+        dialogs << dialog;
+        dates << date;
+    }
+    QList<QDialog *> dialogs;
+    QList<QDate> dates;
 };

@@ -5,6 +5,11 @@
 #include <QAbstractItemView>
 #include <QVBoxLayout>
 
+#include <QLoggingCategory>
+#include <QTableView>
+
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,8 +36,26 @@ TEST_F(DateSleTest, NewFieldIsEmpty)
 {
     EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("  .  .    "));
     EXPECT_TRUE(field->VALUE().toDate().isNull());
-    EXPECT_TRUE(field->FIRSTDAYOFTHEWEEK == 1u || field->FIRSTDAYOFTHEWEEK == 2u);
+    EXPECT_EQ(field->FIRSTDAYOFTHEWEEK, unsigned(firstDayOfWeekNumber(QLocale().firstDayOfWeek())));
     EXPECT_NE(field->PB(), nullptr);
+}
+
+// A new date field takes its first weekday from the locale in force.
+TEST(DateSleLocale, FirstWeekdayIsTheOneTheLocaleGives)
+{
+    const struct {
+        QLocale locale;
+        unsigned expected;
+    } cases[] = {{QLocale(QLocale::English, QLocale::UnitedStates), 1u},
+                 {QLocale(QLocale::German, QLocale::Germany), 2u},
+                 {QLocale(QLocale::Arabic, QLocale::Egypt), 2u}};
+    const QLocale before;
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        DATESLE field(nullptr);
+        EXPECT_EQ(field.FIRSTDAYOFTHEWEEK, c.expected) << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(DateSleTest, SpaceReleaseGivesToday)
@@ -187,6 +210,104 @@ TEST(CalendarDialog, OpensOnTheFieldsDateWithinItsRange)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Calendar"));
     EXPECT_EQ(dialog.CALENDAR()->CURRENTDATE(), QDate(2026, 3, 15));
     EXPECT_EQ(dialog.CALENDAR()->firstDayOfWeek(), Qt::Monday);
+}
+
+// The centre of the cell that shows date in the month shown.
+QPoint cellOf(PECALENDAR *calendar, const QDate &date)
+{
+    auto *view = calendar->findChild<QTableView *>();
+    for (int row = 1; row <= 6; ++row) {
+        for (int column = 1; column <= 7; ++column) {
+            if (calendar->dateAt(row, column) == date)
+                return view->visualRect(view->model()->index(row, column - 1)).center();
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+TEST(CalendarDialog, RightClickOnAHolidayTellsTheOwner)
+{
+    HolidayClickWindow owner;
+    DLGPECALENDAR dialog(&owner, nullptr);
+    PECALENDAR *calendar = dialog.CALENDAR();
+    calendar->setHOLIDAY({HolidayEntry{QDate(2026, 4, 3), QStringLiteral("Karfreitag"), QStringLiteral("0,128,255")}});
+    calendar->setCURRENTDATE(QDate(2026, 4, 10));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *viewport = calendar->findChild<QTableView *>()->viewport();
+    const struct {
+        QDate date;
+        Qt::MouseButton button;
+        bool told;
+    } cases[] = {{QDate(2026, 4, 3), Qt::RightButton, true},
+                 {QDate(2026, 4, 4), Qt::RightButton, false},
+                 {QDate(2026, 4, 3), Qt::LeftButton, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date.toString().toStdString());
+        owner.dates.clear();
+        owner.dialogs.clear();
+        const QPoint cell = cellOf(calendar, c.date);
+        ASSERT_GE(cell.x(), 0);
+        QTest::mousePress(viewport, c.button, {}, cell);
+        QTest::mouseRelease(viewport, c.button, {}, cell);
+        if (c.told) {
+            ASSERT_EQ(owner.dates.size(), 1);
+            EXPECT_EQ(owner.dates.first(), c.date);
+            EXPECT_EQ(owner.dialogs.first(), &dialog);
+        } else {
+            EXPECT_TRUE(owner.dates.isEmpty());
+        }
+    }
+    dialog.close();
+}
+
+// An owner without the method hears nothing, and nothing breaks.
+TEST(CalendarDialog, RightClickWithoutAnInterestedOwner)
+{
+    QWidget owner;
+    DLGPECALENDAR dialog(&owner, nullptr);
+    dialog.CALENDAR()->setHOLIDAY({HolidayEntry{QDate(2026, 4, 3), QStringLiteral("Karfreitag"), QString()}});
+    dialog.CALENDAR()->setCURRENTDATE(QDate(2026, 4, 10));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint cell = cellOf(dialog.CALENDAR(), QDate(2026, 4, 3));
+    QTest::mouseClick(dialog.CALENDAR()->findChild<QTableView *>()->viewport(), Qt::RightButton, {}, cell);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.close();
+}
+
+std::mutex gTraceMutex;
+QStringList gTrace;
+void recordTrace(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QByteArray(context.category ? context.category : "") != "qv.ui.calendar")
+        return;
+    std::lock_guard<std::mutex> lock(gTraceMutex);
+    gTrace << message;
+}
+
+// The mouse trace line: written for a press on a day only while its
+// category is switched on.
+TEST(CalendarTrace, MouseButtonLineOnlyWhenSwitchedOn)
+{
+    PECALENDAR calendar;
+    calendar.setCURRENTDATE(QDate(2026, 4, 10));
+    calendar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+    QWidget *viewport = calendar.findChild<QTableView *>()->viewport();
+    const QPoint cell = cellOf(&calendar, QDate(2026, 4, 15));
+    const QtMessageHandler previous = qInstallMessageHandler(recordTrace);
+    gTrace.clear();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cell);
+    EXPECT_TRUE(gTrace.isEmpty());
+    QLoggingCategory::setFilterRules(QStringLiteral("qv.ui.calendar.debug=true"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cell);
+    QTest::mouseClick(viewport, Qt::RightButton, {}, cell);
+    // The weekday names are no day: no line.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(cell.x(), 2));
+    QLoggingCategory::setFilterRules(QStringLiteral("qv.ui.calendar.debug=false"));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(gTrace, (QStringList{QStringLiteral("Mouse button pressed: 1"), QStringLiteral("Mouse button pressed: 2")}));
 }
 
 }  // namespace

@@ -241,7 +241,36 @@ TEST_F(RightSleTest, CalendarCancelledLeavesAnEmptyFieldEmpty)
     field->SHOWCALENDAR();
     EXPECT_EQ(opened, QDate::currentDate());
     EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("  .  .    "));
-    EXPECT_EQ(field->FIRSTDAYOFTHEWEEK == 1u || field->FIRSTDAYOFTHEWEEK == 2u, true);
+}
+
+// The first weekday the calendar opens with is the one the user's locale
+// names: Sunday (1) for a Sunday-first locale, Monday (2) otherwise; once
+// read, it stays.
+TEST_F(RightSleTest, CalendarTakesTheFirstWeekdayOfTheLocale)
+{
+    const struct {
+        QLocale locale;
+        unsigned expected;
+        Qt::DayOfWeek shown;
+    } cases[] = {{QLocale(QLocale::English, QLocale::UnitedStates), 1u, Qt::Sunday},
+                 {QLocale(QLocale::German, QLocale::Germany), 2u, Qt::Monday},
+                 {QLocale(QLocale::Arabic, QLocale::Egypt), 2u, Qt::Monday}}; // Saturday-first: Monday
+    const QLocale before;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        makeDateField(QStringLiteral("15.03.2026"));
+        field->FIRSTDAYOFTHEWEEK = 99;
+        Qt::DayOfWeek shown = Qt::Wednesday;
+        uitest::onNextModal([&](QWidget *modal) {
+            shown = modal->findChild<QCalendarWidget *>()->firstDayOfWeek();
+            modal->close();
+        });
+        field->SHOWCALENDAR();
+        EXPECT_EQ(field->FIRSTDAYOFTHEWEEK, c.expected);
+        EXPECT_EQ(shown, c.shown);
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(RightSleTest, PopupPlacement)
@@ -298,7 +327,7 @@ TEST_F(RightSleTest, FocusSelectAllOnAnEmptyValue)
     field->FOCUSSELECT = 0;
     after->setFocus();
     field->setFocus();
-    QTest::qWait(10);
+    uitest::runQueued();
     EXPECT_TRUE(field->LSELECTALL);
     EXPECT_EQ(field->selectedText(), field->TEXTVALUE());
     QTest::keyClicks(field, QStringLiteral("-4"));
@@ -314,7 +343,7 @@ TEST_F(RightSleTest, RememberedCaretPosition)
     after->setFocus();
     EXPECT_EQ(field->NLASTCARET, 3);
     field->setFocus();
-    QTest::qWait(10);
+    uitest::runQueued();
     EXPECT_EQ(field->cursorPosition(), 3);
 }
 

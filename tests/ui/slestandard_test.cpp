@@ -290,12 +290,12 @@ TEST_F(SleStandardTest, ValidBlockKeepsTheFocus)
     fields[0]->setVALIDBLOCK([](SLESTANDARD *f) { return !f->text().isEmpty(); });
     fields[0]->setFocus();
     fields[1]->setFocus();
-    QTest::qWait(20);
+    uitest::runQueued();
     EXPECT_TRUE(fields[0]->hasFocus());
     EXPECT_FALSE(form.property("VALID").toBool());
     fields[0]->setText(QStringLiteral("x"));
     fields[1]->setFocus();
-    QTest::qWait(20);
+    uitest::runQueued();
     EXPECT_TRUE(fields[1]->hasFocus());
     EXPECT_TRUE(form.property("VALID").toBool());
 }

@@ -20,6 +20,15 @@ inline bool showActive(QWidget &w)
     return QTest::qWaitForWindowActive(&w);
 }
 
+// Runs what the controls queued for later (posted events, zero-time timers)
+// without letting any time pass: the way to see the effect of a deferred
+// focus or selection change, instead of sleeping.
+inline void runQueued()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 // Runs action on the next modal dialog as soon as it is shown (polls the event
 // loop). Returns the polling timer; delete it when no dialog is expected to come.
 inline QTimer *onNextModal(std::function<void(QWidget *)> action)

@@ -228,6 +228,8 @@ public:
                     .arg(globalText(QStringLiteral("CINIPFAD"))));
             return std::nullopt;
         }
+        // The login, like every message, must not wait under the splash.
+        closeSplash();
         DLGPASSWORT dialog;
         dialog.setWindowTitle(globalText(QStringLiteral("QVPRGNAME")) + QStringLiteral(" starten"));
         dialog.setBENUTZER(loginName());
@@ -323,6 +325,11 @@ public:
     {
         if (!mCheckIn)
             return;
+        // After a switch in the network dialog the program checks out in
+        // the data folder it works on now.
+        const QString data = globalText(QStringLiteral("CDATPFAD"));
+        if (mCheckIn->dataFolder() != data)
+            mCheckIn = std::make_unique<CheckIn>(data, globalText(QStringLiteral("CUSERNAME")));
         ::ABMELDUNG(*mCheckIn, *this);
         reportTableError(mCheckIn->lastError());
     }

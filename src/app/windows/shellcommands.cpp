@@ -19,9 +19,8 @@ void installSettingsCommands(WINSHELL &shell, std::function<PasswordStore()> sto
             return;
         enterNewPassword(current, dialog.PASSWORT());
     });
-    // PROTOKOLL waits for the report engine: until the printed log exists the
-    // command is on the list of commands not yet available, so it says so
-    // and the log, which the question after the printout would clear, stays.
+    // PROTOKOLL (the printed log and its clearing question) is installed by
+    // the list printing (print/windows/printinstaller.cpp).
 }
 
 void installClassCommands(WINSHELL &shell)

@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,6 +79,11 @@ public:
     void PSHHILFE();
     void PSHCLOSE();
     void PSHDRUCKEN();
+    // The print command of the pages 1 to 4 (the print selection and its
+    // printouts), installed at start-up by the list printing; without one the
+    // button says that the printouts are not available yet.
+    using PrintCommand = std::function<void(DTAFENSTER &window, int page)>;
+    static void setPrintCommand(PrintCommand command);
     void PSHCHECK();
     void PSHMUSISCH();
     // The jump to the next class (the class field's button, or Down in it).

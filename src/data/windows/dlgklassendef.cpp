@@ -43,6 +43,8 @@ void DLGKLASSENDEF::release()
     }
     mSource.reset();
     if (mServer) {
+        // A failed write has gone to the central error handler; the dialog
+        // closes all the same, since keeping it open would not save it.
         mServer->CLOSE();
         mServer.reset();
     }
@@ -146,6 +148,8 @@ void DLGKLASSENDEF::PSHBILDGANG()
     mServer->FIELDPUT(QStringLiteral("ID_BILD"), double(course->id));
     mServer->FIELDPUT(QStringLiteral("BILDGANG"), course->name);
     mServer->FIELDPUT(QStringLiteral("ART"), course->schoolType);
+    // Errors of these writes reach the central error handler; the dialog goes
+    // on and shows what the file holds.
     mServer->COMMIT();
     mBinder->refresh();
     data::SCHUELEREINTRAG(data::currentDataFolder(), classId, className, course->schoolType);

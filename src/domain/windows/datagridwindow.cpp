@@ -195,6 +195,8 @@ void DataGridWindow::closeServer()
         return;
     if (BBROWSER *g = grid())
         g->UNUSE();
+    // A failed last write has gone to the central error handler; the window
+    // lets go of the file all the same, as the user asked to leave.
     mServer->CLOSE();
     mServer.reset();
 }

@@ -55,7 +55,8 @@ void DTAKORREKTURNOTEN::PSHSCHNITT()
             domain::applyCorrectorAverage(record, mSubject);
             ok = mServer->SKIP(1);
         }
-        // The written marks are on disk before the message says so.
+        // The written marks are on disk before the message says so; a failed
+        // write has gone to the central error handler, and the window goes on.
         mServer->COMMIT();
         mServer->RESETNOTIFICATION();
         mServer->GOTOP();

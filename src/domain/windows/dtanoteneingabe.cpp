@@ -72,6 +72,8 @@ void DTANOTENEINGABE::PSHCLOSE()
 {
     if (mCalculating)
         return;
+    // A failed write of the recalculation has gone to the central error
+    // handler; the marks themselves are committed, so the window still closes.
     ENDNOTEN();
     closeServer();
     close();

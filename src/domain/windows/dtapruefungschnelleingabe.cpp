@@ -141,6 +141,8 @@ void DTAPRUEFUNGSCHNELLEINGABE::PSHCLOSE()
 bool DTAPRUEFUNGSCHNELLEINGABE::QUERYCLOSE()
 {
     // The ticks are in the records; the last one reaches the file here.
+    // A failed write has gone to the central error handler; the close is
+    // never refused, as the ticks before it are already in the file.
     if (mServer && mServer->USED())
         mServer->COMMIT();
     if (mOwner)

@@ -2,10 +2,27 @@
 
 #include "platform/system/userinterface.h"
 
+namespace {
+
+std::function<void(int)> &correctorListPrinter()
+{
+    static std::function<void(int)> printer;
+    return printer;
+}
+
+} // namespace
+
+void setCorrectorListPrinter(std::function<void(int subject)> printer)
+{
+    correctorListPrinter() = std::move(printer);
+}
+
 void MarkEntryOwner::PRINT_KORREKTUR(int subject)
 {
-    Q_UNUSED(subject);
-    showCorrectorListNotAvailable();
+    if (correctorListPrinter())
+        correctorListPrinter()(subject);
+    else
+        showCorrectorListNotAvailable();
 }
 
 bool MarkEntryOwner::handleMenuCommand(const QString &eventName)

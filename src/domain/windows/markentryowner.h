@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 class MarkEntryOwner {
@@ -34,3 +36,7 @@ public:
 
 // The message that the list of corrector marks cannot be printed yet.
 void showCorrectorListNotAvailable();
+
+// The printout of the list of corrector marks, installed at start-up by the
+// list printing; PRINT_KORREKTUR runs it with the subject (1 to 3).
+void setCorrectorListPrinter(std::function<void(int subject)> printer);

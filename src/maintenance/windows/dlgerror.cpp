@@ -2,12 +2,11 @@
 
 #include "ui_dlgerror_vo.h"
 
+#include "platform/report/pageprinters.h"
+#include "platform/report/windows/pagecanvas.h"
 #include "platform/system/userinterface.h"
 
-#include <QFontMetrics>
-#include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace {
 
@@ -27,20 +26,6 @@ ErrorProtocolInfo protocolInfo()
     info.availableMemoryMb = system.availableMemoryMb;
     info.printedAt = system.printedAt;
     return info;
-}
-
-QFont protocolFont(ProtocolFont font)
-{
-    switch (font) {
-    case ProtocolFont::Title: {
-        QFont title(QStringLiteral("Arial"), 16, QFont::Bold);
-        title.setUnderline(true);
-        return title;
-    }
-    case ProtocolFont::Date: return QFont(QStringLiteral("Arial"), 10);
-    case ProtocolFont::List: return QFont(QStringLiteral("Courier New"), 9);
-    }
-    return QFont();
 }
 
 } // namespace
@@ -101,27 +86,34 @@ std::vector<ProtocolLine> DLGERROR::protocolLines(int printableHeight, int lineH
 
 void DLGERROR::PSHPRINT()
 {
-    const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
-    if (printerInfo.isNull()) {
+    // The protocol goes through the code-drawn print job, one page of the
+    // header and as much of the call stack as fits, as the screen shows it.
+    const std::unique_ptr<QPrinter> printer = report::defaultPrinter();
+    report::PaintDeviceCanvas canvas(printer.get());
+    QVariantList stack;
+    for (const QString &entry : mCallStack)
+        stack.append(entry);
+    report::RPTCLASS job(QStringLiteral("Fehlerprotokoll"), &canvas, stack,
+                         [this](report::RPTCLASS &job, QVariantList &data, quint32, std::array<int, 4> measures) {
+                             QStringList callStack;
+                             for (const QVariant &entry : data)
+                                 callStack.append(entry.toString());
+                             const ProtocolPage page{measures[0], measures[1], measures[2], measures[3]};
+                             for (const ProtocolLine &line : DRUCKERROR(callStack, page, mErrorText, protocolInfo())) {
+                                 job.setFONT(line.font == ProtocolFont::Title  ? job.TITELFONT()
+                                             : line.font == ProtocolFont::Date ? job.DATUMFONT()
+                                                                               : job.LISTFONT());
+                                 job.TEXTOUT(line.x, line.y, line.text);
+                             }
+                             return false;
+                         });
+    if (!job.ISVALID()) {
         UserInterface::current().information(QStringLiteral("Druckerfehler"),
                                              QStringLiteral("Das gewählte Ausgabegerät ist ungültig!"));
         return;
     }
-    // Positions of the protocol are device units of a 600 dpi page.
-    QPrinter printer(printerInfo, QPrinter::PrinterResolution);
-    printer.setResolution(600);
-    printer.setDocName(QStringLiteral("Fehlerprotokoll"));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!job.START())
         UserInterface::current().information(QStringLiteral("Druckerfehler"),
                                              QStringLiteral("Das gewählte Ausgabegerät ist ungültig!"));
-        return;
-    }
-    const int height = painter.viewport().height();
-    const int lineHeight = QFontMetrics(protocolFont(ProtocolFont::List), &printer).height();
-    for (const ProtocolLine &line : protocolLines(height, lineHeight)) {
-        painter.setFont(protocolFont(line.font));
-        painter.drawText(QPoint(line.x, height - line.y), line.text);
-    }
-    painter.end();
+    job.DESTROY();
 }

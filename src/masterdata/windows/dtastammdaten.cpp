@@ -24,7 +24,9 @@
 
 #include "ui_dtastammdaten_vo.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QSignalBlocker>
 
 // The panel's record source: the class id follows the class name and the
 // birth-date text follows the birth date, whichever control sets them.
@@ -62,6 +64,8 @@ DTASTAMMDATEN::DTASTAMMDATEN(ShellAccess &shell)
     if (auto classes = domain::readClassDefinitions(data::currentDataFolder()))
         mClasses = *classes;
     fillClassBox();
+    // The window takes the size of its form, then keeps it.
+    adjustSize();
     SETNONRESIZE();
     mServer = std::make_unique<data::DBQVPW_HS>(true);
     if (mServer->USED()) {
@@ -202,6 +206,12 @@ void DTASTAMMDATEN::showSex()
     const int sex = mServer ? masterdata::shownSex(*mServer) : 0;
     if (auto *button = surface()->findChild<QAbstractButton *>(masterdata::sexEntries().at(sex).button))
         button->setChecked(true);
+    // A class that Klassen.dbf does not list shows as an empty box rather
+    // than as the class of the record before; the record keeps its class.
+    if (mServer && mUi->KLASSE->findText(mServer->FIELDGET(QStringLiteral("KLASSE")).toString().trimmed()) < 0) {
+        const QSignalBlocker quiet(mUi->KLASSE);
+        mUi->KLASSE->setCurrentIndex(-1);
+    }
 }
 
 void DTASTAMMDATEN::BUTTONCLICK(QAbstractButton *button)
@@ -292,7 +302,7 @@ void DTASTAMMDATEN::PSHKILL()
 
 void DTASTAMMDATEN::PSHCLOSE()
 {
-    close();
+    closeWindow();
 }
 
 bool DTASTAMMDATEN::QUERYCLOSE()
@@ -326,7 +336,6 @@ void DTASTAMMDATEN::bulkEntry(masterdata::BulkKind kind, QPushButton *button)
         return;
     commitPanel();
     std::unique_ptr<ScopeDialogBase> dialog;
-    QString code;
     switch (kind) {
     case masterdata::BulkKind::ForeignLanguage:
         dialog = std::make_unique<DLGFREMD>(this);
@@ -342,9 +351,9 @@ void DTASTAMMDATEN::bulkEntry(masterdata::BulkKind kind, QPushButton *button)
         break;
     }
     if (dialog->exec() == ScopeDialogBase::kOk) {
-        code = kind == masterdata::BulkKind::ForeignLanguage ? static_cast<DLGFREMD *>(dialog.get())->FREMD()
-                                                             : dialog->choice().value();
-        masterdata::applyBulkEntry(*mServer, kind, code, dialog->PUPIL(), mUi->BROWSER->selectedRecords());
+        // FREMD or WAHL: the dialog's value code.
+        masterdata::applyBulkEntry(*mServer, kind, dialog->choice().value(), dialog->PUPIL(),
+                                   mUi->BROWSER->selectedRecords());
         if (mBinder)
             mBinder->refresh();
     }
@@ -427,7 +436,9 @@ void DTASTAMMDATEN::PSHEXCEL()
         return;
     commitPanel();
     setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     masterdata::exportToSpreadsheet(*mServer, openColumnFields(*mUi->BROWSER));
+    QApplication::restoreOverrideCursor();
     setEnabled(true);
 }
 

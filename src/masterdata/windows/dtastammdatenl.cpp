@@ -10,6 +10,8 @@
 
 #include "ui_dtastammdatenl_vo.h"
 
+#include <QApplication>
+
 DTASTAMMDATENL::DTASTAMMDATENL(ShellAccess &shell)
     : MasterDataWindow(shell, DataMenu::MENDATA2), mUi(std::make_unique<Ui::DTASTAMMDATENL_VO>())
 {
@@ -17,6 +19,8 @@ DTASTAMMDATENL::DTASTAMMDATENL(ShellAccess &shell)
     // The list keeps its name from the form table; uic cannot give a member the name of its class.
     mUi->BROWSER->setObjectName(QStringLiteral("BBROWSER"));
     setWindowTitle(QStringLiteral("Stammdaten - Lehrer -"));
+    // The window takes the size of its form, then keeps it.
+    adjustSize();
     SETNONRESIZE();
     mServer = std::make_unique<data::DBLEHRER>(true);
     if (mServer->USED()) {
@@ -124,7 +128,7 @@ void DTASTAMMDATENL::PSHKILL()
 
 void DTASTAMMDATENL::PSHCLOSE()
 {
-    close();
+    closeWindow();
 }
 
 bool DTASTAMMDATENL::QUERYCLOSE()
@@ -166,7 +170,9 @@ void DTASTAMMDATENL::PSHEXCEL()
         return;
     mUi->BROWSER->commitOpenEditor();
     setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     masterdata::exportToSpreadsheet(*mServer, openColumnFields(*mUi->BROWSER));
+    QApplication::restoreOverrideCursor();
     setEnabled(true);
 }
 

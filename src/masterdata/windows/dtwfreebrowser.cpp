@@ -5,6 +5,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
+#include "ui/core/fieldvalue.h"
 #include "ui/grid/bbrowser.h"
 
 #include "ui_dtwfreebrowser_vo.h"
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QScreen>
 
 namespace {
@@ -62,6 +64,37 @@ std::unique_ptr<dbf::DBSERVER> openTable(const QString &path)
     return server;
 }
 
+// A typed number, date or logical that the field cannot hold is refused
+// with a message naming the field; texts are cut to the field by the engine.
+std::optional<bool> checkTypedValue(CellEditEvent &event)
+{
+    if (event.mode != BBROWSER::kEditCheck || !event.server)
+        return std::nullopt;
+    const int position = event.server->FIELDPOS(event.field);
+    if (position == 0)
+        return std::nullopt;
+    UiFieldSpec spec;
+    spec.type = QChar::fromLatin1(event.server->FIELDINFO(dbf::DBS_TYPE, position).toString().at(0).toLatin1());
+    spec.length = event.server->FIELDINFO(dbf::DBS_LEN, position).toInt();
+    spec.decimals = event.server->FIELDINFO(dbf::DBS_DEC, position).toInt();
+    if (spec.type != QLatin1Char('N') && spec.type != QLatin1Char('F') && spec.type != QLatin1Char('D'))
+        return std::nullopt;
+    const FieldParse parsed = parseFieldText(event.text, UiFieldSpec{spec.type == QLatin1Char('F') ? QChar('N') : spec.type,
+                                                                    spec.length, spec.decimals, QString()});
+    QString reason = parsed.error;
+    if (reason.isEmpty() && spec.type != QLatin1Char('D') && parsed.value.isValid()) {
+        const QString digits = QString::number(parsed.value.toDouble(), 'f', spec.decimals);
+        if (digits.size() > spec.length)
+            reason = QStringLiteral("Die Zahl hat mehr als %1 Stellen.").arg(spec.length);
+    }
+    if (reason.isEmpty())
+        return std::nullopt;
+    UserInterface::current().error(QStringLiteral("Freier Zugriff"),
+                                   QStringLiteral("Der Wert \"%1\" passt nicht in das Feld %2: %3")
+                                       .arg(event.text.trimmed(), event.field, reason));
+    return false;
+}
+
 } // namespace
 
 void setFreeAccessFileChooser(std::function<QString(QWidget *, const QString &, const QString &)> chooser)
@@ -98,6 +131,7 @@ DTWFREEBROWSER::DTWFREEBROWSER(ShellAccess &shell, std::unique_ptr<dbf::DBSERVER
             }
         }
         g->RECALCULATE();
+        g->setCellEditHandler(&checkTypedValue);
         mServer->GOTOP();
     }
     registerMethod(QStringLiteral("GOTOP"), [this] { move(0); });
@@ -133,7 +167,11 @@ bool DTWFREEBROWSER::move(int how)
 
 void DTWFREEBROWSER::PSHCLOSE()
 {
-    close();
+    // The frame the shell put around the window closes with it.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void DTWFREEBROWSER::closeEvent(QCloseEvent *event)

@@ -25,6 +25,14 @@ void MasterDataWindow::removeCloseBox()
     }
 }
 
+bool MasterDataWindow::closeWindow()
+{
+    // The frame asks this window first (closeEvent) and goes with it.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return frame->close();
+    return close();
+}
+
 QStringList MasterDataWindow::openColumnFields(const BBROWSER &grid)
 {
     QStringList fields;

@@ -20,6 +20,8 @@ public:
     // Removes the close box of the window (and of the frame the shell puts
     // around it): "Schließen" closes.
     void removeCloseBox();
+    // Closes the window, with the frame the shell put around it.
+    bool closeWindow();
 
 protected:
     // The list of the window and the fields of its open columns.

@@ -18,8 +18,13 @@
 //
 // Shared use: every operation holds a lock on a byte range far past the end
 // of the file (shared for reading, exclusive for writing) and, when it
-// takes the lock, compares the change counter with the one it last saw; a
-// change made by another open of the file drops every cached page. Readers
+// takes the lock, reads the header once and compares the change counter
+// with the one it last saw; a change made by another open of the file drops
+// every cached page, an unchanged counter keeps them (no further read, no
+// stat). A file about to be replaced by a new one of its name is marked
+// first (retire), so that the opens follow it by name. The
+// counter also carries the mark of changes pending (odd while a writer's
+// change of table and index is under way, see markPending). Readers
 // never follow sibling links: each move descends from the root again, so a
 // cursor sees another workstation's changes on its next move and a damaged
 // file can not make a walk loop.
@@ -182,8 +187,34 @@ public:
     // and opened anew (its tags may differ from before).
     int reopenCount() const { return mReopenCount; }
 
+    // Marks the index file at path as replaced, before a new file is put in
+    // its place (renamed over it, or after it was deleted): every open of
+    // it then opens the file of that name anew at its next operation.
+    // Whoever replaces an index file calls this first; the opens themselves
+    // never ask the file system by name.
+    static CdxStatus retire(const QString &path);
+
+    // The table of this index is held exclusively: no other open of the
+    // file can exist, so operations take no lock and read no header anew.
+    void setSoleUser(bool sole) { mSoleUser = sole; }
+
     // Counter of changes made through any open of the file, as last seen.
     std::uint32_t changeCounter() const { return mCounter; }
+
+    // The mark of changes pending: a writer sets it (under the write lock)
+    // before the table's record changes and the keys follow, and the
+    // release of the lock clears it with the change counter's next step;
+    // the counter is odd while it is set. Found set when the lock was
+    // taken, it was left by a writer killed half-way: the file may be out
+    // of step with its table. It then stays set through further writes
+    // until clearMark, after the file was compared with its table or built
+    // anew. Both need the write lock.
+    CdxStatus markPending();
+    CdxStatus clearMark();
+    // Leaves the mark set at the release of the lock (a change that failed half-way).
+    void keepMark() { mKeepMark = mLockExclusive && mLockDepth > 0; }
+    // Whether the mark was found set when the lock was last taken.
+    bool foundMark() const { return mFoundMark; }
 
     // --- Low-level access for the structure check ---
     struct TagHeader {
@@ -275,6 +306,11 @@ private:
     int mLockDepth = 0;
     bool mLockExclusive = false;
     bool mDirty = false;
+    bool mFoundMark = false; // the counter was odd when the lock was taken
+    bool mRetired = false;   // the header carries the mark of a replaced file
+    bool mSoleUser = false;
+    bool mLockHeld = false;  // the file lock is taken (not so for a sole user)
+    bool mKeepMark = false;  // release leaves the counter odd
     std::uint32_t mCounter = 0;
     std::uint32_t mFreeList = 0;
     std::uint64_t mFileSize = 0;

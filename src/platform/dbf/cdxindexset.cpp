@@ -183,10 +183,41 @@ Status CdxIndexSet::openFile(const QString &path, bool production, bool create)
     auto opened = create ? CdxFile::create(path) : CdxFile::open(path, readOnly);
     if (!opened)
         return toError(opened.error(), create ? QStringLiteral("CREATEORDER") : QStringLiteral("SETINDEX"));
+    (*opened)->setSoleUser(table && !table->isShared());
     mFiles.push_back(File{std::move(*opened), path, production});
     if (Status s = loadTags(mFiles.back())) {
         mFiles.pop_back();
         return s;
+    }
+    if (mFiles.back().file->foundMark())
+        return repairInterrupted(mFiles.back());
+    return std::nullopt;
+}
+
+Status CdxIndexSet::repairInterrupted(File &file)
+{
+    // A writer died between a record and its keys (or another program left
+    // the counter odd): compare the file with the table before trusting it.
+    TableFile *table = mServer.tableFile();
+    const bool writable = table && !table->isReadOnly();
+    const Status found = compareWithTable(file.file.get());
+    if (found && found->kind == ErrorKind::Corrupt && writable && !table->isShared()) {
+        // This open has the table to itself: build the file's tags anew.
+        return reindexFile(file);
+    }
+    if (found && found->kind == ErrorKind::Corrupt)
+        return makeError(ErrorKind::Corrupt, QStringLiteral("SETINDEX"), file.path,
+                         QStringLiteral("Die Indexdatei %1 wurde bei einem Abbruch nicht fertig geschrieben und "
+                                        "stimmt nicht mit der Tabelle überein. Bitte lassen Sie die Datenbanken "
+                                        "prüfen.")
+                             .arg(QDir::toNativeSeparators(file.path)),
+                         0, SubCodeCorrupt, GenCodeCorruption);
+    if (found)
+        return found;
+    if (writable) {
+        auto lock = file.file->lock(true);
+        if (lock)
+            (void)file.file->clearMark();
     }
     return std::nullopt;
 }
@@ -254,10 +285,8 @@ void CdxIndexSet::closeSecondary()
 
 void CdxIndexSet::followReplacedFiles()
 {
+    // A replaced file is noticed by its next lock; its tags are read anew here.
     for (File &f : mFiles) {
-        {
-            auto lock = f.file->lock(false); // notices a replaced file
-        }
         if (f.file->reopenCount() != f.reopenCount) {
             if (Status s = loadTags(f))
                 reportError(*s);
@@ -354,10 +383,17 @@ Result<std::vector<CdxEntry>> CdxIndexSet::collectEntries(const Tag &tag, const 
         return count.error();
     std::vector<CdxEntry> entries;
     entries.reserve(*count);
-    QByteArray record(table->recordLength(), Qt::Uninitialized);
+    // Records are read in chunks: one read per few hundred records.
+    constexpr quint32 kChunk = 256;
+    const int length = table->recordLength();
+    QByteArray chunk(qsizetype(length) * kChunk, Qt::Uninitialized);
     for (quint32 recno = 1; recno <= *count; ++recno) {
-        if (Status s = table->readRecord(recno, record.data()))
-            return *s;
+        const quint32 inChunk = (recno - 1) % kChunk;
+        if (inChunk == 0) {
+            if (Status s = table->readRecords(recno, std::min(kChunk, *count - recno + 1), chunk.data()))
+                return *s;
+        }
+        const QByteArrayView record(chunk.constData() + qsizetype(inChunk) * length, length);
         if (belongs(tag, record, recno))
             entries.push_back({*keyOf(tag, record, recno), recno});
         if (progress && progress->evalBlock && progress->evalInterval > 0 && recno % quint32(progress->evalInterval) == 0
@@ -450,6 +486,19 @@ Status CdxIndexSet::reindex()
     followReplacedFiles();
     Status firstError;
     for (File &file : mFiles) {
+        Status s = reindexFile(file);
+        if (s && s->kind != ErrorKind::Corrupt)
+            return s;
+        if (s && !firstError)
+            firstError = s;
+    }
+    return firstError;
+}
+
+Status CdxIndexSet::reindexFile(File &file)
+{
+    Status firstError;
+    {
         auto lock = file.file->lock(true);
         if (!lock)
             return toError(lock.error(), QStringLiteral("REINDEX"));
@@ -476,9 +525,11 @@ Status CdxIndexSet::reindex()
             if (CdxStatus st = file.file->createTag(definition, std::move(*entries)); !st)
                 return toError(st.error(), QStringLiteral("REINDEX"));
         }
-        if (Status s = loadTags(file))
-            return s;
+        if (!firstError)
+            (void)file.file->clearMark(); // every tag is what the table gives
     }
+    if (Status s = loadTags(file))
+        return s;
     return firstError;
 }
 
@@ -605,32 +656,6 @@ Status CdxIndexSet::compareWithTable(const CdxFile *indexFile)
     return std::nullopt;
 }
 
-Status CdxIndexSet::recordAppended(quint32 recno, QByteArrayView record)
-{
-    followReplacedFiles();
-    Status firstError;
-    for (File &file : mFiles) {
-        auto lock = file.file->lock(true);
-        if (!lock)
-            return toError(lock.error(), QStringLiteral("APPEND"));
-        for (const auto &tag : mTags) {
-            if (tag->file != file.file.get())
-                continue;
-            if (!tag->handle) {
-                if (!firstError)
-                    firstError = makeError(ErrorKind::Corrupt, QStringLiteral("APPEND"), file.path, tag->problem, 0,
-                                           SubCodeCorrupt, GenCodeCorruption);
-                continue;
-            }
-            if (!belongs(*tag, record, recno))
-                continue;
-            if (CdxStatus st = tag->handle->insert(*keyOf(*tag, record, recno), recno); !st)
-                return toError(st.error(), QStringLiteral("APPEND"));
-        }
-    }
-    return firstError;
-}
-
 Status CdxIndexSet::refillUnique(Tag &tag, const QByteArray &key, quint32 removed)
 {
     // The freed key goes to the lowest other record that has it.
@@ -653,62 +678,152 @@ Status CdxIndexSet::refillUnique(Tag &tag, const QByteArray &key, quint32 remove
     return std::nullopt;
 }
 
-Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
+Result<CdxIndexSet::Prepared> CdxIndexSet::plan(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord,
+                                                bool append)
 {
-    followReplacedFiles();
-    Status firstError;
-    struct Change {
-        Tag *tag;
-        bool wasIn, isIn;
-        QByteArray oldKey, newKey;
-    };
+    // Taking a file's lock notices a file another workstation put in its
+    // place; its tags are then read anew and the keys computed again.
+    for (int attempt = 0;; ++attempt) {
+        followReplacedFiles();
+        Result<Prepared> prepared = planOnce(recno, oldRecord, newRecord, append);
+        if (!prepared || attempt > 0)
+            return prepared;
+        bool replaced = false;
+        for (const File &file : mFiles)
+            replaced = replaced || file.file->reopenCount() != file.reopenCount;
+        if (!replaced)
+            return prepared;
+    }
+}
+
+Result<CdxIndexSet::Prepared> CdxIndexSet::planOnce(quint32 recno, QByteArrayView oldRecord,
+                                                    QByteArrayView newRecord, bool append)
+{
+    const QString op = append ? QStringLiteral("APPEND") : QStringLiteral("COMMIT");
+    Prepared prepared;
+    prepared.recno = recno;
+    prepared.append = append;
     for (File &file : mFiles) {
-        // Most writes change no key (a mark, a note): those take no index lock.
-        std::vector<Change> changes;
+        const size_t before = prepared.steps.size();
         for (const auto &tag : mTags) {
             if (tag->file != file.file.get())
                 continue;
             if (!tag->handle) {
-                if (!firstError)
-                    firstError = makeError(ErrorKind::Corrupt, QStringLiteral("COMMIT"), file.path, tag->problem, 0,
-                                           SubCodeCorrupt, GenCodeCorruption);
+                if (!prepared.firstError)
+                    prepared.firstError = makeError(ErrorKind::Corrupt, op, file.path, tag->problem, 0, SubCodeCorrupt,
+                                                    GenCodeCorruption);
                 continue;
             }
-            Change c{tag.get(), belongs(*tag, oldRecord, recno), belongs(*tag, newRecord, recno),
-                     *keyOf(*tag, oldRecord, recno), *keyOf(*tag, newRecord, recno)};
-            if ((c.wasIn || c.isIn) && (c.wasIn != c.isIn || c.oldKey != c.newKey))
-                changes.push_back(std::move(c));
+            Step step{tag.get(), !append && belongs(*tag, oldRecord, recno), belongs(*tag, newRecord, recno), {}, {}};
+            if (step.wasIn)
+                step.oldKey = *keyOf(*tag, oldRecord, recno);
+            if (step.isIn)
+                step.newKey = *keyOf(*tag, newRecord, recno);
+            // Most writes change no key (a mark, a note): those take no index lock.
+            if ((step.wasIn || step.isIn) && (step.wasIn != step.isIn || step.oldKey != step.newKey))
+                prepared.steps.push_back(std::move(step));
         }
-        if (changes.empty())
+        if (prepared.steps.size() == before)
             continue;
         auto lock = file.file->lock(true);
         if (!lock)
-            return toError(lock.error(), QStringLiteral("COMMIT"));
-        for (const Change &c : changes) {
-            Tag &tag = *c.tag;
-            if (c.wasIn) {
-                bool representative = true;
-                if (tag.info.unique) {
-                    auto at = tag.handle->seek(c.oldKey);
-                    if (!at)
-                        return toError(at.error(), QStringLiteral("COMMIT"));
-                    representative = at->found && at->entry->recno == recno && at->entry->key == c.oldKey;
-                }
-                if (representative) {
-                    if (CdxStatus st = tag.handle->remove(c.oldKey, recno); !st)
-                        return toError(st.error(), QStringLiteral("COMMIT"));
-                    if (tag.info.unique)
-                        if (Status s = refillUnique(tag, c.oldKey, recno))
-                            return s;
-                }
+            return toError(lock.error(), op);
+        prepared.locks.push_back(std::move(*lock));
+        prepared.files.push_back(file.file.get());
+        if (CdxStatus st = file.file->markPending(); !st)
+            return toError(st.error(), op);
+    }
+    return prepared;
+}
+
+Status CdxIndexSet::apply(Prepared &prepared)
+{
+    Status status = applySteps(prepared);
+    if (status && status->kind != ErrorKind::Corrupt) {
+        // Keys half in: the mark stays for the next open and the check.
+        for (CdxFile *file : prepared.files)
+            file->keepMark();
+    }
+    return status;
+}
+
+Status CdxIndexSet::applySteps(Prepared &prepared)
+{
+    const QString op = prepared.append ? QStringLiteral("APPEND") : QStringLiteral("COMMIT");
+    const quint32 recno = prepared.recno;
+    for (const Step &step : prepared.steps) {
+        Tag &tag = *step.tag;
+        if (step.wasIn) {
+            bool representative = true;
+            if (tag.info.unique) {
+                auto at = tag.handle->seek(step.oldKey);
+                if (!at)
+                    return toError(at.error(), op);
+                representative = at->found && at->entry->recno == recno && at->entry->key == step.oldKey;
             }
-            if (c.isIn) {
-                if (CdxStatus st = tag.handle->insert(c.newKey, recno); !st)
-                    return toError(st.error(), QStringLiteral("COMMIT"));
+            if (representative) {
+                if (CdxStatus st = tag.handle->remove(step.oldKey, recno); !st)
+                    return toError(st.error(), op);
+                if (tag.info.unique)
+                    if (Status s = refillUnique(tag, step.oldKey, recno))
+                        return s;
             }
         }
+        if (step.isIn) {
+            if (CdxStatus st = tag.handle->insert(step.newKey, recno); !st)
+                return toError(st.error(), op);
+        }
     }
-    return firstError;
+    return prepared.firstError;
+}
+
+Status CdxIndexSet::prepareAppend(quint32 recno, QByteArrayView record)
+{
+    mPrepared.reset();
+    Result<Prepared> prepared = plan(recno, QByteArrayView(), record, true);
+    if (!prepared)
+        return prepared.error();
+    mPrepared = std::move(*prepared);
+    return std::nullopt;
+}
+
+Status CdxIndexSet::prepareChange(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
+{
+    mPrepared.reset();
+    Result<Prepared> prepared = plan(recno, oldRecord, newRecord, false);
+    if (!prepared)
+        return prepared.error();
+    mPrepared = std::move(*prepared);
+    return std::nullopt;
+}
+
+void CdxIndexSet::writeAbandoned()
+{
+    mPrepared.reset();
+}
+
+Status CdxIndexSet::recordAppended(quint32 recno, QByteArrayView record)
+{
+    std::optional<Prepared> prepared = std::exchange(mPrepared, std::nullopt);
+    if (!prepared || !prepared->append || prepared->recno != recno) {
+        Result<Prepared> planned = plan(recno, QByteArrayView(), record, true);
+        if (!planned)
+            return planned.error();
+        prepared = std::move(*planned);
+    }
+    return apply(*prepared);
+}
+
+Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
+{
+    std::optional<Prepared> prepared = std::exchange(mPrepared, std::nullopt);
+    if (!prepared || prepared->append || prepared->recno != recno) {
+        Result<Prepared> planned = plan(recno, oldRecord, newRecord, false);
+        if (!planned)
+            return planned.error();
+        prepared = std::move(*planned);
+    }
+    return apply(*prepared);
 }
 
 Status CdxIndexSet::tableRebuilt()

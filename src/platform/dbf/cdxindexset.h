@@ -104,6 +104,9 @@ public:
     // whose expressions do not compile disagrees too.
     Status compareWithTable(const CdxFile *indexFile = nullptr);
 
+    Status prepareAppend(quint32 recno, QByteArrayView record) override;
+    Status prepareChange(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) override;
+    void writeAbandoned() override;
     Status recordAppended(quint32 recno, QByteArrayView record) override;
     Status recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) override;
     Status tableRebuilt() override;
@@ -118,9 +121,36 @@ private:
         bool production = false;
         int reopenCount = 0; // of the file when its tags were loaded
     };
+    // The keys one write changes, computed before the record is written,
+    // with the write locks of the files they lie in (marked pending).
+    struct Step {
+        Tag *tag;
+        bool wasIn, isIn;
+        QByteArray oldKey, newKey;
+    };
+    struct Prepared {
+        quint32 recno = 0;
+        bool append = false;
+        std::vector<Step> steps;
+        std::vector<CdxFile::Lock> locks;
+        std::vector<CdxFile *> files; // those locked, in lock order
+        Status firstError; // a tag that can not be kept up to date
+    };
+    Result<Prepared> plan(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord, bool append);
+    Result<Prepared> planOnce(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord, bool append);
+    Status apply(Prepared &prepared);
+    Status applySteps(Prepared &prepared);
+
     void followReplacedFiles();
     Status openFile(const QString &path, bool production, bool create);
     Status loadTags(File &file);
+    // Builds every usable tag of file anew (under its write lock).
+    Status reindexFile(File &file);
+    // The check of a file found marked by an interrupted write (see
+    // CdxFile::markPending): compared with the table, and cleared when it
+    // agrees; built anew on an exclusive open when it does not, else
+    // Corrupt asking for the database check.
+    Status repairInterrupted(File &file);
     QString indexPathFor(const QString &file) const;
     Result<std::vector<CdxEntry>> collectEntries(const Tag &tag, const OrderCondition *progress) const;
     Status refillUnique(Tag &tag, const QByteArray &key, quint32 removed);
@@ -130,6 +160,7 @@ private:
     std::vector<File> mFiles;
     std::vector<std::unique_ptr<Tag>> mTags;
     std::vector<std::unique_ptr<Tag>> mRetired;
+    std::optional<Prepared> mPrepared;
 };
 
 } // namespace dbf

@@ -241,9 +241,13 @@ bool DBSERVER::writeBack()
     }
     if (memoLocked)
         mFile->unlockMemo();
+    if (Status s = prepareWrite(mRecno, QByteArrayView(fresh), QByteArrayView(updated), false))
+        return fail(*s);
     if (high > low) {
-        if (Status s = mFile->writeRecordBytes(mRecno, low, updated.constData() + low, high - low))
+        if (Status s = mFile->writeRecordBytes(mRecno, low, updated.constData() + low, high - low)) {
+            abandonWrite();
             return fail(*s);
+        }
     }
     for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
         if (Status s = m->recordChanged(mRecno, QByteArrayView(fresh), QByteArrayView(updated)))
@@ -257,6 +261,26 @@ bool DBSERVER::writeBack()
     mDeleteChanged = false;
     mDirty = false;
     return !mLastError.has_value() || mLastError->kind != ErrorKind::Locked;
+}
+
+Status DBSERVER::prepareWrite(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord, bool append)
+{
+    for (size_t i = 0; i < mMaintainers.size(); ++i) {
+        const Status s = append ? mMaintainers[i]->prepareAppend(recno, newRecord)
+                                : mMaintainers[i]->prepareChange(recno, oldRecord, newRecord);
+        if (s) {
+            for (size_t j = 0; j < i; ++j)
+                mMaintainers[j]->writeAbandoned();
+            return s;
+        }
+    }
+    return std::nullopt;
+}
+
+void DBSERVER::abandonWrite()
+{
+    for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers)
+        m->writeAbandoned();
 }
 
 bool DBSERVER::load(quint32 recno)
@@ -676,15 +700,28 @@ bool DBSERVER::APPEND()
     if (!ensureOpen(QStringLiteral("APPEND")) || !writeBack())
         return false;
     std::optional<Error> indexError;
-    Result<quint32> recno = mFile->appendRecord(mBlankRecord.constData(), [&](quint32 appended) -> Status {
-        for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
-            if (Status s = m->recordAppended(appended, QByteArrayView(mBlankRecord)); s && !indexError)
-                indexError = s;
-        }
-        return std::nullopt;
-    });
-    if (!recno)
+    bool prepared = false;
+    Result<quint32> recno = mFile->appendRecord(
+        mBlankRecord.constData(),
+        [&](quint32 appended) -> Status {
+            for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
+                if (Status s = m->recordAppended(appended, QByteArrayView(mBlankRecord)); s && !indexError)
+                    indexError = s;
+            }
+            return std::nullopt;
+        },
+        [&](quint32 coming) -> Status {
+            // Keys computed and index files locked before the record is written.
+            if (Status s = prepareWrite(coming, QByteArrayView(), QByteArrayView(mBlankRecord), true))
+                return s;
+            prepared = true;
+            return std::nullopt;
+        });
+    if (!recno) {
+        if (prepared)
+            abandonWrite();
         return fail(recno.error());
+    }
     std::memcpy(mRecord.data(), mBlankRecord.constData(), size_t(mBlankRecord.size()));
     mRecno = recno.value();
     mEof = false;

@@ -298,6 +298,10 @@ private:
     bool ensureOpen(const QString &operation) const;
     bool writeBack();
     bool load(quint32 recno);
+    // Tells every index maintainer of the coming write (see IndexMaintainer);
+    // on an error those already told hear that it will not happen.
+    Status prepareWrite(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord, bool append);
+    void abandonWrite();
     void goEof();
     bool isVisible() const;
     // Common start of GOTOP and GOBOTTOM: pending changes written, the

@@ -2,14 +2,19 @@
 //
 // Header (512 bytes): [0..3] next free block, big endian; [6..7] block size,
 // big endian (FoxPro writes 64). Blocks are counted from the start of the
-// file, so the first data block is 512 / block size. A memo occupies whole
-// blocks: [0..3] type (1 text, 0 picture), [4..7] length, big endian, then
-// the bytes, padded with zeros to the block boundary.
+// file, so the first data block is the first that begins at or after byte
+// 512 (512 / block size, rounded up where the block size does not divide
+// 512). A memo occupies whole blocks: [0..3] type (1 text, 0 picture),
+// [4..7] length, big endian, then the bytes, padded with zeros to the block
+// boundary.
 //
-// A changed memo is written over its old blocks when it still fits in them
-// (as FoxPro does), otherwise into new blocks at the end; allocation reads
-// the free-block pointer anew under the table's memo lock, so several
-// workstations never hand out the same blocks.
+// A changed memo always goes to new blocks at the header's next free block
+// (never below the end of the file); the header is advanced, and only then
+// does the caller point the record at it. A writer killed on the way leaves
+// the old record with its old memo, and at most unused blocks. Old blocks
+// stay unused until the table is packed. Allocation reads the free-block
+// pointer anew under the table's memo lock, so several workstations never
+// hand out the same blocks.
 //
 // dBASE III tables (0x83) keep their memos in a .dbt file instead: 512-byte
 // blocks, [0..3] next free block little endian, each memo's text ended by
@@ -43,9 +48,9 @@ public:
     // with Corrupt when the block or its length lies past the end of file.
     Result<QByteArray> read(quint32 block) const;
 
-    // Stores bytes, reusing the blocks of oldBlock when they are big enough,
-    // and returns the block now holding them (0 for empty bytes). The
-    // caller holds the table's memo lock.
+    // Stores bytes in new blocks (oldBlock, the memo they replace, is left
+    // as it is) and returns the block now holding them (0 for empty bytes).
+    // The caller holds the table's memo lock.
     Result<quint32> write(quint32 oldBlock, const QByteArray &bytes);
 
     const QString &path() const { return mPath; }
@@ -55,6 +60,7 @@ public:
 private:
     MemoFile() = default;
     Error ioError(const QString &what, int err) const;
+    qint64 firstBlock() const;
 
     Result<QByteArray> readDbt(quint32 block, qint64 fileSize) const;
     Result<quint32> appendDbt(const QByteArray &bytes, qint64 fileSize);
@@ -64,6 +70,7 @@ private:
     int mFd = -1;
     int mBlockSize = 64;
     bool mReadOnly = false;
+    mutable qint64 mKnownSize = 0; // the file's size as last asked for
 };
 
 } // namespace dbf

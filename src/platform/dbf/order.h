@@ -6,8 +6,8 @@
 // tag implements it; the server itself still skips deleted records and
 // records that fail the filter, so an order only lists candidates.
 //
-// IndexMaintainer: told of every change of record bytes, after the bytes
-// reached the table file and while the server still holds the record (or,
+// IndexMaintainer: told of every change of record bytes before and after
+// the bytes reached the table file, while the server holds the record (or,
 // for appends, the header) lock, so that index tags stay up to date. An
 // append is reported with the blank record; the values put afterwards
 // arrive as a change of that record when it is written. The
@@ -59,6 +59,28 @@ public:
 class IndexMaintainer {
 public:
     virtual ~IndexMaintainer() = default;
+    // Called before an append's or a change's bytes reach the table file,
+    // with the record as it will be written (an append: the blank record
+    // and the number it gets). The index layer computes the keys, takes the
+    // locks the change needs and marks the files it will change, so that a
+    // writer killed before the keys are in leaves a mark the next open and
+    // the database check find. recordAppended / recordChanged or
+    // writeAbandoned follows.
+    virtual Status prepareAppend(quint32 recno, QByteArrayView record)
+    {
+        (void)recno;
+        (void)record;
+        return std::nullopt;
+    }
+    virtual Status prepareChange(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
+    {
+        (void)recno;
+        (void)oldRecord;
+        (void)newRecord;
+        return std::nullopt;
+    }
+    // The prepared write did not happen.
+    virtual void writeAbandoned() {}
     // A new record was appended (its bytes as written).
     virtual Status recordAppended(quint32 recno, QByteArrayView record) = 0;
     // Record recno changed from oldRecord to newRecord (deletion mark included).

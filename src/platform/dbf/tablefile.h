@@ -9,7 +9,8 @@
 //   count read anew under that lock; a writer killed half-way leaves a file
 //   longer than its header says, which opens with the header's count;
 // - record writes go through one pwrite of the bytes that changed, under
-//   the record's lock;
+//   the record's lock (an exclusive open, which holds the whole table from
+//   its open on, takes no header, record or memo locks);
 // - pack and zap write a complete new file beside the old one and rename it
 //   over the old one, and only on an exclusive open.
 #pragma once
@@ -78,11 +79,13 @@ public:
     Status writeRecordBytes(quint32 recno, int offset, const char *bytes, int length);
 
     // Appends record under the header lock and returns its number;
-    // whileLocked, when given, runs with the new number before the lock is
-    // released (the index layer adds its keys there). Its error is passed on,
-    // the record stays appended.
+    // beforeWrite, when given, runs with the new number before the record
+    // is written (its error stops the append), whileLocked after the record
+    // and the count and before the lock is released (the index layer adds
+    // its keys there; its error is passed on, the record stays appended).
     Result<quint32> appendRecord(const char *record,
-                                 const std::function<Status(quint32 recno)> &whileLocked = {});
+                                 const std::function<Status(quint32 recno)> &whileLocked = {},
+                                 const std::function<Status(quint32 recno)> &beforeWrite = {});
 
     // Sets or clears the header's "structural index" flag (byte 28, bit 0),
     // which tells other programs that a .cdx of the same name belongs to the
@@ -116,6 +119,8 @@ private:
     int mFd = -1;
     TableHeader mHeader;
     quint32 mCount = 0;
+    qint64 mHeldRecords = 0;      // whole records the file held when its size was last asked for
+    bool mSoleCountKnown = false; // exclusive open: mCount is the count, no need to read it
     std::unique_ptr<MemoFile> mMemo;
     std::optional<Error> mWarning;
 };

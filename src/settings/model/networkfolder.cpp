@@ -368,3 +368,27 @@ After PSHOK(Fields &fields, const Context &context)
 }
 
 } // namespace netz
+
+namespace netz {
+
+bool CHECKNETZVERSION(const QString &folder)
+{
+    const QString program = globalText(QStringLiteral("QVVERSION")).trimmed();
+    QString stored;
+    if (const std::optional<QString> file =
+            pathresolver::findExisting(QDir(folder).filePath(QStringLiteral("DBVersion.dbf")))) {
+        dbf::DBSERVER table(*file, true, true);
+        if (table.USED() && table.GOTOP() && !table.ISEOF())
+            stored = table.FIELDGET(QStringLiteral("DBVERSION")).toString().trimmed();
+    }
+    if (!stored.isEmpty() && stored == program)
+        return true;
+    UserInterface::current().warning(
+        QStringLiteral("Hinweis"),
+        QStringLiteral("Die Daten im Verzeichnis\r\n%1\r\nstammen von der Programmversion %2, dieses Programm hat die "
+                       "Version %3.")
+            .arg(folder, stored.isEmpty() ? QStringLiteral("(unbekannt)") : stored, program));
+    return false;
+}
+
+} // namespace netz

@@ -107,3 +107,13 @@ void switchRunningProgram(const QString &folder);
 QString writeTestFailedText(const QString &path);
 
 } // namespace netz
+
+namespace netz {
+
+// CHECKNETZVERSION: compares DBVERSION of the first entry of DBVersion.dbf
+// in folder with the program version QVVERSION of the global store; warns
+// and returns false when they differ (or the table cannot be read). No
+// routine of the program calls it.
+bool CHECKNETZVERSION(const QString &folder);
+
+} // namespace netz

@@ -204,10 +204,17 @@ SaveResult saveSetup(const LoadedSetup &loaded, const SetupForm &form, const QSt
 
     // 4. The proxy, also when empty. The entry may hold a password: the
     // file stays readable by its owner only.
-    dareVi.text(kDareVi, QStringLiteral("Proxy"), form.proxy, failed);
+    // The mode is set before the write (which keeps it), so the entry is
+    // never readable by others, not even for a moment.
     const QString dareViPath = pathresolver::resolve(dareViIni);
+    if (!QFile::exists(dareViPath)) {
+        QFile create(dareViPath);
+        if (create.open(QIODevice::WriteOnly))
+            create.close();
+    }
     if (QFile::exists(dareViPath))
         QFile::setPermissions(dareViPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    dareVi.text(kDareVi, QStringLiteral("Proxy"), form.proxy, failed);
 
     // 5 to 7.
     shared.number(kSetup, QStringLiteral("NoPruefNr"), form.checkPruefNr ? 1 : 0, failed);
@@ -331,6 +338,32 @@ QString takeFixedProxy(const QString &field, const QString &fixedProxy)
         == UserInterface::Answer::Yes)
         return fixedProxy;
     return field;
+}
+
+SchoolNameFont readSchoolNameFont(const QString &sharedIni)
+{
+    const INIFILE ini(sharedIni);
+    const QString section = QStringLiteral("Einstellung");
+    SchoolNameFont font;
+    const QString face = ini.GETSTRING(section, QStringLiteral("SchulnameFont")).trimmed();
+    if (face.isEmpty())
+        return font;
+    font.face = face;
+    const int size = int(ini.GETINT(section, QStringLiteral("SchulnameFontSize")));
+    font.size = size >= 1 && size <= 99 ? size : 10;
+    const int style = int(ini.GETINT(section, QStringLiteral("SchulnameFontSchnitt")));
+    font.style = style >= 0 && style <= 3 ? style : 0;
+    return font;
+}
+
+bool writeSchoolNameFont(const QString &sharedIni, const SchoolNameFont &font)
+{
+    INIFILE ini(sharedIni);
+    const QString section = QStringLiteral("Einstellung");
+    const bool face = ini.WRITESTRING(section, QStringLiteral("SchulnameFont"), font.face);
+    const bool size = ini.WRITEINT(section, QStringLiteral("SchulnameFontSize"), qBound(1, font.size, 99));
+    const bool style = ini.WRITEINT(section, QStringLiteral("SchulnameFontSchnitt"), qBound(0, font.style, 3));
+    return face && size && style;
 }
 
 } // namespace setup

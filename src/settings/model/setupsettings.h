@@ -138,4 +138,18 @@ QString takeSystemProxy(const QString &field, const Environment &environment);
 // fixed proxy the field stays.
 QString takeFixedProxy(const QString &field, const QString &fixedProxy);
 
+// --- the school-name font of the certificate form (DLGSCHULNAME)
+
+// [Einstellung] SchulnameFont, SchulnameFontSize, SchulnameFontSchnitt of the
+// shared QVPW_HS.INI.
+struct SchoolNameFont {
+    QString face = QStringLiteral("Courier New");
+    int size = 10;   // points, up to two digits
+    int style = 0;   // 0 regular, 1 bold, 2 italic, 3 bold and italic
+};
+// The stored font; "Courier New" in 10 points when no face is stored.
+SchoolNameFont readSchoolNameFont(const QString &sharedIni);
+// Writes the three keys; false when a write failed.
+bool writeSchoolNameFont(const QString &sharedIni, const SchoolNameFont &font);
+
 } // namespace setup

@@ -8,6 +8,7 @@
 #include "ui_setup_vo.h"
 
 #include "app/windows/guiadditions.h"
+#include "settings/windows/dlgschulname.h"
 #include "domain/classlookups.h"
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
@@ -17,11 +18,12 @@
 
 namespace {
 
-// Refused keystrokes of a field with a picture: the error tone and a hint.
+// Refused keystrokes of a field with a picture: the system's error tone, as
+// the program's picture fields give it, and a hint in the status bar.
 void refuseWithTone(QLineEdit *field, const QString &hint)
 {
     QObject::connect(field, &QLineEdit::inputRejected, field, [hint] {
-        UserInterface::current().errorTone();
+        UserInterface::current().systemErrorTone();
         UserInterface::current().statusMessage(hint);
     });
 }
@@ -146,6 +148,15 @@ void SETUP1_PAGE2::read(setup::SetupForm &form) const
 void SETUP1_PAGE2::ANZEIGE()
 {
     mUi->SLESCHULENAME1->setFocus(Qt::TabFocusReason);
+}
+
+void SETUP1_PAGE2::PSHSCHRIFT(const QString &sharedIni)
+{
+    INIFILE ini(sharedIni);
+    ini.WRITESTRING(QStringLiteral("Setup"), QStringLiteral("Schulname1"), mUi->SLESCHULENAME1->text());
+    ini.WRITESTRING(QStringLiteral("Setup"), QStringLiteral("Schulname2"), mUi->SLESCHULENAME2->text());
+    DLGSCHULNAME dialog(this, sharedIni);
+    dialog.exec();
 }
 
 // --- page "Notengewichtung"

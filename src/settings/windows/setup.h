@@ -70,6 +70,9 @@ public:
     void read(setup::SetupForm &form) const;
     // Puts the keyboard focus into the first school-name line.
     void ANZEIGE();
+    // Writes the two name lines as typed into sharedIni and opens the
+    // school-name font dialog; no control calls it.
+    void PSHSCHRIFT(const QString &sharedIni);
 
 private:
     std::unique_ptr<Ui::SETUP1_PAGE2> mUi;

@@ -6,7 +6,13 @@
 #include "app/windows/shellaccess.h"
 #include "platform/system/pathresolver.h"
 #include "settings/inifile.h"
+
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include "settings/model/networkfolder.h"
 #include "settings/windows/benutzerzahl.h"
+#include "settings/windows/netz.h"
 #include "settings/windows/setup.h"
 
 namespace {
@@ -34,6 +40,24 @@ void openSetup(ShellAccess &shell)
     dialog.exec();
 }
 
+void openNetz(ShellAccess &shell)
+{
+    NetzServices services;
+    services.context.oldDataFolder = globalText(QStringLiteral("CDATPFAD"));
+    services.context.perMachineIni =
+        pathresolver::resolveIn(globalText(QStringLiteral("CINIPFAD")), QStringLiteral("ZODidar_OD.ini"));
+    services.context.identity = globalText(QStringLiteral("CUSERNAME"));
+    services.context.dataWindowOpen = [&shell] {
+        const QMdiArea *work = shell.shellWindow() ? shell.shellWindow()->findChild<QMdiArea *>() : nullptr;
+        return work && !work->subWindowList().isEmpty();
+    };
+    services.context.switchTo = netz::switchRunningProgram;
+    services.chooseFolder = [](QWidget *owner) { return QFileDialog::getExistingDirectory(owner); };
+    services.openHelp = [&shell](const QString &keyword) { shell.openHelp(keyword); };
+    NETZ dialog(shell.shellWindow(), services);
+    dialog.exec();
+}
+
 } // namespace
 
 void installSetupCommands(ShellAccess &shell)
@@ -43,4 +67,5 @@ void installSetupCommands(ShellAccess &shell)
         BENUTZERZAHL window(shell.shellWindow(), globalText(QStringLiteral("CDATPFAD")));
         window.exec();
     });
+    shell.registerMethod(QStringLiteral("NETZWERK"), [&shell] { openNetz(shell); });
 }

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
 
@@ -316,6 +317,22 @@ void BBROWSER::commitOpenEditor()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+bool BBROWSER::PUTEDITVALUE(const QVariant &value)
+{
+    const QModelIndex index = currentIndex();
+    if (!mModel || !index.isValid())
+        return false;
+    if (!isEditing() && !EDIT())
+        return false;
+    auto *editor = qobject_cast<QLineEdit *>(indexWidget(index));
+    if (!editor)
+        return false;
+    const QString text = GridModel::displayText(mModel->columns().at(index.column()), value);
+    editor->setText(text);
+    commitOpenEditor();
+    return !isEditing() && index.data(Qt::EditRole).toString() == text;
 }
 
 QList<quint32> BBROWSER::selectedRecords() const

@@ -127,6 +127,12 @@ public:
     // Takes over an open editor's text through the cell-edit check, as
     // leaving the cell would; nothing when no editor is open.
     void commitOpenEditor();
+    // Opens the cell editor of the current cell, puts value into it as the
+    // cell would show it and closes the editor again, so the value goes
+    // through the cell-edit check like typed text. The popup calendar of a
+    // date field inside the grid hands its date over this way. False when
+    // the current cell cannot be edited or the check refused the value.
+    Q_INVOKABLE bool PUTEDITVALUE(const QVariant &value);
     bool isEditing() const;
 
     // --- selection (row mode)

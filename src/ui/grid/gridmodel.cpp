@@ -72,10 +72,15 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         if (column.checkBox)
             return QVariant();
         return displayText(column, value(index.row(), index.column()));
-    case Qt::EditRole:
+    case Qt::EditRole: {
         if (column.checkBox)
             return value(index.row(), index.column()).toBool();
-        return displayText(column, value(index.row(), index.column()));
+        const QVariant stored = value(index.row(), index.column());
+        // An editor starts empty on a cleared value, not on its dash.
+        if (!column.zeroText.isEmpty() && column.type == 'N' && stored.isValid() && stored.toDouble() == 0.0)
+            return QString();
+        return displayText(column, stored);
+    }
     case Qt::CheckStateRole:
         if (!column.checkBox)
             return QVariant();

@@ -2,6 +2,8 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 ServerGridModel::ServerGridModel(dbf::DBSERVER &server, const QStringList &fields, QObject *parent)
     : GridModel(parent), mServer(server)
 {
@@ -49,28 +51,99 @@ void ServerGridModel::readRow(Row &row) const
         row.values.push_back(mServer.USED() ? mServer.FIELDGET(column.field) : QVariant());
 }
 
-void ServerGridModel::reload()
+std::vector<ServerGridModel::Row> ServerGridModel::walk()
 {
     QScopedValueRollback<bool> guard(mOwnMove, true);
-    beginResetModel();
-    mRows.clear();
-    if (mServer.USED()) {
-        const quint32 current = mServer.ISEOF() ? 0 : mServer.RECNO();
-        bool ok = mServer.GOTOP();
-        while (ok && !mServer.ISEOF()) {
-            Row row;
-            row.recno = mServer.RECNO();
-            readRow(row);
-            mRows.push_back(std::move(row));
-            ok = mServer.SKIP(1);
-        }
-        // Back to where the window stood, or to the first listed record.
-        if (current != 0 && rowOf(current) >= 0)
-            mServer.GOTO(current);
-        else
-            mServer.GOTOP();
+    std::vector<Row> rows;
+    if (!mServer.USED())
+        return rows;
+    const quint32 current = mServer.ISEOF() ? 0 : mServer.RECNO();
+    bool ok = mServer.GOTOP();
+    while (ok && !mServer.ISEOF()) {
+        Row row;
+        row.recno = mServer.RECNO();
+        readRow(row);
+        rows.push_back(std::move(row));
+        ok = mServer.SKIP(1);
     }
+    // Back to where the window stood, or to the first listed record.
+    const bool listed = std::any_of(rows.begin(), rows.end(), [current](const Row &row) { return row.recno == current; });
+    if (current != 0 && listed)
+        mServer.GOTO(current);
+    else
+        mServer.GOTOP();
+    return rows;
+}
+
+void ServerGridModel::reload()
+{
+    std::vector<Row> rows = walk();
+    beginResetModel();
+    mRows = std::move(rows);
     endResetModel();
+}
+
+void ServerGridModel::update()
+{
+    std::vector<Row> rows = walk();
+    // The record numbers of a list, one position left out.
+    const auto recordsWithout = [](const std::vector<Row> &list, size_t skip) {
+        std::vector<quint32> records;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i != skip)
+                records.push_back(list[i].recno);
+        }
+        return records;
+    };
+    const auto sameRecords = [&](const std::vector<Row> &a, size_t skipA, const std::vector<Row> &b, size_t skipB) {
+        return recordsWithout(a, skipA) == recordsWithout(b, skipB);
+    };
+    const auto firstDifference = [](const std::vector<Row> &a, const std::vector<Row> &b) {
+        size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i].recno == b[i].recno)
+            ++i;
+        return i;
+    };
+    const size_t none = size_t(-1);
+    // One record more or less (an append, a deletion, a recall) is told as
+    // that row, so that the views keep their selection and scroll position.
+    if (rows.size() == mRows.size() + 1) {
+        const size_t at = firstDifference(mRows, rows);
+        if (sameRecords(mRows, none, rows, at)) {
+            beginInsertRows(QModelIndex(), int(at), int(at));
+            mRows.insert(mRows.begin() + qsizetype(at), std::move(rows[at]));
+            endInsertRows();
+            rows.erase(rows.begin() + qsizetype(at));
+            takeValues(rows);
+            return;
+        }
+    } else if (rows.size() + 1 == mRows.size()) {
+        const size_t at = firstDifference(mRows, rows);
+        if (sameRecords(mRows, at, rows, none)) {
+            beginRemoveRows(QModelIndex(), int(at), int(at));
+            mRows.erase(mRows.begin() + qsizetype(at));
+            endRemoveRows();
+            takeValues(rows);
+            return;
+        }
+    } else if (rows.size() == mRows.size() && sameRecords(mRows, none, rows, none)) {
+        takeValues(rows);
+        return;
+    }
+    beginResetModel();
+    mRows = std::move(rows);
+    endResetModel();
+}
+
+void ServerGridModel::takeValues(std::vector<Row> &rows)
+{
+    // The same records in the same order: only values can have changed.
+    for (size_t i = 0; i < rows.size() && i < mRows.size(); ++i) {
+        if (mRows[i].values != rows[i].values) {
+            mRows[i].values = std::move(rows[i].values);
+            emit dataChanged(index(int(i), 0), index(int(i), int(mColumns.size()) - 1));
+        }
+    }
 }
 
 void ServerGridModel::refresh()
@@ -155,6 +228,11 @@ void ServerGridModel::notify(dbf::DBSERVER &server, dbf::Notification what, quin
         }
         break;
     }
+    case dbf::Notification::RecordAppended:
+    case dbf::Notification::RecordDeleted:
+        update();
+        emit currentRowChanged(currentRow());
+        break;
     case dbf::Notification::Closed:
         beginResetModel();
         mRows.clear();

@@ -1,7 +1,9 @@
 // The rows of a grid bound to a data server: the records that a walk of the
 // server visits (its order, its filter, deleted records hidden), read once
 // into the model and read anew on refresh() and whenever the server says
-// that many records changed.
+// that many records changed. An appended, deleted or recalled record is
+// told to the views as that one row inserted or removed, so that they keep
+// their selection and scroll position.
 //
 // The grid's current row and the server's record pointer are one: the view
 // moves the server with moveTo(), and a move made on the server (the
@@ -62,7 +64,13 @@ private:
         std::vector<QVariant> values;
     };
     void readRow(Row &row) const;
+    // The rows of a walk of the server, which is left where it stood.
+    std::vector<Row> walk();
     void reload();
+    // Reads the rows anew and tells the views the difference: one row
+    // inserted or removed, changed values, or else a reset.
+    void update();
+    void takeValues(std::vector<Row> &rows);
 
     dbf::DBSERVER &mServer;
     std::vector<Row> mRows;

@@ -1,6 +1,8 @@
 // Every form of the candidate window against its manifest in
 // tests/fixtures/forms, and every control name the window's rules emit
 // against the forms.
+#include "csvline.h"
+
 #include "candidate/markcheck.h"
 #include "candidate/resultpageview.h"
 #include "candidate/subjectrules.h"
@@ -22,6 +24,8 @@
 
 #include <map>
 
+using windowtest::splitCsvLine;
+
 namespace {
 
 struct ManifestRow {
@@ -33,36 +37,6 @@ struct ManifestRow {
         return it == cells.end() ? QString() : it->second;
     }
 };
-
-// A small CSV reader: quoted cells with doubled quotes, no line breaks in cells.
-QStringList splitCsvLine(const QString &line)
-{
-    QStringList cells;
-    QString cell;
-    bool quoted = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
-                cell += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            cells << cell;
-            cell.clear();
-        } else {
-            cell += c;
-        }
-    }
-    cells << cell;
-    return cells;
-}
 
 QList<ManifestRow> readManifest(const QString &form)
 {

@@ -305,21 +305,6 @@ TEST_F(ClassDefinitions, CourseButtonOnClassWithoutIdMatchesByName)
     EXPECT_EQ(schoolTypes(), (QStringList{"9", "9", "9", "2", "9"}));
 }
 
-// Renders both class dialogs into PNGs beside the build, for a look at the layout.
-TEST_F(ClassDefinitions, Screenshots)
-{
-    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    DLGKLASSENDEF definitions(nullptr);
-    definitions.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(definitions.grab().save(QStringLiteral(SCREENSHOT_DIR "/dlgklassendef.png")));
-    DLGKLASSE choice(nullptr, {QStringLiteral("9a"), QStringLiteral("9b"), QStringLiteral("10a"), QStringLiteral("ALLE")});
-    choice.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(choice.grab().save(QStringLiteral(SCREENSHOT_DIR "/dlgklasse.png")));
-    choice.close();
-}
-
 TEST(CourseOfEducation, Cycle)
 {
     const struct {

@@ -241,6 +241,13 @@ TEST_F(MarkEntryWindow, TabWalksTheMarksOnlyAndAClearedMarkShowsADash)
     EXPECT_EQ(grid->CURRENTCOLUMN(), 4);
     // The name columns still show text, not dashes.
     EXPECT_NE(grid->model()->data(grid->model()->index(0, 1)).toString(), QStringLiteral("-"));
+    // F2 on the cleared mark opens an empty editor, not one holding the dash.
+    press(Qt::Key_F2);
+    ASSERT_NE(openEditor(grid), nullptr);
+    EXPECT_EQ(openEditor(grid)->text(), QString());
+    typeKeys(QStringLiteral("3"));
+    press(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("DEUS")), 3.0);
     closeWindow(window);
 }
 

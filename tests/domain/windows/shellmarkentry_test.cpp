@@ -90,4 +90,47 @@ TEST_F(ShellMarkEntry, YearMarksLockTheMenuUntilTheGridCloses)
     EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("MATD")), 2.5);
 }
 
+// The mark-entry commands of the shell's menu, each with what it must do,
+// written down here and not taken from the menu table: the two subject
+// choices ask modally (cancelled here: no grid opens), the others open their
+// window over the shell.
+TEST_F(ShellMarkEntry, MenuItemsDoWhatTheirExpectationSays)
+{
+    const struct {
+        int menuId;
+        const char *modalCaption; // the dialog it asks with, or nullptr
+        const char *window;       // the window it opens, or nullptr
+    } cases[] = {{9194, "Fachwahl", nullptr},
+                 {9195, "Fachwahl", nullptr},
+                 {9197, nullptr, "Korrekturnoten DEUTSCH"},
+                 {9198, nullptr, "Korrekturnoten ENGLISCH"},
+                 {9199, nullptr, "Korrekturnoten MATHEMATIK"},
+                 {9192, nullptr, "Eingabe Teilnahme mündl. Prüfung"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.menuId);
+        QString asked;
+        QTimer::singleShot(0, [&asked] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                asked = dialog->windowTitle();
+                dialog->findChild<QPushButton *>(QStringLiteral("PSHCANCEL"))->click();
+            }
+        });
+        QAction *item = mShell->menu()->action(c.menuId);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(asked, c.modalCaption ? QString::fromUtf8(c.modalCaption) : QString());
+        if (c.window) {
+            QWidget *window = openWindow(QString::fromUtf8(c.window));
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->parentWidget(), mShell.get());
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_FALSE(mShell->otherWindowsOpen());
+        EXPECT_TRUE(mShell->toolBar()->isVisible());
+        EXPECT_TRUE(mUi.messages.isEmpty());
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "maintenance/dbcheck/indexcheck.h"
 #include "maintenance/dbcheck/swapjournal.h"
 #include "maintenance/dbcheck/tablemigration.h"
+#include "unprivileged.h"
 
 #include <QDate>
 #include <QFile>
@@ -569,23 +570,27 @@ TEST_F(DbCheck, MissingDataFolderCreatesNothingAndHandsTheErrorOn)
 
 TEST_F(DbCheck, ReadOnlyDataFolderLeavesTablesAsTheyAreAndSaysSo)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into read-only folders";
     createOlderCandidates();
     const QList<RecordImage> before = readAll(path(kCandidates));
     QFile::setPermissions(mDir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const dbcheck::CheckReport candidates = checkCandidates();
-    const dbcheck::CheckReport klassen = checkKlassen();
+    // Permissions do not bind the superuser: as root the check runs as "nobody".
+    const qvtest::Privileges run = qvtest::runWithoutPrivileges({mDir.path()}, [&] {
+        const dbcheck::CheckReport candidates = checkCandidates();
+        const dbcheck::CheckReport klassen = checkKlassen();
+        EXPECT_FALSE(candidates.migrated);
+        EXPECT_TRUE(candidates.failed);
+        EXPECT_EQ(readAll(path(kCandidates)), before);
+        EXPECT_FALSE(klassen.created);
+        EXPECT_TRUE(klassen.failed);
+        EXPECT_FALSE(dbchecktest::handedOnErrors().empty());
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Datenbankstruktur ändern"));
+    });
     QFile::setPermissions(mDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    EXPECT_FALSE(candidates.migrated);
-    EXPECT_TRUE(candidates.failed);
+    if (run == qvtest::Privileges::Impossible)
+        GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(readAll(path(kCandidates)), before);
-    EXPECT_FALSE(klassen.created);
-    EXPECT_TRUE(klassen.failed);
-    EXPECT_FALSE(dbchecktest::handedOnErrors().empty());
-    ASSERT_FALSE(mUi.messages.isEmpty());
-    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Datenbankstruktur ändern"));
+    EXPECT_FALSE(QFile::exists(path(kKlassen)));
 }
 
 TEST_F(DbCheck, TableThatCannotBeCreatedIsHandedToTheErrorHandler)

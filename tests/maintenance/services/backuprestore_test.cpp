@@ -11,6 +11,7 @@
 #include "platform/zip/ziparchive.h"
 #include "recordinguserinterface.h"
 #include "settings/inifile.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -334,14 +335,16 @@ TEST_F(BackupRestore, AReadOnlyMediumFailsAndIsReported)
     ASSERT_TRUE(backup().BACKUP_ZIP(medium));
     const auto before = snapshot(medium);
     QFile::setPermissions(slot(6) + QStringLiteral("/Daten"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFile f(slot(6) + QStringLiteral("/Daten/probe")); f.open(QIODevice::WriteOnly)) {
-        f.remove();
-        QFile::setPermissions(slot(6) + QStringLiteral("/Daten"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "running with rights that write everywhere";
-    }
     clock = clock.addDays(7);
-    EXPECT_FALSE(backup().BACKUP_ZIP(medium));
+    // Permissions do not bind the superuser: as root the backup runs as "nobody".
+    const qvtest::Privileges run = qvtest::runWithoutPrivileges({dir.path()}, [&] {
+        EXPECT_FALSE(QFile(slot(6) + QStringLiteral("/Daten/probe")).open(QIODevice::WriteOnly));
+        EXPECT_FALSE(backup().BACKUP_ZIP(medium));
+        EXPECT_EQ(snapshot(medium), before);
+    });
     QFile::setPermissions(slot(6) + QStringLiteral("/Daten"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (run == qvtest::Privileges::Impossible)
+        GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(snapshot(medium), before);
 }
 

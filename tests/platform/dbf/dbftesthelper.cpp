@@ -4,6 +4,8 @@
 //   change TABLE RECNO FIELD N    writes 1..N into FIELD of record RECNO, committing each
 //   stream TABLE                  appends records forever, printing each finished record number
 //   hold TABLE                    keeps the table open until its standard input closes
+//   work TABLE SEED               appends, changes keys and changes memos at random for ever,
+//                                 announcing each write before it ("B ...") and after it ("D RECNO")
 // Exit code 0 on success, 1 with the error on stderr otherwise.
 #include "platform/dbf/dbserver.h"
 
@@ -11,6 +13,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <random>
 #include <cstring>
 #include <string>
 
@@ -76,6 +79,44 @@ int main(int argc, char **argv)
         while (std::getchar() != EOF) {
         }
         return server.CLOSE() ? 0 : failWith(server, "close");
+    }
+    if (job == "work" && argc == 4) {
+        std::mt19937 rng(unsigned(std::atoi(argv[3])));
+        auto announce = [](const QString &line) {
+            std::printf("%s\n", qPrintable(line));
+            std::fflush(stdout);
+        };
+        for (int i = 1;; ++i) {
+            const int kind = int(rng() % 3);
+            const QString name = QStringLiteral("W%1-%2").arg(argv[3]).arg(i);
+            const int nr = int(rng() % 100) + 1;
+            const QString text = QStringLiteral("Memo%1-%2-").arg(argv[3]).arg(i).repeated(int(rng() % 9) + 1);
+            const quint32 count = server.RECCOUNT();
+            const quint32 recno = count ? quint32(rng() % count) + 1 : 0;
+            if (kind == 0 || recno == 0) {
+                announce(QStringLiteral("B\tA\t0\t%1\t%2\t%3").arg(name).arg(nr).arg(text));
+                if (!server.APPEND())
+                    return failWith(server, "append");
+                announce(QStringLiteral("R\t%1").arg(server.RECNO()));
+                server.FIELDPUT("NAME", name);
+                server.FIELDPUT("NR", nr);
+                server.FIELDPUT("TEXT", text);
+            } else if (kind == 1) {
+                announce(QStringLiteral("B\tK\t%1\t%2\t%3\t").arg(recno).arg(name).arg(nr));
+                if (!server.GOTO(recno))
+                    return failWith(server, "goto");
+                server.FIELDPUT("NAME", name);
+                server.FIELDPUT("NR", nr);
+            } else {
+                announce(QStringLiteral("B\tM\t%1\t\t\t%2").arg(recno).arg(text));
+                if (!server.GOTO(recno))
+                    return failWith(server, "goto");
+                server.FIELDPUT("TEXT", text);
+            }
+            if (!server.COMMIT())
+                return failWith(server, "commit");
+            announce(QStringLiteral("D\t%1").arg(server.RECNO()));
+        }
     }
     if (job == "stream") {
         for (int i = 1;; ++i) {

@@ -289,7 +289,9 @@ TEST_F(DbServerTest, NamesResolveInAnyCaseAndWithoutExtension)
     EXPECT_EQ(server.ALIAS(), "LEUTE");
 }
 
-TEST_F(DbServerTest, MemoBlocksAreReusedWhenTheTextStillFits)
+// A changed memo never overwrites the blocks the record still points at:
+// it goes to new blocks, also when it would fit into the old ones.
+TEST_F(DbServerTest, ChangedMemosGoToNewBlocks)
 {
     DBSERVER server(path);
     server.APPEND();
@@ -298,7 +300,8 @@ TEST_F(DbServerTest, MemoBlocksAreReusedWhenTheTextStillFits)
     const qint64 sizeAfterFirst = QFileInfo(dir.filePath("Leute.fpt")).size();
     server.FIELDPUT("TEXT", QString(50, 'b'));
     server.COMMIT();
-    EXPECT_EQ(QFileInfo(dir.filePath("Leute.fpt")).size(), sizeAfterFirst);
+    EXPECT_EQ(QFileInfo(dir.filePath("Leute.fpt")).size(), sizeAfterFirst + 64);
+    EXPECT_EQ(server.FIELDGET("TEXT"), QVariant(QString(50, 'b')));
     server.FIELDPUT("TEXT", QString(1000, 'c'));
     server.COMMIT();
     EXPECT_GT(QFileInfo(dir.filePath("Leute.fpt")).size(), sizeAfterFirst);

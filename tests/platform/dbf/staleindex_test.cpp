@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dbf;
@@ -282,6 +283,131 @@ TEST_F(StaleIndex, NarrowerCaseMappingOfAnotherEngineIsFound)
     ASSERT_TRUE(exclusive.REINDEX());
     ASSERT_TRUE(exclusive.SETORDER("NAME"));
     EXPECT_EQ(walkForward(exclusive), (QList<int>{3, 1, 2}));
+}
+
+// Ends the process at a chosen step of a write, as a kill would.
+class DieAt : public IndexMaintainer {
+public:
+    enum class Step { BeforeRecord, AfterRecord };
+    explicit DieAt(Step step) : mStep(step) {}
+    Status prepareChange(quint32, QByteArrayView, QByteArrayView) override
+    {
+        if (mStep == Step::BeforeRecord)
+            ::_exit(0);
+        return std::nullopt;
+    }
+    Status recordAppended(quint32, QByteArrayView) override { return std::nullopt; }
+    Status recordChanged(quint32, QByteArrayView, QByteArrayView) override
+    {
+        ::_exit(0); // the record is written, the keys are not
+    }
+    Status tableRebuilt() override { return std::nullopt; }
+
+private:
+    Step mStep;
+};
+
+// Runs a writer in a child process that dies at step while changing
+// record 2's name to "Aaron".
+void writerDiesAt(const QString &path, DieAt::Step step)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DBSERVER server(path);
+        std::shared_ptr<IndexMaintainer> indexes = server.indexes()->shared_from_this();
+        server.removeIndexMaintainer(indexes.get());
+        // Told before the index layer when it dies before the record, after it otherwise.
+        if (step == DieAt::Step::AfterRecord)
+            server.addIndexMaintainer(std::make_shared<DieAt>(step));
+        server.addIndexMaintainer(indexes);
+        if (step == DieAt::Step::BeforeRecord)
+            server.addIndexMaintainer(std::make_shared<DieAt>(step));
+        server.GOTO(2);
+        server.FIELDPUT("NAME", QStringLiteral("Aaron"));
+        server.COMMIT();
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer did not die where it should";
+}
+
+std::uint32_t changeCounter(const QString &cdxPath)
+{
+    QFile file(cdxPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(12);
+    return quint8(head[8]) | quint8(head[9]) << 8 | quint8(head[10]) << 16 | quint32(quint8(head[11])) << 24;
+}
+
+TEST_F(StaleIndex, WriterKilledBetweenRecordAndKeysLeavesAMarkTheNextOpenFinds)
+{
+    fill({"Anna", "Bert", "Carl"});
+    EXPECT_EQ(changeCounter(cdx) % 2, 0u);
+    writerDiesAt(path, DieAt::Step::AfterRecord);
+    EXPECT_EQ(changeCounter(cdx) % 2, 1u) << "the mark of the pending change";
+
+    // A shared open can not rebuild: it says so, and the walk passes the
+    // stale entry over. Its own writes keep the mark.
+    {
+        DBSERVER shared(path);
+        ASSERT_TRUE(shared.USED());
+        ASSERT_TRUE(shared.lastError().has_value());
+        EXPECT_EQ(shared.lastError()->kind, ErrorKind::Corrupt);
+        EXPECT_TRUE(shared.lastError()->message.contains(QStringLiteral("nicht fertig geschrieben")));
+        ASSERT_TRUE(shared.SETORDER("NAME"));
+        EXPECT_EQ(walkForward(shared), (QList<int>{1, 3}));
+        ASSERT_TRUE(shared.GOTO(3));
+        shared.FIELDPUT("NAME", QStringLiteral("Zora"));
+        ASSERT_TRUE(shared.COMMIT());
+    }
+    EXPECT_EQ(changeCounter(cdx) % 2, 1u);
+
+    // An exclusive open builds the index anew and clears the mark.
+    {
+        DBSERVER exclusive(path, false);
+        ASSERT_TRUE(exclusive.USED());
+        EXPECT_FALSE(exclusive.lastError().has_value()) << errorText(exclusive);
+        ASSERT_TRUE(exclusive.SETORDER("NAME"));
+        EXPECT_EQ(walkForward(exclusive), (QList<int>{2, 1, 3}));
+    }
+    EXPECT_EQ(changeCounter(cdx) % 2, 0u);
+    EXPECT_FALSE(comparison().has_value());
+}
+
+TEST_F(StaleIndex, WriterKilledBeforeItsRecordLeavesAMarkThatIsClearedQuietly)
+{
+    fill({"Anna", "Bert", "Carl"});
+    writerDiesAt(path, DieAt::Step::BeforeRecord);
+    EXPECT_EQ(changeCounter(cdx) % 2, 1u);
+    {
+        DBSERVER shared(path);
+        ASSERT_TRUE(shared.USED());
+        EXPECT_FALSE(shared.lastError().has_value()) << errorText(shared);
+        ASSERT_TRUE(shared.SETORDER("NAME"));
+        EXPECT_EQ(walkForward(shared), (QList<int>{1, 2, 3}));
+    }
+    EXPECT_EQ(changeCounter(cdx) % 2, 0u);
+}
+
+// A read-only open can neither rebuild nor clear: the mark stays for the
+// next writer and the database check, which finds the stale key.
+TEST_F(StaleIndex, MarkedIndexOpenedReadOnlyStaysMarkedForTheCheck)
+{
+    fill({"Anna", "Bert", "Carl"});
+    writerDiesAt(path, DieAt::Step::AfterRecord);
+    {
+        DBSERVER reader(path, true, true);
+        ASSERT_TRUE(reader.USED());
+        EXPECT_TRUE(reader.lastError().has_value());
+    }
+    EXPECT_EQ(changeCounter(cdx) % 2, 1u);
+    const Status found = comparison();
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->message.contains(QStringLiteral("des Satzes 2"))) << found->message.toStdString();
 }
 
 // The comparison leaves sound indexes alone: every golden set, those of

@@ -2,6 +2,8 @@
 // exchanged with other zip programs (Info-ZIP, python3's zipfile, 7-Zip).
 #include "platform/zip/ziparchive.h"
 
+#include "unprivileged.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -302,13 +304,17 @@ TEST_F(ZipArchive, PackFailureLeavesTheOldArchive)
     const QString unreadable = source + QStringLiteral("/gesperrt.dbf");
     writeFile(unreadable, "x");
     QFile::setPermissions(unreadable, QFileDevice::Permissions());
-    if (QFile(unreadable).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read every file";
-    EXPECT_FALSE(ziparchive::packFolder(source, archive, kBackupPassword).ok);
-    QFile old(archive);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("altes Archiv"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    // Permissions do not bind the superuser: as root the pack runs as "nobody".
+    const qvtest::Privileges run = qvtest::runWithoutPrivileges({dir.path()}, [&] {
+        ASSERT_FALSE(QFile(unreadable).open(QIODevice::ReadOnly));
+        EXPECT_FALSE(ziparchive::packFolder(source, archive, kBackupPassword).ok);
+        QFile old(archive);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("altes Archiv"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    });
+    if (run == qvtest::Privileges::Impossible)
+        GTEST_SKIP() << "no unprivileged user to run as";
 }
 
 // --- archives of other zip programs

@@ -185,7 +185,6 @@ TEST_F(NetworkFolderTest, RefusedPage1Paths)
         EXPECT_EQ(setting(), mOld);
         EXPECT_TRUE(mSwitched.isEmpty());
     }
-    EXPECT_TRUE(mUi.messages.isEmpty() || true);
 }
 
 TEST_F(NetworkFolderTest, AdoptingAnExistingFolderChecksOutHereAndInThere)
@@ -331,4 +330,27 @@ TEST(NetworkSwitch, SwitchesEveryFolderKey)
     EXPECT_TRUE(globalText("CUPDATEPFAD").startsWith(d));
     EXPECT_EQ(globalText("CZEUGNISPFAD"), d + "Zeugnisse/");
     EXPECT_EQ(dbf::DBSERVER::defaultDirectory(), dir.path());
+}
+
+TEST(NetworkVersion, WarnsWhenTheDataFolderHasAnotherVersion)
+{
+    RecordingUserInterface ui;
+    QTemporaryDir dir;
+    SETGLOBAL("QVVERSION", QStringLiteral("13.1.001"));
+    EXPECT_FALSE(CHECKNETZVERSION(dir.path()));  // no table
+    ASSERT_FALSE(dbf::TableFile::create(dir.filePath("DBVersion.dbf"), {{"DBVERSION", 'C', 20, 0}}).has_value());
+    {
+        dbf::DBSERVER table(dir.filePath("DBVersion.dbf"));
+        table.APPEND();
+        table.FIELDPUT("DBVERSION", QStringLiteral("13.0.005"));
+    }
+    EXPECT_FALSE(CHECKNETZVERSION(dir.path()));
+    EXPECT_EQ(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.messages.last().text.contains("13.0.005"));
+    {
+        dbf::DBSERVER table(dir.filePath("DBVersion.dbf"));
+        table.FIELDPUT("DBVERSION", QStringLiteral("13.1.001"));
+    }
+    EXPECT_TRUE(CHECKNETZVERSION(dir.path()));
+    EXPECT_EQ(ui.messages.size(), 2);
 }

@@ -101,7 +101,7 @@ QStringList present(const QString &folder, const QStringList &names)
 
 } // namespace
 
-TEST(EncryptedRun, TheLastWorkstationEncryptsAndTheNextStartFindsTheChange)
+TEST(EncryptedRun, TheLastWorkstationEncryptsAndTheNextStartDecryptsEvenWithTheSwitchAtZero)
 {
     fileencryption::setDefaultLimits(fileencryption::KdfLimits::minimal());
     QTemporaryDir programFolder;
@@ -146,6 +146,10 @@ TEST(EncryptedRun, TheLastWorkstationEncryptsAndTheNextStartFindsTheChange)
     EXPECT_FALSE(encrypted.readAll().contains("Zwickelmeier"));
     encrypted.close();
 
+    // The switch read as 0 (switched off by hand, or the share unreadable for
+    // a moment) must not keep the data encrypted, nor let an empty table be
+    // created beside them: the start decrypts all the same.
+    ASSERT_TRUE(shared.WRITEINT(QStringLiteral("Setup"), QStringLiteral("Verschluesseln"), 0));
     bool found = false;
     {
         User user([&] {
@@ -157,6 +161,9 @@ TEST(EncryptedRun, TheLastWorkstationEncryptsAndTheNextStartFindsTheChange)
         EXPECT_TRUE(user.sawShell);
         EXPECT_TRUE(found) << user.messages.join(QLatin1Char('|')).toStdString();
     }
+    // Switched off: the data stay plain at the end.
+    EXPECT_TRUE(present(data, kEncrypted).isEmpty()) << present(data, kEncrypted).join(' ').toStdString();
+    EXPECT_TRUE(present(data, kPlain).contains(QStringLiteral("QVPW_HS.DBF")));
     installation::setProgramFolder(QString());
     fileencryption::setDefaultLimits(fileencryption::KdfLimits::interactive());
 }

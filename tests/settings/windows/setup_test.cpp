@@ -107,8 +107,9 @@ TEST_F(SetupDialogTest, EveryControlHasItsNameAndCaption)
         auto *button = child<QPushButton>(dialog.get(), b.name);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString::fromUtf8(b.caption));
-        if (*b.tooltip)
+        if (*b.tooltip) {
             EXPECT_EQ(button->toolTip(), QString::fromUtf8(b.tooltip));
+        }
     }
     const struct {
         const char *name;
@@ -250,7 +251,7 @@ TEST_F(SetupDialogTest, OkWritesWhatTheUserTypedAndAsksForTheDateCheck)
     note->selectAll();
     QTest::keyClicks(note, "x3,5");  // the letter is refused
     EXPECT_EQ(note->text(), "3,5");
-    EXPECT_GE(mUi.errorTones, 1);
+    EXPECT_GE(mUi.systemErrorTones, 1);
     auto *deutsch = child<SLESTANDARD>(dialog.get(), "SLEDEUTSCH");
     deutsch->selectAll();
     QTest::keyClicks(deutsch, "12");

@@ -3,6 +3,7 @@
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -18,9 +19,13 @@ protected:
         mGrid = std::make_unique<BBROWSER>();
         mGrid->resize(400, 200);
         mGrid->USE(*mServer, {QStringLiteral("NAME"), QStringLiteral("NOTE"), QStringLiteral("OK")});
+        // Qt's model tester checks every change the grid's model announces.
+        mTester = std::make_unique<QAbstractItemModelTester>(mGrid->model(),
+                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void TearDown() override
     {
+        mTester.reset();
         mGrid.reset();
         mServer.reset();
     }
@@ -34,6 +39,7 @@ protected:
 
     std::unique_ptr<dbf::DBSERVER> mServer;
     std::unique_ptr<BBROWSER> mGrid;
+    std::unique_ptr<QAbstractItemModelTester> mTester;
 };
 
 TEST_F(BbrowserTest, WidthRuleGivesTheColumnTheRest)
@@ -197,6 +203,108 @@ TEST_F(BbrowserTest, ArrayGrid)
     EXPECT_TRUE(grid.SKIP(1));
     grid.UNUSE();
     EXPECT_EQ(grid.model(), nullptr);
+}
+
+} // namespace
+
+#include "../uitesthelpers.h"
+#include "ui/datesle.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+
+namespace {
+
+// A date field inside the grid (its cell editor) hands the date chosen in
+// the popup calendar to the grid's current cell, through the cell-edit check.
+class GridCalendarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mDir.isValid());
+        const dbf::Structure structure = {{"NAME", 'C', 10, 0}, {"TAG", 'D', 8, 0}};
+        ASSERT_FALSE(dbf::TableFile::create(file(), structure).has_value());
+        dbf::DBSERVER server(file());
+        for (const char *name : {"Anna", "Bert"}) {
+            ASSERT_TRUE(server.APPEND());
+            server.FIELDPUT("NAME", QString::fromLatin1(name));
+        }
+        ASSERT_TRUE(server.CLOSE());
+        mServer = std::make_unique<dbf::DBSERVER>(file());
+        mGrid = std::make_unique<BBROWSER>();
+        mGrid->resize(400, 200);
+        mGrid->USE(*mServer, {QStringLiteral("NAME"), QStringLiteral("TAG")});
+        mGrid->setCURRENTMODE(BBROWSER::Mode::Cell);
+        mGrid->setEDITABLE(true);
+        mGrid->GETCOLUMN(QStringLiteral("TAG"))->editable = true;
+        mGrid->RECALCULATE();
+        mGrid->show();
+        mGrid->setCURRENTROW(1);
+        mGrid->setCURRENTCOLUMN(2);
+    }
+    void TearDown() override
+    {
+        mGrid.reset();
+        mServer.reset();
+    }
+    QString file() const { return mDir.filePath(QStringLiteral("TAGE.DBF")); }
+    // Opens the calendar of a date field inside the grid, moves a week on and
+    // takes the day.
+    void chooseNextWeek(DATESLE *field)
+    {
+        uitest::onNextModal([](QWidget *modal) {
+            auto *view = modal->findChild<QCalendarWidget *>()->findChild<QAbstractItemView *>();
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Return);
+        });
+        field->SHOWCALENDAR();
+    }
+
+    QTemporaryDir mDir;
+    RecordingUserInterface mUi;
+    std::unique_ptr<dbf::DBSERVER> mServer;
+    std::unique_ptr<BBROWSER> mGrid;
+};
+
+TEST_F(GridCalendarTest, ChosenDateGoesIntoTheCurrentCell)
+{
+    QStringList checked;
+    bool accept = true;
+    mGrid->setCellEditHandler([&](CellEditEvent &event) -> std::optional<bool> {
+        if (event.mode == BBROWSER::kEditCheck)
+            checked << event.text;
+        return accept;
+    });
+    auto *field = new DATESLE(mGrid->viewport());
+    field->setTEXTVALUE(QStringLiteral("15.03.2026"));
+    chooseNextWeek(field);
+    EXPECT_EQ(checked, (QStringList{QStringLiteral("22.03.2026")}));
+    EXPECT_FALSE(mGrid->isEditing());
+    mServer->COMMIT();
+    dbf::DBSERVER reader(file());
+    reader.GOTO(2);
+    EXPECT_EQ(reader.FIELDGET(QStringLiteral("TAG")).toDate(), QDate(2026, 3, 22));
+    reader.GOTO(1);
+    EXPECT_FALSE(reader.FIELDGET(QStringLiteral("TAG")).toDate().isValid());
+
+    // A refused date leaves the cell as it was.
+    accept = false;
+    field->setTEXTVALUE(QStringLiteral("01.04.2026"));
+    chooseNextWeek(field);
+    EXPECT_EQ(checked.last(), QStringLiteral("08.04.2026"));
+    EXPECT_EQ(mGrid->VALUE(QStringLiteral("TAG")).toDate(), QDate(2026, 3, 22));
+}
+
+// A field outside any grid keeps the date itself and gets the focus back.
+TEST_F(GridCalendarTest, FieldOutsideAGridKeepsTheDate)
+{
+    QWidget form;
+    auto *field = new DATESLE(&form);
+    form.show();
+    field->setTEXTVALUE(QStringLiteral("15.03.2026"));
+    chooseNextWeek(field);
+    EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("22.03.2026"));
+    EXPECT_FALSE(mGrid->VALUE(QStringLiteral("TAG")).toDate().isValid());
 }
 
 } // namespace

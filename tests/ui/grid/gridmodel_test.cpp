@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include "ui/grid/arraygridmodel.h"
 #include "ui/grid/gridmodel.h"
 
@@ -69,6 +70,7 @@ TEST(ArrayGridModel, ShowsAndEditsTheArray)
     tick.checkBox = true;
     tick.editable = true;
     ArrayGridModel model({name, mark, tick}, {{QStringLiteral("Anna"), 1.5, false}, {QStringLiteral("Bert"), 2.0, true}});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setRowBrushes({QBrush(Qt::red), QBrush(Qt::white)});
 
     EXPECT_EQ(model.rowCount(), 2);
@@ -88,6 +90,25 @@ TEST(ArrayGridModel, ShowsAndEditsTheArray)
     model.setEditable(false);
     EXPECT_FALSE(model.setData(model.index(0, 1), QStringLiteral("4")));
     EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+}
+
+// A number column with a text for 0 (the mark grids' "-"): shown as that
+// text, edited from empty; other values as usual.
+TEST(GridModelText, ZeroTextOfANumberColumn)
+{
+    GridColumn mark = column('N', 1);
+    mark.field = QStringLiteral("NOTE");
+    mark.editable = true;
+    mark.zeroText = QStringLiteral("-");
+    ArrayGridModel model({mark}, {{0.0}, {2.5}, {QVariant()}});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("-"));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toString(), QString());
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("2,5"));
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::EditRole).toString(), QStringLiteral("2,5"));
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), QString());
+    EXPECT_TRUE(model.setData(model.index(1, 0), QStringLiteral("-")));
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("-"));
 }
 
 } // namespace

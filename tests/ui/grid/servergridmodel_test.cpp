@@ -2,16 +2,32 @@
 
 #include "ui/grid/servergridmodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
+
+#include <memory>
 
 namespace {
 
-class ServerGridModelTest : public GridTable {};
+// Every model of these tests runs under Qt's model tester, which checks
+// each change the model announces against what it then holds.
+class ServerGridModelTest : public GridTable {
+protected:
+    void watch(QAbstractItemModel &model)
+    {
+        mTesters.push_back(std::make_unique<QAbstractItemModelTester>(
+            &model, QAbstractItemModelTester::FailureReportingMode::Fatal));
+    }
+    void TearDown() override { mTesters.clear(); }
+
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> mTesters;
+};
 
 TEST_F(ServerGridModelTest, ListsTheVisibleRecordsWithTheirFields)
 {
     dbf::DBSERVER server(file());
     ServerGridModel model(server, {QStringLiteral("name"), QStringLiteral("NOTE"), QStringLiteral("OK")});
+    watch(model);
     ASSERT_EQ(model.rowCount(), 4); // record 4 is deleted
     EXPECT_EQ(model.columnCount(), 3);
     EXPECT_EQ(model.columns().at(0).field, QStringLiteral("NAME"));
@@ -29,6 +45,7 @@ TEST_F(ServerGridModelTest, FilterAndMovesOfTheServer)
     dbf::DBSERVER server(file());
     ASSERT_TRUE(server.SETFILTER(QStringLiteral("NOTE>1")));
     ServerGridModel model(server, {QStringLiteral("NAME")});
+    watch(model);
     EXPECT_EQ(model.rowCount(), 3);
     QSignalSpy moved(&model, &ServerGridModel::currentRowChanged);
     server.GOBOTTOM();
@@ -43,6 +60,7 @@ TEST_F(ServerGridModelTest, WritesGoThroughTheServerAndAreCommitted)
 {
     dbf::DBSERVER server(file());
     ServerGridModel model(server, {QStringLiteral("NAME"), QStringLiteral("NOTE"), QStringLiteral("OK")});
+    watch(model);
     model.column(QStringLiteral("OK"))->checkBox = true;
     model.column(QStringLiteral("OK"))->editable = true;
     QSignalSpy written(&model, &ServerGridModel::valueWritten);
@@ -59,6 +77,7 @@ TEST_F(ServerGridModelTest, RefusedWriteKeepsTheStoredValue)
 {
     dbf::DBSERVER server(file());
     ServerGridModel model(server, {QStringLiteral("NOTE")});
+    watch(model);
     EXPECT_FALSE(model.setValue(0, 0, 1000.0));
     EXPECT_FALSE(model.errorText().isEmpty());
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1,0"));
@@ -69,6 +88,7 @@ TEST_F(ServerGridModelTest, ChangesOfOthersAndBulkPasses)
 {
     dbf::DBSERVER server(file());
     ServerGridModel model(server, {QStringLiteral("NAME"), QStringLiteral("NOTE")});
+    watch(model);
     // A field put through the server itself shows at once.
     server.GOTO(2);
     server.FIELDPUT("NOTE", 5.5);
@@ -86,6 +106,60 @@ TEST_F(ServerGridModelTest, ChangesOfOthersAndBulkPasses)
     // Closing the server empties the grid.
     server.CLOSE();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// An append, a deletion and a recall are told as the one row they add or
+// take away, never as a reset: the views keep their selection.
+TEST_F(ServerGridModelTest, AppendAndDeleteAnnounceTheirRow)
+{
+    dbf::DBSERVER server(file());
+    ServerGridModel model(server, {QStringLiteral("NAME"), QStringLiteral("NOTE")});
+    watch(model);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &ServerGridModel::currentRowChanged);
+
+    ASSERT_TRUE(server.APPEND());
+    server.FIELDPUT("NAME", QStringLiteral("Fritz"));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 4); // after the four listed records
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.recordOf(4), 6u);
+    EXPECT_EQ(model.data(model.index(4, 0)).toString(), QStringLiteral("Fritz"));
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_EQ(moved.last().at(0).toInt(), 4); // the grid follows to the new record
+
+    server.GOTO(2);
+    ASSERT_TRUE(server.DELETE());
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.rowOf(2), -1);
+
+    server.GOTO(2);
+    ASSERT_TRUE(server.RECALL());
+    ASSERT_EQ(inserted.size(), 2);
+    EXPECT_EQ(inserted.at(1).at(1).toInt(), 1);
+    EXPECT_EQ(model.recordOf(1), 2u);
+    EXPECT_EQ(resets.size(), 0);
+}
+
+// In an order the new record takes its place by its key.
+TEST_F(ServerGridModelTest, AppendInAnOrderInsertsWhereTheKeyBelongs)
+{
+    dbf::DBSERVER server(file());
+    ASSERT_TRUE(server.CREATEORDER(QStringLiteral("NAME"), QString(), QStringLiteral("NAME")));
+    ASSERT_TRUE(server.SETORDER(QStringLiteral("NAME")));
+    ServerGridModel model(server, {QStringLiteral("NAME")});
+    watch(model);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    ASSERT_TRUE(server.APPEND()); // a blank name sorts first
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(model.recordOf(0), 6u);
+    EXPECT_EQ(resets.size(), 0);
 }
 
 } // namespace

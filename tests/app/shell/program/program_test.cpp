@@ -49,6 +49,10 @@ private:
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *login = qobject_cast<DLGPASSWORT *>(modal)) {
             ++passwordAttempts;
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<SPLASHSCREEN *>(window) && window->isVisible())
+                    messagesUnderTheSplash.append(QStringLiteral("login"));
+            }
             login->findChild<QLineEdit *>(QStringLiteral("SLEPASSWORT"))->setText(mPassword);
             // Clicked after this tick: the click opens modal boxes, and a
             // timer does not fire again while its own slot still runs.

@@ -8,12 +8,18 @@
 #include "app/windows/winshell.h"
 #include "app/windows/windowclasses.h"
 #include "settings/userlog.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/tablefile.h"
 #include "recordinguserinterface.h"
 #include "settings/inifile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QUrl>
+#include <QSet>
+#include <QFile>
+#include <QDir>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +31,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include "settings/windows/dlgpwneu.h"
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,45 +100,168 @@ TEST_F(WinShellTest, DispatchPrefersOwnMethodThenOwnerThenWindowClass)
     EXPECT_TRUE(mShell.otherWindowsOpen());
 }
 
-// Commands whose installers live above the shell's library: the mark entry
-// grids, the data check, the candidate window, the master data and the
-// maintenance services.
-const QStringList kInstalledAboveTheShell = {"FACHJAHR", "FACHPRUEF", "KORREKTURNOTEN1", "KORREKTURNOTEN2",
-                                             "KORREKTURNOTEN3", "PRUEFUNGSCHNELLEINGABE", "FILECHECKMENU",
-                                             "HAUPTFENSTER", "EDITSTAMMDATEN", "EDITSTAMMDATENL", "DEMODATEI",
-                                             "FREIERZUGRIFF", "EINSTELLUNG", "BENUTZERZAHL",
-                                             "BACKUP", "RESTORE", "REORGANISATION", "INETUPDATE",
-                                             "HOTLINEDIREKT", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG",
-                                             "NVORDNUNG", "HELPABOUTDIALOG", "SYSTEMINFO", "GETQVFEEDS", "SHOWPATCHES"};
+// What each command of the shell's menu does, written down here by hand and
+// not taken from the menu table, so that a command that does the wrong
+// thing (or nothing) fails. A command the menu gains needs a line here.
+enum class Outcome {
+    Notice,   // "Die Funktion "<text>" ist in dieser Programmversion noch nicht verfügbar."
+    Question, // a yes/no question titled <title>, its text beginning with <text>
+    Page,     // the help page <text> is opened
+    Info,     // an information box titled <title> whose text begins with <text>
+    Above,    // installed at start-up by the layers above the shell; their own tests run them
+    OwnTest,  // the end, modal dialogs and the user log have tests of their own
+};
 
-TEST_F(WinShellTest, EveryMenuCommandIsHandledOrSaysItIsNotYetAvailable)
+struct CommandExpectation {
+    const char *eventName;
+    Outcome outcome;
+    const char *title;
+    const char *text;
+};
+
+const CommandExpectation kShellCommands[] = {
+    {"HAUPTFENSTER", Outcome::Above, nullptr, nullptr},
+    {"PRUEFPLAN", Outcome::Above, nullptr, nullptr},
+    {"PRUEFUNGSCHNELLEINGABE", Outcome::Above, nullptr, nullptr},
+    {"FACHJAHR", Outcome::Above, nullptr, nullptr},
+    {"FACHPRUEF", Outcome::Above, nullptr, nullptr},
+    {"KORREKTURNOTEN1", Outcome::Above, nullptr, nullptr},
+    {"KORREKTURNOTEN2", Outcome::Above, nullptr, nullptr},
+    {"KORREKTURNOTEN3", Outcome::Above, nullptr, nullptr},
+    {"EDITSTAMMDATEN", Outcome::Above, nullptr, nullptr},
+    {"EDITSTAMMDATENL", Outcome::Above, nullptr, nullptr},
+    {"EMAIL_VERSAND", Outcome::Notice, nullptr, "E-Mail-Versand"},
+    {"EXPORT_QVZEUGNIS", Outcome::Notice, nullptr, "Export für VE-Dozoviz"},
+    {"KILLKLASSE", Outcome::OwnTest, nullptr, nullptr},
+    {"DEMODATEI", Outcome::Above, nullptr, nullptr},
+    {"FREIERZUGRIFF", Outcome::Above, nullptr, nullptr},
+    {"INFO", Outcome::Info, " Datei-Info", "3  Prüflinge in"},
+    {"EINSTELLUNG", Outcome::Above, nullptr, nullptr},
+    {"OPENREPORT", Outcome::OwnTest, nullptr, nullptr},
+    {"ENDE", Outcome::OwnTest, nullptr, nullptr},
+    {"AUSDRUCKE", Outcome::Notice, nullptr, "Ausdrucke"},
+    {"REORGANISATION", Outcome::Above, nullptr, nullptr},
+    {"FILECHECKMENU", Outcome::Above, nullptr, nullptr},
+    {"PROTOKOLL", Outcome::OwnTest, nullptr, nullptr},
+    {"BENUTZERZAHL", Outcome::Above, nullptr, nullptr},
+    {"BACKUP", Outcome::Above, nullptr, nullptr},
+    {"RESTORE", Outcome::Above, nullptr, nullptr},
+    {"NEUPASSWORT", Outcome::OwnTest, nullptr, nullptr},
+    {"NETZWERK", Outcome::Above, nullptr, nullptr},
+    {"KLASSEN_ID", Outcome::Question, "Abfrage", "Über diesen Menüpunkt können fehlerhafte Klassen-IDs"},
+    {"HELPINDEX", Outcome::Page, nullptr, "help/index.html"},
+    {"QVHANDBUCH", Outcome::Page, nullptr, "help/Handbuch.html"},
+    {"HELPABOUTDIALOG", Outcome::Above, nullptr, nullptr},
+    {"INETUPDATE", Outcome::Above, nullptr, nullptr},
+    {"HOTLINEDIREKT", Outcome::Above, nullptr, nullptr},
+    {"GETQVFEEDS", Outcome::Above, nullptr, nullptr},
+    {"INTERNETHOTLINE", Outcome::Above, nullptr, nullptr},
+    {"QVINTERNET", Outcome::Above, nullptr, nullptr},
+    {"PRUEFORDNUNG", Outcome::Above, nullptr, nullptr},
+    {"NVORDNUNG", Outcome::Above, nullptr, nullptr},
+    {"SHOWPATCHES", Outcome::Above, nullptr, nullptr},
+    {"SYSTEMINFO", Outcome::Above, nullptr, nullptr},
+};
+
+TEST_F(WinShellTest, EveryMenuCommandDoesWhatItsExpectationSays)
 {
-    QTemporaryDir folder;
-    UserLog log(folder.path());
-    installSettingsCommands(mShell, [&folder] { return PasswordStore(folder.path()); }, [&log] { return &log; });
+    // A program folder with the help pages and a data folder with three
+    // candidates of two classes.
+    QTemporaryDir program;
+    QTemporaryDir data;
+    ASSERT_TRUE(program.isValid() && data.isValid());
+    QDir(program.path()).mkpath(QStringLiteral("help"));
+    for (const char *page : {"index.html", "Handbuch.html"}) {
+        QFile file(program.filePath(QStringLiteral("help/") + QString::fromLatin1(page)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString candidates = data.filePath(QStringLiteral("QVPW_HS.DBF"));
+    ASSERT_FALSE(dbf::TableFile::create(candidates, {{"KLASSE", 'C', 14, 0}, {"ZUNAME", 'C', 30, 0}}).has_value());
+    {
+        dbf::DBSERVER table(candidates);
+        for (const char *klasse : {"9a", "9a", "9b"}) {
+            table.APPEND();
+            table.FIELDPUT("KLASSE", QString::fromLatin1(klasse));
+        }
+        table.CLOSE();
+    }
+    SETGLOBAL(QStringLiteral("CPRGPFAD"), program.path() + QLatin1Char('/'));
+    SETGLOBAL(QStringLiteral("CDATPFAD"), data.path() + QLatin1Char('/'));
+    UserLog log(data.path());
+    installSettingsCommands(mShell, [&data] { return PasswordStore(data.path()); }, [&log] { return &log; });
     installClassCommands(mShell);
     installHelpCommands(mShell);
-    setUrlOpener([](const QUrl &) { return true; });  // no browser in tests
-    mUi.answers = {UserInterface::Answer::No, UserInterface::Answer::No};  // keep the user log, no id correction
+    QStringList opened;
+    setUrlOpener([&opened](const QUrl &url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+
+    QSet<QString> expected;
+    for (const CommandExpectation &c : kShellCommands)
+        expected.insert(QString::fromUtf8(c.eventName));
+    QSet<QString> inMenu;
     for (const MenuEntry &entry : shellMenuEntries()) {
         if (entry.kind != MenuEntryKind::Item)
             continue;
         const QString name = QString::fromUtf8(entry.eventName);
-        if (name == QStringLiteral("ENDE") || name == QStringLiteral("OPENREPORT") ||
-            name == QStringLiteral("NEUPASSWORT") || name == QStringLiteral("KILLKLASSE"))
-            continue;  // the end and the modal dialogs have tests of their own
-        if (kInstalledAboveTheShell.contains(name))
-            continue;  // installed at start-up by the layers above the shell, tested there
-        const int before = mUi.messages.size();
-        mShell.menu()->action(entry.id)->trigger();
-        const bool handledQuietly = mUi.messages.size() == before || mUi.messages.last().kind != "information";
-        EXPECT_TRUE(handledQuietly || isPendingCommand(name)) << name.toStdString();
-        if (!handledQuietly) {
-            EXPECT_EQ(mUi.messages.last().title, QStringLiteral("Hinweis"));
-            EXPECT_TRUE(mUi.messages.last().text.contains(QStringLiteral("noch nicht verfügbar")));
+        inMenu.insert(name);
+        const auto c = std::find_if(std::begin(kShellCommands), std::end(kShellCommands),
+                                    [&name](const CommandExpectation &e) { return name == QString::fromUtf8(e.eventName); });
+        if (c == std::end(kShellCommands)) {
+            ADD_FAILURE() << "no expectation for " << name.toStdString();
+            continue;
         }
+        SCOPED_TRACE(name.toStdString());
+        if (c->outcome == Outcome::OwnTest)
+            continue;
+        if (c->outcome == Outcome::Above) {
+            // Not a pending command: its installer comes with the program.
+            EXPECT_FALSE(isPendingCommand(name));
+            continue;
+        }
+        const qsizetype messagesBefore = mUi.messages.size();
+        const qsizetype pagesBefore = opened.size();
+        mUi.answers = {UserInterface::Answer::No};
+        mShell.menu()->action(entry.id)->trigger();
+        const QList<RecordingUserInterface::Message> said = mUi.messages.mid(messagesBefore);
+        const QStringList pages = opened.mid(pagesBefore);
+        switch (c->outcome) {
+        case Outcome::Notice:
+            EXPECT_TRUE(isPendingCommand(name));
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_EQ(said[0].kind, QStringLiteral("information"));
+            EXPECT_EQ(said[0].title, QStringLiteral("Hinweis"));
+            EXPECT_EQ(said[0].text, QStringLiteral("Die Funktion \"%1\" ist in dieser Programmversion noch nicht verfügbar.")
+                                        .arg(QString::fromUtf8(c->text)));
+            break;
+        case Outcome::Question:
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_EQ(said[0].kind, QStringLiteral("question"));
+            EXPECT_EQ(said[0].title, QString::fromUtf8(c->title));
+            EXPECT_TRUE(said[0].text.startsWith(QString::fromUtf8(c->text))) << said[0].text.toStdString();
+            break;
+        case Outcome::Info:
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_EQ(said[0].kind, QStringLiteral("information"));
+            EXPECT_EQ(said[0].title, QString::fromUtf8(c->title));
+            EXPECT_TRUE(said[0].text.startsWith(QString::fromUtf8(c->text))) << said[0].text.toStdString();
+            break;
+        case Outcome::Page:
+            EXPECT_TRUE(said.isEmpty());
+            ASSERT_EQ(pages.size(), 1);
+            EXPECT_TRUE(pages[0].endsWith(QString::fromUtf8(c->text))) << pages[0].toStdString();
+            break;
+        default:
+            break;
+        }
+        EXPECT_TRUE(pages.isEmpty() || c->outcome == Outcome::Page);
+        EXPECT_FALSE(mShell.otherWindowsOpen());
     }
+    EXPECT_EQ(inMenu, expected);
     setUrlOpener({});
+    SETGLOBAL(QStringLiteral("CPRGPFAD"), QString());
+    SETGLOBAL(QStringLiteral("CDATPFAD"), QString());
     EXPECT_EQ(notYetAvailableText(QStringLiteral("BACKUP")),
               QStringLiteral("Die Funktion \"Schreiben\" ist in dieser Programmversion noch nicht verfügbar."));
 }
@@ -270,26 +401,5 @@ TEST_F(WinShellTest, PasswordChangeCommandStoresTheNewPassword)
     EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Neues Passwort wurde eingetragen!"));
 }
 
-// Until the printed log exists, the user log command says so plainly and
-// neither asks to clear the log nor touches it.
-TEST_F(WinShellTest, UserLogCommandSaysThePrintedLogIsNotYetAvailableAndKeepsTheLog)
-{
-    QTemporaryDir folder;
-    UserLog log(folder.path());
-    ASSERT_TRUE(log.ZUTRITT(QStringLiteral("lehrer")));
-    QFile file(log.filePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-    installSettingsCommands(mShell, [&folder] { return PasswordStore(folder.path()); }, [&log] { return &log; });
-    mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
-    mUi.messages.clear();
-    mShell.dispatch(QStringLiteral("PROTOKOLL"));
-    ASSERT_EQ(mUi.messages.size(), 1);
-    EXPECT_EQ(mUi.messages[0].kind, "information");
-    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Hinweis"));
-    EXPECT_EQ(mUi.messages[0].text,
-              QStringLiteral("Die Funktion \"Benutzerprotokoll\" ist in dieser Programmversion noch nicht verfügbar."));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before);
-}
+// The user log command (printout and clearing question) is tested with the
+// list printing (tests/print/windows/userlogprint_test.cpp).

@@ -1,0 +1,43 @@
+// DTAPRUEFSCHUELERZUORDNUNG "Schüler zuordnen": the candidates with the oral
+// exam in the cell's subject, with a tick for those planned in the cell.
+// "Übernehmen" saves the ticks (after the same-subject and same-time
+// questions), "Abbrechen" writes nothing, a double click on a name adds or
+// takes out that one candidate at once and closes the window.
+#pragma once
+
+#include "examplan/cellassignment.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class DTAPRUEFSCHUELERZUORDNUNG_VO;
+}
+class QTableWidgetItem;
+
+class DTAPRUEFSCHUELERZUORDNUNG : public QDialog {
+    Q_OBJECT
+public:
+    explicit DTAPRUEFSCHUELERZUORDNUNG(QWidget *owner);
+    ~DTAPRUEFSCHUELERZUORDNUNG() override;
+
+    void SETVALUES(const examplan::CellContext &cell, data::SchemaServer &plan);
+    Ui::DTAPRUEFSCHUELERZUORDNUNG_VO *ui() const { return mUi.get(); }
+    // The list as it stands (ticks included).
+    QList<examplan::ListRow> rows() const;
+
+public slots:
+    void PSHOK();
+    void PSHCLOSE();
+    void CELLDOUBLECLICK(int row, int column);
+
+private:
+    void onItemChanged(QTableWidgetItem *item);
+
+    std::unique_ptr<Ui::DTAPRUEFSCHUELERZUORDNUNG_VO> mUi;
+    examplan::CellContext mCell;
+    data::SchemaServer *mPlan = nullptr;
+    QList<examplan::ListRow> mRows;
+    bool mFilling = false;
+};

@@ -1,0 +1,40 @@
+#include "print/windows/printinstaller.h"
+
+#include "app/globalstore.h"
+#include "app/windows/shellaccess.h"
+#include "candidate/windows/dtafenster.h"
+#include "domain/windows/markentryowner.h"
+#include "platform/report/windows/reportpreview.h"
+#include "print/printouts.h"
+#include "print/windows/printcommand.h"
+#include "print/windows/widgetprintchoices.h"
+#include "settings/userlog.h"
+
+namespace print {
+
+void installPrintCommands(ShellAccess &shell)
+{
+    static report::WidgetReportOutput output;
+    report::ReportOutput::install(&output);
+    static WidgetPrintChoices *choices = nullptr;
+    delete choices;
+    choices = new WidgetPrintChoices([host = &shell] { return host->shellWindow(); });
+    PrintChoices::install(choices);
+    setCorrectorListPrinter([](int subject) { PRINT_KORREKTUR(subject); });
+    ShellAccess *host = &shell;
+    DTAFENSTER::setPrintCommand([host](DTAFENSTER &window, int page) {
+        PSHDRUCKEN(host->shellWindow() ? host->shellWindow() : &window, window.server(), page);
+    });
+    // The master-data list; the master-data windows' print buttons send
+    // DRUCKSTAMMDATEN.
+    shell.registerMethod(QStringLiteral("STAMMDATEN"), [] { STAMMDATEN(); });
+    shell.registerMethod(QStringLiteral("DRUCKSTAMMDATEN"), [] { STAMMDATEN(); });
+    // The user log: the printout, then the clearing question, asked also when
+    // the template could not be used.
+    shell.registerMethod(QStringLiteral("PROTOKOLL"), [] {
+        PROTOKOLL();
+        UserLog(globalText(QStringLiteral("CDATPFAD"))).askToClear();
+    });
+}
+
+} // namespace print

@@ -1,0 +1,440 @@
+#include "app/windows/shellaccess.h"
+#include "examplan/windows/dtapruef_plan.h"
+#include "examplan/windows/dtapruefkommission.h"
+#include "examplan/windows/dtapruefschuelerzuordnung.h"
+#include "examplan/windows/dtaprueftage.h"
+#include "examplan/windows/examplancommands.h"
+#include "examplan/windows/smalldialogs.h"
+#include "../planfixtures.h"
+#include "ui_dlgdatepicker_vo.h"
+#include "ui_dlgpruefplangetfromlist_vo.h"
+#include "ui_dtapruef_plan_vo.h"
+#include "ui_dtapruefkommission_vo.h"
+#include "ui_dtaprueflehrersuchen_vo.h"
+#include "ui_dtapruefschuelerzuordnung_vo.h"
+#include "ui_dtaprueftage_vo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace examplan;
+
+namespace {
+
+class FakeShell : public ShellAccess {
+public:
+    QWidget *shellWindow() override { return &window; }
+    CommandTarget *commandTarget() override { return nullptr; }
+    void registerMethod(const QString &name, std::function<void()> method) override { methods[name] = method; }
+    void dispatch(const QString &name) override
+    {
+        if (methods.contains(name))
+            methods[name]();
+    }
+    void addDataWindow(QWidget *) override {}
+    void hideToolbar() override { toolbarHidden = true; }
+    void showToolbar() override { toolbarHidden = false; }
+    void holdMenu(const QString &) override {}
+    void releaseMenu(const QString &) override {}
+    void showStatus(const QString &) override {}
+    bool openHelp(const QString &keyword) override
+    {
+        help << keyword;
+        return true;
+    }
+
+    QWidget window;
+    QMap<QString, std::function<void()>> methods;
+    QStringList help;
+    bool toolbarHidden = false;
+};
+
+// Runs action on the next modal dialog as soon as it is shown.
+void onNextModal(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
+}
+
+QString cellText(QTableWidget *grid, int row, int column)
+{
+    QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+class PlanWindows : public plantest::PlanFolder {
+protected:
+    void SetUp() override
+    {
+        PlanFolder::SetUp();
+        addCandidate("0000001", "9a", "Anna", "Adler", true, false, "w");
+        addCandidate("0000002", "9a", "Ben", "Bauer", true, true);
+        addCandidate("0000003", "9b", "Cem", "Celik", true, false);
+        addTeacher("T1", "Müller", "Anna");
+        addTeacher("T2", "Özdemir", "Ali");
+    }
+
+    void twoCommissionsWithABreak()
+    {
+        addDay(plantest::day("08:00", 20, 6, "09:00-09:15", {}, {}, QDate(2026, 6, 15)));
+        addDay(plantest::day("08:00", 20, 4, {}, {}, {}, QDate(2026, 6, 16)));
+        addCommission(1, kGerman, "Deutsch A", "20260615;20260616;");
+        addCommission(10, kGerman, "Deutsch B", "20260615;");
+        addCommission(2, kMaths, "Mathe A", "20260615;");
+    }
+};
+
+// ---- forms -------------------------------------------------------------------------
+
+TEST_F(PlanWindows, EveryControlOfTheFormsIsThere)
+{
+    struct Control {
+        QWidget *widget;
+        const char *className;
+        const char *text;
+    };
+    DTAPRUEF_PLAN plan(nullptr);
+    DTAPRUEFTAGE days(nullptr);
+    DTAPRUEFKOMMISSION commissions(nullptr);
+    DTAPRUEFLEHRERSUCHEN search(nullptr);
+    DTAPRUEFSCHUELERZUORDNUNG assign(nullptr);
+    DLGDATEPICKER picker(nullptr);
+    DLGPRUEFPLANGETFROMLIST choice(nullptr);
+    auto *p = plan.ui();
+    auto *d = days.ui();
+    auto *k = commissions.ui();
+    const Control controls[] = {
+        {p->FIXEDTEXT1, "QLabel", "Prüfungstag"}, {p->CBPRUEFTAG, "QComboBox", ""},
+        {p->RBGPRUEFFACH, "QGroupBox", "Prüfungsfach"}, {p->RBDEUTSCH, "QRadioButton", "Deutsch"},
+        {p->RBMATHE, "QRadioButton", "Mathematik"}, {p->BBROWSER1, "QTableWidget", ""},
+        {p->PSHPRUEFLINGE, "QPushButton", "Prüflinge"}, {p->PSHCLOSE, "QPushButton", "Schließen"},
+        {p->PSHPRUEFTAGE, "QPushButton", "Prüfungstage"}, {p->GROUPBOX1, "QGroupBox", "Einrichten"},
+        {p->PSHPRUEFKOMMISSIONEN, "QPushButton", "Prüfungskommissionen"}, {p->PSHPRINT, "QPushButton", "Drucken"},
+        {p->PSHPRUEFLINGEAUTOMATISCH, "QPushButton", "Prüflinge autom. eintragen"},
+        {p->PSHHILFE, "QPushButton", "Hilfe"}, {p->PSHEXCEL, "QPushButton", "Tabellenkalkulation"},
+        {d->BBROWSER1, "QTableWidget", ""}, {d->PSHCLOSE, "QPushButton", "Schließen"},
+        {d->PSHPRINT, "QPushButton", "Drucken"}, {d->PSHENTFERNEN, "QPushButton", "Entfernen"},
+        {d->PSHNEU, "QPushButton", "Neu"}, {d->PSHEXCEL, "QPushButton", "Tabellenkalkulation"},
+        {d->PSHHILFE, "QPushButton", "Hilfe"},
+        {k->PSHCLOSE, "QPushButton", "Schließen"}, {k->PSHPRINT, "QPushButton", "Drucken"},
+        {k->PSHLEHRERENTFERNEN, "QPushButton", "Lehrkraft entfernen"},
+        {k->PSHLEHRERHINZU, "QPushButton", "Lehrkraft hinzufügen"}, {k->FIXEDTEXT1, "QLabel", "Bezeichnung"},
+        {k->BEZEICH, "QLineEdit", ""}, {k->_FACH, "QGroupBox", "Prüfungsfach"},
+        {k->RBDEUTSCH, "QRadioButton", "Deutsch"}, {k->RBMATHE, "QRadioButton", "Mathematik"},
+        {k->BBROWSERLEHRER, "QTableWidget", ""}, {k->BBROWSERKOMMISSION, "QTableWidget", ""},
+        {k->PSHKOMMENTFERNEN, "QPushButton", "Prüfungskommission löschen"},
+        {k->PSHKOMMNEU, "QPushButton", "Prüfungskommission anlegen"}, {k->PSHHILFE, "QPushButton", "Hilfe"},
+        {search.ui()->BBROWSER1, "QTableWidget", ""}, {search.ui()->PSHCLOSE, "QPushButton", "Schließen"},
+        {search.ui()->PSHHINZU, "QPushButton", "Einfügen"},
+        {assign.ui()->BBROWSER1, "QTableWidget", ""}, {assign.ui()->PSHCLOSE, "QPushButton", "Abbrechen"},
+        {assign.ui()->INFO, "QLabel", "Fixed Text"}, {assign.ui()->PSHOK, "QPushButton", "Übernehmen"},
+        {picker.ui()->MONTHCALENDAR1, "QCalendarWidget", ""}, {picker.ui()->PBOK, "QPushButton", "OK"},
+        {choice.ui()->LSTAUSWAHL, "QListWidget", ""}, {choice.ui()->PSHOK, "QPushButton", "&OK"},
+        {choice.ui()->PSHCANCEL, "QPushButton", "&Abbruch"},
+    };
+    for (const Control &c : controls) {
+        ASSERT_NE(c.widget, nullptr);
+        EXPECT_STREQ(c.widget->metaObject()->className(), c.className) << qPrintable(c.widget->objectName());
+        const QVariant text = c.widget->property(QByteArray(c.className) == "QGroupBox" ? "title" : "text");
+        if (QByteArray(c.text).size() > 0 || text.isValid())
+            EXPECT_EQ(text.toString(), QString::fromUtf8(c.text)) << qPrintable(c.widget->objectName());
+    }
+    EXPECT_EQ(p->PSHPRUEFLINGE->toolTip(), "Prüflinge zuordnen bzw. herausnehmen ");
+    EXPECT_EQ(d->PSHNEU->toolTip(), "Neuen Prüfungstag anlegen");
+    EXPECT_EQ(plan.windowTitle(), "Prüfungsplan (mdl.)");
+    EXPECT_EQ(days.windowTitle(), "Prüfungstage festlegen");
+    EXPECT_EQ(commissions.windowTitle(), "Prüfungskommissionen festlegen");
+    EXPECT_EQ(search.windowTitle(), "Lehrer auswählen");
+    EXPECT_EQ(assign.windowTitle(), "Schüler zuordnen");
+    EXPECT_EQ(picker.windowTitle(), "Anfangsdatum");
+    EXPECT_EQ(choice.windowTitle(), "Druckauswahl");
+}
+
+// ---- the menu command ------------------------------------------------------------
+
+TEST(PlanCommand, MissingDataIsNamedAndNothingOpens)
+{
+    QTemporaryDir dir;
+    SETGLOBAL(QStringLiteral("CDATPFAD"), dir.path() + u'/');
+    for (const data::TableSchema *schema : data::allSchemas())
+        ASSERT_FALSE(dbf::TableFile::create(dir.filePath(schema->openedName), schema->structure()).has_value());
+    RecordingUserInterface ui;
+    FakeShell shell;
+    installExamPlanCommands(shell);
+    shell.dispatch(QStringLiteral("PRUEFPLAN"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, "error");
+    EXPECT_EQ(ui.messages[0].title, "Hinweis");
+    EXPECT_TRUE(ui.messages[0].text.startsWith("Es sind noch keine Schüler- und Lehrerdaten vorhanden!"));
+    EXPECT_FALSE(shell.toolbarHidden);
+    SETGLOBAL(QStringLiteral("CDATPFAD"), QString());
+}
+
+TEST_F(PlanWindows, TheCommandOpensThePlanWithTheToolbarHiddenUntilItCloses)
+{
+    FakeShell shell;
+    QPointer<DTAPRUEF_PLAN> window = PRUEFPLAN(shell);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(shell.toolbarHidden);
+    EXPECT_EQ(window->windowTitle(), "Prüfungsplan (mdl.)");
+    QTest::mouseClick(window->ui()->PSHHILFE, Qt::LeftButton);
+    EXPECT_EQ(shell.help, QStringList({"Prüfungsplan"}));
+    window->ui()->PSHCLOSE->click();
+    EXPECT_FALSE(shell.toolbarHidden);
+    QTRY_VERIFY(!window);
+}
+
+// ---- the plan window -------------------------------------------------------------
+
+TEST_F(PlanWindows, WithoutADayTheStartDateIsAskedAndACancelOpensNothing)
+{
+    DTAPRUEF_PLAN plan(nullptr);
+    EXPECT_EQ(plan.dayList()->count(), 0);
+    EXPECT_EQ(plan.grid()->rowCount(), 0);
+    bool asked = false;
+    onNextModal([&](QWidget *modal) {
+        asked = qobject_cast<DLGDATEPICKER *>(modal) != nullptr;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    plan.ui()->PSHPRUEFTAGE->click();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(plan.dayList()->count(), 0);
+    EXPECT_TRUE(readDays().isEmpty());
+
+    // The "Prüflinge" button says that there is no day.
+    plan.ui()->PSHPRUEFLINGE->click();
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].text, kMsgNoDays);
+}
+
+TEST_F(PlanWindows, TheStartDateBecomesTheFirstDayEvenOnASaturday)
+{
+    DTAPRUEF_PLAN plan(nullptr);
+    onNextModal([](QWidget *modal) {
+        auto *picker = qobject_cast<DLGDATEPICKER *>(modal);
+        picker->ui()->MONTHCALENDAR1->setSelectedDate(QDate(2026, 6, 13));
+        onNextModal([](QWidget *editor) {
+            EXPECT_NE(qobject_cast<DTAPRUEFTAGE *>(editor), nullptr);
+            qobject_cast<DTAPRUEFTAGE *>(editor)->ui()->PSHCLOSE->click();
+        });
+        picker->ui()->PBOK->click();
+    });
+    plan.ui()->PSHPRUEFTAGE->click();
+    ASSERT_EQ(plan.dayList()->count(), 1);
+    EXPECT_EQ(plan.dayList()->itemText(0), "Samstag,  13.06.2026");
+}
+
+TEST_F(PlanWindows, TheGridShowsTheDaysSlotsBreaksAndCommissions)
+{
+    twoCommissionsWithABreak();
+    addPlanRow("20260615_2_1_1", "0000001", "Anna", "Adler");
+    addPlanRow("20260615_2_1_1", "0000003", "Cem", "Celik");
+    addPlanRow("20260615_2_1_10", "0000002", "Ben", "Bauer");
+    DTAPRUEF_PLAN plan(nullptr);
+    ASSERT_EQ(plan.dayList()->count(), 2);
+    EXPECT_EQ(plan.dayList()->itemText(0), "Montag,  15.06.2026");
+    QTableWidget *grid = plan.grid();
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Zeit");
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Deutsch A");
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "Deutsch B");
+    ASSERT_EQ(grid->rowCount(), 7);
+    EXPECT_EQ(cellText(grid, 3, 0), "09:00");
+    EXPECT_EQ(cellText(grid, 3, 1), "Pause");
+    EXPECT_EQ(grid->item(3, 1)->background().color(), QColor(192, 192, 192));
+    EXPECT_EQ(cellText(grid, 4, 0), "09:15");
+    EXPECT_EQ(cellText(grid, 1, 1), "Anna Adler\nCem Celik");
+    EXPECT_EQ(cellText(grid, 1, 2), "Ben Bauer") << "commission 10 keeps its own rows";
+    EXPECT_GT(grid->rowHeight(1), grid->rowHeight(0)) << "rows grow with their names";
+
+    plan.ui()->RBMATHE->click();
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Mathe A");
+    plan.ui()->RBDEUTSCH->click();
+    plan.dayList()->setCurrentIndex(1);
+    EXPECT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->rowCount(), 4);
+}
+
+TEST_F(PlanWindows, PrueflingeSaysWhatIsMissingInOrder)
+{
+    twoCommissionsWithABreak();
+    DTAPRUEF_PLAN plan(nullptr);
+    plan.grid()->setCurrentCell(0, 0);
+    plan.ui()->PSHPRUEFLINGE->click();
+    plan.grid()->setCurrentCell(3, 1);
+    plan.ui()->PSHPRUEFLINGE->click();
+    ASSERT_EQ(mUi.messages.size(), 2);
+    EXPECT_EQ(mUi.messages[0].text, kMsgNoCell);
+    EXPECT_EQ(mUi.messages[1].text, kMsgBreakCell);
+}
+
+TEST_F(PlanWindows, ACellIsAssignedWithTheKeyboardAndSaved)
+{
+    twoCommissionsWithABreak();
+    DTAPRUEF_PLAN plan(nullptr);
+    plan.grid()->setCurrentCell(4, 2);
+    QString info;
+    onNextModal([&info](QWidget *modal) {
+        auto *window = qobject_cast<DTAPRUEFSCHUELERZUORDNUNG *>(modal);
+        ASSERT_NE(window, nullptr);
+        info = window->ui()->INFO->text();
+        QTableWidget *list = window->ui()->BBROWSER1;
+        ASSERT_EQ(list->rowCount(), 3);
+        list->setFocus();
+        list->setCurrentCell(1, 2);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_TRUE(window->rows()[1].active);
+        window->ui()->PSHOK->click();
+    });
+    plan.ui()->PSHPRUEFLINGE->click();
+    EXPECT_EQ(info, "15.06.2026 09:15 Deutsch Deutsch B");
+    EXPECT_EQ(planRows(), QStringList({"20260615_4_1_10 0000001"}));
+    EXPECT_EQ(cellText(plan.grid(), 4, 2), "Anna Adler");
+}
+
+TEST_F(PlanWindows, TheAutomaticRunFillsThePlanAndReports)
+{
+    twoCommissionsWithABreak();
+    addCandidate("       ", "9b", "Lea", "Leer", true, false);
+    DTAPRUEF_PLAN plan(nullptr);
+    mUi.answers << UserInterface::Answer::Yes;
+    onNextModal([](QWidget *modal) {
+        auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("EDIT"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), "1");
+        edit->selectAll();
+        QTest::keyClicks(edit, "2");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    plan.ui()->PSHPRUEFLINGEAUTOMATISCH->click();
+    ASSERT_GE(mUi.messages.size(), 2);
+    EXPECT_EQ(mUi.messages[0].text, "Prüflinge für Deutsch automatisch eintragen? Alle bisherigen Einträge werden entfernt.");
+    EXPECT_EQ(mUi.messages.last().title, "Automatische Zuordnung");
+    EXPECT_TRUE(mUi.messages.last().text.contains("Prüfling 'Lea Leer konnte nicht zugeordnet werden."));
+    EXPECT_EQ(planRows().size(), 3);
+    int named = 0;
+    for (int r = 0; r < plan.grid()->rowCount(); ++r)
+        for (int c = 1; c < plan.grid()->columnCount(); ++c)
+            named += cellText(plan.grid(), r, c).count(u'\n') + (cellText(plan.grid(), r, c).isEmpty() ? 0 : 1);
+    EXPECT_EQ(named, 3 + 2) << "three names and the break of both commissions";
+}
+
+// ---- the editors ------------------------------------------------------------------
+
+TEST_F(PlanWindows, DaysEditorTakesTypedValuesThroughTheRules)
+{
+    DTAPRUEFTAGE editor(nullptr);
+    editor.STARTDATE(QDate(2026, 6, 12));
+    ASSERT_EQ(editor.days().size(), 1);
+    editor.show();
+    QTableWidget *grid = editor.ui()->BBROWSER1;
+    grid->setFocus();
+    grid->setCurrentCell(0, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit *edit = grid->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "0800");
+    EXPECT_EQ(edit->text(), "08:00");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_COMPARE(editor.days()[0].startTime, QStringLiteral("08:00"));
+    EXPECT_TRUE(editor.acceptText(0, 3, "20"));
+    EXPECT_TRUE(editor.acceptText(0, 4, "6"));
+    EXPECT_FALSE(editor.mayEdit(0, 6)) << "break 2 needs break 1";
+    mUi.answers << UserInterface::Answer::Yes;
+    EXPECT_TRUE(editor.acceptText(0, 5, "09:05-09:20"));
+    EXPECT_EQ(editor.days()[0].breaks[0], "09:00-09:15");
+    EXPECT_FALSE(editor.acceptText(0, 4, "100"));
+
+    editor.ui()->PSHNEU->click();
+    ASSERT_EQ(editor.days().size(), 2);
+    EXPECT_EQ(editor.days()[1].date, QDate(2026, 6, 15)) << "Friday to Monday";
+    EXPECT_EQ(editor.days()[1].breaks[0], "09:00-09:15");
+    const QList<ExamDay> stored = readDays();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].startTime, "08:00");
+    EXPECT_EQ(stored[0].slotCount, 6);
+
+    mUi.answers << UserInterface::Answer::Yes;
+    grid->setCurrentCell(1, 0);
+    editor.ui()->PSHENTFERNEN->click();
+    EXPECT_EQ(editor.days().size(), 1);
+    EXPECT_EQ(readDays().size(), 1);
+}
+
+TEST_F(PlanWindows, CommissionsEditorCreatesNamesTogglesAndSeatsTeachers)
+{
+    addDay(plantest::day("08:00", 20, 6, {}, {}, {}, QDate(2026, 6, 15)));
+    addDay(plantest::day("08:00", 20, 6, {}, {}, {}, QDate(2026, 6, 16)));
+    DTAPRUEFKOMMISSION editor(nullptr);
+    editor.show();
+    auto *ui = editor.ui();
+    EXPECT_EQ(ui->BBROWSERKOMMISSION->columnCount(), 4);
+    EXPECT_EQ(ui->BBROWSERKOMMISSION->horizontalHeaderItem(2)->text(), "Montag\n15.06.2026");
+
+    ui->PSHLEHRERHINZU->click();
+    ASSERT_EQ(mUi.messages.size(), 1) << "no commission yet";
+    ui->PSHKOMMNEU->click();
+    ASSERT_EQ(editor.commissions().size(), 1);
+    EXPECT_EQ(editor.currentCommission(), 1);
+    EXPECT_FALSE(ui->RBDEUTSCH->isChecked());
+    EXPECT_FALSE(ui->RBMATHE->isChecked());
+    QTest::keyClicks(ui->BEZEICH, "Deutsch A");
+    QTest::keyClick(ui->BEZEICH, Qt::Key_Tab);
+    ui->RBDEUTSCH->click();
+    QTableWidget *grid = ui->BBROWSERKOMMISSION;
+    grid->setFocus();
+    grid->setCurrentCell(0, 3);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(cellText(grid, 0, 3), "X");
+    const QList<Commission> stored = readCommissions();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].name, "Deutsch A");
+    EXPECT_EQ(stored[0].subject, kGerman);
+    EXPECT_EQ(stored[0].days.trimmed(), "20260616;");
+
+    onNextModal([](QWidget *modal) {
+        auto *search = qobject_cast<DTAPRUEFLEHRERSUCHEN *>(modal);
+        ASSERT_NE(search, nullptr);
+        QTableWidget *teachers = search->ui()->BBROWSER1;
+        EXPECT_EQ(cellText(teachers, 0, 0), "Müller");
+        EXPECT_EQ(cellText(teachers, 1, 0), "Özdemir");
+        teachers->setCurrentCell(1, 0);
+        search->ui()->PSHHINZU->click();
+        search->ui()->PSHCLOSE->click();
+    });
+    ui->PSHLEHRERHINZU->click();
+    ASSERT_EQ(editor.members().size(), 1);
+    EXPECT_EQ(cellText(ui->BBROWSERLEHRER, 0, 0), "Özdemir, Ali");
+    auto *role = qobject_cast<QComboBox *>(ui->BBROWSERLEHRER->cellWidget(0, 1));
+    ASSERT_NE(role, nullptr);
+    role->setCurrentText("Protokoll");
+    ASSERT_EQ(readMembers().size(), 1);
+    EXPECT_EQ(readMembers()[0].role, "Protokoll");
+    EXPECT_EQ(readMembers()[0].roleNumber, 3);
+
+    ui->PSHKOMMNEU->click();
+    EXPECT_EQ(editor.currentCommission(), 2);
+    EXPECT_TRUE(editor.members().isEmpty()) << "the member grid follows the commission";
+    grid->setCurrentCell(0, 0);
+    EXPECT_TRUE(ui->RBDEUTSCH->isChecked()) << "the buttons follow a move to the first commission";
+    ui->PSHKOMMENTFERNEN->click();
+    EXPECT_EQ(readCommissions().size(), 1);
+    EXPECT_TRUE(readMembers().isEmpty());
+}
