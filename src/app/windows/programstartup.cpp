@@ -4,7 +4,11 @@
 #include "app/globalstore.h"
 #include "app/installation.h"
 #include "app/programpassword.h"
+#include "maintenance/services/migration.h"
 #include "maintenance/services/restoreswap.h"
+#include "maintenance/services/updatehandover.h"
+#include "maintenance/services/updatesignature.h"
+#include "domain/documentopener.h"
 #include "app/settingsdefaults.h"
 #include "app/shellexit.h"
 #include "app/startupchecks.h"
@@ -181,8 +185,11 @@ public:
     }
 
     // --- version change: the migration comes with the maintenance services
-    bool pending(const QString &) override { return false; }
-    bool run(const QString &) override { return true; }
+    bool pending(const QString &root) override { return maintenance::ISUPDATE(root); }
+    bool run(const QString &root) override
+    {
+        return maintenance::VOLLUPDATE(root, maintenance::defaultMigrationServices());
+    }
 
     void generate() override
     {
@@ -191,9 +198,15 @@ public:
     }
     bool handOver() override
     {
-        // Nothing from the update folder is started; the notice tells the user.
-        showUpdateNoticeIfWaiting();
-        return false;
+        // Only a signed package goes to the system's package installer;
+        // nothing from the update folder is ever run.
+        maintenance::HandOverContext context;
+        context.updateFolder = globalText(QStringLiteral("CUPDATEPFAD"));
+        context.perMachineFolder = globalText(QStringLiteral("CINIPFAD"));
+        context.installedVersion = globalText(QStringLiteral("QVVERSION"));
+        context.publicKey = updatesignature::installedKey().value_or(QByteArray());
+        context.openPackage = [](const QString &package) { return DocumentOpener::current().open(package); };
+        return maintenance::handOverUpdate(context) == maintenance::HandOver::HandedOver;
     }
     bool singleInstance() override { return checkSingleInstance(); }
     bool diskSpace() override { return checkDiskSpace(); }

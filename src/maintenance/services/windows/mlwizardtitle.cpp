@@ -9,6 +9,7 @@
 MLWIZARDTITLE::MLWIZARDTITLE(QWidget *owner) : QWidget(owner)
 {
     setMinimumHeight(64);
+    setMaximumHeight(QWIDGETSIZE_MAX);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

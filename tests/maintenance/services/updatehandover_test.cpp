@@ -1,0 +1,118 @@
+// The start-up's hand-over: only a signed package of an update both rules
+// accept goes to the package installer, once per version.
+#include "maintenance/services/updatehandover.h"
+
+#include "recordinguserinterface.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sodium.h>
+
+namespace {
+
+struct HandOverTest : ::testing::Test {
+    void SetUp() override
+    {
+        (void)sodium_init();
+        publicKey.resize(crypto_sign_PUBLICKEYBYTES);
+        secretKey.resize(crypto_sign_SECRETKEYBYTES);
+        crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
+                            reinterpret_cast<unsigned char *>(secretKey.data()));
+        context.updateFolder = dir.filePath(QStringLiteral("Daten/Update/"));
+        context.perMachineFolder = dir.filePath(QStringLiteral("Rechner/"));
+        QDir().mkpath(context.updateFolder);
+        QDir().mkpath(context.perMachineFolder);
+        context.installedVersion = QStringLiteral("13.1.005");
+        context.publicKey = publicKey;
+        context.openPackage = [this](const QString &package) {
+            opened.append(package);
+            return true;
+        };
+    }
+    QByteArray sign(const QByteArray &content) const
+    {
+        QByteArray s(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char *>(s.data()), nullptr,
+                             reinterpret_cast<const unsigned char *>(content.constData()), quint64(content.size()),
+                             reinterpret_cast<const unsigned char *>(secretKey.constData()));
+        return s;
+    }
+    void put(const QString &name, const QByteArray &content, const QByteArray &signature)
+    {
+        for (const auto &[file, bytes] : {std::pair{name, content}, std::pair{name + QStringLiteral(".sig"), signature}}) {
+            QFile f(context.updateFolder + file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+    }
+    void update(const char *version, bool signVersion = true, bool signPackage = true)
+    {
+        const QByteArray info = QByteArray("[VersionInfo]\r\nThisVersion=") + version + "\r\n";
+        put(QStringLiteral("version.inf"), info, signVersion ? sign(info) : sign("anders"));
+        const QByteArray deb = "!<arch>\ndebian-binary   " + QByteArray(version);
+        put(QStringLiteral("qvphsup.deb"), deb, signPackage ? sign(deb) : sign("anders"));
+    }
+    QTemporaryDir dir;
+    QByteArray publicKey, secretKey;
+    maintenance::HandOverContext context;
+    QStringList opened;
+};
+
+TEST_F(HandOverTest, AVerifiedPackageIsHandedOverOnceThenWaits)
+{
+    update("13.1.006");
+    RecordingUserInterface ui;
+    EXPECT_EQ(maintenance::handOverUpdate(context), maintenance::HandOver::HandedOver);
+    const QString copy = context.perMachineFolder + QStringLiteral("qvphsup.deb");
+    EXPECT_EQ(opened, QStringList{copy});
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("Ihr QV-Prüf-HS hat die Version 13.1.005.")));
+    opened.clear();
+    EXPECT_EQ(maintenance::handOverUpdate(context), maintenance::HandOver::Waiting);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(ui.messages.last().text.contains(QStringLiteral("wartet")));
+}
+
+TEST_F(HandOverTest, NothingUnverifiedOrRefusedIsHandedOver)
+{
+    struct Case {
+        const char *what;
+        const char *version;
+        bool signVersion;
+        bool signPackage;
+        maintenance::HandOver expected;
+    };
+    const Case cases[] = {
+        {"refused by the wizard's rule", "14.0.000", true, true, maintenance::HandOver::Nothing},
+        {"not newer", "13.1.005", true, true, maintenance::HandOver::Nothing},
+        {"version.inf unsigned", "13.1.006", false, true, maintenance::HandOver::Nothing},
+        {"package with a wrong signature", "13.1.006", true, false, maintenance::HandOver::Refused},
+    };
+    for (const Case &c : cases) {
+        update(c.version, c.signVersion, c.signPackage);
+        RecordingUserInterface ui;
+        EXPECT_EQ(maintenance::handOverUpdate(context), c.expected) << c.what;
+        EXPECT_TRUE(opened.isEmpty()) << c.what;
+    }
+    // One byte of the package changed after signing.
+    update("13.1.006");
+    QFile deb(context.updateFolder + QStringLiteral("qvphsup.deb"));
+    ASSERT_TRUE(deb.open(QIODevice::Append));
+    deb.write("x");
+    deb.close();
+    RecordingUserInterface ui;
+    EXPECT_EQ(maintenance::handOverUpdate(context), maintenance::HandOver::Refused);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(context.perMachineFolder + QStringLiteral("qvphsup.deb")));
+    // Without a key nothing at all.
+    update("13.1.006");
+    context.publicKey.clear();
+    EXPECT_EQ(maintenance::handOverUpdate(context), maintenance::HandOver::Nothing);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+} // namespace
