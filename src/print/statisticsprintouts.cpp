@@ -3,6 +3,7 @@
 #include "data/classlist.h"
 #include "domain/inifilevalues.h"
 #include "platform/system/userinterface.h"
+#include "print/candidatefields.h"
 #include "print/statereport.h"
 #include "print/weightedaverages.h"
 
@@ -94,7 +95,7 @@ RunResult STATISTIK()
     readSchoolNames(c);
     data::GETEXISTKLASSEN();
     const QStringList classes = data::KLASSENLISTE();
-    const auto candidates = readCandidates(c.dataFolder, c.orderName);
+    const auto candidates = readCandidateFields(c.dataFolder, c.orderName, examStatisticsFields());
     if (!candidates) {
         result.outcome = RunResult::Outcome::ReadFailed;
         return result;
@@ -123,7 +124,7 @@ RunResult ASD_MELDUNG()
     RunContext &c = result.context;
     c = runSettings();
     readSchoolNames(c);
-    const auto candidates = readCandidates(c.dataFolder, QString());
+    const auto candidates = readCandidateFields(c.dataFolder, QString(), stateReportFields());
     if (!candidates) {
         result.outcome = RunResult::Outcome::ReadFailed;
         return result;
@@ -159,7 +160,13 @@ RunResult SCHULINTERN()
         result.outcome = RunResult::Outcome::NoCandidates;
         return result;
     }
-    const auto candidates = readCandidates(c.dataFolder, QString());
+    QStringList fields = weightedFields();
+    fields << QStringLiteral("ZUNAME_S") << QStringLiteral("VORNAME_S") << QStringLiteral("KLASSE");
+    const report::LoadedTemplate list =
+        report::loadTemplate(c.reportFolder, QStringLiteral("Schulintern.rpt"), c.shippedFolder);
+    if (list.report)
+        fields << report::fieldsRead(*list.report);
+    const auto candidates = readCandidateFields(c.dataFolder, QString(), fields);
     if (!candidates) {
         result.outcome = RunResult::Outcome::ReadFailed;
         return result;
@@ -167,7 +174,7 @@ RunResult SCHULINTERN()
     // The list prints what was read here, whatever another workstation
     // writes into SCHNITT_2 meanwhile; a failed write has been reported by
     // the table engine and does not stop the list.
-    storeWeightedAverages(c.dataFolder, weights);
+    writeWeightedAverages(c.dataFolder, *candidates, weights);
 
     std::vector<Record> records;
     int rank = 0;

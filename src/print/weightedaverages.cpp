@@ -4,6 +4,7 @@
 #include "domain/markvalues.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
+#include "print/candidatefields.h"
 #include "print/printselection.h"
 #include "print/statereport.h"
 #include "settings/inifile.h"
@@ -104,26 +105,53 @@ std::vector<WeightedEntry> weightedOrder(const std::vector<Record> &candidates, 
     return entries;
 }
 
-bool storeWeightedAverages(const QString &dataFolder, const Weights &weights, int *written)
+QStringList weightedFields()
+{
+    QStringList fields;
+    for (const WeightedSubject &subject : weightedSubjects())
+        fields << QString::fromLatin1(subject.field);
+    fields << QStringLiteral("SCHNITT_2") << QStringLiteral("WRS");
+    return fields;
+}
+
+bool writeWeightedAverages(const QString &dataFolder, const std::vector<Record> &candidates, const Weights &weights,
+                           int *written)
 {
     if (written)
         *written = 0;
+    std::vector<std::pair<quint32, double>> changes;
+    for (const Record &r : candidates) {
+        const double v = weightedAverage(r, weights);
+        if (domain::roundDecimal(numberOf(r, QStringLiteral("SCHNITT_2")), 2) != domain::roundDecimal(v, 2))
+            changes.emplace_back(r.value(QString::fromLatin1(kRecnoKey)).toUInt(), v);
+    }
+    if (changes.empty())
+        return true;
     dbf::DBSERVER server(pathresolver::resolveIn(dataFolder, QStringLiteral("QVPW_HS.DBF")), true);
     if (!server.USED())
         return false;
-    const QList<int> list = weightList(weights);
-    bool ok = server.GOTOP();
-    while (ok && !server.ISEOF()) {
-        const double v = averageOf([&server](const char *f) { return server.FIELDGET(QString::fromLatin1(f)); }, list);
-        const double stored = server.FIELDGET(QStringLiteral("SCHNITT_2")).toDouble();
-        if (domain::roundDecimal(stored, 2) != domain::roundDecimal(v, 2)) {
-            ok = server.FIELDPUT(QStringLiteral("SCHNITT_2"), v).isValid();
-            if (ok && written)
-                ++*written;
-        }
-        ok = ok && server.SKIP(1);
+    bool ok = true;
+    for (const auto &[recno, value] : changes) {
+        // Moving to the record writes the one before, locked, changed field only.
+        ok = server.GOTO(recno) && server.FIELDPUT(QStringLiteral("SCHNITT_2"), value).isValid();
+        if (!ok)
+            break;
+        if (written)
+            ++*written;
     }
+    ok = server.COMMIT() && ok;
     return server.CLOSE() && ok;
+}
+
+bool storeWeightedAverages(const QString &dataFolder, const Weights &weights, int *written)
+{
+    const auto candidates = readCandidateFields(dataFolder, QString(), weightedFields());
+    if (!candidates) {
+        if (written)
+            *written = 0;
+        return false;
+    }
+    return writeWeightedAverages(dataFolder, *candidates, weights, written);
 }
 
 } // namespace print

@@ -53,11 +53,20 @@ struct WeightedEntry {
 // Every candidate's average, in print order.
 std::vector<WeightedEntry> weightedOrder(const std::vector<Record> &candidates, const Weights &weights);
 
+// The fields the weighted averages read: the nineteen whole marks, SCHNITT_2
+// and WRS.
+QStringList weightedFields();
+
 // Writes each candidate's average into SCHNITT_2 of the candidates file of
-// dataFolder where it differs from the stored value (record by record,
-// locked, changed field only). Returns false when the file could not be
-// opened or a write failed (the engine has reported it); *written counts
-// the records changed.
+// dataFolder where it differs from the value read (record by record through
+// the engine's locked write of the changed field). candidates are records of
+// readCandidateFields with weightedFields(). Returns false when the file could
+// not be opened or a write failed (the engine has reported it; the records
+// before it keep their new value); *written counts the records changed.
+bool writeWeightedAverages(const QString &dataFolder, const std::vector<Record> &candidates, const Weights &weights,
+                           int *written = nullptr);
+
+// Reads the candidates file and writes the averages as above.
 bool storeWeightedAverages(const QString &dataFolder, const Weights &weights, int *written = nullptr);
 
 } // namespace print
