@@ -210,3 +210,44 @@ TEST_F(StatisticsPdfTest, WeightedAveragesListAndWarning)
         EXPECT_TRUE(text.contains(QString::fromUtf8(p))) << "missing: " << p << "\n" << qPrintable(text);
     EXPECT_FALSE(text.contains(QStringLiteral("Müßiggänger")));
 }
+
+TEST_F(StatisticsPdfTest, CandidatesFileHeldByAnotherWorkstationPrintsAndWritesNothing)
+{
+    writeIni("[Notengewichtung]\r\nDeutsch=1\r\n");
+    put(1, {{"KL_NR", 9.0}});
+    const QByteArray before = candidatesHash();
+    {
+        dbf::DBSERVER other(candidatesFile(), false);  // exclusive, as a pack elsewhere holds it
+        ASSERT_TRUE(other.USED());
+        EXPECT_EQ(STATISTIK().outcome, RunResult::Outcome::ReadFailed);
+        EXPECT_EQ(ASD_MELDUNG().outcome, RunResult::Outcome::ReadFailed);
+        EXPECT_EQ(SCHULINTERN().outcome, RunResult::Outcome::ReadFailed);
+        EXPECT_TRUE(mOutput.previews.isEmpty());
+        other.CLOSE();
+    }
+    EXPECT_EQ(candidatesHash(), before);
+    EXPECT_FALSE(QFile::exists(mDir.filePath(QStringLiteral("ASDBW_Meld.dbf"))));
+}
+
+TEST_F(StatisticsPdfTest, AReaderOfTheOldStateTableKeepsItWholeWhileANewOneReplacesIt)
+{
+    put(1, {{"KL_NR", 9.0}});
+    ASSERT_EQ(ASD_MELDUNG().outcome, RunResult::Outcome::Printed);
+    dbf::DBSERVER reader(mDir.filePath(QStringLiteral("ASDBW_Meld.dbf")), true, true);
+    ASSERT_TRUE(reader.USED());
+    ASSERT_EQ(reader.RECCOUNT(), 4u);
+    put(2, {{"KL_NR", 10.0}});
+    ASSERT_EQ(ASD_MELDUNG().outcome, RunResult::Outcome::Printed);
+    // The open reader still reads the four rows it opened, whole.
+    int rows = 0;
+    for (bool ok = reader.GOTOP(); ok && !reader.ISEOF(); ok = reader.SKIP(1)) {
+        EXPECT_EQ(reader.FIELDGET(QStringLiteral("STUFE")).toInt(), 9);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 4);
+    reader.CLOSE();
+    dbf::DBSERVER fresh(mDir.filePath(QStringLiteral("ASDBW_Meld.dbf")), true, true);
+    EXPECT_EQ(fresh.RECCOUNT(), 8u);
+    EXPECT_EQ(QDir(mDir.path()).entryList({QStringLiteral("ASDBW_Meld*")}, QDir::Files),
+              QStringList{QStringLiteral("ASDBW_Meld.dbf")});
+}
