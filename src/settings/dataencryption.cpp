@@ -38,11 +38,6 @@ private:
     QByteArray mBytes;
 };
 
-QString boundNameOf(const DataFile &file)
-{
-    return file.baseName.toUpper() + file.plainExt;
-}
-
 QString noPassphraseText(int mode)
 {
     const QString what = mode == kEncrypt
@@ -57,6 +52,21 @@ QString noPassphraseText(int mode)
         + kCrLf + then + kCrLf
         + QStringLiteral("Bitte tragen Sie auf jedem Arbeitsplatz dieses Datenverzeichnisses denselben "
                          "Datenschluessel ein.");
+}
+
+// Takes the lock, with the busy box while another workstation converts.
+bool acquireShowingWait(DataFolderLock &lock, int mode)
+{
+    bool waited = false;
+    const bool locked = lock.acquire(kLockTimeoutMs, [&waited, mode] {
+        waited = true;
+        UserInterface::current().busyStart(
+            mode == kEncrypt ? QStringLiteral("Verschlüsselung") : QStringLiteral("Entschlüsselung"),
+            QStringLiteral("Ein anderer Arbeitsplatz ver- oder entschlüsselt gerade die Daten. Bitte warten ..."));
+    });
+    if (waited)
+        UserInterface::current().busyFinish();
+    return locked;
 }
 
 } // namespace
@@ -109,8 +119,9 @@ DataFolderLock::~DataFolderLock()
     release();
 }
 
-bool DataFolderLock::acquire(int timeoutMs)
+bool DataFolderLock::acquire(int timeoutMs, const std::function<void()> &onWait)
 {
+    bool told = false;
     if (held())
         return true;
     if (mFd < 0)
@@ -132,6 +143,10 @@ bool DataFolderLock::acquire(int timeoutMs)
             return false;
         if (deadline.hasExpired())
             return false;
+        if (!told && onWait) {
+            told = true;
+            onWait();
+        }
         QThread::msleep(50);
     }
 }
@@ -304,7 +319,7 @@ RunReport DataEncryption::decryptAtCheckIn(const std::function<void()> &checkInT
 {
     RunReport report;
     DataFolderLock lock(mDataFolder);
-    const bool locked = lock.acquire(kLockTimeoutMs);
+    const bool locked = acquireShowingWait(lock, kDecrypt);
     if (checkInTable)
         checkInTable();
     if (!locked) {
@@ -327,7 +342,7 @@ RunReport DataEncryption::encryptAtCheckOut(const std::function<bool()> &nobodyE
 {
     RunReport report;
     DataFolderLock lock(mDataFolder);
-    if (!lock.acquire(kLockTimeoutMs)) {
+    if (!acquireShowingWait(lock, kEncrypt)) {
         report.lockFailed = true;
         tellUser(report, kEncrypt);
         return report;

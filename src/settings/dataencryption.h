@@ -78,7 +78,8 @@ public:
 
     // Waits up to timeoutMs for the lock; false when it could not be had
     // (held elsewhere all that time, or the file cannot be created).
-    bool acquire(int timeoutMs);
+    // onWait runs once when the lock is held elsewhere at the first try.
+    bool acquire(int timeoutMs, const std::function<void()> &onWait = {});
     bool held() const { return mFd >= 0 && mHeld; }
     void release();
 

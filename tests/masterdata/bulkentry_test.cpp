@@ -149,25 +149,41 @@ TEST_F(BulkEntry, ScopesReachExactlyTheirCandidates)
 
 TEST_F(BulkEntry, ElectiveForeignLanguageFollowsEachCandidateInEveryScope)
 {
-    for (const char *scope : {"1", "3"}) {
+    // Records 1 to 6: SPRACHE1 Englisch, Französisch, empty, Englisch, Französisch, empty.
+    const QString del = QStringLiteral("<deleted>");
+    const QStringList profil = {"Französisch", "Englisch", "Fremdsprache", "Französisch", "Englisch", "Fremdsprache"};
+    const QStringList second = {"Französisch", "Englisch", "Englisch", "Französisch", "Englisch", "Englisch"};
+    const struct {
+        const char *scope;
+        quint32 current;
+        QList<quint32> selection;
+        QList<int> written;  // 0-based records that get the elective
+    } cases[] = {
+        {"1", 1, {}, {0}}, {"1", 2, {}, {1}}, {"1", 3, {}, {2}},
+        {"2", 4, {}, {0, 3, 4}},  // class 9a (and "9a "), not 9ab or 9
+        {"3", 1, {}, {0, 1, 2, 3, 4, 5}},
+        {"4", 1, {2, 3, 4}, {1, 2, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.scope) + "/" + std::to_string(c.current));
         mServer.reset();
         mFolder.reset();
         mFolder.emplace();
         SetUp();
-        ASSERT_TRUE(mServer->GOTO(3));  // no SPRACHE1
-        masterdata::applyBulkEntry(*mServer, BulkKind::Elective, QStringLiteral("3"), QString::fromLatin1(scope), {});
-        const QString del = QStringLiteral("<deleted>");
-        if (QByteArray(scope) == "1") {
-            EXPECT_EQ(column("PROFIL")[2], QStringLiteral("Fremdsprache"));
-            EXPECT_EQ(column("SPRACHE2")[2], QStringLiteral("Englisch"));  // also in scope 1
-            EXPECT_EQ(column("SPRACHE2")[0], QStringLiteral("alt"));
-        } else {
-            EXPECT_EQ(column("PROFIL"), QStringList({"Französisch", "Englisch", "Fremdsprache", "Französisch",
-                                                     "Englisch", "Fremdsprache", del}));
-            EXPECT_EQ(column("SPRACHE2"), QStringList({"Französisch", "Englisch", "Englisch", "Französisch",
-                                                       "Englisch", "Englisch", del}));
-            EXPECT_EQ(column("PROFIL_ID")[5], QStringLiteral("9211"));
+        ASSERT_TRUE(mServer->GOTO(c.current));
+        masterdata::applyBulkEntry(*mServer, BulkKind::Elective, QStringLiteral("3"), QString::fromLatin1(c.scope),
+                                   c.selection);
+        QStringList expectedProfil, expectedSecond;
+        for (int r = 0; r < 6; ++r) {
+            expectedProfil.append(c.written.contains(r) ? profil[r] : QString());
+            expectedSecond.append(c.written.contains(r) ? second[r] : QStringLiteral("alt"));
         }
+        expectedProfil.append(del);
+        expectedSecond.append(del);
+        EXPECT_EQ(column("PROFIL"), expectedProfil);
+        EXPECT_EQ(column("SPRACHE2"), expectedSecond);
+        for (int r : c.written)
+            EXPECT_EQ(column("PROFIL_ID")[r], QStringLiteral("9211"));
     }
 }
 

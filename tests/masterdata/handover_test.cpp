@@ -48,6 +48,8 @@ TEST_F(SpreadsheetExport, TableFollowsTheOpenColumnsAndReachesTheWorkbook)
     ASSERT_TRUE(mServer->GOTO(2));
     EXPECT_EQ(masterdata::writeExportTable(*mServer, mColumns, mPath), std::optional<int>(2));
     EXPECT_EQ(mServer->RECNO(), 1u);  // the list stands on its first record
+    // Every export replaces the table of the one before.
+    EXPECT_EQ(masterdata::writeExportTable(*mServer, mColumns, mPath), std::optional<int>(2));
     dbf::DBSERVER table(mPath, true, true);
     ASSERT_TRUE(table.USED());
     const dbf::Structure structure = table.DBSTRUCT();

@@ -361,3 +361,17 @@ TEST_F(DataEncryptionTest, TwoWorkstationsCheckingInAtOnceDecryptOnce)
     EXPECT_TRUE(a == 0 || b == 0);
     EXPECT_EQ(snapshot(), mOriginal);
 }
+
+TEST_F(DataEncryptionTest, TheFolderLockIsExclusiveAndSaysWhenItWaits)
+{
+    DataFolderLock first(mDir.path());
+    DataFolderLock second(mDir.path());
+    ASSERT_TRUE(first.acquire(0));
+    int waits = 0;
+    EXPECT_FALSE(second.acquire(150, [&waits] { ++waits; }));
+    EXPECT_EQ(waits, 1);
+    first.release();
+    EXPECT_TRUE(second.acquire(150, [&waits] { ++waits; }));
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(second.held());
+}

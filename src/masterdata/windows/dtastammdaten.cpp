@@ -24,6 +24,7 @@
 
 #include "ui_dtastammdaten_vo.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QSignalBlocker>
 
@@ -335,7 +336,6 @@ void DTASTAMMDATEN::bulkEntry(masterdata::BulkKind kind, QPushButton *button)
         return;
     commitPanel();
     std::unique_ptr<ScopeDialogBase> dialog;
-    QString code;
     switch (kind) {
     case masterdata::BulkKind::ForeignLanguage:
         dialog = std::make_unique<DLGFREMD>(this);
@@ -351,9 +351,9 @@ void DTASTAMMDATEN::bulkEntry(masterdata::BulkKind kind, QPushButton *button)
         break;
     }
     if (dialog->exec() == ScopeDialogBase::kOk) {
-        code = kind == masterdata::BulkKind::ForeignLanguage ? static_cast<DLGFREMD *>(dialog.get())->FREMD()
-                                                             : dialog->choice().value();
-        masterdata::applyBulkEntry(*mServer, kind, code, dialog->PUPIL(), mUi->BROWSER->selectedRecords());
+        // FREMD or WAHL: the dialog's value code.
+        masterdata::applyBulkEntry(*mServer, kind, dialog->choice().value(), dialog->PUPIL(),
+                                   mUi->BROWSER->selectedRecords());
         if (mBinder)
             mBinder->refresh();
     }
@@ -436,7 +436,9 @@ void DTASTAMMDATEN::PSHEXCEL()
         return;
     commitPanel();
     setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     masterdata::exportToSpreadsheet(*mServer, openColumnFields(*mUi->BROWSER));
+    QApplication::restoreOverrideCursor();
     setEnabled(true);
 }
 

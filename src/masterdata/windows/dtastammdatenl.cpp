@@ -10,6 +10,8 @@
 
 #include "ui_dtastammdatenl_vo.h"
 
+#include <QApplication>
+
 DTASTAMMDATENL::DTASTAMMDATENL(ShellAccess &shell)
     : MasterDataWindow(shell, DataMenu::MENDATA2), mUi(std::make_unique<Ui::DTASTAMMDATENL_VO>())
 {
@@ -168,7 +170,9 @@ void DTASTAMMDATENL::PSHEXCEL()
         return;
     mUi->BROWSER->commitOpenEditor();
     setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     masterdata::exportToSpreadsheet(*mServer, openColumnFields(*mUi->BROWSER));
+    QApplication::restoreOverrideCursor();
     setEnabled(true);
 }
 

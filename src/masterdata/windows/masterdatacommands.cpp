@@ -64,11 +64,6 @@ void setProtocolOpener(std::function<bool(const QString &)> opener)
     protocolOpener() = std::move(opener);
 }
 
-QString masterDataListNotYetAvailable()
-{
-    return QStringLiteral("Die Stammdatenliste ist in dieser Programmversion noch nicht verfügbar.");
-}
-
 bool CHECKVOLLSTAENDIGKEIT(ShellAccess &shell)
 {
     QString error;
@@ -110,9 +105,6 @@ void installMasterDataCommands(ShellAccess &shell)
     shell.registerMethod(QStringLiteral("EDITSTAMMDATEN"), [host] { EDITSTAMMDATEN(*host); });
     shell.registerMethod(QStringLiteral("EDITSTAMMDATENL"), [host] { EDITSTAMMDATENL(*host); });
     shell.registerMethod(QStringLiteral("CHECKVOLLSTAENDIGKEIT"), [host] { CHECKVOLLSTAENDIGKEIT(*host); });
-    shell.registerMethod(QStringLiteral("DRUCKSTAMMDATEN"), [] {
-        UserInterface::current().information(QStringLiteral("Hinweis"), masterDataListNotYetAvailable());
-    });
     shell.registerMethod(QStringLiteral("DEMODATEI"), [] { masterdata::DEMODATEI(data::currentDataFolder()); });
     shell.registerMethod(QStringLiteral("FREIERZUGRIFF"), [host] { FREIERZUGRIFF(*host); });
 }

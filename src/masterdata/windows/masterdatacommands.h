@@ -1,6 +1,8 @@
 // The shell commands of the master data: the two master-data windows, the
-// master-data list, the completeness check, the demo candidates and the free
-// data access. Installed at start-up with addShellInstaller.
+// completeness check, the demo candidates and the free data access.
+// Installed at start-up with addShellInstaller. The master-data list that
+// the windows' print button sends (DRUCKSTAMMDATEN) belongs to the print
+// commands.
 #pragma once
 
 #include <QString>
@@ -25,6 +27,3 @@ bool CHECKVOLLSTAENDIGKEIT(ShellAccess &shell);
 
 // How the protocol is opened (QDesktopServices unless replaced; tests record).
 void setProtocolOpener(std::function<bool(const QString &path)> opener);
-
-// Said by DRUCKSTAMMDATEN until the print core is available.
-QString masterDataListNotYetAvailable();

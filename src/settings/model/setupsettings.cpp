@@ -204,10 +204,17 @@ SaveResult saveSetup(const LoadedSetup &loaded, const SetupForm &form, const QSt
 
     // 4. The proxy, also when empty. The entry may hold a password: the
     // file stays readable by its owner only.
-    dareVi.text(kDareVi, QStringLiteral("Proxy"), form.proxy, failed);
+    // The mode is set before the write (which keeps it), so the entry is
+    // never readable by others, not even for a moment.
     const QString dareViPath = pathresolver::resolve(dareViIni);
+    if (!QFile::exists(dareViPath)) {
+        QFile create(dareViPath);
+        if (create.open(QIODevice::WriteOnly))
+            create.close();
+    }
     if (QFile::exists(dareViPath))
         QFile::setPermissions(dareViPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    dareVi.text(kDareVi, QStringLiteral("Proxy"), form.proxy, failed);
 
     // 5 to 7.
     shared.number(kSetup, QStringLiteral("NoPruefNr"), form.checkPruefNr ? 1 : 0, failed);

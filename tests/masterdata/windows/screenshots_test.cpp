@@ -7,12 +7,16 @@
 #include "masterdata/windows/masterdatacommands.h"
 
 #include "../candidatetables.h"
+#include "candidate/windows/dlgrelunt2.h"
+#include "candidate/windows/dlgsuche.h"
 #include "app/windows/winshell.h"
 #include "fakeshell.h"
 #include "recordinguserinterface.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +56,21 @@ TEST(MasterDataScreenshots, WindowsOnTheDemoClass)
     free->close();
     setFreeAccessFileChooser({});
     setScreenWidthProvider({});
+
+    // A scope dialog with a choice made, and the search dialog over its host.
+    DLGRELUNT2 religion(nullptr);
+    religion.show();
+    religion.findChild<QListWidget *>(QStringLiteral("LBRELUNT"))->setCurrentRow(2);
+    religion.findChild<QRadioButton *>(QStringLiteral("RBKLASSE"))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(religion.grab().save(QStringLiteral(SCREENSHOT_DIR "/dlgrelunt2.png")));
+    religion.close();
+    dbf::DBSERVER server(folder.candidates());
+    DLGSUCHE search(nullptr, server, {});
+    search.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(search.grab().save(QStringLiteral(SCREENSHOT_DIR "/dlgsuche.png")));
+    search.close();
 
     // The window inside the shell, as the menu opens it.
     WINSHELL main{QString()};

@@ -160,7 +160,9 @@ TEST_F(FreeAccess, FilesThatAreNoTablesGiveTheFailureBox)
         const char *name;
         QByteArray content;
     } cases[] = {{"notiz.dbf", "Das ist keine Tabelle."}, {"kaputt.DBF", QByteArray("\x30\x7e\x0c\x11\xff\xff\xff\x7f", 8)},
-                 {"leer.dbf", QByteArray()}};
+                 {"leer.dbf", QByteArray()},
+                 // a table encrypted at rest: refused and left as it is
+                 {"QVPW_HS_alt.dbf", QByteArray("QVCRYPT\x1a\x01\x02\0\0", 12) + QByteArray(200, '\x5a')}};
     for (const auto &c : cases) {
         const QString path = mFolder.path(QString::fromLatin1(c.name));
         QFile file(path);
@@ -284,8 +286,6 @@ TEST(ShellMenu, EveryMasterDataCommandIsBuiltAndTheToolbarComesBack)
         QTest::qWait(10);
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_TRUE(shell.toolBar()->isVisible());
-    shell.dispatch(QStringLiteral("DRUCKSTAMMDATEN"));
-    EXPECT_EQ(ui.messages.last().text, masterDataListNotYetAvailable());
     setFreeAccessFileChooser({});
     shell.hide();
 }
@@ -293,6 +293,43 @@ TEST(ShellMenu, EveryMasterDataCommandIsBuiltAndTheToolbarComesBack)
 } // namespace
 
 namespace {
+
+// F5 to F8 move the teachers window while it is active in the shell.
+TEST(TeachersInTheShell, FunctionKeysMove)
+{
+    mdtest::DataFolder folder;
+    RecordingUserInterface ui;
+    ASSERT_TRUE(folder.create(data::lehrerSchema()));
+    {
+        dbf::DBSERVER fill(folder.path(QStringLiteral("Lehrer.dbf")));
+        for (const char *name : {"Weiss", "Adler", "Jung"}) {
+            fill.APPEND();
+            fill.FIELDPUT(QStringLiteral("ZUNAME"), QString::fromLatin1(name));
+        }
+        fill.CLOSE();
+    }
+    WINSHELL shell{QString()};
+    installMasterDataCommands(shell);
+    shell.show();
+    shell.dispatch(QStringLiteral("EDITSTAMMDATENL"));
+    auto *area = shell.findChild<QMdiArea *>();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    area->setActiveSubWindow(area->subWindowList().first());
+    QApplication::setActiveWindow(&shell);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+    auto *teachers = qobject_cast<DTASTAMMDATENL *>(area->subWindowList().first()->widget());
+    ASSERT_NE(teachers, nullptr);
+    const struct {
+        Qt::Key key;
+        const char *name;
+    } keys[] = {{Qt::Key_F7, "Jung"}, {Qt::Key_F8, "Weiss"}, {Qt::Key_F6, "Jung"}, {Qt::Key_F5, "Adler"}};
+    for (const auto &k : keys) {
+        QTest::keyClick(teachers->grid(), k.key);
+        EXPECT_EQ(teachers->server()->FIELDGET(QStringLiteral("ZUNAME")).toString().trimmed(), QString::fromLatin1(k.name));
+    }
+    teachers->PSHCLOSE();
+    shell.hide();
+}
 
 class RecordingOpener : public DocumentOpener {
 public:

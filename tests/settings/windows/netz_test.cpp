@@ -88,8 +88,9 @@ TEST_F(NetzDialogTest, EveryControlHasItsNameAndCaption)
         auto *button = dialog->findChild<QPushButton *>(b.name);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString::fromUtf8(b.text));
-        if (*b.tip)
+        if (*b.tip) {
             EXPECT_EQ(button->toolTip(), QString::fromUtf8(b.tip));
+        }
     }
     EXPECT_EQ(dialog->page1()->findChild<QLabel *>("FIXEDTEXT1")->text(),
               "Hier können Sie QV-Prüf-HS mittteilen, dass die Daten von einem anderen");

@@ -107,8 +107,9 @@ TEST_F(SetupDialogTest, EveryControlHasItsNameAndCaption)
         auto *button = child<QPushButton>(dialog.get(), b.name);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString::fromUtf8(b.caption));
-        if (*b.tooltip)
+        if (*b.tooltip) {
             EXPECT_EQ(button->toolTip(), QString::fromUtf8(b.tooltip));
+        }
     }
     const struct {
         const char *name;
