@@ -1,6 +1,7 @@
 #include "print/printselection.h"
 
 #include "print/printouts.h"
+#include "print/statisticsprintouts.h"
 
 #include "domain/markvalues.h"
 
@@ -59,8 +60,8 @@ QStringList GETAUSDRUCKE(int group)
 
 const QList<PrintEntry> &printDispatchTable()
 {
-    // Statistics, the state report, the weighted averages and the forms of
-    // the form engine come with their own work; until then they say so.
+    // The forms of the form engine come with their own work; until then
+    // they say so.
     static const QList<PrintEntry> table = {
         {1, 1, QStringLiteral("TEILNEHMER"), 0, true, false},
         {1, 2, QStringLiteral("JAHRESLEISTUNG"), 1, true, false},
@@ -92,13 +93,13 @@ const QList<PrintEntry> &printDispatchTable()
         {3, 9, QStringLiteral("PRVORSITZ"), 0, true, false},
         {3, 10, QStringLiteral("BERATLIST2"), 0, true, false},
         {4, 1, QStringLiteral("ERGEBNIS"), 0, true, false},
-        {4, 2, QStringLiteral("STATISTIK"), 0, false, false},
+        {4, 2, QStringLiteral("STATISTIK"), 0, true, false},
         {4, 3, QStringLiteral("PRUEFLEISTUNG"), 0, true, false},
         {4, 4, QStringLiteral("GESAMTLISTE"), 0, true, false},
         {4, 5, QStringLiteral("ENDNOTEN_LISTE"), 0, true, false},
         {4, 6, QStringLiteral("RANGLISTE"), 0, true, true},
-        {4, 7, QStringLiteral("SCHULINTERN"), 0, false, false},
-        {4, 8, QStringLiteral("ASD_MELDUNG"), 0, false, false},
+        {4, 7, QStringLiteral("SCHULINTERN"), 0, true, false},
+        {4, 8, QStringLiteral("ASD_MELDUNG"), 0, true, false},
         {4, 9, QStringLiteral("VORABINFO_NOTEN"), 0, false, false},
         {4, 10, QStringLiteral("RANGLISTEFACH"), 0, true, false},
     };
@@ -190,6 +191,12 @@ std::optional<RunResult> runPrintout(const PrintEntry &e)
         return RANGLISTE();
     if (m == QLatin1String("RANGLISTEFACH"))
         return RANGLISTEFACH();
+    if (m == QLatin1String("STATISTIK"))
+        return STATISTIK();
+    if (m == QLatin1String("SCHULINTERN"))
+        return SCHULINTERN();
+    if (m == QLatin1String("ASD_MELDUNG"))
+        return ASD_MELDUNG();
     return std::nullopt;
 }
 

@@ -421,7 +421,7 @@ TEST(PrintSelection, EntryListsAndDispatchTable)
                  {1, 7, "BEKANNTGABE", 1, true},       {1, 8, "UNTERSCHRIFTENLISTE", 0, false},
                  {2, 4, "PRZEITEN", 0, true},          {2, 7, "NIEDERSCHRIFT_AES_TE", 2, false},
                  {3, 1, "KORREKTUR", 1, true},         {3, 3, "ANMELDE1", 5, true},       {3, 10, "BERATLIST2", 0, true},
-                 {4, 2, "STATISTIK", 0, false},        {4, 6, "RANGLISTE", 0, true},      {4, 10, "RANGLISTEFACH", 0, true}};
+                 {4, 2, "STATISTIK", 0, true},        {4, 6, "RANGLISTE", 0, true},      {4, 10, "RANGLISTEFACH", 0, true}};
     for (const Case &c : cases) {
         const auto e = printEntry(c.group, c.entry);
         ASSERT_TRUE(e.has_value());
@@ -430,8 +430,8 @@ TEST(PrintSelection, EntryListsAndDispatchTable)
         EXPECT_EQ(e->available, c.available);
         EXPECT_EQ(e->rankWarning, c.group == 4 && c.entry == 6);
     }
-    EXPECT_EQ(printoutNotYetAvailableText(*printEntry(4, 2)),
-              QStringLiteral("Die Funktion \"Statistik\" ist in dieser Programmversion noch nicht verfügbar."));
+    EXPECT_EQ(printoutNotYetAvailableText(*printEntry(4, 9)),
+              QStringLiteral("Die Funktion \"Vorabinfo über Noten\" ist in dieser Programmversion noch nicht verfügbar."));
     EXPECT_FALSE(recalculatesBefore(1));
     EXPECT_FALSE(recalculatesBefore(2));
     EXPECT_TRUE(recalculatesBefore(3));

@@ -110,11 +110,11 @@ TEST_F(PrintCommandTest, RankListWarnsFirstAndLaterPrintoutsSaySo)
 
     mUi.messages.clear();
     const QByteArray before = candidatesHash();
-    choose(2);
+    choose(9);
     outcome = PSHDRUCKEN(nullptr, server, 4);
     EXPECT_FALSE(outcome.run.has_value());
     ASSERT_EQ(mUi.messages.size(), 1);
     EXPECT_EQ(mUi.messages[0].text,
-              QStringLiteral("Die Funktion \"Statistik\" ist in dieser Programmversion noch nicht verfügbar."));
+              QStringLiteral("Die Funktion \"Vorabinfo über Noten\" ist in dieser Programmversion noch nicht verfügbar."));
     EXPECT_EQ(candidatesHash(), before);
 }
