@@ -820,7 +820,7 @@ void DTAFENSTER::setPrintCommand(PrintCommand command)
 
 void DTAFENSTER::PSHDRUCKEN()
 {
-    if (printCommand() && mPage >= 1 && mPage <= 4) {
+    if (printCommand() && mPage >= 1 && mPage <= 5) {
         printCommand()(*this, mPage);
         return;
     }

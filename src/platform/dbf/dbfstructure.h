@@ -11,7 +11,7 @@
 namespace dbf {
 
 struct FieldSpec {
-    QString name;      // upper case, at most 10 characters
+    QString name;      // upper case, at most 11 characters (the whole name field of the descriptor)
     char type = 'C';   // C, N, F, D, L, M (and for reading I, B, T, Y)
     int width = 0;
     int decimals = 0;

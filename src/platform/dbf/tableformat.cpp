@@ -202,7 +202,7 @@ std::optional<QString> checkStructure(const Structure &structure)
     int length = 1;
     for (const FieldSpec &f : structure) {
         const QString name = f.name.trimmed().toUpper();
-        bool goodName = !name.isEmpty() && name.size() <= 10 && name.at(0).isLetter();
+        bool goodName = !name.isEmpty() && name.size() <= 11 && name.at(0) != u'_';
         for (QChar c : name)
             goodName = goodName && ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_');
         if (!goodName)
@@ -258,7 +258,7 @@ QByteArray buildHeader(const Structure &structure, const QDate &today)
         const FieldSpec &f = structure.at(i);
         char *d = p + HeaderSize + DescriptorSize * i;
         const QByteArray name = f.name.trimmed().toUpper().toLatin1();
-        std::memcpy(d, name.constData(), size_t(std::min<qsizetype>(name.size(), 10)));
+        std::memcpy(d, name.constData(), size_t(std::min<qsizetype>(name.size(), 11)));
         const char type = static_cast<char>(QChar::toUpper(static_cast<unsigned char>(f.type)));
         d[11] = type;
         writeLE32(d + 12, quint32(offset));

@@ -349,7 +349,11 @@ private:
         } else if (c == QLatin1Char('$') || c.isLetter() || c == QLatin1Char('_')) {
             const bool variable = c == QLatin1Char('$');
             int end = mPos + (variable ? 1 : 0);
-            while (end < mSource.size() && (mSource[end].isLetterOrNumber() || mSource[end] == QLatin1Char('_')))
+            // A form variable name holds a point between group and name ("Sonstiges.Ausdruck").
+            while (end < mSource.size() &&
+                   (mSource[end].isLetterOrNumber() || mSource[end] == QLatin1Char('_') ||
+                    (!variable && mSource[end] == QLatin1Char('.') && end + 1 < mSource.size() &&
+                     mSource[end + 1].isLetterOrNumber())))
                 ++end;
             const QString word = mSource.mid(mPos + (variable ? 1 : 0), end - mPos - (variable ? 1 : 0));
             if (word.isEmpty())

@@ -152,6 +152,11 @@ private:
             item.kind = Item::Kind::Text;
             item.rect = QRectF(rect.left(), rect.top() + i * lh, rect.width(), lh);
             item.text = lines[i];
+            // A text longer than its box is cut visibly, never silently.
+            if (i == room - 1 && lines.size() > room) {
+                const QString mark = QStringLiteral("…");
+                item.text = clipToWidth(lines[i], rect.width() - mM.width(font, mark), font, mM) + mark;
+            }
             item.font = font;
             item.align = align;
             page.items.append(item);

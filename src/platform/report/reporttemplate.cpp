@@ -83,9 +83,11 @@ std::optional<TemplateText> parseText(const QString &source, const QStringList &
             part.kind = TextPart::Kind::Field;
             part.text = inner;
         }
-        bool nameOk = !part.text.isEmpty() && part.text.size() <= 40;
+        // A form variable is a group and a name joined by a point ("Noten.1FS").
+        bool nameOk = !part.text.isEmpty() && part.text.size() <= 40 && !part.text.startsWith(QLatin1Char('.')) &&
+                      !part.text.endsWith(QLatin1Char('.'));
         for (const QChar ch : part.text)
-            nameOk = nameOk && (ch.isLetterOrNumber() || ch == QLatin1Char('_'));
+            nameOk = nameOk && (ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == QLatin1Char('.'));
         if (!nameOk) {
             *fault = QStringLiteral("ungültiger Platzhalter „{%1}“").arg(source.mid(i + 1, end - i - 1));
             return std::nullopt;

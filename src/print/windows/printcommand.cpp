@@ -29,6 +29,8 @@ std::optional<int> askSelection(QWidget *owner, int page)
     return dialog.DRUCKAUSWAHL();
 }
 
+} // namespace
+
 // Every candidate on a cursor of its own, so the window's server keeps its
 // record and its notifications.
 bool recalculateEveryCandidate(const QString &file)
@@ -46,8 +48,6 @@ bool recalculateEveryCandidate(const QString &file)
     ui.progressFinish();
     return cursor.CLOSE() && ok;
 }
-
-} // namespace
 
 void setPrintSelectionHook(std::function<std::optional<int>(int)> hook)
 {

@@ -38,6 +38,10 @@ PrintCommandOutcome PSHDRUCKEN(QWidget *owner, dbf::DBSERVER &server, int page);
 
 // For tests: replaces the modal print selection; answers the entry chosen,
 // or nothing for a cancel.
+// Recalculates every candidate of file on a cursor of its own, with the
+// progress "Notenberechnung"; false when the file could not be read or written.
+bool recalculateEveryCandidate(const QString &file);
+
 void setPrintSelectionHook(std::function<std::optional<int>(int page)> hook);
 
 } // namespace print

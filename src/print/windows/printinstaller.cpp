@@ -6,6 +6,7 @@
 #include "domain/windows/markentryowner.h"
 #include "platform/report/windows/reportpreview.h"
 #include "print/printouts.h"
+#include "print/windows/certificatecommand.h"
 #include "print/windows/printcommand.h"
 #include "print/windows/widgetprintchoices.h"
 #include "settings/userlog.h"
@@ -22,7 +23,12 @@ void installPrintCommands(ShellAccess &shell)
     PrintChoices::install(choices);
     setCorrectorListPrinter([](int subject) { PRINT_KORREKTUR(subject); });
     ShellAccess *host = &shell;
+    installCertificateCommands();
     DTAFENSTER::setPrintCommand([host](DTAFENSTER &window, int page) {
+        if (page == 5) {
+            certificatePrint(host->shellWindow() ? host->shellWindow() : &window, window.server());
+            return;
+        }
         PSHDRUCKEN(host->shellWindow() ? host->shellWindow() : &window, window.server(), page);
     });
     // The master-data list; the master-data windows' print buttons send

@@ -49,7 +49,7 @@ TEST(TableFormat, CheckStructureRefusesImpossibleRows)
     const Case cases[] = {
         {{{"NAME", 'C', 10, 0}}, true},
         {{}, false},
-        {{{"1NAME", 'C', 10, 0}}, false},
+        {{{"1NAME", 'C', 10, 0}}, true},  // digit-first names belong to existing formats (1FS)
         {{{"NAME_TOO_LONG", 'C', 10, 0}}, false},
         {{{"A", 'C', 10, 0}, {"a", 'N', 3, 0}}, false},
         {{{"N", 'N', 21, 0}}, false},

@@ -1,0 +1,169 @@
+#include "print/certificatevariables.h"
+
+#include "platform/system/pathresolver.h"
+#include "settings/inifile.h"
+
+#include <QDate>
+
+namespace print {
+
+namespace {
+
+constexpr qint64 kJulianOffset = 1;  // QDate's Julian day of 11.12.1998 is 2451159
+
+QString withoutTrailingBlanks(QString s)
+{
+    qsizetype end = s.size();
+    while (end > 0 && s.at(end - 1) == u' ')
+        --end;
+    s.truncate(end);
+    return s;
+}
+
+VariableType typeOf(char type)
+{
+    switch (type) {
+    case 'N':
+    case 'F':
+        return VariableType::Number;
+    case 'D':
+        return VariableType::Date;
+    case 'L':
+        return VariableType::Logical;
+    default:
+        return VariableType::Text;
+    }
+}
+
+} // namespace
+
+CertificateSettings readCertificateSettings(const QString &dataFolder)
+{
+    const INIFILE ini(pathresolver::resolveIn(dataFolder, QStringLiteral("QVPW_HS.INI")));
+    auto get = [&ini](const char *section, const char *key) {
+        return ini.GETSTRING(QString::fromLatin1(section), QString::fromLatin1(key));
+    };
+    CertificateSettings s;
+    s.schulname1 = get("Setup", "Schulname1");
+    s.schulname2 = get("Setup", "Schulname2");
+    s.schulname3 = get("Setup", "Schulname3");
+    s.sbbzFoerderschwerpunkt = get("Setup", "SBBZ_Foerderschwerpunkt");
+    s.schulleiter = get("Setup", "Schulleiter");
+    s.vorsitz = get("Setup", "Vorsitz");
+    s.zeugnisdatum = get("Setup", "Zeugnisdatum");
+    s.schuljahr = get("Setup", "Schuljahr");
+    s.ortDatum = get("Setup", "OrtDatum");
+    s.zentriert = get("TEMP", "Zentriert");
+    s.wappen = get("TEMP", "Wappen");
+    s.fontname = get("TEMP", "Fontname");
+    s.fontsize = int(ini.GETINT(QStringLiteral("TEMP"), QStringLiteral("Fontsize")));
+    s.e1 = get("Sprachniveau", "E_1");
+    s.e2 = get("Sprachniveau", "E_2");
+    s.f1 = get("Sprachniveau", "F_1");
+    s.f2 = get("Sprachniveau", "F_2");
+    s.s1 = get("Sprachniveau", "S_1");
+    s.s2 = get("Sprachniveau", "S_2");
+    return s;
+}
+
+QString dayNumberText(const QVariant &date)
+{
+    const QDate d = date.toDate();
+    if (!date.isValid() || !d.isValid())
+        return QString();
+    return QString::number(d.toJulianDay() - kJulianOffset);
+}
+
+QString fieldValueText(char type, int decimals, const QVariant &value)
+{
+    switch (type) {
+    case 'C':
+        return withoutTrailingBlanks(value.toString());
+    case 'M':
+        return value.toString();
+    case 'N':
+    case 'F':
+        return QString::number(value.isValid() ? value.toDouble() : 0.0, 'f', decimals);
+    case 'D':
+        return dayNumberText(value);
+    case 'L':
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    default:
+        return value.toString();
+    }
+}
+
+QList<CertificateVariable> LLDEFINEDATA(const dbf::Structure &structure, const QVariantList &values,
+                                        const CertificateSettings &settings, const CertificateRun &run)
+{
+    const int n = int(structure.size());
+    int c = 0;
+    int m = 0;
+    for (int k = 12; k <= n; ++k) {
+        const dbf::FieldSpec &f = structure[k - 1];
+        if (f.type == 'C' && f.width == 20)
+            ++c;
+        if (f.type == 'M')
+            ++m;
+    }
+
+    QList<CertificateVariable> out;
+    out.reserve(n + 30);
+    for (int k = 1; k <= n; ++k) {
+        const dbf::FieldSpec &f = structure[k - 1];
+        const QVariant value = k <= values.size() ? values[k - 1] : QVariant();
+        const QString text = fieldValueText(f.type, f.decimals, value);
+        const VariableType type = typeOf(f.type);
+        auto define = [&](const char *group) {
+            out.append({QString::fromLatin1(group) + f.name.toUpper(), type, text});
+        };
+        if (k <= 6)
+            define("Schuelerdaten.");
+        if (k >= 7 && k <= 11)
+            define("Sonstiges.");
+        if (k == 12 || k == 13)
+            define("Kopfnoten.");
+        if (k >= 14 && k <= 2 * c + 10 && f.type != 'M')
+            define("Noten.");
+        if (k >= 2 * c + 10 && k <= 2 * c + 9 + 3 * m)
+            define("Texte.");
+        if (k >= 2 * c + 10 + 3 * m && k <= 2 * c + 13 + 3 * m)
+            define("Noten.");
+        if (k >= n - 20)
+            define("Sonstiges.");
+    }
+
+    auto text = [&out](const char *name, const QString &value) {
+        out.append({QString::fromUtf8(name), VariableType::Text, value});
+    };
+    auto number = [&out](const char *name, const QString &value) {
+        out.append({QString::fromUtf8(name), VariableType::Number, value});
+    };
+    text("Schuelerdaten.Klasse", run.klasse);
+    text("Sonstiges.Schulname_Zeile1", settings.schulname1);
+    text("Sonstiges.Schulname_Zeile2", settings.schulname2);
+    text("Sonstiges.Schulname_Zeile3", settings.schulname3);
+    text("Sonstiges.SBBZ_Foerderschwerpunkt", settings.sbbzFoerderschwerpunkt);
+    text("Sonstiges.Schulleiter", settings.schulleiter);
+    text("Sonstiges.Klassenlehrer", run.klassenlehrer);
+    number("Sonstiges.Klassenstufe", QString::number(run.klassenstufe));
+    text("Sonstiges.Vorsitzender", settings.vorsitz);
+    text("Sonstiges.Zeugnisdatum", settings.zeugnisdatum);
+    text("Sonstiges.Schuljahr", settings.schuljahr);
+    number("Sonstiges.Ausrichtung", settings.zentriert);
+    number("Sonstiges.Wappen", settings.wappen);
+    number("Sonstiges.Fontsize", QString::number(settings.fontsize));
+    text("Sonstiges.Fontname", settings.fontname);
+    number("Sonstiges.Ausdruck", QString::number(run.ausdruck));
+    text("Sonstiges.OrtDatum_LEB", settings.ortDatum);
+    number("Sonstiges.BildungsgangID", QString::number(run.bildungsgangId));
+    text("Sprachniveau.HS_Englisch_1", settings.e1);
+    text("Sprachniveau.HS_Englisch_2", settings.e2);
+    text("Sprachniveau.HS_Französisch_1", settings.f1);
+    text("Sprachniveau.HS_Französisch_2", settings.f2);
+    text("Sprachniveau.HS_Spanisch_1", settings.s1);
+    text("Sprachniveau.HS_Spanisch_2", settings.s2);
+    return out;
+}
+
+} // namespace print

@@ -1,0 +1,72 @@
+// The certificate variables: every field of a work-file record under its
+// group name, and the fixed school, class and layout values. The names are
+// the contract with the certificate templates, which refer to them exactly
+// ("Noten.1FS", "Sonstiges.SCHNITT_HS", "Sprachniveau.HS_Englisch_1").
+//
+// Groups follow from the structure, not from a list of names: with n fields,
+// c character fields of width 20 and m memo fields from the 12th field on,
+// field k goes to
+//   Schuelerdaten.  k <= 6            Sonstiges.  7 <= k <= 11
+//   Kopfnoten.      k = 12, 13        Noten.      14 <= k <= 2c+10 (no memo)
+//   Texte.          2c+10 <= k <= 2c+9+3m
+//   Noten.          2c+10+3m <= k <= 2c+13+3m
+//   Sonstiges.      k >= n-20
+// (a field may be in two groups). For the work file that gives 99 field
+// variables; 24 fixed ones follow.
+#pragma once
+
+#include "platform/dbf/dbfstructure.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace print {
+
+enum class VariableType { Text, Number, Date, Logical };
+
+struct CertificateVariable {
+    QString name;   // "Noten.1FS"
+    VariableType type = VariableType::Text;
+    QString value;  // as the templates receive it
+    friend bool operator==(const CertificateVariable &, const CertificateVariable &) = default;
+};
+
+// The values a certificate run hands on in memory from the command to the
+// variables, so another workstation writing the shared settings cannot
+// change them under a running print.
+struct CertificateRun {
+    QString klasse;           // the class as chosen (or of the current candidate)
+    int ausdruck = 0;         // 0 original, 2 or 3 copy
+    int bildungsgangId = 0;   // 592, 594, 9268, 9291
+    QString klassenlehrer;    // the class teacher
+    int klassenstufe = 0;     // the class level
+};
+
+// The settings the variables read, from QVPW_HS.INI.
+struct CertificateSettings {
+    QString schulname1, schulname2, schulname3, sbbzFoerderschwerpunkt, schulleiter, vorsitz;
+    QString zeugnisdatum, schuljahr, ortDatum;
+    QString zentriert, wappen, fontname;
+    int fontsize = 0;
+    QString e1, e2, f1, f2, s1, s2;
+};
+
+// Reads the settings from QVPW_HS.INI of dataFolder; missing keys give empty
+// texts and 0.
+CertificateSettings readCertificateSettings(const QString &dataFolder);
+
+// The day number of a date: 11 December 1998 is 2451158. An empty date gives
+// the empty text.
+QString dayNumberText(const QVariant &date);
+
+// The value text of a field value of type letter type with the given decimals.
+QString fieldValueText(char type, int decimals, const QVariant &value);
+
+// Every variable of one record: the field variables in field order, then the
+// fixed ones. values holds the record's values by position (empty: a server
+// on no record, every field blank).
+QList<CertificateVariable> LLDEFINEDATA(const dbf::Structure &structure, const QVariantList &values,
+                                        const CertificateSettings &settings, const CertificateRun &run);
+
+} // namespace print

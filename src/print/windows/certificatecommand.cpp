@@ -1,0 +1,73 @@
+#include "print/windows/certificatecommand.h"
+
+#include "app/globalstore.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/report/windows/formoutput.h"
+#include "print/windows/printcommand.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace print {
+
+namespace {
+
+std::function<std::optional<CertificateChoice>(DLGDRUCKZEUGNIS &)> &dialogHook()
+{
+    static std::function<std::optional<CertificateChoice>(DLGDRUCKZEUGNIS &)> hook;
+    return hook;
+}
+
+} // namespace
+
+void setCertificateDialogHook(std::function<std::optional<CertificateChoice>(DLGDRUCKZEUGNIS &)> hook)
+{
+    dialogHook() = std::move(hook);
+}
+
+CurrentCandidate currentCandidate(const dbf::DBSERVER &server)
+{
+    CurrentCandidate c;
+    if (!server.USED() || server.ISEOF())
+        return c;
+    c.recno = server.RECNO();
+    c.klasse = server.FIELDGET(QStringLiteral("KLASSE")).toString();
+    c.zuname = server.FIELDGET(QStringLiteral("ZUNAME_S")).toString();
+    c.vorname = server.FIELDGET(QStringLiteral("VORNAME_S")).toString();
+    c.idKlasse = server.FIELDGET(QStringLiteral("ID_KLASSE")).toInt();
+    return c;
+}
+
+std::optional<CertificateCommandResult> certificatePrint(QWidget *owner, dbf::DBSERVER &server)
+{
+    const CertificatePrintSetup setup = certificateSetup();
+    DLGDRUCKZEUGNIS dialog(owner, setup.dataFolder, currentCandidate(server));
+    std::optional<CertificateChoice> choice;
+    if (dialogHook())
+        choice = dialogHook()(dialog);
+    else if (dialog.exec() == DLGDRUCKZEUGNIS::kOk)
+        choice = dialog.choice();
+    if (!choice)
+        return std::nullopt;
+    if (server.USED()) {
+        server.COMMIT();
+        const quint32 recno = server.RECNO();
+        server.SUSPENDNOTIFICATION();
+        recalculateEveryCandidate(server.fileName());
+        if (recno > 0 && !server.ISEOF()) {
+            const QVariant focus = SETGLOBAL(QStringLiteral("LFOCUS"), false);
+            server.GOTO(recno);
+            SETGLOBAL(QStringLiteral("LFOCUS"), focus.isValid() ? focus : QVariant(true));
+        }
+        server.RESETNOTIFICATION();
+    }
+    report::WidgetFormSink sink;
+    return ZEUGNIS(*choice, setup, sink);
+}
+
+void installCertificateCommands()
+{
+    setFolderOpener([](const QString &folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+}
+
+} // namespace print

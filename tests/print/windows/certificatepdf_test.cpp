@@ -1,0 +1,231 @@
+// Certificates of the fixture classes as PDF/A-1b files through the shipped
+// templates, read back with poppler and qpdf: the file named as the dialog
+// built it, one page per candidate with that candidate's names, birth date,
+// mark words and average and nobody else's, the PDF/A properties, copies,
+// the supplement, the current candidate with a namesake, and the failures
+// that must leave no file.
+#include "platform/report/windows/formoutput.h"
+#include "print/certificaterun.h"
+#include "print/certificateworkfile.h"
+
+#include "../certificatefolder.h"
+#include "pdftools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace print;
+
+namespace {
+
+class CertificatePdfTest : public certtest::CertificateFolderTest {
+public:
+    void SetUp() override
+    {
+        CertificateFolderTest::SetUp();
+        QDir(mData.path()).mkpath(QStringLiteral("Formulare"));
+        QDir(mData.path()).mkpath(QStringLiteral("Zeugnisse"));
+        SETGLOBAL(QStringLiteral("CFORMPFAD"), dataFolder() + QStringLiteral("Formulare/"));
+        SETGLOBAL(QStringLiteral("CZEUGNISPFAD"), pdfFolder());
+        SETGLOBAL(QStringLiteral("CPRGPFAD"), QStringLiteral(QV_SOURCE_DIR "/resources/"));
+        SETGLOBAL(QStringLiteral("CPRUEFUNGSJAHR"), QStringLiteral("2026"));
+        SETGLOBAL(QStringLiteral("DATSORT"), QStringLiteral("2"));
+        writeIni(QStringLiteral("Schulleiter=Dr. Maier\r\nVorsitz=Frau Roth\r\nSchuljahr=2025/2026\r\n"
+                                "OrtDatum=Stuttgart, 24.07.2026\r\n[Sprachniveau]\r\nE_1=A2\r\n"));
+    }
+    void TearDown() override
+    {
+        for (const char *key : {"CFORMPFAD", "CZEUGNISPFAD", "CPRGPFAD", "DATSORT"})
+            SETGLOBAL(QString::fromLatin1(key), QString());
+        CertificateFolderTest::TearDown();
+    }
+    QString pdfFolder() const { return dataFolder() + QStringLiteral("Zeugnisse/"); }
+
+    CertificateChoice classChoice(const char *klasse, int course, bool abgang, bool copy, bool supplement = false)
+    {
+        CertificateChoice c;
+        c.code = certificateCode(course, abgang, copy, supplement);
+        c.recipient = QString::fromUtf8(klasse);
+        c.bildungsgangId = course;
+        c.pdf = true;
+        c.pdfFileName = MAKE_EXPORTDATEINAME(QStringLiteral("2026"), abgang, supplement && course == 9291, copy, false,
+                                             c.recipient, QString(), QString());
+        return c;
+    }
+    QString pdfText(const QString &path)
+    {
+        return pdftools::text(path).value_or(QString());
+    }
+    void keepImages(const QString &pdf, const char *name)
+    {
+        const QString dir = QStringLiteral(SCREENSHOT_DIR);
+        QDir().mkpath(dir);
+        pdftools::pageImages(pdf, dir + QStringLiteral("/certificate-") + QLatin1String(name), 80);
+    }
+
+    report::WidgetFormSink mSink;
+};
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty();
+}
+
+} // namespace
+
+TEST_F(CertificatePdfTest, ClassCertificatesArePdfaWithOnlyThatClass)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    const CertificateChoice choice = classChoice("9a", 592, false, false);
+    EXPECT_EQ(choice.pdfFileName, QStringLiteral("2026_Abschluss_ohneBeiblatt_9a.PDF"));
+    const CertificateCommandResult r = ZEUGNIS(choice, certificateSetup(), mSink);
+    ASSERT_EQ(r.outcome, CertificateCommandResult::Outcome::Printed) << mSink.lastError().toStdString();
+    const QString pdf = pdfFolder() + choice.pdfFileName;
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(r.print.pdfPath, pdf);
+    EXPECT_EQ(pdftools::pageCount(pdf), 2);  // Zander and Özdemir passed, Abel did not
+    const QString text = pdfText(pdf);
+    for (const char *want : {"Baden-Württemberg", "Abschlusszeugnis", "der Hauptschule", "Klassenstufe 9",
+                             "Paul Zander", "Aylin Özdemir", "geboren am 04.03.2010 in Ulm", "31.12.2009",
+                             "Die Hauptschulabschlussprüfung wurde bestanden.", "befriedigend", "sehr gut",
+                             "2,3", "1,7", "Hat sich engagiert.", "Schulchor", "Frau Kern", "Dr. Maier",
+                             "Frau Roth", "Stuttgart, 24.07.2026", "Werkrealschule am See", "Notenstufen",
+                             "Sprachniveau Englisch (GER): A2", "Religionslehre (ev)"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want;
+    for (const char *absent : {"Abel", "O'Neil", "Abschrift", "gez.", "Sean", "4,6"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
+    // Each page holds one candidate.
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Zander")) != pages[0].contains(QStringLiteral("Özdemir")));
+
+    // The PDF/A properties.
+    const QString meta = pdftools::run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), pdf}).value_or(QString());
+    EXPECT_TRUE(meta.contains(QStringLiteral("pdfaid:part")) && meta.contains(QStringLiteral("1"))) << meta.toStdString();
+    EXPECT_TRUE(meta.contains(QStringLiteral("pdfaid:conformance")));
+    const auto fonts = pdftools::fonts(pdf);
+    ASSERT_TRUE(fonts.has_value());
+    EXPECT_TRUE(pdftools::allFontsEmbedded(*fonts));
+    EXPECT_TRUE(pdftools::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).has_value());
+    const QString json = pdftools::run(QStringLiteral("qpdf"), {QStringLiteral("--json"), pdf}).value_or(QString());
+    EXPECT_TRUE(json.contains(QStringLiteral("/OutputIntents")));
+    EXPECT_TRUE(json.contains(QStringLiteral("GTS_PDFA1")));
+    EXPECT_FALSE(json.contains(QStringLiteral("/Encrypt")));
+    // No soft mask but the "none" that PDF/A-1 allows, no transparency group.
+    EXPECT_EQ(json.count(QStringLiteral("/SMask")), json.count(QStringLiteral("\"/SMask\": \"/None\"")))
+        << json.mid(json.indexOf(QStringLiteral("/SMask")) - 200, 400).toStdString();
+    EXPECT_FALSE(json.contains(QStringLiteral("/Transparency")));
+    keepImages(pdf, "abschluss");
+    // The question came after the complete file, No by default.
+    ASSERT_FALSE(mUi.messages.isEmpty());
+    EXPECT_EQ(mUi.messages.last().title, QStringLiteral("Abfrage"));
+    EXPECT_EQ(mUi.messages.last().text, openFolderQuestion(choice.pdfFileName, QDir::toNativeSeparators(pdfFolder())));
+}
+
+TEST_F(CertificatePdfTest, CopiesSupplementAndCurrentCandidate)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    // A copy of the Abgangszeugnis of 9a: Abel only.
+    CertificateChoice copy = classChoice("9a", 592, true, true);
+    EXPECT_EQ(copy.pdfFileName, QStringLiteral("2026_Abgang_ohneBeiblatt_9a_ABSCHRIFT.PDF"));
+    ASSERT_EQ(ZEUGNIS(copy, certificateSetup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    QString text = pdfText(pdfFolder() + copy.pdfFileName);
+    for (const char *want : {"Abgangszeugnis", "Abschrift", "gez. Frau Kern", "gez. Dr. Maier", "Ben Abel",
+                             "wurde nicht bestanden"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want;
+    EXPECT_FALSE(text.contains(QStringLiteral("Zander")));
+    EXPECT_FALSE(text.contains(QStringLiteral("(Dienstsiegel)")));
+    keepImages(pdfFolder() + copy.pdfFileName, "abgang-abschrift");
+
+    // The supplement of the 9291 class "9".
+    CertificateChoice supplement = classChoice("9", 9291, false, false, true);
+    EXPECT_EQ(supplement.code, 411010);
+    EXPECT_EQ(supplement.pdfFileName, QStringLiteral("2026_Beiblatt_Zertifikat_Profilfach_9.PDF"));
+    ASSERT_EQ(ZEUGNIS(supplement, certificateSetup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    text = pdfText(pdfFolder() + supplement.pdfFileName);
+    EXPECT_TRUE(text.contains(QStringLiteral("Zertifikat Profilfach")));
+    EXPECT_TRUE(text.contains(QStringLiteral("der Gemeinschaftsschule")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Paul Zander")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Özdemir")));
+    keepImages(pdfFolder() + supplement.pdfFileName, "beiblatt");
+
+    // "aktueller Schüler" on Paul Zander of 9a, whose namesake is in 9: one certificate.
+    CertificateChoice current;
+    current.recipient = QString::fromUtf8(kCurrentCandidateEntry);
+    current.bildungsgangId = 592;
+    current.code = certificateCode(592, false, false, false);
+    current.pdf = true;
+    current.currentRecno = 1;
+    current.pdfFileName = MAKE_EXPORTDATEINAME(QStringLiteral("2026"), false, false, false, true, QStringLiteral("9a"),
+                                               QStringLiteral("Zander"), QStringLiteral("Paul"));
+    EXPECT_EQ(current.pdfFileName, QStringLiteral("2026_Abschluss_ohneBeiblatt_9a_Zander_Paul.PDF"));
+    ASSERT_EQ(ZEUGNIS(current, certificateSetup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    EXPECT_EQ(pdftools::pageCount(pdfFolder() + current.pdfFileName), 1);
+    text = pdfText(pdfFolder() + current.pdfFileName);
+    EXPECT_TRUE(text.contains(QStringLiteral("Paul Friedrich Zander")) || text.contains(QStringLiteral("Paul Zander")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Klasse 9a")) || text.contains(QStringLiteral("04.03.2010")));
+}
+
+TEST_F(CertificatePdfTest, FailuresLeaveNoFileAndAskNothing)
+{
+    const QString readOnlyName = QStringLiteral("2026_Abschluss_ohneBeiblatt_9a.PDF");
+    const struct {
+        const char *what;
+        std::function<void(CertificatePdfTest &)> prepare;
+        CertificateCommandResult::Outcome outcome;
+        QString message;
+    } cases[] = {
+        {"all passed, Abgangszeugnis", [](CertificatePdfTest &) {}, CertificateCommandResult::Outcome::NoCandidates,
+         noCertificateCandidatesText()},
+        {"unknown course", [](CertificatePdfTest &) {}, CertificateCommandResult::Outcome::NoForm,
+         noCertificateFormText()},
+        {"full disk", [](CertificatePdfTest &t) {
+             t.mSink.setPdfWriter([](const report::DisplayList &, const QString &, const QString &, QString *e) {
+                 *e = QStringLiteral("Auf dem Datenträger ist kein Platz.");
+                 return false;
+             });
+         }, CertificateCommandResult::Outcome::PrintFailed, report::FORMERRORTEXT(-13, QStringLiteral("9a"), QString())},
+        {"read-only file", [&](CertificatePdfTest &t) {
+             QFile f(t.pdfFolder() + readOnlyName);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("alt");
+             f.close();
+             f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+         }, CertificateCommandResult::Outcome::PrintFailed, report::FORMERRORTEXT(-13, QStringLiteral("9a"), QString())},
+    };
+    int i = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        mUi.messages.clear();
+        c.prepare(*this);
+        CertificateChoice choice = i == 0   ? classChoice("9'b", 594, true, false)
+                                   : i == 1 ? classChoice("9a", 0, false, false)
+                                            : classChoice("9a", 592, false, false);
+        ++i;
+        const QStringList before = QDir(pdfFolder()).entryList(QDir::Files);
+        const CertificateCommandResult r = ZEUGNIS(choice, certificateSetup(), mSink);
+        EXPECT_EQ(r.outcome, c.outcome);
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Hinweis"));
+        EXPECT_TRUE(mUi.messages[0].text.startsWith(c.message)) << mUi.messages[0].text.toStdString();
+        EXPECT_EQ(QDir(pdfFolder()).entryList(QDir::Files), before) << "no file, no partial file";
+    }
+    QFile old(pdfFolder() + readOnlyName);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("alt"));
+}
+
+TEST_F(CertificatePdfTest, ACancelInTheProgressLeavesNoFile)
+{
+    mUi.cancelAtPercent = 50;
+    const CertificateChoice choice = classChoice("9a", 592, false, false);
+    const CertificateCommandResult r = ZEUGNIS(choice, certificateSetup(), mSink);
+    EXPECT_EQ(r.print.code, report::kFormCancelled);
+    EXPECT_TRUE(mUi.messages.isEmpty());
+    EXPECT_TRUE(QDir(pdfFolder()).entryList(QDir::Files).isEmpty());
+}
