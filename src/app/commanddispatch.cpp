@@ -10,11 +10,6 @@ const QStringList &pendingCommands()
         "EMAIL_VERSAND", "EXPORT_QVZEUGNIS", "AUSDRUCKE",
         // shell commands of later work (5, 15)
         "OPENREPORT",
-        // maintenance and online services (17)
-        "REORGANISATION", "BACKUP", "RESTORE", "HELPABOUTDIALOG", "INETUPDATE", "HOTLINEDIREKT",
-        "GETQVFEEDS", "INTERNETHOTLINE", "QVINTERNET", "PRUEFORDNUNG", "NVORDNUNG", "SHOWPATCHES", "SYSTEMINFO",
-        // the hotline dialog of the data-window menus (17)
-        "HOTLINE",
     };
     return names;
 }

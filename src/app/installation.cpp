@@ -71,6 +71,11 @@ QString exportArchivePassword()
     return setting(QStringLiteral("Installation"), QStringLiteral("ZipPasswortExport"));
 }
 
+QString updatePublicKey()
+{
+    return setting(QStringLiteral("Installation"), QStringLiteral("UpdateSchluessel")).trimmed();
+}
+
 QString updateAddress()
 {
     const QString host = setting(QStringLiteral("Installation"), QStringLiteral("UpdateHost")).trimmed();

@@ -10,6 +10,7 @@
 //   [Installation] UpdateHost          host of the update server (CURLUPDATE)
 //   [Installation] ZipPasswortExport   password of the export and import archives (ZIPPWEXPORT)
 //   [Installation] ZipPasswortSicherung password of the backup archives (ZIPPW)
+//   [Installation] UpdateSchluessel    public key (Ed25519, base64) that update files must be signed with
 // The passwords are read at the moment of use and must never be logged or shown.
 #pragma once
 
@@ -36,6 +37,8 @@ QString perUserRootSetting();
 QString backupArchivePassword();
 // [Installation] ZipPasswortExport; empty when not configured.
 QString exportArchivePassword();
+// [Installation] UpdateSchluessel, trimmed; empty when not configured.
+QString updatePublicKey();
 // "https://", [Installation] UpdateHost and the update folder path; empty
 // when no host is configured.
 QString updateAddress();

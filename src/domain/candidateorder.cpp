@@ -3,6 +3,7 @@
 #include "data/schemaregistry.h"
 #include "platform/dbf/expression.h"
 #include "platform/dbf/recordcontext.h"
+#include "platform/dbf/snapshotorder.h"
 #include "platform/system/germancollation.h"
 
 #include <QHash>
@@ -13,36 +14,6 @@
 namespace domain {
 
 namespace {
-
-// A fixed sequence of record numbers, sorted once.
-class SnapshotOrder final : public dbf::Order {
-public:
-    explicit SnapshotOrder(std::vector<quint32> records) : mRecords(std::move(records))
-    {
-        for (size_t i = 0; i < mRecords.size(); ++i)
-            mPosition.insert(mRecords[i], int(i));
-    }
-    quint32 first() override { return mRecords.empty() ? 0 : mRecords.front(); }
-    quint32 last() override { return mRecords.empty() ? 0 : mRecords.back(); }
-    quint32 next(quint32 recno, QByteArrayView) override
-    {
-        const int position = mPosition.value(recno, -1);
-        if (position < 0 || position + 1 >= int(mRecords.size()))
-            return 0;
-        return mRecords[position + 1];
-    }
-    quint32 previous(quint32 recno, QByteArrayView) override
-    {
-        const int position = mPosition.value(recno, -1);
-        if (position <= 0)
-            return 0;
-        return mRecords[position - 1];
-    }
-
-private:
-    std::vector<quint32> mRecords;
-    QHash<quint32, int> mPosition;
-};
 
 QString tagKey(const QString &tag)
 {
@@ -104,7 +75,7 @@ bool selectCandidateOrder(dbf::DBSERVER &server, const QString &datsort, QString
     records.reserve(entries.size());
     for (const Entry &entry : entries)
         records.push_back(entry.recno);
-    server.setOrder(std::make_unique<SnapshotOrder>(std::move(records)));
+    server.setOrder(std::make_unique<dbf::SnapshotOrder>(std::move(records)));
     return server.GOTOP();
 }
 

@@ -196,7 +196,10 @@ bool FieldBinder::write(Binding &b)
     } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
         parsed = parseFieldText(edit->displayText(), b.spec);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
-        parsed = parseFieldText(plain->toPlainText(), b.spec);
+        // The edit splits lines at LF only; the files keep CR LF line breaks.
+        QString text = plain->toPlainText();
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        parsed = parseFieldText(text, b.spec);
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         parsed = parseFieldText(combo->currentText(), b.spec);
     } else if (auto *check = qobject_cast<QCheckBox *>(w)) {

@@ -79,12 +79,19 @@ protected:
     {
         ASSERT_TRUE(mDir.isValid());
         SETGLOBAL(QStringLiteral("CDATPFAD"), mDir.path() + u'/');
+        // The window placements and the work tables of the lists go to the
+        // per-machine folder.
+        SETGLOBAL(QStringLiteral("CINIPFAD"), mMachine.path() + u'/');
         for (const data::TableSchema *schema : data::allSchemas()) {
             const dbf::Status status = dbf::TableFile::create(mDir.filePath(schema->openedName), schema->structure());
             ASSERT_FALSE(status.has_value()) << qPrintable(dbf::describe(*status));
         }
     }
-    void TearDown() override { SETGLOBAL(QStringLiteral("CDATPFAD"), QString()); }
+    void TearDown() override
+    {
+        SETGLOBAL(QStringLiteral("CDATPFAD"), QString());
+        SETGLOBAL(QStringLiteral("CINIPFAD"), QString());
+    }
 
     QString path(const QString &name) const { return mDir.filePath(name); }
 
@@ -178,6 +185,7 @@ protected:
     }
 
     QTemporaryDir mDir;
+    QTemporaryDir mMachine;
     RecordingUserInterface mUi;
 };
 

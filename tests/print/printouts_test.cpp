@@ -330,17 +330,36 @@ TEST_F(PrintFolderTest, RankListBySubjectRanksInMemoryAndWritesNothing)
 TEST_F(PrintFolderTest, WhatIfOralSixComputesInMemoryOnly)
 {
     const QByteArray before = candidatesHash();
-    mChoices.classAnswer = QStringLiteral("9'b");
-    const RunResult r = BERATLIST2();
-    ASSERT_EQ(r.records.size(), 1u);
-    const report::Record &j = r.records.front();
-    // Jörg: D year 4,0, written 5,0, oral 6; M year 3,5, written 4,5, oral 6.
-    EXPECT_DOUBLE_EQ(j.value(QStringLiteral("DEUM")).toDouble(), 6.0);
-    EXPECT_DOUBLE_EQ(j.value(QStringLiteral("MATM")).toDouble(), 6.0);
-    EXPECT_TRUE(j.value(QStringLiteral("WAS_WAERE_D")).toBool());
-    EXPECT_TRUE(j.value(QStringLiteral("WAS_WAERE_M")).toBool());
-    EXPECT_GT(j.value(QStringLiteral("DEUD")).toDouble(), 4.0);
-    EXPECT_GT(j.value(QStringLiteral("MATD")).toDouble(), 3.5);
+    // Worked by hand: performance = (3 * written + oral) / 4, final = (performance
+    // + year) / 2, each rounded to thousandths and cut to tenths.
+    struct Case {
+        const char *klasse;
+        const char *surname;
+        bool oralD, oralM;
+        double deupl, deud, matpl, matd;
+    } cases[] = {
+        // Jörg: D (3*5 + 6)/4 = 5.25 -> 5.2, (5.2 + 4.0)/2 = 4.6; M (3*4.5 + 6)/4 = 4.875 -> 4.8, (4.8 + 3.5)/2 -> 4.1
+        {"9'b", "Müßiggänger-Überschwang-Groß", true, true, 5.2, 4.6, 4.8, 4.1},
+        // Zander: D (3*3 + 6)/4 = 3.75 -> 3.7, (3.7 + 2.5)/2 = 3.1; M without oral exam: 4.0, (4.0 + 3.0)/2 = 3.5
+        {"9a", "Zander", true, false, 3.7, 3.1, 4.0, 3.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.surname);
+        mChoices.classAnswer = QString::fromUtf8(c.klasse);
+        const RunResult r = BERATLIST2();
+        const report::Record *found = nullptr;
+        for (const auto &rec : r.records)
+            if (rec.value(QStringLiteral("ZUNAME_S")).toString().trimmed() == QString::fromUtf8(c.surname))
+                found = &rec;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->value(QStringLiteral("WAS_WAERE_D")).toBool(), c.oralD);
+        EXPECT_EQ(found->value(QStringLiteral("WAS_WAERE_M")).toBool(), c.oralM);
+        EXPECT_DOUBLE_EQ(found->value(QStringLiteral("DEUM")).toDouble(), c.oralD ? 6.0 : 0.0);
+        EXPECT_DOUBLE_EQ(found->value(QStringLiteral("DEUPL")).toDouble(), c.deupl);
+        EXPECT_DOUBLE_EQ(found->value(QStringLiteral("DEUD")).toDouble(), c.deud);
+        EXPECT_DOUBLE_EQ(found->value(QStringLiteral("MATPL")).toDouble(), c.matpl);
+        EXPECT_DOUBLE_EQ(found->value(QStringLiteral("MATD")).toDouble(), c.matd);
+    }
     EXPECT_EQ(candidatesHash(), before);
 }
 
@@ -436,4 +455,17 @@ TEST(PrintSelection, WeightedAverage)
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(GETSCHNITT(c.marks, c.weights), c.expected);
+}
+
+TEST_F(PrintFolderTest, CandidatesFileHeldByAnotherWorkstationPrintsAndWritesNothing)
+{
+    dbf::DBSERVER other(candidatesFile(), false);  // exclusive, as a pack elsewhere holds it
+    ASSERT_TRUE(other.USED());
+    const QByteArray before = candidatesHash();
+    mChoices.classAnswer = QStringLiteral("9a");
+    EXPECT_NE(TEILNEHMER().outcome, RunResult::Outcome::Printed);
+    EXPECT_NE(ANMELDE1(4).outcome, RunResult::Outcome::Printed);
+    EXPECT_TRUE(mOutput.previews.isEmpty());
+    other.CLOSE();
+    EXPECT_EQ(candidatesHash(), before);
 }

@@ -27,16 +27,10 @@ void installDataCheckCommands(WINSHELL &shell)
 
 bool runDataCheck(bool fromMenu)
 {
-    // The busy box: a progress window without percentage and without cancel.
-    DLGPROGRESS busy(QApplication::activeWindow());
-    busy.setWindowTitle(QStringLiteral("Datenbanken prüfen"));
-    busy.setCANCEL(false);
-    busy.setCOUNT(0);
-    busy.show();
-    busy.UPDATETEXT(QStringLiteral("Die Datenbanken werden überprüft!"));
-
+    UserInterface::current().busyStart(QStringLiteral("Datenbanken prüfen"),
+                                       QStringLiteral("Die Datenbanken werden überprüft!"));
     const dbcheck::CheckReport report = dbcheck::checkAllTables(false);
-    busy.ENDDIALOG();
+    UserInterface::current().busyFinish();
 
     if (report.endProgram)
         return false;

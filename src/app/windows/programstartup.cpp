@@ -4,6 +4,7 @@
 #include "app/globalstore.h"
 #include "app/installation.h"
 #include "app/programpassword.h"
+#include "maintenance/services/restoreswap.h"
 #include "app/settingsdefaults.h"
 #include "app/shellexit.h"
 #include "app/startupchecks.h"
@@ -239,6 +240,9 @@ public:
     void ensureCheckInTable() override
     {
         const QString data = globalText(QStringLiteral("CDATPFAD"));
+        // A restore cut short (power cut, killed) is undone before any table opens.
+        if (restoreswap::recover(data) == restoreswap::Recovery::Failed)
+            UserInterface::current().warning(QStringLiteral("Hinweis"), restoreswap::recoveryFailedText(data));
         if (!pathresolver::findExisting(pathresolver::resolveIn(data, QStringLiteral("QVHSUser.dbf"))))
             dbf::TableFile::create(QDir(data).filePath(QStringLiteral("QVHSUser.dbf")),
                                    data::qvhsSchema().structure());

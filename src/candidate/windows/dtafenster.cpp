@@ -230,6 +230,19 @@ void DTAFENSTER::connectControls()
     registerMethod(QStringLiteral("SKIPNEXT"), [this] { SKIPNEXT(); });
     registerMethod(QStringLiteral("GOBOTTOM"), [this] { GOBOTTOM(); });
     registerMethod(QStringLiteral("DATENSATZSUCHEN"), [this] { DATENSATZSUCHEN(); });
+    // Ctrl+Tab pages through the tabs; the shell's window area would take it
+    // for switching windows otherwise.
+    for (const bool forward : {true, false}) {
+        auto *pageKey = new QAction(this);
+        pageKey->setShortcut(forward ? QKeySequence(Qt::CTRL | Qt::Key_Tab)
+                                     : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab));
+        pageKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(pageKey, &QAction::triggered, this, [this, forward] {
+            const int count = tabs()->count();
+            tabs()->setCurrentIndex((tabs()->currentIndex() + (forward ? 1 : count - 1)) % count);
+        });
+        addAction(pageKey);
+    }
     // The menu's keys work wherever the window is, in the shell or alone.
     if (menu()) {
         for (int id : {26687, 26688, 26689, 26690, 26692}) {

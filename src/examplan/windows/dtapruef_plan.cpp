@@ -5,6 +5,7 @@
 #include "examplan/autoassign.h"
 #include "examplan/cellassignment.h"
 #include "examplan/planexport.h"
+#include "examplan/planprint.h"
 #include "examplan/windows/dtapruefkommission.h"
 #include "examplan/windows/dtapruefschuelerzuordnung.h"
 #include "examplan/windows/dtaprueftage.h"
@@ -129,6 +130,7 @@ void DTAPRUEF_PLAN::REDESIGNBROWSER()
         plan->setItem(r, 0, time);
     }
     refreshCells();
+    examplan::freezeLeadingColumns(plan, 1);
     if (plan->rowCount() > 0 && plan->columnCount() > 1)
         plan->setCurrentCell(0, 1);
 }
@@ -238,8 +240,27 @@ void DTAPRUEF_PLAN::PSHPRUEFKOMMISSIONEN()
 
 void DTAPRUEF_PLAN::PSHPRINT()
 {
-    UserInterface::current().information(QStringLiteral("Hinweis"),
-                                         QStringLiteral("Der Ausdruck der Prüfungsliste ist noch nicht verfügbar."));
+    DLGPRUEFPLANGETFROMLIST choice(this);
+    choice.SETAUSWAHL(examplan::printChoiceEntries());
+    if (choice.exec() == DLGPRUEFPLANGETFROMLIST::kCancel)
+        return;
+    if (choice.AUSWAHL() == QLatin1String(examplan::kNameListTemplate)) {
+        examplan::printPlanList(0);
+    } else if (choice.AUSWAHL() == QLatin1String(examplan::kCommissionListTemplate)) {
+        const int commission = _GETPRKOM();
+        if (commission != -1)
+            examplan::printPlanList(commission);
+    }
+}
+
+int DTAPRUEF_PLAN::_GETPRKOM()
+{
+    DLGPRUEFPLANGETFROMLIST choice(this);
+    choice.SETAUSWAHL(examplan::commissionChoiceEntries(examplan::readCommissions()));
+    if (choice.exec() == DLGPRUEFPLANGETFROMLIST::kCancel)
+        return -1;
+    // OK on an empty list chooses nothing.
+    return choice.AUSWAHL().isEmpty() ? -1 : choice.AUSWAHL().toInt();
 }
 
 void DTAPRUEF_PLAN::PSHEXCEL()

@@ -46,6 +46,8 @@ public:
     // Reads the planned names of every cell anew.
     void refreshCells();
     bool CHECKPRUEFUNGSKOMMISSION(const QString &cellKey) const;
+    // The commission chosen for the list by commission; -1 when cancelled.
+    int _GETPRKOM();
 
 public slots:
     void PSHPRUEFLINGE();

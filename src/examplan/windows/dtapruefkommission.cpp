@@ -3,6 +3,7 @@
 #include "app/windows/shellaccess.h"
 #include "data/serverclasses.h"
 #include "examplan/commissionrules.h"
+#include "examplan/planprint.h"
 #include "examplan/windows/plangridlook.h"
 #include "platform/system/userinterface.h"
 #include "ui_dtapruefkommission_vo.h"
@@ -53,6 +54,7 @@ DTAPRUEFKOMMISSION::DTAPRUEFKOMMISSION(QWidget *owner, ShellAccess *shell)
     for (int c = kFirstDayColumn; c < grid->columnCount(); ++c)
         grid->setColumnWidth(c, 100);
     grid->installEventFilter(this);
+    examplan::freezeLeadingColumns(grid, kFirstDayColumn);
     connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
         if (row != previousRow) {
             saveName(previousRow);
@@ -143,6 +145,8 @@ void DTAPRUEFKOMMISSION::loadMembers()
         if (number > 0 && m.commission == number)
             mMembers << m;
     QTableWidget *grid = mUi->BBROWSERLEHRER;
+    // The role boxes of the previous commission go with their rows.
+    grid->setRowCount(0);
     grid->setRowCount(int(mMembers.size()));
     for (int r = 0; r < mMembers.size(); ++r) {
         grid->setItem(r, 0, new QTableWidgetItem(mMembers[r].name));
@@ -153,7 +157,7 @@ void DTAPRUEFKOMMISSION::loadMembers()
         connect(roles, &QComboBox::currentTextChanged, this, [this, r](const QString &role) { setRole(r, role); });
         grid->setCellWidget(r, 1, roles);
     }
-    examplan::columnWidthAuto(grid, 0);
+    grid->setColumnWidth(0, 255);
     if (!mMembers.isEmpty())
         grid->setCurrentCell(0, 0);
 }
@@ -298,8 +302,8 @@ void DTAPRUEFKOMMISSION::PSHLEHRERENTFERNEN()
 
 void DTAPRUEFKOMMISSION::PSHPRINT()
 {
-    UserInterface::current().information(QStringLiteral("Hinweis"),
-                                         QStringLiteral("Der Ausdruck der Prüfungskommissionen ist noch nicht verfügbar."));
+    saveName();
+    examplan::printCommissions();
 }
 
 void DTAPRUEFKOMMISSION::PSHHILFE()

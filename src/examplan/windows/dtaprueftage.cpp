@@ -4,6 +4,7 @@
 #include "data/serverclasses.h"
 #include "examplan/dayrules.h"
 #include "examplan/planexport.h"
+#include "examplan/planprint.h"
 #include "examplan/planstore.h"
 #include "examplan/windows/plangridlook.h"
 #include "platform/system/userinterface.h"
@@ -80,8 +81,9 @@ DTAPRUEFTAGE::DTAPRUEFTAGE(QWidget *owner, ShellAccess *shell)
     grid->setItemDelegate(new DayCellDelegate(this, grid));
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed);
-    for (int c = 1; c < 7; ++c)
-        grid->setColumnWidth(c, c < 4 ? 70 : 85);
+    const int widths[] = {80, 58, 62, 58, 84, 84, 84};
+    for (int c = 0; c < 7; ++c)
+        grid->setColumnWidth(c, widths[c]);
     connect(mUi->PSHNEU, &QPushButton::clicked, this, &DTAPRUEFTAGE::PSHNEU);
     connect(mUi->PSHENTFERNEN, &QPushButton::clicked, this, &DTAPRUEFTAGE::PSHENTFERNEN);
     connect(mUi->PSHPRINT, &QPushButton::clicked, this, &DTAPRUEFTAGE::PSHPRINT);
@@ -89,7 +91,6 @@ DTAPRUEFTAGE::DTAPRUEFTAGE(QWidget *owner, ShellAccess *shell)
     connect(mUi->PSHHILFE, &QPushButton::clicked, this, &DTAPRUEFTAGE::PSHHILFE);
     connect(mUi->PSHCLOSE, &QPushButton::clicked, this, &DTAPRUEFTAGE::PSHCLOSE);
     reload(0);
-    examplan::columnWidthAuto(grid, 0);
 }
 
 DTAPRUEFTAGE::~DTAPRUEFTAGE() = default;
@@ -213,8 +214,7 @@ void DTAPRUEFTAGE::PSHENTFERNEN()
 
 void DTAPRUEFTAGE::PSHPRINT()
 {
-    UserInterface::current().information(QStringLiteral("Hinweis"),
-                                         QStringLiteral("Der Ausdruck der Prüfungstage ist noch nicht verfügbar."));
+    examplan::printDays();
 }
 
 void DTAPRUEFTAGE::PSHEXCEL()

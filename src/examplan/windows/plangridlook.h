@@ -14,3 +14,14 @@ void applyPlanGridLook(QTableWidget *grid);
 void columnWidthAuto(QTableWidget *grid, int column);
 
 } // namespace examplan
+
+class QTableView;
+
+namespace examplan {
+
+// Keeps the first count columns of view in place when it scrolls sideways:
+// a second view over the same model and selection lies over them and
+// follows the rows, their heights and the columns' widths.
+void freezeLeadingColumns(QTableView *view, int count);
+
+} // namespace examplan

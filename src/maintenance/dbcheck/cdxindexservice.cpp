@@ -103,6 +103,9 @@ dbf::Status CdxIndexService::build(const QString &tablePath, const QList<dbf::Ta
                 buildError(fresh, QStringLiteral("Der Index %1 kann nicht angelegt werden.").arg(tag.name))));
     }
     // Still holding the table: nobody opens it between the old index and the new.
+    // Opens of the old file (there should be none) follow the new one by name.
+    if (QFileInfo::exists(target))
+        (void)dbf::CdxFile::retire(target);
     if (!replaceFile(fresh, target))
         return failWith(buildError(target, QStringLiteral("Die Indexdatei %1 kann nicht ersetzt werden.").arg(target)));
     table.CLOSE();

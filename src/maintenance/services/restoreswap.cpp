@@ -291,6 +291,14 @@ Outcome restoreInto(const QString &dataFolder, const QString &archive, const QBy
     return outcome;
 }
 
+QString recoveryFailedText(const QString &dataFolder)
+{
+    return QStringLiteral("Ein abgebrochenes Einlesen einer Sicherheitskopie konnte nicht rückgängig gemacht werden.\r\n"
+                          "Die bisherigen Daten liegen in einem Ordner \"%1...\" im Datenverzeichnis %2.\r\n"
+                          "Bitte wenden Sie sich an die Betreuung, bevor Sie weiterarbeiten.")
+        .arg(backuplayout::safetyFolderPrefix(), QDir::toNativeSeparators(dataFolder));
+}
+
 Recovery recover(const QString &dataFolder)
 {
     const QString journalPath = joined(dataFolder, backuplayout::journalFileName());

@@ -45,5 +45,7 @@ enum class Recovery {
 // Undoes an exchange that was cut short (run at start-up before the data
 // folder is used); removes a staging folder left behind.
 Recovery recover(const QString &dataFolder);
+// The message when recover failed: the old files wait in the safety folder.
+QString recoveryFailedText(const QString &dataFolder);
 
 } // namespace restoreswap

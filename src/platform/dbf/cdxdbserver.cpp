@@ -170,8 +170,8 @@ bool DBSERVER::SEEK(const QVariant &value, bool softSeek, bool last)
     Result<QByteArray> key = mIndexes->seekValue(*tag, value);
     if (!key)
         return fail(key.error());
-    if (Result<quint32> c = mFile->refreshCount(); !c)
-        return fail(c.error());
+    // No count read here: a record another workstation appended is counted
+    // when the seek lands on it.
     auto result = last ? tag->handle->seekLast(*key) : tag->handle->seek(*key);
     if (!result)
         return fail(mIndexes->toError(result.error(), QStringLiteral("SEEK")));

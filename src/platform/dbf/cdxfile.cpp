@@ -29,6 +29,10 @@ constexpr std::uint8_t kOptionCompound = 0x40;
 constexpr std::uint8_t kOptionDirectory = 0x80;
 // The index lock: one byte far past any real page of the file.
 constexpr qint64 kLockOffset = 0x7FFFFFF0;
+// Written into the unused bytes 20..23 of the file header of an index that
+// is about to be replaced by a new file of its name (see CdxFile::retire).
+constexpr std::uint64_t kRetiredOffset = 20;
+constexpr unsigned char kRetiredMark[4] = {'Q', 'V', 'R', 'P'};
 constexpr size_t kNodeCacheLimit = 50000;
 
 std::uint32_t le32(const unsigned char *p)
@@ -223,23 +227,51 @@ CdxStatus CdxFile::acquire(bool exclusive)
     }
     if (exclusive && mReadOnly)
         return invalid(QStringLiteral("die Datei ist nur zum Lesen geöffnet"));
-    followReplacement();
-    const int code = filelock::lock(mFd, kLockOffset, 1, exclusive ? filelock::Mode::Exclusive : filelock::Mode::Shared,
-                                    filelock::timeoutMs());
-    if (code == EAGAIN || code == EACCES)
-        return CdxError{CdxError::Kind::Locked,
-                        QStringLiteral("Die Indexdatei %1 ist an einem anderen Arbeitsplatz gesperrt.")
-                            .arg(QDir::toNativeSeparators(mPath)),
-                        code};
-    if (code != 0)
-        return ioError(QStringLiteral("gesperrt"), code);
-    mLockDepth = 1;
-    mLockExclusive = exclusive;
-    if (auto st = refreshState(); !st) {
-        release();
-        return st;
+    if (mSoleUser && mCountersKnown) {
+        // Nobody else opens the file while its table is held exclusively:
+        // no lock to take and nothing to read anew.
+        mLockDepth = 1;
+        mLockExclusive = exclusive;
+        mLockHeld = false;
+        mKeepMark = mFoundMark && exclusive;
+        return {};
     }
-    return {};
+    for (int attempt = 0;; ++attempt) {
+        const int code = filelock::lock(mFd, kLockOffset, 1,
+                                        exclusive ? filelock::Mode::Exclusive : filelock::Mode::Shared,
+                                        filelock::timeoutMs());
+        if (code == EAGAIN || code == EACCES)
+            return CdxError{CdxError::Kind::Locked,
+                            QStringLiteral("Die Indexdatei %1 ist an einem anderen Arbeitsplatz gesperrt.")
+                                .arg(QDir::toNativeSeparators(mPath)),
+                            code};
+        if (code != 0)
+            return ioError(QStringLiteral("gesperrt"), code);
+        mLockDepth = 1;
+        mLockExclusive = exclusive;
+        mLockHeld = true;
+        if (auto st = refreshState(); !st) {
+            release();
+            return st;
+        }
+        if (!mRetired || attempt > 0)
+            return {};
+        // Another workstation put a new file in this one's place.
+        release();
+        followReplacement();
+    }
+}
+
+CdxStatus CdxFile::retire(const QString &path)
+{
+    auto opened = open(path, false);
+    if (!opened)
+        return opened.error();
+    CdxFile &file = **opened;
+    auto guard = file.lock(true);
+    if (!guard)
+        return guard.error();
+    return file.writeBytes(kRetiredOffset, kRetiredMark, sizeof kRetiredMark);
 }
 
 void CdxFile::followReplacement()
@@ -278,28 +310,36 @@ void CdxFile::release()
         mDirty = false;
     }
     mKeepMark = false;
-    filelock::unlock(mFd, kLockOffset, 1);
+    if (mLockHeld)
+        filelock::unlock(mFd, kLockOffset, 1);
+    mLockHeld = false;
     mLockExclusive = false;
 }
 
 CdxStatus CdxFile::refreshState()
 {
-    struct stat info {};
-    if (::fstat(mFd, &info) != 0)
-        return ioError(QStringLiteral("gelesen"), errno);
-    unsigned char head[16] = {};
-    const ssize_t got = info.st_size >= 16 ? ::pread(mFd, head, sizeof head, 0) : 0;
+    // One read of the header tells whether anything changed: every writer
+    // steps the counter under the write lock. Only then are the cached
+    // pages dropped and the file's size asked for.
+    unsigned char head[24] = {};
+    ssize_t got = ::pread(mFd, head, sizeof head, 0);
     if (got < 0)
         return ioError(QStringLiteral("gelesen"), errno);
     if (got < 16 && mCountersKnown)
         return corrupt(QStringLiteral("der Dateikopf fehlt"));
+    if (got < 16)
+        got = 0;
     const std::uint32_t counter = le32(head + 8);
-    const std::uint64_t size = std::uint64_t(info.st_size);
-    if (!mCountersKnown || counter != mCounter || size != mFileSize || mNodes.size() > kNodeCacheLimit)
+    mRetired = got >= 24 && std::memcmp(head + kRetiredOffset, kRetiredMark, sizeof kRetiredMark) == 0;
+    if (!mCountersKnown || counter != mCounter || mNodes.size() > kNodeCacheLimit) {
+        struct stat info {};
+        if (::fstat(mFd, &info) != 0)
+            return ioError(QStringLiteral("gelesen"), errno);
         dropCaches();
+        mFileSize = std::uint64_t(info.st_size);
+    }
     mCounter = counter;
     mFreeList = le32(head + 4);
-    mFileSize = size;
     mCountersKnown = got >= 16;
     // Nobody else holds the lock now, so an odd counter is the mark of a
     // writer that died with changes pending.
@@ -937,21 +977,38 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, std::vector
     }
     const int capacity = cdxInteriorCapacity(klen);
     for (;;) {
-        for (auto &b : level) {
+        // Free pages are used first; the rest of a level lies one page after
+        // the other at the end of the file and is written with one write.
+        size_t reused = 0;
+        while (reused < level.size() && !noPage(mFreeList)) {
             auto page = allocatePage();
             if (!page)
                 return page.error();
-            b.page = *page;
+            level[reused++].page = *page;
         }
+        const std::uint64_t first = (mFileSize + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
+        if (first + std::uint64_t(level.size() - reused) * kCdxPageSize > 0xFFFFFE00ull)
+            return invalid(QStringLiteral("die Datei ist zu groß"));
+        for (size_t i = reused; i < level.size(); ++i)
+            level[i].page = std::uint32_t(first + (i - reused) * kCdxPageSize);
+        QByteArray bytes(qsizetype(level.size() - reused) * kCdxPageSize, '\0');
         for (size_t i = 0; i < level.size(); ++i) {
             level[i].node.left = i > 0 ? level[i - 1].page : kCdxNoPage;
             level[i].node.right = i + 1 < level.size() ? level[i + 1].page : kCdxNoPage;
             if (level.size() == 1)
                 level[i].node.attributes |= kCdxAttrRoot;
-            unsigned char bytes[kCdxPageSize];
-            if (!cdxEncodeNode(level[i].node, tree.type, bytes))
+            unsigned char single[kCdxPageSize];
+            auto *page = i < reused ? single
+                                    : reinterpret_cast<unsigned char *>(bytes.data()) + (i - reused) * kCdxPageSize;
+            if (!cdxEncodeNode(level[i].node, tree.type, page))
                 return invalid(QStringLiteral("Knoten passt nicht in eine Seite"));
-            if (auto st = writeBytes(level[i].page, bytes, kCdxPageSize); !st)
+            if (i < reused) {
+                if (auto st = writeBytes(level[i].page, single, kCdxPageSize); !st)
+                    return st.error();
+            }
+        }
+        if (!bytes.isEmpty()) {
+            if (auto st = writeBytes(first, bytes.constData(), size_t(bytes.size())); !st)
                 return st.error();
         }
         if (level.size() == 1)

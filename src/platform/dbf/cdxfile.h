@@ -18,8 +18,11 @@
 //
 // Shared use: every operation holds a lock on a byte range far past the end
 // of the file (shared for reading, exclusive for writing) and, when it
-// takes the lock, compares the change counter with the one it last saw; a
-// change made by another open of the file drops every cached page. The
+// takes the lock, reads the header once and compares the change counter
+// with the one it last saw; a change made by another open of the file drops
+// every cached page, an unchanged counter keeps them (no further read, no
+// stat). A file about to be replaced by a new one of its name is marked
+// first (retire), so that the opens follow it by name. The
 // counter also carries the mark of changes pending (odd while a writer's
 // change of table and index is under way, see markPending). Readers
 // never follow sibling links: each move descends from the root again, so a
@@ -184,6 +187,17 @@ public:
     // and opened anew (its tags may differ from before).
     int reopenCount() const { return mReopenCount; }
 
+    // Marks the index file at path as replaced, before a new file is put in
+    // its place (renamed over it, or after it was deleted): every open of
+    // it then opens the file of that name anew at its next operation.
+    // Whoever replaces an index file calls this first; the opens themselves
+    // never ask the file system by name.
+    static CdxStatus retire(const QString &path);
+
+    // The table of this index is held exclusively: no other open of the
+    // file can exist, so operations take no lock and read no header anew.
+    void setSoleUser(bool sole) { mSoleUser = sole; }
+
     // Counter of changes made through any open of the file, as last seen.
     std::uint32_t changeCounter() const { return mCounter; }
 
@@ -293,6 +307,9 @@ private:
     bool mLockExclusive = false;
     bool mDirty = false;
     bool mFoundMark = false; // the counter was odd when the lock was taken
+    bool mRetired = false;   // the header carries the mark of a replaced file
+    bool mSoleUser = false;
+    bool mLockHeld = false;  // the file lock is taken (not so for a sole user)
     bool mKeepMark = false;  // release leaves the counter odd
     std::uint32_t mCounter = 0;
     std::uint32_t mFreeList = 0;

@@ -183,6 +183,7 @@ Status CdxIndexSet::openFile(const QString &path, bool production, bool create)
     auto opened = create ? CdxFile::create(path) : CdxFile::open(path, readOnly);
     if (!opened)
         return toError(opened.error(), create ? QStringLiteral("CREATEORDER") : QStringLiteral("SETINDEX"));
+    (*opened)->setSoleUser(table && !table->isShared());
     mFiles.push_back(File{std::move(*opened), path, production});
     if (Status s = loadTags(mFiles.back())) {
         mFiles.pop_back();
@@ -284,10 +285,8 @@ void CdxIndexSet::closeSecondary()
 
 void CdxIndexSet::followReplacedFiles()
 {
+    // A replaced file is noticed by its next lock; its tags are read anew here.
     for (File &f : mFiles) {
-        {
-            auto lock = f.file->lock(false); // notices a replaced file
-        }
         if (f.file->reopenCount() != f.reopenCount) {
             if (Status s = loadTags(f))
                 reportError(*s);
@@ -384,10 +383,17 @@ Result<std::vector<CdxEntry>> CdxIndexSet::collectEntries(const Tag &tag, const 
         return count.error();
     std::vector<CdxEntry> entries;
     entries.reserve(*count);
-    QByteArray record(table->recordLength(), Qt::Uninitialized);
+    // Records are read in chunks: one read per few hundred records.
+    constexpr quint32 kChunk = 256;
+    const int length = table->recordLength();
+    QByteArray chunk(qsizetype(length) * kChunk, Qt::Uninitialized);
     for (quint32 recno = 1; recno <= *count; ++recno) {
-        if (Status s = table->readRecord(recno, record.data()))
-            return *s;
+        const quint32 inChunk = (recno - 1) % kChunk;
+        if (inChunk == 0) {
+            if (Status s = table->readRecords(recno, std::min(kChunk, *count - recno + 1), chunk.data()))
+                return *s;
+        }
+        const QByteArrayView record(chunk.constData() + qsizetype(inChunk) * length, length);
         if (belongs(tag, record, recno))
             entries.push_back({*keyOf(tag, record, recno), recno});
         if (progress && progress->evalBlock && progress->evalInterval > 0 && recno % quint32(progress->evalInterval) == 0
@@ -675,7 +681,24 @@ Status CdxIndexSet::refillUnique(Tag &tag, const QByteArray &key, quint32 remove
 Result<CdxIndexSet::Prepared> CdxIndexSet::plan(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord,
                                                 bool append)
 {
-    followReplacedFiles();
+    // Taking a file's lock notices a file another workstation put in its
+    // place; its tags are then read anew and the keys computed again.
+    for (int attempt = 0;; ++attempt) {
+        followReplacedFiles();
+        Result<Prepared> prepared = planOnce(recno, oldRecord, newRecord, append);
+        if (!prepared || attempt > 0)
+            return prepared;
+        bool replaced = false;
+        for (const File &file : mFiles)
+            replaced = replaced || file.file->reopenCount() != file.reopenCount;
+        if (!replaced)
+            return prepared;
+    }
+}
+
+Result<CdxIndexSet::Prepared> CdxIndexSet::planOnce(quint32 recno, QByteArrayView oldRecord,
+                                                    QByteArrayView newRecord, bool append)
+{
     const QString op = append ? QStringLiteral("APPEND") : QStringLiteral("COMMIT");
     Prepared prepared;
     prepared.recno = recno;

@@ -137,6 +137,7 @@ private:
         Status firstError; // a tag that can not be kept up to date
     };
     Result<Prepared> plan(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord, bool append);
+    Result<Prepared> planOnce(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord, bool append);
     Status apply(Prepared &prepared);
     Status applySteps(Prepared &prepared);
 

@@ -99,12 +99,23 @@ Result<QByteArray> MemoFile::read(quint32 block) const
 {
     if (block == 0)
         return QByteArray();
-    struct stat st {};
-    if (::fstat(mFd, &st) != 0)
-        return ioError(QStringLiteral("Lesen"), errno);
-    if (mFormat == Format::Dbt)
-        return readDbt(block, st.st_size);
     const qint64 offset = qint64(block) * mBlockSize;
+    // The size is asked for only when the memo seems to reach past the
+    // size last known (the file only grows while it is open).
+    auto sizeCovers = [&](qint64 end) -> std::optional<Error> {
+        if (end <= mKnownSize)
+            return std::nullopt;
+        struct stat st {};
+        if (::fstat(mFd, &st) != 0)
+            return ioError(QStringLiteral("Lesen"), errno);
+        mKnownSize = st.st_size;
+        return std::nullopt;
+    };
+    if (mFormat == Format::Dbt) {
+        if (auto e = sizeCovers(offset + 1))
+            return *e;
+        return readDbt(block, mKnownSize);
+    }
     auto pastEnd = [&] {
         return makeError(ErrorKind::Corrupt, QStringLiteral("FIELDGET"), mPath,
                          QStringLiteral("Die Memodatei %1 ist beschädigt: Block %2 liegt hinter dem Dateiende.")
@@ -112,16 +123,25 @@ Result<QByteArray> MemoFile::read(quint32 block) const
                              .arg(block),
                          0, SubCodeCorrupt, GenCodeCorruption);
     };
-    if (offset < MemoHeaderSize || offset + 8 > st.st_size)
+    if (auto e = sizeCovers(offset + 8))
+        return *e;
+    if (offset < MemoHeaderSize || offset + 8 > mKnownSize)
         return pastEnd();
-    char head[8];
-    if (!preadAll(mFd, head, 8, offset))
+    // Head and text of most memos come with one read.
+    constexpr qint64 kFirstRead = 512;
+    const qint64 first = std::min(kFirstRead, mKnownSize - offset);
+    char buffer[kFirstRead];
+    if (!preadAll(mFd, buffer, first, offset))
         return ioError(QStringLiteral("Lesen"), errno);
-    const quint32 length = readBE32(head + 4);
-    if (offset + 8 + qint64(length) > st.st_size)
+    const quint32 length = readBE32(buffer + 4);
+    if (auto e = sizeCovers(offset + 8 + qint64(length)))
+        return *e;
+    if (offset + 8 + qint64(length) > mKnownSize)
         return pastEnd();
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-    if (length > 0 && !preadAll(mFd, bytes.data(), length, offset + 8))
+    const qint64 inBuffer = std::min<qint64>(length, first - 8);
+    std::memcpy(bytes.data(), buffer + 8, size_t(inBuffer));
+    if (qint64(length) > inBuffer && !preadAll(mFd, bytes.data() + inBuffer, length - inBuffer, offset + 8 + inBuffer))
         return ioError(QStringLiteral("Lesen"), errno);
     return bytes;
 }

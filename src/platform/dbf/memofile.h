@@ -70,6 +70,7 @@ private:
     int mFd = -1;
     int mBlockSize = 64;
     bool mReadOnly = false;
+    mutable qint64 mKnownSize = 0; // the file's size as last asked for
 };
 
 } // namespace dbf

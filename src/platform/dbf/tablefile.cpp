@@ -121,6 +121,7 @@ Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const Op
     if (::fstat(fd, &st) != 0)
         return table->ioError(op, QStringLiteral("Öffnen"), errno);
     const qint64 available = (qint64(st.st_size) - headerLength) / table->mHeader.recordLength;
+    table->mHeldRecords = std::max<qint64>(available, 0);
     table->mCount = table->mHeader.recordCount;
     if (qint64(table->mHeader.recordCount) > available) {
         table->mWarning = makeError(
@@ -166,14 +167,24 @@ TableFile::~TableFile()
 
 Result<quint32> TableFile::refreshCount()
 {
+    // Nobody else can append to a table this open holds exclusively.
+    if (!mOptions.shared && mSoleCountKnown)
+        return mCount;
     char head[8];
     if (!preadAll(mFd, head, 8, 0))
         return ioError(QStringLiteral("RECCOUNT"), QStringLiteral("Lesen"), errno);
-    struct stat st {};
-    if (::fstat(mFd, &st) != 0)
-        return ioError(QStringLiteral("RECCOUNT"), QStringLiteral("Lesen"), errno);
-    const qint64 available = (qint64(st.st_size) - mHeader.headerLength) / mHeader.recordLength;
-    mCount = quint32(std::clamp<qint64>(readLE32(head + 4), 0, std::max<qint64>(available, 0)));
+    const qint64 claimed = readLE32(head + 4);
+    // The records the file holds only need asking for when the header
+    // claims more than the file held when last asked (records are written
+    // before the count).
+    if (claimed > mHeldRecords) {
+        struct stat st {};
+        if (::fstat(mFd, &st) != 0)
+            return ioError(QStringLiteral("RECCOUNT"), QStringLiteral("Lesen"), errno);
+        mHeldRecords = std::max<qint64>((qint64(st.st_size) - mHeader.headerLength) / mHeader.recordLength, 0);
+    }
+    mCount = quint32(std::clamp<qint64>(claimed, 0, mHeldRecords));
+    mSoleCountKnown = true;
     return mCount;
 }
 
@@ -209,16 +220,23 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     const QString op = QStringLiteral("APPEND");
     if (mOptions.readOnly)
         return needsWrite(op);
+    // An exclusive open holds the whole table from its open on: no lock.
+    const bool shared = mOptions.shared;
     const int lockResult =
-        filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
+        shared ? filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs()) : 0;
     if (lockResult != 0)
         return makeError(ErrorKind::Locked, op, mPath,
                          QStringLiteral("Die Tabelle %1 konnte zum Anfügen nicht gesperrt werden.").arg(mPath),
                          OsLockViolation, 0, GenCodeAppendLock);
     struct Unlock {
         int fd;
-        ~Unlock() { filelock::unlock(fd, filelock::HeaderRegion, 1); }
-    } unlock{mFd};
+        bool locked;
+        ~Unlock()
+        {
+            if (locked)
+                filelock::unlock(fd, filelock::HeaderRegion, 1);
+        }
+    } unlock{mFd, shared};
 
     char head[8];
     if (!preadAll(mFd, head, 8, 0))
@@ -240,6 +258,7 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     if (!pwriteAll(mFd, head + 1, 7, 1))
         return ioError(op, QStringLiteral("Schreiben"), errno);
     mCount = count + 1;
+    mHeldRecords = std::max(mHeldRecords, qint64(mCount));
     if (whileLocked) {
         if (Status s = whileLocked(mCount))
             return *s;
@@ -273,6 +292,8 @@ Status TableFile::setStructuralIndexFlag(bool present)
 
 Status TableFile::lockRecord(quint32 recno)
 {
+    if (!mOptions.shared)
+        return std::nullopt;
     const int result = filelock::lock(mFd, filelock::RecordRegion + recno, 1, filelock::Mode::Exclusive,
                                       filelock::timeoutMs());
     if (result != 0)
@@ -284,11 +305,14 @@ Status TableFile::lockRecord(quint32 recno)
 
 void TableFile::unlockRecord(quint32 recno)
 {
-    filelock::unlock(mFd, filelock::RecordRegion + recno, 1);
+    if (mOptions.shared)
+        filelock::unlock(mFd, filelock::RecordRegion + recno, 1);
 }
 
 Status TableFile::lockMemo()
 {
+    if (!mOptions.shared)
+        return std::nullopt;
     const int result =
         filelock::lock(mFd, filelock::MemoRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
     if (result != 0)
@@ -300,7 +324,8 @@ Status TableFile::lockMemo()
 
 void TableFile::unlockMemo()
 {
-    filelock::unlock(mFd, filelock::MemoRegion, 1);
+    if (mOptions.shared)
+        filelock::unlock(mFd, filelock::MemoRegion, 1);
 }
 
 Status TableFile::replaceWith(const QByteArray &contents, const QString &operation)
@@ -329,6 +354,8 @@ Status TableFile::reopenAfterReplace(const QString &operation)
     ::close(mFd);
     mFd = fd;
     filelock::tryLock(mFd, filelock::ShareRegion, 1, filelock::Mode::Exclusive);
+    mSoleCountKnown = false;
+    mHeldRecords = 0;
     return refreshCount().ok() ? Status() : Status(ioError(operation, QStringLiteral("Lesen"), errno));
 }
 

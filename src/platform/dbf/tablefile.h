@@ -9,7 +9,8 @@
 //   count read anew under that lock; a writer killed half-way leaves a file
 //   longer than its header says, which opens with the header's count;
 // - record writes go through one pwrite of the bytes that changed, under
-//   the record's lock;
+//   the record's lock (an exclusive open, which holds the whole table from
+//   its open on, takes no header, record or memo locks);
 // - pack and zap write a complete new file beside the old one and rename it
 //   over the old one, and only on an exclusive open.
 #pragma once
@@ -118,6 +119,8 @@ private:
     int mFd = -1;
     TableHeader mHeader;
     quint32 mCount = 0;
+    qint64 mHeldRecords = 0;      // whole records the file held when its size was last asked for
+    bool mSoleCountKnown = false; // exclusive open: mCount is the count, no need to read it
     std::unique_ptr<MemoFile> mMemo;
     std::optional<Error> mWarning;
 };

@@ -1,6 +1,7 @@
 #include "userlist.h"
 
 #include "platform/dbf/order.h"
+#include "platform/dbf/snapshotorder.h"
 #include "platform/system/germancollation.h"
 #include "platform/system/pathresolver.h"
 
@@ -10,36 +11,6 @@
 #include <vector>
 
 namespace userlist {
-
-namespace {
-
-// A fixed sequence of record numbers.
-class SnapshotOrder final : public dbf::Order {
-public:
-    explicit SnapshotOrder(std::vector<quint32> records) : mRecords(std::move(records))
-    {
-        for (size_t i = 0; i < mRecords.size(); ++i)
-            mPosition.insert(mRecords[i], int(i));
-    }
-    quint32 first() override { return mRecords.empty() ? 0 : mRecords.front(); }
-    quint32 last() override { return mRecords.empty() ? 0 : mRecords.back(); }
-    quint32 next(quint32 recno, QByteArrayView) override
-    {
-        const int position = mPosition.value(recno, -1);
-        return position < 0 || position + 1 >= int(mRecords.size()) ? 0 : mRecords[position + 1];
-    }
-    quint32 previous(quint32 recno, QByteArrayView) override
-    {
-        const int position = mPosition.value(recno, -1);
-        return position <= 0 ? 0 : mRecords[position - 1];
-    }
-
-private:
-    std::vector<quint32> mRecords;
-    QHash<quint32, int> mPosition;
-};
-
-} // namespace
 
 bool orderByUser(dbf::DBSERVER &server)
 {
@@ -63,7 +34,7 @@ bool orderByUser(dbf::DBSERVER &server)
     records.reserve(entries.size());
     for (const Entry &entry : entries)
         records.push_back(entry.recno);
-    server.setOrder(std::make_unique<SnapshotOrder>(std::move(records)));
+    server.setOrder(std::make_unique<dbf::SnapshotOrder>(std::move(records)));
     return server.GOTOP() || server.ISEOF();
 }
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -521,6 +522,15 @@ TEST_F(CandidateWindowTest, MemosKeepTheirLineBreaksAndLongTexts)
     window->SKIPPREVIOUS();
     EXPECT_EQ(stored(recno, QStringLiteral("AGZEIL")).toString(), candidatefixture::kActivities);
 
+    // Return in a memo inserts a line break, stored as CR LF.
+    activities->setFocus();
+    activities->moveCursor(QTextCursor::End);
+    QTest::keyClick(activities, Qt::Key_Return);
+    QTest::keyClicks(activities, "Chor");
+    window->SKIPNEXT();
+    window->SKIPPREVIOUS();
+    EXPECT_EQ(stored(recno, QStringLiteral("AGZEIL")).toString(), candidatefixture::kActivities + QStringLiteral("\r\nChor"));
+
     // A long remark typed into the form arrives whole.
     auto *remarks = qobject_cast<QPlainTextEdit *>(window->pageControl(5, QStringLiteral("BEMERKZEIL")));
     const QString longText = QString(20000, QLatin1Char('x'));
@@ -528,4 +538,66 @@ TEST_F(CandidateWindowTest, MemosKeepTheirLineBreaksAndLongTexts)
     remarks->setPlainText(longText);
     window->SKIPNEXT();
     EXPECT_EQ(stored(recno, QStringLiteral("BEMERKZEIL")).toString(), longText);
+}
+
+TEST_F(CandidateWindowTest, HelpPerPageAndFrameButtonsThatAreNotYetThere)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    for (int page : {1, 2, 3, 4, 5, 7}) {
+        selectPage(*window, page);
+        window->PSHHILFE();
+    }
+    EXPECT_EQ(mShell.helpKeywords,
+              (QStringList{"Jahresnoten", "Prüfungsfächer", "Noteneingabe", "Übersicht", "Zeugnis"}));
+
+    // Until printing and the checks land, the buttons say so and change nothing.
+    selectPage(*window, 1);
+    const quint32 recno = window->server().RECNO();
+    window->server().FIELDPUT("DUGL", 9.9);
+    window->server().COMMIT();
+    mUi.messages.clear();
+    qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHDRUCKEN")))->click();
+    qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHCHECK")))->click();
+    window->PSHMUSISCH();
+    ASSERT_EQ(mUi.messages.size(), 3);
+    EXPECT_EQ(mUi.messages.at(0).text, QStringLiteral("Die Ausdrucke sind in dieser Programmversion noch nicht verfügbar."));
+    EXPECT_EQ(mUi.messages.at(1).text,
+              QStringLiteral("Die Funktion \"Überprüfen\" ist in dieser Programmversion noch nicht verfügbar."));
+    EXPECT_TRUE(mUi.messages.at(2).text.contains(QStringLiteral("Musische Fächer")));
+    EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DUGL")).toDouble(), 9.9);
+}
+
+TEST_F(CandidateWindowTest, MarksAreCheckedOnlyWhileLfocusIsOn)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *ges = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("GES")));
+    SETGLOBAL(QStringLiteral("LFOCUS"), false);
+    replaceText(ges, QStringLiteral("7"));
+    EXPECT_EQ(mUi.errorTones, 0);
+    EXPECT_EQ(ges->text(), QStringLiteral("7"));
+    SETGLOBAL(QStringLiteral("LFOCUS"), true);
+    replaceText(ges, QStringLiteral("8"));
+    EXPECT_EQ(mUi.errorTones, 1);
+}
+
+TEST_F(CandidateWindowTest, InformaticsBoxWritesBothFlagsAndAttestSwitchesSportOff)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *withInformatics = qobject_cast<QCheckBox *>(window->pageControl(1, QStringLiteral("MIT_INF")));
+    withInformatics->click();
+    EXPECT_EQ(window->server().FIELDGET("MIT_INF").toBool(), withInformatics->isChecked());
+    EXPECT_EQ(window->server().FIELDGET("OHNE_INF").toBool(), !withInformatics->isChecked());
+    withInformatics->click();
+    EXPECT_EQ(window->server().FIELDGET("MIT_INF").toBool(), withInformatics->isChecked());
+    EXPECT_EQ(window->server().FIELDGET("OHNE_INF").toBool(), !withInformatics->isChecked());
+
+    // Kern has an "Attest": sport stays off; unticking switches it on.
+    ASSERT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));
+    EXPECT_FALSE(window->pageControl(1, QStringLiteral("SPO"))->isEnabled());
+    qobject_cast<QCheckBox *>(window->pageControl(1, QStringLiteral("KEIN_SPO")))->click();
+    EXPECT_FALSE(window->server().FIELDGET("KEIN_SPO").toBool());
+    EXPECT_TRUE(window->pageControl(1, QStringLiteral("SPO"))->isEnabled());
 }

@@ -351,7 +351,9 @@ TEST_F(CdxServer, AnIndexFileReplacedByAnotherWorkstationIsFollowed)
     DBSERVER a(path);
     add(a, "9b", "Berta");
     ASSERT_TRUE(a.CREATEORDER("NAME", QString(), "NAME", false));
-    // Another workstation deletes the index and builds a new one, as the index check does.
+    // Another workstation marks the index replaced, deletes it and builds a
+    // new one, as the index check does.
+    ASSERT_TRUE(CdxFile::retire(dir.filePath(QStringLiteral("Schueler.cdx"))).ok());
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Schueler.cdx"))));
     {
         DBSERVER b(path);

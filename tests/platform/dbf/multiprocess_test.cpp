@@ -150,3 +150,41 @@ TEST(MultiProcess, ExclusiveUseIsRefusedWhileAnotherProcessHasTheTableOpen)
     DBSERVER exclusive(path, false);
     EXPECT_TRUE(exclusive.USED()) << dbftest::errorText(exclusive);
 }
+
+// The index pages one process keeps between its operations are never used
+// after another process changed the index: the other's key change is seen
+// by the next seek.
+TEST(MultiProcess, CachedIndexPagesGiveWayToAnotherProcessesChange)
+{
+    QTemporaryDir dir;
+    const QString path = dbftest::createTable(dir, "seiten.dbf", kStructure);
+    DBSERVER server(path);
+    ASSERT_TRUE(server.USED());
+    for (int i = 1; i <= 2000; ++i) {
+        ASSERT_TRUE(server.APPEND());
+        server.FIELDPUT("NAME", QStringLiteral("N%1").arg(i));
+        server.FIELDPUT("NR", i);
+    }
+    ASSERT_TRUE(server.CREATEORDER("NR", QString(), "NR", false)) << dbftest::errorText(server);
+    // Warm: every page on the way to these keys is held.
+    for (int round = 0; round < 3; ++round) {
+        for (int nr : {5, 1000, 1999}) {
+            ASSERT_TRUE(server.SEEK(double(nr)));
+            EXPECT_EQ(server.RECNO(), quint32(nr));
+        }
+    }
+    QProcess other;
+    other.start(QStringLiteral(DBF_TEST_HELPER), {"change", path, "1000", "NR", "3"});
+    ASSERT_TRUE(other.waitForFinished(120000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+
+    EXPECT_FALSE(server.SEEK(1000.0)) << "a cached page still holds the old key";
+    ASSERT_TRUE(server.SEEK(3.0));
+    EXPECT_EQ(server.RECNO(), 3u);
+    ASSERT_TRUE(server.SKIP());
+    EXPECT_EQ(server.RECNO(), 1000u) << "record 1000 now follows record 3";
+    ASSERT_TRUE(server.SKIP());
+    EXPECT_EQ(server.RECNO(), 4u);
+    ASSERT_TRUE(server.SEEK(1999.0));
+    EXPECT_EQ(server.RECNO(), 1999u);
+}

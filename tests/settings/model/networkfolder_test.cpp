@@ -185,7 +185,6 @@ TEST_F(NetworkFolderTest, RefusedPage1Paths)
         EXPECT_EQ(setting(), mOld);
         EXPECT_TRUE(mSwitched.isEmpty());
     }
-    EXPECT_TRUE(mUi.messages.isEmpty() || true);
 }
 
 TEST_F(NetworkFolderTest, AdoptingAnExistingFolderChecksOutHereAndInThere)

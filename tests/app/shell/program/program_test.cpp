@@ -116,9 +116,16 @@ TEST(Program, FirstStartWithTheInitialPasswordShowsTheShellAndEndsCleanly)
     EXPECT_TRUE(user.messages.contains(QStringLiteral("Wichtiger Hinweis: Bitte ändern Sie unbedingt Ihr Passwort!")))
         << user.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(user.messagesUnderTheSplash.isEmpty()) << user.messagesUnderTheSplash.join(QLatin1Char('|')).toStdString();
-    // No backup is offered at the exit while the program cannot write one.
-    for (const QString &message : user.messages)
-        EXPECT_FALSE(message.contains(QStringLiteral("Sicherheitskopie"))) << message.toStdString();
+    // The exit offers a backup once; the default answer declines it.
+    int offers = 0;
+    for (const QString &message : user.messages) {
+        if (message.contains(QStringLiteral("Sicherheitskopie"))) {
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Abfrage: Wollen Sie eine Sicherheitskopie anlegen?")))
+                << message.toStdString();
+            ++offers;
+        }
+    }
+    EXPECT_EQ(offers, 1);
 
     // The run's entry in the user log has its start and its end.
     const QString data = qvtest::commonDataFolder() + QStringLiteral("/Ostwerk/ZODidar_OD_X/001/QVDaten/");

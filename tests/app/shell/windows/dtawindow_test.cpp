@@ -77,14 +77,15 @@ TEST(DtaWindow, HotlineOpensTheWindowClassWithTheDataWindowAsOwner)
     registerWindowClass(QStringLiteral("HOTLINE"), {});
 }
 
-TEST(DtaWindow, PendingFunctionsSaySo)
+TEST(DtaWindow, AboutIsNoLongerAPendingFunction)
 {
+    // The about dialog is the shell's (the maintenance commands install it);
+    // a data window on its own no longer calls it "not yet available".
     RecordingUserInterface ui;
     DTAWINDOW window(nullptr, DataMenu::MENDATA2);
-    window.menu()->action(12727)->trigger();  // about dialog of a later version
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].text,
-              QStringLiteral("Die Funktion \"Über...\" ist in dieser Programmversion noch nicht verfügbar."));
+    window.menu()->action(12727)->trigger();
+    for (const auto &message : ui.messages)
+        EXPECT_FALSE(message.text.contains(QStringLiteral("noch nicht verfügbar"))) << message.text.toStdString();
 }
 
 TEST(DtaWindow, KeysWorkWhileTheWindowIsActiveInTheShell)

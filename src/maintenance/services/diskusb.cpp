@@ -1,0 +1,93 @@
+#include "diskusb.h"
+
+#include "app/globalstore.h"
+#include "domain/drives.h"
+#include "platform/system/pathresolver.h"
+#include "platform/system/userinterface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace maintenance {
+
+namespace {
+
+bool copyWhole(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    qint64 copied = 0;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n)
+            return false;
+        copied += n;
+    }
+    if (copied != in.size() || !out.commit())
+        return false;
+    return QFileInfo(target).size() == copied;
+}
+
+} // namespace
+
+bool ISDIRECTORY(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+DISKUSB::DISKUSB(const QString &, const QString &medium, const QString &subfolder, const QString &dataFolder)
+    : mMedium(medium.trimmed()), mSubfolder(subfolder.trimmed()),
+      mDataFolder(dataFolder.isEmpty() ? globalText(QStringLiteral("CDATPFAD")) : dataFolder)
+{
+    mWritable = ISDIRECTORY(mMedium) && domain::ISDRIVEWRITABLE(mMedium);
+}
+
+void DISKUSB::SPEICHERN(const QStringList &names)
+{
+    UserInterface &ui = UserInterface::current();
+    const QString root = QDir::cleanPath(mMedium);
+    const QString exportFolder = QDir(root).filePath(QStringLiteral("QV-Export"));
+    const QString target = QDir(exportFolder).filePath(mSubfolder);
+    for (const QString &folder : {exportFolder, target}) {
+        if (!ISDIRECTORY(folder)) {
+            ui.information(QStringLiteral("Info"), QStringLiteral("Es wird ein Unterverzeichnis ")
+                                                       + QDir::toNativeSeparators(folder)
+                                                       + QStringLiteral("\r\nzum Abspeichern der Daten angelegt!"));
+            QDir().mkdir(folder);
+        }
+    }
+    bool overwriteAll = false;
+    bool all = !names.isEmpty();
+    for (const QString &name : names) {
+        const QString destination = QDir(target).filePath(name);
+        if (QFileInfo::exists(destination) && !overwriteAll) {
+            if (ui.question(QStringLiteral("Warnung"),
+                            QStringLiteral("Die Datei ") + name + QStringLiteral(" ist\r\nbereits auf dem Speichermedium ")
+                                + QDir::toNativeSeparators(root)
+                                + QStringLiteral(" vorhanden!\r\nSoll sie (und die folgenden) überschrieben werden ?"),
+                            UserInterface::Answer::Yes)
+                != UserInterface::Answer::Yes) {
+                all = false;
+                break;
+            }
+            overwriteAll = true;
+        }
+        const QString source = pathresolver::resolveIn(mDataFolder, name);
+        all = copyWhole(source, destination) && all;
+    }
+    mSuccess = all;
+}
+
+} // namespace maintenance

@@ -1,0 +1,81 @@
+#include "updatecheck.h"
+
+#include "myhttp.h"
+#include "updatesignature.h"
+
+#include "app/globalstore.h"
+#include "app/installation.h"
+#include "app/startupchecks.h"
+#include "platform/system/userinterface.h"
+#include "settings/inifile.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace maintenance {
+
+UpdateContext currentUpdateContext()
+{
+    UpdateContext context;
+    context.address = installation::updateAddress();
+    QString data = globalText(QStringLiteral("CDATPFAD"));
+    if (!data.isEmpty() && !data.endsWith(QLatin1Char('/')))
+        data += QLatin1Char('/');
+    context.updateFolder = data + QStringLiteral("Update/");
+    context.installedVersion = globalText(QStringLiteral("QVVERSION"));
+    context.perMachineFolder = globalText(QStringLiteral("CINIPFAD"));
+    context.programFolder = installation::programFolder();
+    context.publicKey = updatesignature::installedKey().value_or(QByteArray());
+    return context;
+}
+
+QString noUpdateHostText()
+{
+    return QStringLiteral("Auf dieser Installation ist kein Update-Server eingestellt "
+                          "(QVStart.ini, Abschnitt [Installation], Schlüssel UpdateHost).");
+}
+
+QString noUpdateKeyText()
+{
+    return QStringLiteral("Updates können auf dieser Installation nicht geprüft werden: in der Installationsdatei "
+                          "QVStart.ini ist kein gültiger Schlüssel für Updates eingetragen "
+                          "(Abschnitt [Installation], Schlüssel UpdateSchluessel).");
+}
+
+bool CHECKUPDATESTART(const UpdateContext &context, const std::function<void()> &inetUpdate)
+{
+    if (context.address.isEmpty() || context.publicKey.isEmpty())
+        return false;
+    QString server;
+    QString folder;
+    splitUpdateAddress(context.address, server, folder);
+    MYHTTP2 http(QStringLiteral("Internetupdate"), context.perMachineFolder, context.programFolder);
+    // The start must not wait long for a server that does not answer.
+    net::Limits limits;
+    limits.connectTimeoutSeconds = 10;
+    limits.lowSpeedSeconds = 10;
+    http.client().setLimits(limits);
+    if (!http.CONNECTREMOTE(server))
+        return false;
+    const QString check = context.updateFolder + QStringLiteral("CheckUpdate.inf");
+    QFile::remove(check);
+    QDir().mkpath(context.updateFolder);
+    http.SETCURDIR(folder);
+    if (!http.GETSIGNEDFILE(QStringLiteral("version.inf"), check, -1, context.publicKey))
+        return QFile::exists(check);
+    const QString version =
+        INIFILE(check).GETSTRING(QStringLiteral("VersionInfo"), QStringLiteral("ThisVersion"));
+    if (CHECKVERSION(version, context.installedVersion)) {
+        if (UserInterface::current().question(QStringLiteral("Abfrage"),
+                                              QStringLiteral("Es wurde eine neuere Version ") + version
+                                                  + QStringLiteral(" im Internet gefunden!\r\n\r\n")
+                                                  + QStringLiteral("Wollen Sie jetzt gleich das Update starten?"),
+                                              UserInterface::Answer::Yes)
+                == UserInterface::Answer::Yes
+            && inetUpdate)
+            inetUpdate();
+    }
+    return true;
+}
+
+} // namespace maintenance

@@ -1,0 +1,53 @@
+// UPDATEINFO: the two description files of an update, "version.inf" (the
+// update's version, the least version it is made for, a description) and
+// "filelist.inf" (the update's files and their sizes), both Windows-1252
+// text, and the rule by which the wizard accepts an update.
+//
+// filelist.inf names files that land in the local update folder, so a line
+// naming anything but a bare file name (a folder separator, "..", a drive,
+// a control character) refuses the whole list. Sizes are added in 64 bits.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace maintenance {
+
+class UPDATEINFO {
+public:
+    struct FileEntry {
+        QString name;
+        QString size;  // as written, trimmed
+        qint64 bytes() const;
+    };
+
+    // protocol receives the protocol lines for the owner (ADDPROTOKOLL).
+    explicit UPDATEINFO(std::function<void(const QString &)> protocol = {});
+
+    bool READUPDATEINFO(const QString &path);
+    bool READFILELIST(const QString &path);
+    // True when the update may be installed over the installed version: the
+    // same first part and a newer version.
+    bool CHECKVERSION(const QString &installed) const;
+
+    QString AKTVERSION;
+    QString NEEDVERSION;
+    QString VERSIONREADME;
+    quint64 FILECOUNT = 0;
+    quint64 TOTALFILESIZE = 0;
+    QList<FileEntry> FILES;
+
+    // The number a version part counts as: leading blanks skipped, the
+    // leading digits, 0 without any.
+    static qint64 versionNumber(const QString &part);
+    // A plain file name without folder, drive or "..".
+    static bool bareFileName(const QString &name);
+
+private:
+    void protocol(const QString &line) const;
+    std::function<void(const QString &)> mProtocol;
+};
+
+} // namespace maintenance

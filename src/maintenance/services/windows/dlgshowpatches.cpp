@@ -1,0 +1,54 @@
+#include "dlgshowpatches.h"
+#include "ui_dlgshowpatches_vo.h"
+
+#include "rptbittelesen.h"
+
+#include "platform/system/cp1252.h"
+#include "platform/system/pathresolver.h"
+#include "platform/system/userinterface.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBlock>
+
+DLGSHOWPATCHES::DLGSHOWPATCHES(QWidget *owner, const QString &updateFolder,
+                               std::function<void(const QStringList &, const QString &)> print)
+    : QDialog(owner), mUi(std::make_unique<Ui::DLGSHOWPATCHES_VO>()), mPrint(std::move(print))
+{
+    mUi->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    if (!mPrint)
+        mPrint = [this](const QStringList &lines, const QString &title) { RPTBITTELESEN(this, false, lines, title); };
+    const QString path = pathresolver::resolveIn(updateFolder, QStringLiteral("BitteLesen.txt"));
+    QString text;
+    if (QFileInfo(path).isFile()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            text = cp1252::decode(file.readAll());
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        } else {
+            UserInterface::current().warning(QStringLiteral("Fehler"), file.errorString());
+            text = QString(int(QFileInfo(path).size()), QLatin1Char(' '));
+        }
+    } else {
+        text = QStringLiteral("BitteLesen.txt nicht gefunden!");
+    }
+    mUi->MLTEXT->setPlainText(text);
+    connect(mUi->PSHOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(mUi->PSHPRINT, &QPushButton::clicked, this, &DLGSHOWPATCHES::PSHPRINT);
+}
+
+DLGSHOWPATCHES::~DLGSHOWPATCHES() = default;
+
+QStringList DLGSHOWPATCHES::lines() const
+{
+    QStringList result;
+    for (QTextBlock block = mUi->MLTEXT->document()->begin(); block.isValid(); block = block.next())
+        result.append(block.text());
+    return result;
+}
+
+void DLGSHOWPATCHES::PSHPRINT()
+{
+    mPrint(lines(), QStringLiteral("BitteLesen-Datei"));
+}

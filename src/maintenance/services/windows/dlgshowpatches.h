@@ -1,0 +1,30 @@
+// DLGSHOWPATCHES: the change history BitteLesen.txt of the update folder
+// (Windows-1252), read-only and unwrapped, with "Drucken".
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class DLGSHOWPATCHES_VO;
+}
+
+class DLGSHOWPATCHES : public QDialog {
+    Q_OBJECT
+public:
+    // updateFolder: the data folder's "Update/"; print: how the lines are
+    // printed (RPTBITTELESEN on the default printer unless replaced).
+    DLGSHOWPATCHES(QWidget *owner, const QString &updateFolder,
+                   std::function<void(const QStringList &lines, const QString &title)> print = {});
+    ~DLGSHOWPATCHES() override;
+
+    QStringList lines() const;
+
+private:
+    void PSHPRINT();
+    std::unique_ptr<Ui::DLGSHOWPATCHES_VO> mUi;
+    std::function<void(const QStringList &, const QString &)> mPrint;
+};

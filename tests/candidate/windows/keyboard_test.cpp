@@ -1,0 +1,232 @@
+// The candidate window without the mouse: opened by Alt+P in the shell,
+// moved with F5 to F8, searched with Alt+U, paged with Ctrl+Tab, walked with
+// Tab, ticked with Space, answered with Enter and Escape, closed with Alt+S.
+#include "windowfixture.h"
+
+#include "app/windows/winshell.h"
+#include "app/windows/helpcommands.h"
+#include "ui/widgetuserinterface.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QToolBar>
+
+using namespace windowtest;
+
+namespace {
+
+class KeyboardTest : public CandidateWindowTest {
+protected:
+    void SetUp() override
+    {
+        CandidateWindowTest::SetUp();
+        installCandidateCommands(mShellWindow);
+        mShellWindow.show();
+        QApplication::setActiveWindow(&mShellWindow);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mShellWindow));
+    }
+    void TearDown() override
+    {
+        for (QMdiSubWindow *sub : mShellWindow.findChild<QMdiArea *>()->subWindowList())
+            sub->close();
+        CandidateWindowTest::TearDown();
+    }
+
+    // The widget that gets the keys: the focus widget of the active window.
+    QWidget *focus()
+    {
+        // Offscreen, a closed message box gives the activation back to nobody.
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(&mShellWindow);
+        QWidget *w = QApplication::focusWidget();
+        return w ? w : QApplication::activeWindow();
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = focus();
+        ASSERT_NE(target, nullptr) << "no focus for key " << key;
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+    DTAFENSTER *window() const { return mShellWindow.findChild<DTAFENSTER *>(); }
+    QString surname() const { return window()->server().FIELDGET("ZUNAME_S").toString().trimmed(); }
+    // Answers the next modal box with a key once it shows.
+    void answerNextBox(int key)
+    {
+        QTimer::singleShot(0, [key] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (box)
+                QTest::keyClick(box, Qt::Key(key));
+        });
+    }
+    // The names of the controls Tab reaches from a page's start, in order.
+    QStringList tabWalk(int page, int steps)
+    {
+        QStringList names;
+        for (int i = 0; i < steps; ++i) {
+            press(Qt::Key_Tab);
+            QWidget *w = QApplication::focusWidget();
+            while (w && !window()->pageControl(page, w->objectName()) && w->parentWidget())
+                w = w->parentWidget();
+            names << (w ? w->objectName() : QString());
+        }
+        return names;
+    }
+
+    WidgetUserInterface mWidgets;
+    WINSHELL mShellWindow{QString()};
+};
+
+} // namespace
+
+TEST_F(KeyboardTest, TheWholeWindowWithoutTheMouse)
+{
+    UserInterface::install(&mWidgets);
+    // Alt+P in the shell opens the window on the first candidate.
+    press(Qt::Key_P, Qt::AltModifier);
+    ASSERT_NE(window(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window()->isVisible(); }, 2000));
+    EXPECT_EQ(surname(), QStringLiteral("Kern"));
+    EXPECT_FALSE(mShellWindow.findChild<QToolBar *>()->isVisible());
+
+    // F7, F8, F6, F5.
+    press(Qt::Key_F7);
+    EXPECT_EQ(surname(), QStringLiteral("Nagel"));
+    press(Qt::Key_F8);
+    const QString last = surname();
+    press(Qt::Key_F6);
+    EXPECT_NE(surname(), last);
+    press(Qt::Key_F5);
+    EXPECT_EQ(surname(), QStringLiteral("Kern"));
+
+    // Alt+U puts the focus into the search field; typing seeks surnames.
+    press(Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window()->control(QStringLiteral("SUCHFELD")));
+    QTest::keyClicks(focus(), "Abel");
+    EXPECT_EQ(surname(), QStringLiteral("Abel"));
+    EXPECT_EQ(QApplication::focusWidget(), window()->control(QStringLiteral("SUCHFELD")));
+
+    // Page 1 after a refresh: the next Tab reaches its first field, and Tab
+    // walks the table's order, leaving out what is switched off.
+    window()->BUTTONS();
+    EXPECT_EQ(tabWalk(1, 4), (QStringList{"RELJ", "DEUJ", "ENGJ", "MATJ"}));  // ETHJ is off for Abel
+    // Space ticks "Attest": sport goes off.
+    for (int i = 0; i < 40 && QApplication::focusWidget() != window()->pageControl(1, QStringLiteral("KEIN_SPO")); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window()->pageControl(1, QStringLiteral("KEIN_SPO")));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(window()->server().FIELDGET("KEIN_SPO").toBool());
+    EXPECT_FALSE(window()->pageControl(1, QStringLiteral("SPO"))->isEnabled());
+    press(Qt::Key_Space);
+    EXPECT_TRUE(window()->pageControl(1, QStringLiteral("SPO"))->isEnabled());
+
+    // Ctrl+Tab through the six pages.
+    QList<int> pages;
+    for (int i = 0; i < 6; ++i) {
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        pages << window()->pageNumber();
+    }
+    EXPECT_EQ(pages, (QList<int>{2, 3, 4, 5, 7, 1}));
+
+    // Page 2: the English exclusion asked by keys. Enter takes the default No.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(window()->pageNumber(), 2);
+    EXPECT_EQ(tabWalk(2, 3), (QStringList{"PDEU", "PMAT", "NO_ENGLISH"}));
+    answerNextBox(Qt::Key_Return);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(window()->server().FIELDGET("NO_ENGLISH").toBool());
+    // Escape says No as well.
+    answerNextBox(Qt::Key_Escape);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(window()->server().FIELDGET("NO_ENGLISH").toBool());
+    // Left moves to "Ja", Enter presses it.
+    QString answered;
+    QTimer::singleShot(0, [&answered] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        QWidget *inBox = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(inBox, Qt::Key_Backtab, Qt::ShiftModifier);
+        inBox = box->focusWidget() ? box->focusWidget() : box;
+        if (auto *button = qobject_cast<QPushButton *>(inBox))
+            answered = button->text();
+        QTest::keyClick(inBox, Qt::Key_Return);
+    });
+    press(Qt::Key_Space);
+    EXPECT_EQ(answered, QStringLiteral("Ja"));
+    EXPECT_TRUE(window()->server().FIELDGET("NO_ENGLISH").toBool());
+    EXPECT_DOUBLE_EQ(window()->server().FIELDGET("ENGJ").toDouble(), 0.0);
+    // Unticking: Escape keeps the exclusion.
+    answerNextBox(Qt::Key_Escape);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(window()->server().FIELDGET("NO_ENGLISH").toBool());
+    EXPECT_TRUE(qobject_cast<QCheckBox *>(window()->pageControl(2, QStringLiteral("NO_ENGLISH")))->isChecked());
+
+    // Page 3: Tab order of the marks that are on (Technik practical for Abel).
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(window()->pageNumber(), 3);
+    EXPECT_EQ(tabWalk(3, 5), (QStringList{"DEZ_ENGL", "DEUS", "ENGS", "MATS", "TE_PRAKT"}));
+
+    // The class field: Down jumps to the next class.
+    const QString klasse = window()->server().FIELDGET("KLASSE").toString().trimmed();
+    window()->control(QStringLiteral("KLASSE"))->findChild<QLineEdit *>()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_NE(window()->server().FIELDGET("KLASSE").toString().trimmed(), klasse);
+
+    // The buttons' Alt letters (a button clicks a moment after its key):
+    // Drucken and Überprüfen say they are not yet there.
+    QStringList boxes;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&boxes] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    answerer.start(10);
+    press(Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.size() == 1; }, 2000));
+    EXPECT_EQ(boxes.last(), QStringLiteral("Die Ausdrucke sind in dieser Programmversion noch nicht verfügbar."));
+    press(Qt::Key_Udiaeresis, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.size() == 2; }, 2000));
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("Überprüfen")));
+    answerer.stop();
+
+    // Alt+H: the menu "&Hilfe" of the menu bar and the button "&Hilfe" share
+    // the key; the key is ambiguous, so neither runs at once: the first press
+    // gives the button the focus, and Space then opens the page's help. The
+    // menu stays reachable by F10 or Alt and the arrow keys.
+    auto *help = qobject_cast<QPushButton *>(window()->control(QStringLiteral("PSHHILFE")));
+    QSignalSpy helpClicks(help, &QPushButton::clicked);
+    press(Qt::Key_H, Qt::AltModifier);
+    QTest::qWait(200);
+    EXPECT_EQ(helpClicks.count(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), help);
+    press(Qt::Key_Space);
+    EXPECT_EQ(helpClicks.count(), 1);
+    // Alt+B opens the menu "&Bearbeiten"; Right reaches "&Hilfe".
+    press(Qt::Key_B, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return mShellWindow.menuBar()->activeAction() != nullptr; }, 1000));
+    press(Qt::Key_Right);
+    ASSERT_NE(mShellWindow.menuBar()->activeAction(), nullptr);
+    EXPECT_EQ(mShellWindow.menuBar()->activeAction()->text(), QStringLiteral("&Hilfe"));
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+
+    // Alt+S closes the window: toolbar back, flag down.
+    press(Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window() == nullptr || !window()->isVisible(); }, 2000));
+    EXPECT_TRUE(mShellWindow.findChild<QToolBar *>()->isVisible());
+    EXPECT_FALSE(globalFlag(QStringLiteral("FENSTEROFFEN")));
+    UserInterface::install(&mUi);
+}
