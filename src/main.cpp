@@ -5,6 +5,7 @@
 #include "candidate/windows/candidatecommands.h"
 #include "domain/windows/markentrycommands.h"
 #include "examplan/windows/examplancommands.h"
+#include "mail/windows/dtaemail.h"
 #include "maintenance/windows/qvapplication.h"
 #include "masterdata/windows/masterdatacommands.h"
 #include "print/windows/printinstaller.h"
@@ -22,5 +23,6 @@ int main(int argc, char **argv)
     addShellInstaller(installSetupCommands);
     addShellInstaller(print::installPrintCommands);
     addShellInstaller(installExamPlanCommands);
+    addShellInstaller(installMailCommands);
     return runProgram(app);
 }
