@@ -6,6 +6,7 @@
 #include "domain/windows/markentrycommands.h"
 #include "examplan/windows/examplancommands.h"
 #include "maintenance/services/windows/maintenancecommands.h"
+#include "mail/windows/dtaemail.h"
 #include "maintenance/windows/qvapplication.h"
 #include "masterdata/windows/masterdatacommands.h"
 #include "print/windows/printinstaller.h"
@@ -24,5 +25,6 @@ int main(int argc, char **argv)
     addShellInstaller(print::installPrintCommands);
     addShellInstaller(installExamPlanCommands);
     addShellInstaller(installMaintenanceCommands);
+    addShellInstaller(installMailCommands);
     return runProgram(app);
 }

@@ -8,6 +8,7 @@
 #include "settings/inifile.h"
 
 #include <QDate>
+#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -186,6 +187,75 @@ bool MSWORD_PRUEF(const QString &controlFile, const dbf::RecordPredicate &filter
     ui.progressFinish();
     const bool closed = merge->CLOSE();
     return written && closed;
+}
+
+bool readControlFile(const QString &path, ControlFileData &data, QString *error, qint64 maxBytes)
+{
+    data = ControlFileData();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Die Seriendruckdaten %1 können nicht gelesen werden.").arg(path);
+        return false;
+    }
+    if (file.size() > maxBytes) {
+        if (error)
+            *error = QStringLiteral("Die Seriendruckdaten %1 sind zu groß.").arg(path);
+        return false;
+    }
+    const QString text = cp1252::decode(file.readAll());
+    QList<QStringList> lines;
+    QStringList line;
+    QString value;
+    bool quoted = false;
+    bool lineHasContent = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                    value += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                value += c;
+            }
+            continue;
+        }
+        if (c == u'"') {
+            quoted = true;
+            lineHasContent = true;
+        } else if (c == u';') {
+            line.append(value);
+            value.clear();
+            lineHasContent = true;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            if (lineHasContent || !value.isEmpty()) {
+                line.append(value);
+                lines.append(line);
+            }
+            line.clear();
+            value.clear();
+            lineHasContent = false;
+        } else {
+            value += c;
+            lineHasContent = true;
+        }
+    }
+    if (lineHasContent || !value.isEmpty()) {
+        line.append(value);
+        lines.append(line);
+    }
+    if (lines.isEmpty())
+        return true;
+    for (const QString &name : lines.takeFirst())
+        data.fields.append(name.trimmed());
+    data.records = lines;
+    return true;
 }
 
 } // namespace domain

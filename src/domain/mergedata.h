@@ -54,6 +54,20 @@ QString controlFileValue(QChar type, int decimals, const QVariant &value);
 bool writeControlFile(dbf::DBSERVER &server, const QString &path, const std::function<void(int)> &progress = {},
                       QString *error = nullptr);
 
+// The control file read back: the field names of its header line and the
+// values of each record (quotes removed, doubled quotes made single, line
+// breaks inside quotes kept). Teachers' own data files in the same format
+// read as well, whatever fields their header line names.
+struct ControlFileData {
+    QStringList fields;
+    QList<QStringList> records;
+};
+
+// Reads the control file at path; false with a German reason in *error when
+// it cannot be read or is larger than maxBytes.
+bool readControlFile(const QString &path, ControlFileData &data, QString *error = nullptr,
+                     qint64 maxBytes = qint64(64) << 20);
+
 // Prepares the mail merge for the candidates of QVPW_HS.dbf in dataFolder
 // that pass filter: empties the mail-merge data file of userFolder
 // (creating it from its layout when it is missing), appends those

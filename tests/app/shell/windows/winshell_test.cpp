@@ -130,7 +130,7 @@ const CommandExpectation kShellCommands[] = {
     {"KORREKTURNOTEN3", Outcome::Above, nullptr, nullptr},
     {"EDITSTAMMDATEN", Outcome::Above, nullptr, nullptr},
     {"EDITSTAMMDATENL", Outcome::Above, nullptr, nullptr},
-    {"EMAIL_VERSAND", Outcome::Notice, nullptr, "E-Mail-Versand"},
+    {"EMAIL_VERSAND", Outcome::Above, nullptr, nullptr},
     {"EXPORT_QVZEUGNIS", Outcome::Notice, nullptr, "Export für VE-Dozoviz"},
     {"KILLKLASSE", Outcome::OwnTest, nullptr, nullptr},
     {"DEMODATEI", Outcome::Above, nullptr, nullptr},
