@@ -289,7 +289,9 @@ CertificateCommandResult ZEUGNIS(const CertificateChoice &choice, const Certific
     }
 
     CertificateRun &run = result.run;
-    run.klasse = current ? choice.recipient : choice.recipient;
+    // The certificate names the candidate's own class, never the list entry "aktueller Schüler".
+    run.klasse = current && !candidates.empty() ? textOf(candidates.front(), QStringLiteral("KLASSE")).trimmed()
+                                                : choice.recipient;
     run.ausdruck = row.ausdruck;
     run.bildungsgangId = choice.bildungsgangId;
     run.klassenlehrer = fill.klassenlehrer;

@@ -168,7 +168,8 @@ TEST_F(CertificatePdfTest, CopiesSupplementAndCurrentCandidate)
     EXPECT_EQ(pdftools::pageCount(pdfFolder() + current.pdfFileName), 1);
     text = pdfText(pdfFolder() + current.pdfFileName);
     EXPECT_TRUE(text.contains(QStringLiteral("Paul Friedrich Zander")) || text.contains(QStringLiteral("Paul Zander")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Klasse 9a")) || text.contains(QStringLiteral("04.03.2010")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Klasse 9a")));
+    EXPECT_FALSE(text.contains(QStringLiteral("aktueller Schüler")));
 }
 
 TEST_F(CertificatePdfTest, FailuresLeaveNoFileAndAskNothing)
