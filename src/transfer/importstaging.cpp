@@ -321,7 +321,7 @@ std::optional<StagedSummary> ImportStaging::summarise(const QString &name, bool 
     return summary;
 }
 
-std::optional<QString> ImportStaging::stageCandidates(const QString &sourceFile, bool withPresent)
+std::optional<QString> ImportStaging::stageCandidates(const QString &sourceFile, bool withPresent, LiveHold &hold)
 {
     const QString stagedPath = filePath(kCandidates);
     if (dbf::Status s = dbf::DBCREATE(stagedPath, data::qvpwHsSchema().structure()))
@@ -332,11 +332,8 @@ std::optional<QString> ImportStaging::stageCandidates(const QString &sourceFile,
     QString error;
     mPresent = 0;
     if (withPresent) {
-        if (const std::optional<QString> live = pathresolver::findExisting(QDir(mDataFolder).filePath(kCandidates))) {
-            dbf::DBSERVER present(*live, true, true);
-            if (!present.USED())
-                return errorText(present, QStringLiteral("Die Kandidatendatei kann nicht gelesen werden."));
-            const std::optional<quint32> n = staged.MYAPPENDDB(present, {}, QString(), &error);
+        if (dbf::DBSERVER *present = hold.candidates()) {
+            const std::optional<quint32> n = staged.MYAPPENDDB(*present, {}, QString(), &error);
             if (!n)
                 return error;
             mPresent = *n;

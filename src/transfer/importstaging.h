@@ -32,6 +32,8 @@ public:
     // The line telling the user which file is in use.
     const QString &reason() const { return mReason; }
     void release();
+    // The held candidates file; nullptr when there is none.
+    dbf::DBSERVER *candidates() const { return mCandidates.get(); }
 
 private:
     std::unique_ptr<dbf::DBSERVER> mCandidates;
@@ -76,8 +78,9 @@ public:
     std::optional<StagedSummary> summarise(const QString &name, bool trimNames, QString *reason);
 
     // The new candidates file QVPW_HS.dbf in the staging folder: the present
-    // candidates first when withPresent, then every record of sourceFile.
-    std::optional<QString> stageCandidates(const QString &sourceFile, bool withPresent);
+    // candidates (read through the hold) first when withPresent, then every
+    // record of sourceFile.
+    std::optional<QString> stageCandidates(const QString &sourceFile, bool withPresent, LiveHold &hold);
     // The religion pass, GETSCHULART and EINLESENWERTE on the staged
     // candidates, then (pruneClasses) CLEARKLASSEN on the staged class table.
     std::optional<QString> complete(bool pruneClasses);

@@ -287,7 +287,7 @@ ImportOutcome EINLESENSTART1(const QString &dataFolderIn, const QString &perMach
         outcome.kind = ImportOutcome::Kind::Failed;
         return outcome;
     }
-    std::optional<QString> stageError = staging.stageCandidates(QStringLiteral("xyz.dbf"), /*withPresent*/ false);
+    std::optional<QString> stageError = staging.stageCandidates(QStringLiteral("xyz.dbf"), /*withPresent*/ false, hold);
     if (stageError || importFault(ImportStep::Staging, 0))
         return failed(stageError.value_or(QStringLiteral("Die neue Kandidatendatei kann nicht angelegt werden.")));
     if (std::optional<QString> e = staging.complete(/*pruneClasses*/ true); e || importFault(ImportStep::Completion, 0))

@@ -56,3 +56,20 @@ struct ImportOutcome {
 ImportOutcome EINLESENSTART1(const QString &dataFolder = QString(), const QString &perMachineFolder = QString());
 
 } // namespace transfer
+
+namespace transfer {
+
+// The import folder of the per-machine folder, where the export archive is unpacked.
+QString importFolder(const QString &perMachineFolder = QString());
+
+// EINLESENSTART2: the candidates of the records program's export archive on
+// a medium the user chooses, added to the present candidates (which go
+// first when deleteExisting, the answer of the source dialog's deletion
+// question). All or nothing, as the direct import.
+ImportOutcome EINLESENSTART2(bool deleteExisting = false, const QString &dataFolder = QString(),
+                             const QString &perMachineFolder = QString());
+
+// Deletes every file (not the subfolders) of the import folder. True.
+bool KILLIMPORTDATEIEN(const QString &perMachineFolder = QString());
+
+} // namespace transfer

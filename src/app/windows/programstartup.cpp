@@ -40,6 +40,7 @@
 #include "settings/windows/dlgpasswort.h"
 #include "settings/windows/dlgpwneu.h"
 #include "ui/dlgprogress.h"
+#include "transfer/recordsimport.h"
 #include "ui/widgetuserinterface.h"
 
 #include <QDir>
@@ -333,14 +334,7 @@ public:
         ::ABMELDUNG(*mCheckIn, *this);
         reportTableError(mCheckIn->lastError());
     }
-    void KILLIMPORTDATEIEN() override
-    {
-        QDir import(globalText(QStringLiteral("CINIPFAD")) + QStringLiteral("Import"));
-        if (!import.exists())
-            return;
-        for (const QString &file : import.entryList(QDir::Files | QDir::Hidden))
-            import.remove(file);
-    }
+    void KILLIMPORTDATEIEN() override { transfer::KILLIMPORTDATEIEN(); }
     void SCHREIBEVERSION() override { ::SCHREIBEVERSION(); }
     void closePrintJob() override {}
 

@@ -1,0 +1,236 @@
+#include "app/installation.h"
+#include "data/schemaregistry.h"
+#include "domain/drives.h"
+#include "domain/mounttable.h"
+#include "platform/dbf/dbserver.h"
+#include "recordinguserinterface.h"
+#include "transfer/recordsimport.h"
+#include "transfer/transferdisplays.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kArchiveFixture = QStringLiteral("/work/shared/fixtures/import/archive");
+const QString kPassword = QStringLiteral("Pruef-Export-16x");
+
+#define ADD_FAILURE_IF_NOT_IMPORTED(o, m) \
+    if ((o).kind != transfer::ImportOutcome::Kind::Imported) ADD_FAILURE() << (m).title.toStdString() << ": " << (m).text.toStdString()
+
+class StickTable : public MountTable {
+public:
+    explicit StickTable(const QString &mount) : mMount(mount) { install(this); }
+    ~StickTable() override { install(nullptr); }
+    QList<MountEntry> mounts() const override
+    {
+        return {MountEntry{QStringLiteral("/dev/sdz1"), mMount, QStringLiteral("vfat"), false, true}};
+    }
+    quint64 freeBytes(const QString &) const override { return quint64(1) << 30; }
+
+private:
+    QString mMount;
+};
+
+QMap<QString, QByteArray> checksums(const QString &folder)
+{
+    QMap<QString, QByteArray> sums;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            sums.insert(QDir(folder).relativeFilePath(path),
+                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return sums;
+}
+
+bool run(const QString &program, const QStringList &args, const QString &folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(program, args);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+class ArchiveImport : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mData.isValid() && mProgram.isValid() && mStick.isValid() && mMachine.isValid());
+        QFile ini(mProgram.filePath(QStringLiteral("QVStart.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Installation]\r\nZipPasswortExport=" + kPassword.toLatin1() + "\r\n");
+        ini.close();
+        installation::setProgramFolder(mProgram.path());
+        domain::setMediumChooser([](const QStringList &offered) { return std::optional<QString>(offered.value(0)); });
+        mFolder = mStick.filePath(QStringLiteral("QV-Export/QVZa_RI"));
+        QDir().mkpath(mFolder);
+
+        const QString candidates = mData.filePath(QStringLiteral("QVPW_HS.dbf"));
+        ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));
+        dbf::DBSERVER server(candidates, false);
+        for (const char *name : {"Altmann", "Vorjahr"}) {
+            server.APPEND();
+            server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
+            server.FIELDPUT(QStringLiteral("ZUNAME_S"), QString::fromLatin1(name));
+        }
+        for (const dbf::TagSpec &tag : data::qvpwHsSchema().indexFiles.value(0).tags)
+            ASSERT_TRUE(server.CREATEORDER(tag.name, QString(), tag.key, tag.unique));
+        server.CLOSE();
+        mUi.answers = {UserInterface::Answer::Yes};
+    }
+    void TearDown() override
+    {
+        domain::setMediumChooser({});
+        installation::setProgramFolder(QString());
+        transfer::setImportFaultHook({});
+    }
+    QString archive() const { return mFolder + QStringLiteral("/QVExport_QVZa_RI.zip"); }
+    // The fixture members packed by Info-ZIP with the traditional encryption.
+    void zipMembers(const QStringList &members, const QString &password = kPassword)
+    {
+        QStringList args{QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("-P"), password, archive()};
+        for (const QString &m : members)
+            args.append(QDir(kArchiveFixture).filePath(m));
+        ASSERT_TRUE(run(QStringLiteral("zip"), args, mFolder));
+    }
+    int candidateCount()
+    {
+        dbf::DBSERVER server(mData.filePath(QStringLiteral("QVPW_HS.dbf")), true, true);
+        return int(server.visibleCount());
+    }
+    transfer::ImportOutcome import(bool deleteExisting = false)
+    {
+        return transfer::EINLESENSTART2(deleteExisting, mData.path(), mMachine.path());
+    }
+
+    QTemporaryDir mData, mProgram, mStick, mMachine;
+    QString mFolder;
+    StickTable mMounts{mStick.path()};
+    RecordingUserInterface mUi;
+    const QStringList kAll{"QVTRANS.dbf", "QVTRANS.cdx", "Klassen.dbf", "Klassen.cdx"};
+};
+
+TEST_F(ArchiveImport, TraditionalArchiveAddsTheFiftyFourPupilsAfterThePresentOnes)
+{
+    zipMembers(kAll);
+    const transfer::ImportOutcome outcome = import();
+    for (const auto &m : mUi.messages)
+        ADD_FAILURE_IF_NOT_IMPORTED(outcome, m);
+    ASSERT_EQ(outcome.kind, transfer::ImportOutcome::Kind::Imported);
+    EXPECT_EQ(outcome.count, 54);
+    EXPECT_EQ(candidateCount(), 56);
+    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Abfrage"));
+    EXPECT_TRUE(mUi.messages[0].text.startsWith(QStringLiteral("Es befinden sich 54 Schüler aus\r\nder Klasse / den Klassen ")));
+    bool notice = false;
+    for (const auto &m : mUi.messages)
+        notice = notice || m.text == QStringLiteral("Es wurden 54 Schüler eingelesen!");
+    EXPECT_TRUE(notice);
+    dbf::DBSERVER server(mData.filePath(QStringLiteral("QVPW_HS.dbf")), true, true);
+    server.GOTOP();
+    EXPECT_EQ(server.FIELDGET(QStringLiteral("ZUNAME_S")).toString().trimmed(), QStringLiteral("Altmann"));
+    server.GOTO(3);
+    EXPECT_EQ(server.FIELDGET(QStringLiteral("MERKER")).toString().trimmed(), QStringLiteral("X"));
+    EXPECT_TRUE(server.CHECKINDEX());
+    // Members stay in the import folder until the program closes.
+    EXPECT_TRUE(QFile::exists(transfer::importFolder(mMachine.path()) + QStringLiteral("/QVTRANS.dbf")));
+    EXPECT_TRUE(transfer::KILLIMPORTDATEIEN(mMachine.path()));
+    EXPECT_TRUE(QDir(transfer::importFolder(mMachine.path())).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ArchiveImport, AesArchiveWithTheDeletionConfirmedReplacesTheCandidates)
+{
+    QStringList args{QStringLiteral("a"), QStringLiteral("-bso0"), QStringLiteral("-tzip"), QStringLiteral("-p") + kPassword,
+                     QStringLiteral("-mem=AES256"), archive()};
+    for (const QString &m : kAll)
+        args.append(QDir(kArchiveFixture).filePath(m));
+    ASSERT_TRUE(run(QStringLiteral("7zz"), args, mFolder));
+    ASSERT_EQ(import(true).kind, transfer::ImportOutcome::Kind::Imported);
+    EXPECT_EQ(candidateCount(), 54);
+}
+
+TEST_F(ArchiveImport, RefusalsLeaveTheDataFolderByteIdentical)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ArchiveImport &)> prepare;
+        const char *message; // part of a message the user sees
+    };
+    const QList<Case> cases = {
+        {"wrong password", [](ArchiveImport &t) { t.zipMembers(t.kAll, QStringLiteral("falsch")); }, ""},
+        {"member missing", [](ArchiveImport &t) { t.zipMembers({"QVTRANS.dbf", "QVTRANS.cdx", "Klassen.dbf"}); },
+         "Datei KLASSEN.CDX fehlt!"},
+        {"no archive", [](ArchiveImport &) {}, "Die einzulesende Datei wurde nicht gefunden werden!"},
+        {"truncated",
+         [](ArchiveImport &t) {
+             t.zipMembers(t.kAll);
+             QFile f(t.archive());
+             f.resize(f.size() / 2);
+         },
+         ""},
+        {"answer no", [](ArchiveImport &t) { t.zipMembers(t.kAll); t.mUi.answers = {UserInterface::Answer::No}; }, "Sollen diese"},
+        {"in use", [](ArchiveImport &t) { t.zipMembers(t.kAll); }, "Einlesen im Moment nicht möglich!"},
+        {"fault", [](ArchiveImport &t) {
+             t.zipMembers(t.kAll);
+             transfer::setImportFaultHook([](transfer::ImportStep s, int n) { return s == transfer::ImportStep::Swap && n == 2; });
+         }, "Es wurden keine Daten eingelesen!"},
+        {"hostile names",
+         [](ArchiveImport &t) {
+             const QString script = QStringLiteral(
+                 "import sys, zipfile\n"
+                 "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                 "for n in ['../Klassen.dbf', '/tmp/QVTRANS.dbf', 'QVTRANS.cdx', 'Klassen.cdx']:\n"
+                 "    z.writestr(n, b'x')\n");
+             ASSERT_TRUE(run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, t.archive()}, t.mFolder));
+         },
+         "unzulässige"},
+    };
+    const QMap<QString, QByteArray> before = checksums(mData.path());
+    for (const Case &c : cases) {
+        QFile::remove(archive());
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes};
+        c.prepare(*this);
+        std::unique_ptr<dbf::DBSERVER> other;
+        if (QString::fromLatin1(c.name) == QLatin1String("in use"))
+            other = std::make_unique<dbf::DBSERVER>(mData.filePath(QStringLiteral("QVPW_HS.dbf")), true, true);
+        EXPECT_NE(import().kind, transfer::ImportOutcome::Kind::Imported) << c.name;
+        other.reset();
+        transfer::setImportFaultHook({});
+        EXPECT_EQ(checksums(mData.path()), before) << c.name;
+        EXPECT_FALSE(mUi.messages.isEmpty()) << c.name;
+        bool seen = false;
+        for (const auto &m : mUi.messages)
+            seen = seen || m.text.contains(QString::fromUtf8(c.message));
+        EXPECT_TRUE(seen) << c.name;
+        for (const auto &m : mUi.messages)
+            EXPECT_FALSE(m.text.contains(kPassword)) << c.name;
+        EXPECT_FALSE(mUi.busyOpen) << c.name;
+    }
+    // Nothing outside the import folder was written by the hostile archive.
+    EXPECT_FALSE(QFile::exists(mMachine.path() + QStringLiteral("/Klassen.dbf")));
+}
+
+TEST_F(ArchiveImport, NoPasswordInTheInstallationFileStops)
+{
+    zipMembers(kAll);
+    QFile ini(mProgram.filePath(QStringLiteral("QVStart.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Installation]\r\n");
+    ini.close();
+    const QMap<QString, QByteArray> before = checksums(mData.path());
+    EXPECT_EQ(import().kind, transfer::ImportOutcome::Kind::Failed);
+    EXPECT_EQ(checksums(mData.path()), before);
+    EXPECT_TRUE(mUi.messages.last().text.contains(QStringLiteral("ZipPasswortExport")));
+}
+
+} // namespace
