@@ -1,5 +1,7 @@
 #include "masterdata/windows/dtastammdaten.h"
 
+#include "mail/windows/mergecommand.h"
+
 #include "app/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "candidate/windows/dlgfremd.h"
@@ -451,7 +453,18 @@ int DTASTAMMDATEN::MARKIERUNG()
 
 void DTASTAMMDATEN::PSHWORD()
 {
-    UserInterface::current().information(QStringLiteral("Hinweis"), masterdata::mailMergeNotYetAvailable());
+    if (!mServer)
+        return;
+    commitPanel();
+    const quint32 recno = mServer->RECNO();
+    mUi->PSHWORD->setEnabled(false);
+    MARKIERUNG();
+    mServer->GOTO(recno);
+    mServer->COMMIT();
+    ShellAccess *host = &shell();
+    runCandidateMailMerge(this, [host](const QString &keyword) { host->openHelp(keyword); });
+    mServer->GOTO(recno);
+    mUi->PSHWORD->setEnabled(true);
 }
 
 void DTASTAMMDATEN::PSHDRUCKEN()

@@ -264,3 +264,77 @@ TEST_F(MailWindow, SettingsDialogSavesOrLeavesTheFileAlone)
     EXPECT_FALSE(file.readAll().contains("Neu#Geheim"));
     EXPECT_EQ(QFile::permissions(mail::mailSettingsFile()) & 0x0077, QFileDevice::Permissions());
 }
+
+#include "data/documentlist.h"
+#include "domain/documentopener.h"
+#include "mail/windows/dlgausdruck.h"
+#include "mail/windows/mergecommand.h"
+#include "platform/office/docxmerge.h"
+
+#include <QListWidget>
+
+namespace {
+
+class RecordingOpener : public DocumentOpener {
+public:
+    RecordingOpener() { install(this); }
+    ~RecordingOpener() override { install(nullptr); }
+    bool open(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
+    QStringList opened;
+};
+
+} // namespace
+
+TEST_F(MailWindow, MergeRoadFromTheDocumentChoiceToTheOpenedLetter)
+{
+    RecordingUserInterface ui;
+    RecordingOpener opener;
+    QDir(mDir.path()).mkpath(QStringLiteral("Texte"));
+    QDir(mDir.path()).mkpath(QStringLiteral("User_x"));
+    SETGLOBAL(QStringLiteral("CTEXTPFAD"), mDir.filePath(QStringLiteral("Texte")) + u'/');
+    SETGLOBAL(QStringLiteral("CBENUTZERPFAD"), mDir.filePath(QStringLiteral("User_x")) + u'/');
+    ASSERT_TRUE(office::writeFieldListDocument({{"ZUNAME_S"}, {}}, mDir.filePath(QStringLiteral("Texte/Brief.docx"))).ok);
+    {
+        data::DBPRUEFAUSDRUCK list;
+        ASSERT_TRUE(list.USED());
+        list.APPEND();
+        list.setValue(QStringLiteral("BESCHREIB"), QStringLiteral("Einladung"));
+        list.setValue(QStringLiteral("DATEINAME"), QStringLiteral("Brief.docx"));
+        list.CLOSE();
+        data::DBQVPW_HS candidates;
+        candidates.GOTOP();
+        candidates.setValue(QStringLiteral("MERKER"), QStringLiteral("X"));
+        candidates.CLOSE();
+    }
+    // The chooser as the user sees it: OK only after a selection.
+    QStringList chosen;
+    setDocumentChooser([&chosen](QWidget *owner, QStringList &choice) {
+        DLGAUSDRUCK dialog(owner);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ausdruck festlegen"));
+        auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("PSHOK"));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("LSTVORGABE"));
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(list->count(), 1);
+        list->setCurrentRow(0);
+        EXPECT_TRUE(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        choice = dialog.AUSDRUCK();
+        chosen = choice;
+        return dialog.result();
+    });
+    const QString opened = runCandidateMailMerge(&mShell.window);
+    setDocumentChooser({});
+    EXPECT_EQ(chosen.value(1).trimmed(), QStringLiteral("Brief.docx"));
+    ASSERT_FALSE(opened.isEmpty()) << qPrintable(shown(ui));
+    EXPECT_EQ(opener.opened, QStringList{opened});
+    EXPECT_TRUE(opened.startsWith(mDir.filePath(QStringLiteral("User_x/Serienbrief_"))));
+    EXPECT_EQ(ui.busyCaptions, QStringList{"Textverarbeitung"});
+    EXPECT_EQ(ui.busyTexts, QStringList{"Textverarbeitung wird gestartet..."});
+    EXPECT_FALSE(ui.busyOpen);
+    SETGLOBAL(QStringLiteral("CTEXTPFAD"), QString());
+    SETGLOBAL(QStringLiteral("CBENUTZERPFAD"), QString());
+}

@@ -327,8 +327,6 @@ TEST_F(CandidateWindow, SearchByKeyboard)
 
 TEST_F(CandidateWindow, ButtonsOfLaterWork)
 {
-    click("PSHWORD");
-    EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Der Serienbrief ist in dieser Programmversion noch nicht verfügbar."));
     click("PSHHILFE");
     EXPECT_EQ(mShell.help, QStringList({"Stammdaten"}));
     click("PSHDRUCKEN");
