@@ -19,7 +19,15 @@
 
 namespace {
 
-const QString kArchiveFixture = QStringLiteral("/work/shared/fixtures/import/archive");
+// The school-records program's files among the shared fixtures; tools/test
+// hands their folder over, and the tests that need them skip without it.
+QString importFixture(const char *subfolder)
+{
+    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
+    return root.isEmpty() ? QString() : QDir(root).filePath(QString::fromLatin1(subfolder));
+}
+
+const QString kArchiveFixture = importFixture("archive");
 const QString kPassword = QStringLiteral("Pruef-Export-16x");
 
 #define ADD_FAILURE_IF_NOT_IMPORTED(o, m) \
@@ -65,6 +73,8 @@ class ArchiveImport : public ::testing::Test {
 public:
     void SetUp() override
     {
+        if (kArchiveFixture.isEmpty())
+            GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
         ASSERT_TRUE(mData.isValid() && mProgram.isValid() && mStick.isValid() && mMachine.isValid());
         QFile ini(mProgram.filePath(QStringLiteral("QVStart.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

@@ -22,7 +22,15 @@
 
 namespace {
 
-const QString kRecordsFixture = QStringLiteral("/work/shared/fixtures/import/datadir");
+// The school-records program's files among the shared fixtures; tools/test
+// hands their folder over, and the tests that need them skip without it.
+QString importFixture(const char *subfolder)
+{
+    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
+    return root.isEmpty() ? QString() : QDir(root).filePath(QString::fromLatin1(subfolder));
+}
+
+const QString kRecordsFixture = importFixture("datadir");
 
 class ScriptedDisplays : public transfer::TransferDisplays {
 public:
@@ -70,6 +78,8 @@ class DirectImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (kRecordsFixture.isEmpty())
+            GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
         ASSERT_TRUE(mData.isValid() && mRecords.isValid());
         ASSERT_TRUE(copyFolder(kRecordsFixture, mRecords.path()));
         // The shared INI of the maker's programs points at the records folder.
@@ -356,7 +366,6 @@ TEST_F(DirectImport, DamagedOrIncompleteRecordsFolderStopsWithAMessage)
         {"Klassen.dbf", 200, "KLASSEN.DBF"},
     };
     for (const Damage &d : cases) {
-        ASSERT_TRUE(copyFolder(kRecordsFixture, mRecords.path()) || true);
         for (const QString &name : QDir(kRecordsFixture).entryList(QDir::Files)) {
             QFile::remove(QDir(mRecords.path()).filePath(name));
             QFile::copy(QDir(kRecordsFixture).filePath(name), QDir(mRecords.path()).filePath(name));
