@@ -197,3 +197,13 @@ TEST(CertificateCodes, CodeTableAndFileNames)
               "2026_Abschluss_ohneBeiblatt_a_b_c_O_N_e_l__S__x.PDF");
     EXPECT_EQ(MAKE_EXPORTDATEINAME(y, false, false, false, false, "..", "", ""), "2026_Abschluss_ohneBeiblatt_...PDF");
 }
+
+TEST_F(DlgDruckZeugnisTest, PictureForALook)
+{
+    DLGDRUCKZEUGNIS dialog(nullptr, dataFolder(), zander());
+    choose(dialog, QStringLiteral("9"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(SCREENSHOT_DIR "/dlgdruckzeugnis.png")));
+}
