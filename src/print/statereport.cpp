@@ -4,11 +4,10 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 
-#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 #include <QUuid>
 
 #include <cstdio>
@@ -201,6 +200,13 @@ AsdWriteResult writeAsdTable(const QString &dataFolder, const std::vector<AsdRow
             }
         }
     }
+
+    // A run that died while building left its file behind; a run takes well
+    // under a minute, so one older than a day is nobody's any more.
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (const QFileInfo &left : QDir(dataFolder).entryInfoList({QStringLiteral("ASDBW_Meld-*.tmp")}, QDir::Files))
+        if (left.lastModified().toUTC() < stale)
+            QFile::remove(left.filePath());
 
     QString target = pathresolver::resolveIn(dataFolder, QStringLiteral("ASDBW_Meld.dbf"));
     if (!QFileInfo::exists(target))

@@ -3,7 +3,9 @@
 
 #include "platform/dbf/dbserver.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -210,4 +212,23 @@ TEST(StateReport, CountBeyondThreePlacesIsRefusedAndTheOldTableStays)
     EXPECT_EQ(table.RECCOUNT(), 4u);
     EXPECT_EQ(table.FIELDGET(QStringLiteral("S1")).toInt(), 1);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+}
+
+TEST(StateReport, FilesOfADeadRunAreRemovedOnlyWhenStale)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    auto leave = [&dir](const char *name, int daysOld) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write("half");
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-daysOld), QFileDevice::FileModificationTime);
+    };
+    leave("ASDBW_Meld-deadbeef.tmp", 3);
+    leave("ASDBW_Meld-building.tmp", 0);  // another workstation at work
+    ASSERT_TRUE(print::writeAsdTable(folder, {}).written);
+    QStringList left = QDir(folder).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"ASDBW_Meld-building.tmp", "ASDBW_Meld.dbf"}));
 }
