@@ -154,6 +154,40 @@ TEST_F(WorkbookReader, DatesIn1904System)
     EXPECT_EQ(reader.EXCELDATEN(), SheetRows({{"24.12.2009", "02.01.1904"}}));
 }
 
+TEST_F(WorkbookReader, SameTableFromXlsxAndXls)
+{
+    // One table written by both writers gives the same rows; FreeXL's ISO
+    // dates come out as German dates.
+    const QString table = QStringLiteral(
+        "rows = [['Klasse', 'Name', 'Geburtsdatum', 'Nr'], ['9a', 'Müller', datetime.date(2009, 12, 24), 12],"
+        " ['9b', 'Öz', datetime.date(2010, 1, 2), 2.5], [None, None, None, None]]\n");
+    const QString xlsx = openpyxl(QStringLiteral("t.xlsx"), table + QStringLiteral(
+        "wb = openpyxl.Workbook()\n"
+        "for r in rows[:3]: wb.active.append(r)\n"
+        "wb.active['C2'].number_format = 'DD.MM.YYYY'\n"
+        "wb.active['C3'].number_format = 'DD.MM.YYYY'\n"
+        "wb.save(OUT)\n"));
+    const QString xls = openpyxl(QStringLiteral("t.xls"), table + QStringLiteral(
+        "import xlwt\n"
+        "wb = xlwt.Workbook()\n"
+        "ws = wb.add_sheet('Daten')\n"
+        "style = xlwt.easyxf(num_format_str='DD.MM.YYYY')\n"
+        "for r, row in enumerate(rows[:3]):\n"
+        "    for c, v in enumerate(row):\n"
+        "        ws.write(r, c, v, style if isinstance(v, datetime.date) else xlwt.Style.default_style)\n"
+        "ws.write(5, 1, '', xlwt.easyxf('font: bold on'))\n"
+        "wb.save(OUT)\n"));
+    const SheetRows expected{{"Klasse", "Name", "Geburtsdatum", "Nr"},
+                             {"9a", "Müller", "24.12.2009", "12"},
+                             {"9b", "Öz", "02.01.2010", "2.5"}};
+    PRN_E_GETDATA a(xlsx);
+    ASSERT_TRUE(a.ok()) << a.errorText().toStdString();
+    EXPECT_EQ(a.EXCELDATEN(), expected);
+    PRN_E_GETDATA b(xls);
+    ASSERT_TRUE(b.ok()) << b.errorText().toStdString();
+    EXPECT_EQ(b.EXCELDATEN(), expected);
+}
+
 TEST_F(WorkbookReader, SharedInlineRichAndErrorCells)
 {
     const QByteArray shared =
