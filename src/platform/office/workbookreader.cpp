@@ -179,7 +179,6 @@ QString collectText(QXmlStreamReader &xml)
 {
     QString text;
     int phonetic = 0;
-    const QString end = xml.name().toString();
     int depth = 1;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -199,7 +198,6 @@ QString collectText(QXmlStreamReader &xml)
                 break;
         }
     }
-    Q_UNUSED(end);
     return unescapeX(text);
 }
 
