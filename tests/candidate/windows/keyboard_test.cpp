@@ -184,7 +184,9 @@ TEST_F(KeyboardTest, TheWholeWindowWithoutTheMouse)
     EXPECT_NE(window()->server().FIELDGET("KLASSE").toString().trimmed(), klasse);
 
     // The buttons' Alt letters (a button clicks a moment after its key):
-    // Drucken and Überprüfen say they are not yet there.
+    // Drucken says it is not yet there; Überprüfen (from the exam marks)
+    // stops at the first candidate without an elective mark, in the name
+    // order the search left the list in.
     QStringList boxes;
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&boxes] {
@@ -199,8 +201,10 @@ TEST_F(KeyboardTest, TheWholeWindowWithoutTheMouse)
     EXPECT_EQ(boxes.last(), QStringLiteral("Die Ausdrucke sind in dieser Programmversion noch nicht verfügbar."));
     press(Qt::Key_Udiaeresis, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.size() == 2; }, 2000));
-    EXPECT_TRUE(boxes.last().contains(QStringLiteral("Überprüfen")));
+    EXPECT_EQ(boxes.last(), QStringLiteral("Noten im WAHLPFLICHTFACH unvollständig!"));
     answerer.stop();
+    EXPECT_EQ(surname(), QStringLiteral("Adler"));
+    EXPECT_EQ(window()->pageNumber(), 1);
 
     // Alt+H: the menu "&Hilfe" of the menu bar and the button "&Hilfe" share
     // the key; the key is ambiguous, so neither runs at once: the first press
