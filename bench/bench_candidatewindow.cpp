@@ -4,6 +4,9 @@
 // the list following and a forced repaint; list clicks and search
 // keystrokes. Prints the median, 99th percentile and worst move per case.
 // Target: median and 99th percentile under 20 ms per move.
+// Also the completeness check ("&Überprüfen") from the exam marks page over
+// the whole file with every mark present: both passes to the end, with the
+// progress window. Target: under 1 s in Release.
 #include "../tests/candidate/windows/candidatefixture.h"
 
 #include "app/globalstore.h"
@@ -135,6 +138,46 @@ void BM_SearchKeystrokes(benchmark::State &state)
     window->close();
 }
 BENCHMARK(BM_SearchKeystrokes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Fills the marks the fixture leaves out, so that the check finds no gap.
+void completeEveryCandidate(const QString &file)
+{
+    dbf::DBSERVER server(file);
+    for (bool more = server.GOTOP(); more && !server.ISEOF(); more = server.SKIP(1)) {
+        double electives = 0;
+        for (const char *field : {"TE", "AES", "WPF_SPORT", "FRZ"})
+            electives += server.FIELDGET(QString::fromLatin1(field)).toDouble();
+        if (electives == 0)
+            server.FIELDPUT(QStringLiteral("TE"), 2.0);
+        if (server.FIELDGET(QStringLiteral("PROFIL_ID")).toDouble() == 210002
+            && server.FIELDGET(QStringLiteral("WPF_SPORT")).toDouble() == 0)
+            server.FIELDPUT(QStringLiteral("WPF_SPORT"), 2.0);
+        for (const char *field : {"DEUS", "MATS", "GEO", "DEUM", "MATM"}) {
+            if (server.FIELDGET(QString::fromLatin1(field)).toDouble() == 0)
+                server.FIELDPUT(QString::fromLatin1(field), 3.0);
+        }
+    }
+    server.CLOSE();
+}
+
+void BM_CompletenessCheck(benchmark::State &state)
+{
+    completeEveryCandidate(gFolder->filePath(QStringLiteral("QVPW_HS.dbf")));
+    std::unique_ptr<DTAFENSTER> window = openWindow();
+    window->tabs()->setCurrentWidget(window->page(3));
+    Times times;
+    for (auto _ : state) {
+        const quint32 start = window->server().RECNO();
+        times.ms.push_back(timed(*window, [&] { window->PSHCHECK(); }));
+        if (window->server().RECNO() != start || window->pageNumber() != 3) {
+            state.SkipWithError("the check stopped at a gap");
+            break;
+        }
+    }
+    report(state, times, "check from page 3");
+    window->close();
+}
+BENCHMARK(BM_CompletenessCheck)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

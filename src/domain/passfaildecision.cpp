@@ -201,6 +201,11 @@ void settle(PassFailDecision &d, Verdict verdict, DecidingStep step)
 
 } // namespace
 
+double musicMarkValue(const QString &text)
+{
+    return leadingNumber(text);
+}
+
 PassFailInput passFailInputFrom(const CandidateRecord &record, const IniValues &settings)
 {
     PassFailInput in;
@@ -244,9 +249,9 @@ PassFailInput passFailInputFrom(const CandidateRecord &record, const IniValues &
     in.englishMark = englishRated ? wholeMarkValue(record.text(QStringLiteral("HENGLISCH"))) : 0;
     in.electiveMark = wholeMarkValue(record.text(QStringLiteral("HWP")));
     in.musicCheckState = static_cast<int>(std::lround(std::clamp(record.number(QStringLiteral("STAT_MUS")), -1e6, 1e6)));
-    in.sportValue = leadingNumber(record.text(QStringLiteral("HSPO")));
-    in.musicValue = leadingNumber(record.text(QStringLiteral("HMUS")));
-    in.artValue = leadingNumber(record.text(QStringLiteral("HBK")));
+    in.sportValue = musicMarkValue(record.text(QStringLiteral("HSPO")));
+    in.musicValue = musicMarkValue(record.text(QStringLiteral("HMUS")));
+    in.artValue = musicMarkValue(record.text(QStringLiteral("HBK")));
     in.completenessCheckOff = !completenessEnforced(settings);
     return in;
 }

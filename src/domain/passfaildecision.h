@@ -128,6 +128,11 @@ struct PassFailDecision {
 // completeness switch for the page's hint.
 PassFailInput passFailInputFrom(const CandidateRecord &record, const IniValues &settings);
 
+// The value of a whole music mark (HMUS, HSPO, HBK) as the music hint and the
+// music-subjects rule read it: the number at the start after blanks, 0 when
+// there is none.
+double musicMarkValue(const QString &text);
+
 // Decides pass or fail. Pure: reads nothing but input, writes nothing.
 PassFailDecision decidePassFail(const PassFailInput &input);
 

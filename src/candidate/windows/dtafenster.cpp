@@ -3,7 +3,9 @@
 #include "app/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "app/windows/shellmenubuilder.h"
+#include "candidate/completenesscheck.h"
 #include "candidate/englishexclusion.h"
+#include "candidate/musicrule.h"
 #include "candidate/markcheck.h"
 #include "candidate/pagetable.h"
 #include "candidate/resultpageview.h"
@@ -19,6 +21,7 @@
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
 #include "ui/core/dbserverrecordsource.h"
+#include "ui/dlgprogress.h"
 #include "ui/fieldbinder.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
@@ -796,13 +799,6 @@ void DTAFENSTER::PSHHILFE()
     mShell->openHelp(row->helpKeyword);
 }
 
-void DTAFENSTER::notYetAvailable(const QString &function)
-{
-    UserInterface::current().information(
-        QStringLiteral("Hinweis"),
-        QStringLiteral("Die Funktion \"%1\" ist in dieser Programmversion noch nicht verfügbar.").arg(function));
-}
-
 namespace {
 
 DTAFENSTER::PrintCommand &printCommand()
@@ -830,12 +826,78 @@ void DTAFENSTER::PSHDRUCKEN()
 
 void DTAFENSTER::PSHCHECK()
 {
-    notYetAvailable(QStringLiteral("Überprüfen"));
+    if (mPage == 4 || mPage > 6 || !mServer->USED())
+        return;
+    SETGLOBAL(QStringLiteral("LFOCUS"), false);
+    // A mark typed just before the button counts: the record reaches the
+    // file before the scan reads it.
+    commitEdits();
+    if (!mServer->ISEOF())
+        mSource->COMMIT();
+    const quint32 start = mServer->RECNO();
+    const bool examMarks = mPage >= 3;
+
+    // The scan runs on a cursor of its own in the list's order: the window's
+    // server, its list and its notifications stay untouched, and the
+    // window-modal progress window keeps clicks and keys away from the
+    // window until the run is over.
+    candidate::CompletenessResult result;
+    {
+        dbf::DBSERVER cursor(mServer->fileName(), true, true);
+        if (cursor.USED() && !mServer->ORDERNAME().isEmpty())
+            cursor.SETORDER(mServer->ORDERNAME());
+        if (!cursor.USED() || cursor.lastError()) {
+            result.readError = QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(mServer->fileName());
+            if (cursor.lastError())
+                result.readError += QStringLiteral("\r\n") + cursor.lastError()->message;
+        } else {
+            DLGPROGRESS progress(this);
+            progress.setWindowTitle(QStringLiteral("Überprüfung läuft..."));
+            progress.setCANCEL(false);
+            progress.setCOUNT(candidate::completenessProgressCount(cursor.RECCOUNT()));
+            progress.setWindowModality(Qt::WindowModal);
+            progress.show();
+            result = candidate::scanCompleteness(cursor, examMarks,
+                                                 [&progress](unsigned n) { progress.UPDATE(n, QString()); });
+            progress.ENDDIALOG();
+        }
+    }
+
+    if (!result.readError.isEmpty() || !result.gap) {
+        move([this, start] { return mSource->GOTO(start); }, false);
+        SETGLOBAL(QStringLiteral("LFOCUS"), true);
+        if (!result.readError.isEmpty())
+            UserInterface::current().error(QStringLiteral("Fehler"), result.readError);
+        else
+            UserInterface::current().information(QStringLiteral("Hinweis"), QStringLiteral("Keine Fehler gefunden!"));
+        return;
+    }
+    const candidate::CompletenessGap gap = *result.gap;
+    move([this, gap] { return mSource->GOTO(gap.recno); }, false);
+    SETGLOBAL(QStringLiteral("LFOCUS"), true);
+    tabs()->setCurrentWidget(page(gap.page));
+    mPage = gap.page;
+    BUTTONS();
+    UserInterface::current().error(QStringLiteral("Fehler"), gap.message);
 }
 
 void DTAFENSTER::PSHMUSISCH()
 {
-    notYetAvailable(QStringLiteral("Musische Fächer"));
+    if (!mServer->USED() || mServer->ISEOF())
+        return;
+    // The pending edits first: the rule reads the marks and remarks as stored.
+    commitEdits();
+    domain::DbServerCandidateRecord record(*mServer);
+    candidate::MusicRuleWindow hooks;
+    hooks.recompute = [this] { BUTTONS(); };
+    hooks.refreshHint = [this] { BUTTONS(); };
+    hooks.commit = [this]() -> QString {
+        mServer->clearError();
+        if (mSource->COMMIT())
+            return QString();
+        return mServer->lastError() ? mServer->lastError()->message : mSource->errorText();
+    };
+    candidate::runMusicRule(record, UserInterface::current(), hooks);
 }
 
 void DTAFENSTER::PSHCLOSE()

@@ -135,7 +135,6 @@ private:
     void informaticsClicked(bool checked);
     void certificateClicked();
     void listMoved(int row);
-    void notYetAvailable(const QString &function);
     void closeWindow();
 
     ShellAccess *mShell;

@@ -113,4 +113,39 @@ TEST_F(DlgSuche, CommandEndsOnTheHitOrGoesBack)
     }
 }
 
+// Texts as users type them: each is typed into a fresh dialog on Maier.
+TEST_F(DlgSuche, TypedTextsAsTheyAreSought)
+{
+    const QString thirty = QStringLiteral("Müller").leftJustified(30, QLatin1Char(' '));
+    const struct {
+        QString typed;
+        bool found;
+        const char *surname;
+        const char *firstName;
+    } cases[] = {
+        {QStringLiteral("m"), false, "Maier", "Karl"},        // case as typed
+        {QStringLiteral("Mü"), true, "Müller", "Anna"},       // namesakes in first-name order
+        {thirty + QStringLiteral("Z"), true, "Müller", "Zoe"},  // blanks to the 30th character, then a first name
+        {thirty + QStringLiteral("X"), false, "Maier", "Karl"},
+        {QStringLiteral("Ö"), false, "Maier", "Karl"},
+        {QString(41, QLatin1Char('M')), false, "Maier", "Karl"},
+        {QStringLiteral("Abel "), true, "Abel", "Ben"},     // not trimmed: the blank after the surname matches
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ASSERT_TRUE(mServer->GOTO(3));
+        mStatus.clear();
+        DLGSUCHE dialog(nullptr, *mServer, [this](const QString &t) { mStatus.append(t); });
+        dialog.show();
+        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("SLESUCHE"));
+        edit->setText(c.typed.left(c.typed.size() - 1));  // set without a seek
+        type(edit, c.typed.right(1));                      // the last key is the user's change
+        EXPECT_EQ(dialog.GEFUNDEN(), c.found);
+        EXPECT_EQ(mStatus.value(0), c.found ? QStringLiteral(".") : QStringLiteral("Schüler nicht gefunden!"));
+        EXPECT_EQ(surname(), QString::fromUtf8(c.surname));
+        EXPECT_EQ(mServer->FIELDGET(QStringLiteral("VORNAME_S")).toString().trimmed(), QString::fromUtf8(c.firstName));
+        EXPECT_EQ(mServer->ORDERNAME().toUpper(), QStringLiteral("ALPHA"));
+    }
+}
+
 } // namespace

@@ -551,20 +551,15 @@ TEST_F(CandidateWindowTest, HelpPerPageAndFrameButtonsThatAreNotYetThere)
     EXPECT_EQ(mShell.helpKeywords,
               (QStringList{"Jahresnoten", "Prüfungsfächer", "Noteneingabe", "Übersicht", "Zeugnis"}));
 
-    // Until printing and the checks land, the buttons say so and change nothing.
+    // Until printing lands, the button says so and changes nothing.
     selectPage(*window, 1);
     const quint32 recno = window->server().RECNO();
     window->server().FIELDPUT("DUGL", 9.9);
     window->server().COMMIT();
     mUi.messages.clear();
     qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHDRUCKEN")))->click();
-    qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHCHECK")))->click();
-    window->PSHMUSISCH();
-    ASSERT_EQ(mUi.messages.size(), 3);
+    ASSERT_EQ(mUi.messages.size(), 1);
     EXPECT_EQ(mUi.messages.at(0).text, QStringLiteral("Die Ausdrucke sind in dieser Programmversion noch nicht verfügbar."));
-    EXPECT_EQ(mUi.messages.at(1).text,
-              QStringLiteral("Die Funktion \"Überprüfen\" ist in dieser Programmversion noch nicht verfügbar."));
-    EXPECT_TRUE(mUi.messages.at(2).text.contains(QStringLiteral("Musische Fächer")));
     EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DUGL")).toDouble(), 9.9);
 }
 

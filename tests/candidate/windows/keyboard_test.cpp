@@ -184,7 +184,9 @@ TEST_F(KeyboardTest, TheWholeWindowWithoutTheMouse)
     EXPECT_NE(window()->server().FIELDGET("KLASSE").toString().trimmed(), klasse);
 
     // The buttons' Alt letters (a button clicks a moment after its key):
-    // Drucken and Überprüfen say they are not yet there.
+    // Drucken says it is not yet there; Überprüfen (from the exam marks)
+    // stops at the first candidate without an elective mark, in the name
+    // order the search left the list in.
     QStringList boxes;
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&boxes] {
@@ -199,8 +201,10 @@ TEST_F(KeyboardTest, TheWholeWindowWithoutTheMouse)
     EXPECT_EQ(boxes.last(), QStringLiteral("Die Ausdrucke sind in dieser Programmversion noch nicht verfügbar."));
     press(Qt::Key_Udiaeresis, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.size() == 2; }, 2000));
-    EXPECT_TRUE(boxes.last().contains(QStringLiteral("Überprüfen")));
+    EXPECT_EQ(boxes.last(), QStringLiteral("Noten im WAHLPFLICHTFACH unvollständig!"));
     answerer.stop();
+    EXPECT_EQ(surname(), QStringLiteral("Adler"));
+    EXPECT_EQ(window()->pageNumber(), 1);
 
     // Alt+H: the menu "&Hilfe" of the menu bar and the button "&Hilfe" share
     // the key; the key is ambiguous, so neither runs at once: the first press
@@ -242,4 +246,58 @@ TEST_F(KeyboardTest, TheShellWillNotCloseWhileTheWindowIsOpen)
     // A second Alt+P brings the open window to the front, it opens no other.
     press(Qt::Key_P, Qt::AltModifier);
     EXPECT_EQ(mShellWindow.findChildren<DTAFENSTER *>().size(), 1);
+}
+
+// Alt+M on the result page: every box and question of the music rule
+// answered by Enter (the default button) or Escape.
+TEST_F(KeyboardTest, MusicRuleAnsweredByEnterAndEscape)
+{
+    UserInterface::install(&mWidgets);
+    press(Qt::Key_P, Qt::AltModifier);
+    ASSERT_NE(window(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window()->isVisible(); }, 2000));
+    window()->GOTOP();
+    for (int i = 0; i < 15 && surname() != QStringLiteral("Mürz"); ++i)
+        window()->SKIPNEXT();
+    ASSERT_EQ(surname(), QStringLiteral("Mürz"));
+    window()->tabs()->setCurrentWidget(window()->page(5));
+    const quint32 recno = window()->server().RECNO();
+
+    // Each box as it shows: its text, then the next key of the list.
+    QStringList boxes;
+    QList<int> keys;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&boxes, &keys] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (keys.isEmpty())
+                return;
+            boxes << box->text();
+            QTest::keyClick(box, Qt::Key(keys.takeFirst()));
+        }
+    });
+    answerer.start(10);
+
+    // Enter says Yes to the question (its default); Escape closes the result box.
+    keys = {Qt::Key_Return, Qt::Key_Escape};
+    press(Qt::Key_M, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.size() == 2; }, 3000));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("zur Berechnung des Prüfungsergebnisses gestrichen werden?")));
+    EXPECT_EQ(boxes[1], QStringLiteral("Auch damit ist die Prüfung NICHT BESTANDEN!"));
+    EXPECT_EQ(stored(recno, QStringLiteral("STAT_MUS")).toInt(), 2);
+
+    // Again: already carried out (Enter), and Escape says No to the reset.
+    boxes.clear();
+    keys = {Qt::Key_Return, Qt::Key_Escape};
+    press(Qt::Key_M, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.size() == 2; }, 3000));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], QStringLiteral("Überprüfung wurde bereits durchgeführt."));
+    EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("Soll die Überprüfung zurückgesetzt werden")));
+    EXPECT_EQ(stored(recno, QStringLiteral("STAT_MUS")).toInt(), 2);
+
+    // Alt+Ü is off on the result page: nothing shows.
+    EXPECT_FALSE(window()->control(QStringLiteral("PSHCHECK"))->isEnabled());
+    answerer.stop();
+    UserInterface::install(&mUi);
 }
