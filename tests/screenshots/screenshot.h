@@ -57,11 +57,12 @@ inline void expectNothingClipped(const QWidget &window)
 }
 
 // Label and button texts fit: single-line texts into the width, wrapped
-// texts into the height their width needs.
-inline void expectTextsFit(const QWidget &window)
+// texts into the height their width needs. Controls named in except are
+// left out (each with its reason at the caller).
+inline void expectTextsFit(const QWidget &window, const QStringList &except = {})
 {
     for (const QLabel *label : window.findChildren<QLabel *>()) {
-        if (!label->isVisible() || label->text().isEmpty())
+        if (!label->isVisible() || label->text().isEmpty() || except.contains(label->objectName()))
             continue;
         const QRect inside = label->contentsRect();
         if (label->wordWrap()) {
@@ -76,10 +77,19 @@ inline void expectTextsFit(const QWidget &window)
     }
     for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
         // Tool bar buttons show their icon, not their text.
-        if (!button->isVisible() || button->text().isEmpty() || qobject_cast<const QToolButton *>(button))
+        if (!button->isVisible() || button->text().isEmpty() || qobject_cast<const QToolButton *>(button)
+            || except.contains(button->objectName()))
             continue;
         const QFontMetrics metrics(button->font());
         const QString text = QString(button->text()).remove(QLatin1Char('&'));
+        if (button->height() >= 2 * metrics.lineSpacing()) {
+            // A button of two lines' height wraps its text (the multi-line
+            // check box): the wrapped text needs to fit the height.
+            const QRect wrapped = metrics.boundingRect(QRect(0, 0, button->width(), 10000), Qt::TextWordWrap, text);
+            EXPECT_LE(wrapped.height(), button->height())
+                << "wrapped text of button " << button->objectName().toStdString() << " needs more height";
+            continue;
+        }
         EXPECT_LE(metrics.horizontalAdvance(text), button->width())
             << "text of button " << button->objectName().toStdString() << " is cut off";
     }

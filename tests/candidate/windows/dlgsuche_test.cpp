@@ -1,6 +1,7 @@
 #include "candidate/windows/dlgsuche.h"
 
 #include "../../masterdata/candidatetables.h"
+#include "waitfor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -55,7 +56,7 @@ TEST_F(DlgSuche, Layout)
     EXPECT_EQ(dialog.findChildren<QPushButton *>().size(), 1);
     auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("SLESUCHE"));
     ASSERT_NE(edit, nullptr);
-    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QV_ASSERT_EQ_EVENTUALLY(QApplication::focusWidget(), edit);
     EXPECT_FALSE(dialog.GEFUNDEN());
 }
 

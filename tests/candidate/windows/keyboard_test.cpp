@@ -213,7 +213,9 @@ TEST_F(KeyboardTest, TheWholeWindowWithoutTheMouse)
     auto *help = qobject_cast<QPushButton *>(window()->control(QStringLiteral("PSHHILFE")));
     QSignalSpy helpClicks(help, &QPushButton::clicked);
     press(Qt::Key_H, Qt::AltModifier);
-    QTest::qWait(200);
+    // A mnemonic that clicks presses the button down at once and releases it
+    // by a timer; a button that is not down has no click on its way.
+    EXPECT_FALSE(help->isDown());
     EXPECT_EQ(helpClicks.count(), 0);
     EXPECT_EQ(QApplication::focusWidget(), help);
     press(Qt::Key_Space);

@@ -1,6 +1,7 @@
 // The return-date question and the core-subject choice of the printouts.
 #include "candidate/windows/dlgfrage.h"
 #include "candidate/windows/dlgkernfach.h"
+#include "waitfor.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -29,7 +30,7 @@ TEST(DlgFrage, LayoutTypingAndTheFortyCharacterLimit)
     dialog.show();
     QLineEdit *edit = child<QLineEdit>(dialog, "SLETERMIN");
     ASSERT_NE(edit, nullptr);
-    QTRY_VERIFY(edit->hasFocus());
+    QV_ASSERT_EVENTUALLY(edit->hasFocus());
     QTest::keyClicks(edit, QString(39, QLatin1Char('x')) + QStringLiteral("yz"));
     EXPECT_EQ(edit->text().size(), 40);
     EXPECT_TRUE(edit->text().endsWith(QLatin1Char('y')));

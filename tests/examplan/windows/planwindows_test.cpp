@@ -13,6 +13,7 @@
 #include "ui_dtaprueflehrersuchen_vo.h"
 #include "ui_dtapruefschuelerzuordnung_vo.h"
 #include "ui_dtaprueftage_vo.h"
+#include "waitfor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -197,7 +198,7 @@ TEST_F(PlanWindows, TheCommandOpensThePlanWithTheToolbarHiddenUntilItCloses)
     EXPECT_EQ(shell.help, QStringList({"Prüfungsplan"}));
     window->ui()->PSHCLOSE->click();
     EXPECT_FALSE(shell.toolbarHidden);
-    QTRY_VERIFY(!window);
+    QV_ASSERT_EVENTUALLY(!window);
 }
 
 // ---- the plan window -------------------------------------------------------------
@@ -353,7 +354,7 @@ TEST_F(PlanWindows, DaysEditorTakesTypedValuesThroughTheRules)
     QTest::keyClicks(edit, "0800");
     EXPECT_EQ(edit->text(), "08:00");
     QTest::keyClick(edit, Qt::Key_Return);
-    QTRY_COMPARE(editor.days()[0].startTime, QStringLiteral("08:00"));
+    QV_ASSERT_EQ_EVENTUALLY(editor.days()[0].startTime, QStringLiteral("08:00"));
     EXPECT_TRUE(editor.acceptText(0, 3, "20"));
     EXPECT_TRUE(editor.acceptText(0, 4, "6"));
     EXPECT_FALSE(editor.mayEdit(0, 6)) << "break 2 needs break 1";

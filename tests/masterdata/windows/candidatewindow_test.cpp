@@ -40,7 +40,9 @@ protected:
         mWindow = EDITSTAMMDATEN(mShell);
         ASSERT_NE(mWindow, nullptr);
         mWindow->resize(760, 420);
-        QTest::qWait(0);
+        // The pending show, focus and layout events are handled before the test
+        // drives the window; there is nothing to wait for beyond them.
+        QApplication::processEvents();
     }
     void TearDown() override
     {

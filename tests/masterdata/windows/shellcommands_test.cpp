@@ -13,6 +13,7 @@
 #include "modalhelper.h"
 #include "fakeshell.h"
 #include "recordinguserinterface.h"
+#include "waitfor.h"
 #include "ui/grid/bbrowser.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -124,9 +126,11 @@ TEST_F(FreeAccess, OpensATableInAnEditableGrid)
     for (const RecordingUserInterface::Message &m : mUi.messages)
         named = named || m.text.contains(QStringLiteral("STUFE"));
     EXPECT_TRUE(named);
+    const QPointer<DTWFREEBROWSER> alive(window);
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("PSHCLOSE")), Qt::LeftButton);
     EXPECT_TRUE(mShell.toolbarVisible);
-    QTest::qWait(0);
+    // Closing deletes the window and with it its hold on the file.
+    QV_ASSERT_EVENTUALLY(alive.isNull());
     mShell.added.clear();
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
@@ -148,8 +152,9 @@ TEST_F(FreeAccess, NarrowScreenOpensMaximised)
         DTWFREEBROWSER *window = open(mFolder.path(QStringLiteral("Klassen.dbf")));
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->isMaximized(), width < 1024) << width;
+        const QPointer<DTWFREEBROWSER> alive(window);
         window->close();
-        QTest::qWait(0);
+        QV_ASSERT_EVENTUALLY(alive.isNull());
         mShell.added.clear();
     }
 }
@@ -265,9 +270,7 @@ TEST(ShellMenu, EveryMasterDataCommandIsBuiltAndTheToolbarComesBack)
         QMdiSubWindow *frame = area->subWindowList().first();
         EXPECT_FALSE(frame->windowFlags() & Qt::WindowCloseButtonHint) << name;
         QTest::mouseClick(frame->widget()->findChild<QPushButton *>(QStringLiteral("PSHCLOSE")), Qt::LeftButton);
-        for (int i = 0; i < 200 && !area->subWindowList().isEmpty(); ++i)
-            QTest::qWait(10);
-        EXPECT_TRUE(area->subWindowList().isEmpty()) << name;
+        QV_EXPECT_EVENTUALLY_T(area->subWindowList().isEmpty(), 2000) << name;
         EXPECT_TRUE(shell.toolBar()->isVisible()) << name;
     }
     shell.dispatch(QStringLiteral("DEMODATEI"));
@@ -282,9 +285,7 @@ TEST(ShellMenu, EveryMasterDataCommandIsBuiltAndTheToolbarComesBack)
     auto *area = shell.findChild<QMdiArea *>();
     ASSERT_EQ(area->subWindowList().size(), 1);
     area->subWindowList().first()->close();
-    for (int i = 0; i < 200 && !area->subWindowList().isEmpty(); ++i)
-        QTest::qWait(10);
-    EXPECT_TRUE(area->subWindowList().isEmpty());
+    QV_EXPECT_EVENTUALLY_T(area->subWindowList().isEmpty(), 2000);
     EXPECT_TRUE(shell.toolBar()->isVisible());
     setFreeAccessFileChooser({});
     shell.hide();

@@ -7,6 +7,7 @@
 #include "../printfolder.h"
 #include "pdftools.h"
 #include "privatecups.h"
+#include "waitfor.h"
 
 #include <QComboBox>
 #include <QPrintDialog>
@@ -52,7 +53,7 @@ TEST_F(CupsPrintTest, ParticipantListGoesThroughACupsQueue)
     ASSERT_TRUE(printed);
     // While the pages went to the printer the busy box said so.
     EXPECT_EQ(mUi.busyTexts.value(0), QStringLiteral("Es wird gedruckt..."));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(cups.outputFile()), 30000);
+    QV_ASSERT_EVENTUALLY_T(QFileInfo::exists(cups.outputFile()), 30000);
     const auto text = pdftools::text(cups.outputFile());
     ASSERT_TRUE(text.has_value()) << qPrintable(cups.log());
     EXPECT_TRUE(text->contains(QStringLiteral("Teilnehmerliste")));

@@ -11,6 +11,7 @@
 
 #include "../printfolder.h"
 #include "pdftools.h"
+#include "waitfor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -152,8 +153,8 @@ TEST_F(UserJourneyTest, ParticipantListAndResultSheetOfAClassIntoPdfFiles)
         ModalDriver d(printToPdf(1, participants, driver));
         driver = &d;
         QTimer::singleShot(0, print, [print] { print->click(); });
-        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 20000);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QV_ASSERT_EVENTUALLY_T(d.done(), 20000);
+        QV_ASSERT_EVENTUALLY(QApplication::activeModalWidget() == nullptr);
     }
     window->tabs()->setCurrentIndex(3);
     ASSERT_EQ(window->pageNumber(), 4);
@@ -162,8 +163,8 @@ TEST_F(UserJourneyTest, ParticipantListAndResultSheetOfAClassIntoPdfFiles)
         ModalDriver d(printToPdf(1, result, driver));
         driver = &d;
         QTimer::singleShot(0, print, [print] { print->click(); });
-        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 20000);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QV_ASSERT_EVENTUALLY_T(d.done(), 20000);
+        QV_ASSERT_EVENTUALLY(QApplication::activeModalWidget() == nullptr);
     }
     window->close();
     if (!proposals.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "recordinguserinterface.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
+#include "waitfor.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -72,7 +73,7 @@ TEST_F(BenutzerzahlTest, ShowsTheEntriesInGermanOrderWithTheirControls)
                    {"PSHKILL", "Auswahl löschen"}, {"PSHCLOSE", "Schließen"}};
     for (const auto &b : buttons)
         EXPECT_EQ(window.findChild<QPushButton *>(b.name)->text(), QString::fromUtf8(b.text));
-    QTRY_COMPARE(QApplication::focusWidget(), window.findChild<QPushButton *>("PSHCLOSE"));
+    QV_ASSERT_EQ_EVENTUALLY(QApplication::focusWidget(), window.findChild<QPushButton *>("PSHCLOSE"));
     click(window, "PSHCLOSE");
     EXPECT_FALSE(window.isVisible());
 }

@@ -4,6 +4,7 @@
 #include "settings/inifile.h"
 #include "ui/datesle.h"
 #include "ui/slestandard.h"
+#include "waitfor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -208,7 +209,7 @@ TEST_F(SetupDialogTest, SelectingTheCertificateTabPutsTheCursorIntoTheSchoolName
     for (int round = 0; round < 2; ++round) {
         tabs->setCurrentIndex(2);
         tabs->setCurrentIndex(1);
-        QTRY_COMPARE(QApplication::focusWidget(), name);
+        QV_ASSERT_EQ_EVENTUALLY(QApplication::focusWidget(), name);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "pdftools.h"
 #include "recordinguserinterface.h"
+#include "waitfor.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,7 +168,7 @@ TEST(ReportRenderer, PreviewOpensOnThePagesAndPrintsToAFileThroughTheDialog)
                                nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Teilnehmerliste drucken "));
     dialog.show();
-    QTRY_COMPARE(dialog.previewWidget()->pageCount(), static_cast<int>(pages.pages.size()));
+    QV_ASSERT_EQ_EVENTUALLY(dialog.previewWidget()->pageCount(), static_cast<int>(pages.pages.size()));
     EXPECT_EQ(dialog.previewWidget()->zoomMode(), QPrintPreviewWidget::FitInView);
     EXPECT_EQ(defaultPdfName(QStringLiteral("Teilnehm.PRN")), QStringLiteral("Teilnehm.pdf"));
 

@@ -1,5 +1,7 @@
-// Renders the settings pages, both pages of the network dialog and the user
-// list into PNGs beside the build, for a look at the layout.
+// The settings pages, both pages of the network dialog and the user list on
+// the X11 platform: the buttons are there, nothing sticks out, texts fit.
+#include "screenshot.h"
+
 #include "settings/windows/benutzerzahl.h"
 #include "settings/windows/netz.h"
 #include "settings/windows/setup.h"
@@ -9,30 +11,24 @@
 #include "recordinguserinterface.h"
 #include "settings/inifile.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QPixmap>
+#include <QAbstractItemView>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-void save(QWidget *window, const QString &name)
+void expectLaidOut(QWidget &window)
 {
-    QApplication::processEvents();
-    const QPixmap picture = window->grab();
-    EXPECT_FALSE(picture.isNull());
-    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    EXPECT_TRUE(picture.save(QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
+    screenshot::expectNothingClipped(window);
+    screenshot::expectTextsFit(window);
 }
 
-} // namespace
-
-TEST(Screenshot, SettingsNetworkAndUserList)
+TEST(SettingsScreenshot, SettingsNetworkAndUserList)
 {
+    QV_NEED_X11();
     RecordingUserInterface ui;
     QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     INIFILE shared(dir.filePath("QVPW_HS.INI"));
     shared.WRITESTRING("Setup", "Schulname1", "Grund- und Werkrealschule");
     shared.WRITESTRING("Setup", "Schulname2", "Müllheim");
@@ -43,13 +39,20 @@ TEST(Screenshot, SettingsNetworkAndUserList)
     services.sharedIni = dir.filePath("QVPW_HS.INI");
     services.dareViIni = dir.filePath("DARE_VI.INI");
     SETUP setup(nullptr, services);
-    setup.show();
+    ASSERT_TRUE(screenshot::showAndWait(setup));
+    screenshot::expectControls<QWidget>(setup, {"TABCONTROL", "PSHHILFE", "PSHOK", "PSHCANCEL"});
     auto *tabs = setup.findChild<QTabWidget *>("TABCONTROL");
+    ASSERT_NE(tabs, nullptr);
     const QStringList names = {"setup_optionen", "setup_zeugnis", "setup_notengewichtung", "setup_sprachniveau",
                                "setup_startbildschim"};
+    ASSERT_EQ(tabs->count(), names.size());
     for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
         tabs->setCurrentIndex(i);
-        save(&setup, names[i]);
+        QApplication::processEvents();
+        EXPECT_TRUE(tabs->currentWidget()->isVisible());
+        expectLaidOut(setup);
+        screenshot::save(setup, names[i].toLatin1().constData());
     }
     setup.done(SETUP::kCancelled);
 
@@ -65,20 +68,36 @@ TEST(Screenshot, SettingsNetworkAndUserList)
             table.FIELDPUT("CHECKED_IN", in);
         }
     }
-    BENUTZERZAHL users(nullptr, data);
-    users.show();
-    save(&users, "benutzerzahl");
-    users.close();
+    {
+        BENUTZERZAHL users(nullptr, data);
+        ASSERT_TRUE(screenshot::showAndWait(users));
+        screenshot::expectControls<QWidget>(users, {"PSHABMELDEN", "PSHANMELDEN", "PSHKILL", "PSHCLOSE"});
+        expectLaidOut(users);
+        screenshot::save(users, "benutzerzahl");
+        // The three users are listed.
+        const auto views = users.findChildren<QAbstractItemView *>();
+        ASSERT_FALSE(views.isEmpty());
+        EXPECT_EQ(views.first()->model()->rowCount(), 3);
+        users.close();
+    }
 
     NetzServices netz;
     netz.context.oldDataFolder = data;
     netz.context.perMachineIni = dir.filePath("ZODidar_OD.ini");
     INIFILE(netz.context.perMachineIni).WRITESTRING("Setup", "Datenverzeichnis", data);
     NETZ network(nullptr, netz);
-    network.show();
+    ASSERT_TRUE(screenshot::showAndWait(network));
+    screenshot::expectControls<QWidget>(network, {"NETZTABCONTROL", "PSHHILFE", "PSHOK", "PSHCANCEL"});
     auto *netzTabs = network.findChild<QTabWidget *>("NETZTABCONTROL");
-    save(&network, "netz_datenpfad");
+    ASSERT_NE(netzTabs, nullptr);
+    ASSERT_EQ(netzTabs->count(), 2);
+    expectLaidOut(network);
+    screenshot::save(network, "netz_datenpfad");
     netzTabs->setCurrentIndex(1);
-    save(&network, "netz_netzverzeichnis");
+    QApplication::processEvents();
+    expectLaidOut(network);
+    screenshot::save(network, "netz_netzverzeichnis");
     network.done(0);
 }
+
+} // namespace

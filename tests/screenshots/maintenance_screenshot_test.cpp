@@ -1,5 +1,8 @@
-// Pictures of the dialogs for a look by eye: written only when
-// QVPRUEF_SCREENSHOTS names a folder (run under Xvfb with the xcb platform).
+// The maintenance dialogs on the X11 platform: the update wizard, restore,
+// the medium chooser, news, about, hotline, system information and the
+// change history. Each shows its buttons, nothing sticks out, texts fit.
+#include "screenshot.h"
+
 #include "maintenance/services/backuplayout.h"
 #include "maintenance/services/news.h"
 #include "maintenance/services/windows/aboutdialogs.h"
@@ -10,53 +13,70 @@
 #include "maintenance/services/windows/dlgshowpatches.h"
 #include "maintenance/services/windows/dlgsysinfo.h"
 
-#include <gtest/gtest.h>
-
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTextEdit>
 
 namespace {
 
-void shoot(QWidget &w, const QString &name)
+void check(QWidget &w, const char *name, const QStringList &controls)
 {
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::qWait(50);  // lets the window manager of Xvfb settle the frame
-    w.grab().save(QDir(qEnvironmentVariable("QVPRUEF_SCREENSHOTS")).filePath(name + QStringLiteral(".png")));
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(screenshot::showAndWait(w));
+    screenshot::expectControls<QWidget>(w, controls);
+    screenshot::expectNothingClipped(w);
+    screenshot::expectTextsFit(w);
+    screenshot::save(w, name);
 }
 
-TEST(Screenshots, OfTheMaintenanceDialogs)
+QString textOf(const QWidget &w, const char *name)
 {
-    if (!qEnvironmentVariableIsSet("QVPRUEF_SCREENSHOTS"))
-        GTEST_SKIP() << "QVPRUEF_SCREENSHOTS not set";
+    const QString objectName = QString::fromLatin1(name);
+    if (const auto *plain = w.findChild<QPlainTextEdit *>(objectName))
+        return plain->toPlainText();
+    if (const auto *rich = w.findChild<QTextEdit *>(objectName))
+        return rich->toPlainText();
+    return {};
+}
+
+TEST(MaintenanceScreenshot, OfTheMaintenanceDialogs)
+{
+    QV_NEED_X11();
     QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     const QString medium = dir.filePath(QStringLiteral("STICK"));
     for (int day : {1, 3, 5}) {
         const QString slot = backuplayout::slotFolder(medium, day);
         QDir().mkpath(slot);
         QFile marker(slot + QStringLiteral("/__BACKUP.Za_RI"));
-        marker.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
         marker.write(QStringLiteral("0%1.03.202614:05:09S13.1.001").arg(day + 1).toLatin1());
     }
     {
         DLGINETUPDATE w;
         w.resize(560, 360);
-        shoot(w, QStringLiteral("wizard_start"));
+        check(w, "wizard_start", {"PSHNEXT", "PSHCANCEL"});
     }
     {
         DLGRESTORE w({medium, QStringLiteral("/")}, dir.path());
         auto *combo = w.findChild<QComboBox *>(QStringLiteral("CMBDRIVES"));
+        ASSERT_NE(combo, nullptr);
         combo->setCurrentIndex(combo->findText(medium));
+        EXPECT_EQ(combo->currentText(), medium);
         w.TAGEINFOS(medium);
-        shoot(w, QStringLiteral("restore"));
+        check(w, "restore", {"CMBDRIVES", "RBDMONTAG", "RBDDIENSTAG", "RBDMITTWOCH", "RBDDONNERSTAG", "RBDFREITAG",
+                             "RBDSAMSTAG", "RBDSONNTAG", "RBDEIGEN", "PSHOK", "PSHCANCEL"});
     }
     {
         DLGKOPIERZIEL w({QStringLiteral("/media/anna/STICK"), QStringLiteral("/media/anna/KARTE")}, false, QString(),
                         [] { return QStringList{QStringLiteral("/")}; });
-        shoot(w, QStringLiteral("chooser"));
+        check(w, "chooser", {"LSTDRIVES", "PSHOK", "PSHCANCEL"});
+        if (auto *list = w.findChild<QListWidget *>(QStringLiteral("LSTDRIVES"))) {
+            EXPECT_GE(list->count(), 2);
+        }
     }
     {
         maintenance::NewsFile news;
@@ -66,30 +86,32 @@ TEST(Screenshots, OfTheMaintenanceDialogs)
         news.thema[1] = QStringLiteral("Hinweise zur mündlichen Prüfung");
         DLGSHOWNACHRICHTEN w;
         w.show(news);
-        shoot(w, QStringLiteral("news"));
+        check(w, "news", {"TXTDATUM0", "MLETEXT0", "TXTDATUM1", "MLETEXT1", "PSHCLOSE", "PSHNACHRICHT"});
     }
     {
         DLGHELPABOUT w(nullptr, [](const QString &key) { return key; });
         w.setAPPLICATION(QStringLiteral("QV-Prüf-HS"));
         w.setVERSION(QStringLiteral("13.1.001"));
         w.setERSTELLUNG(QStringLiteral("(17.12.2026)"));
-        shoot(w, QStringLiteral("about"));
+        check(w, "about", {"FTAPPLICATION", "FTVERSION", "CERSTELLUNG", "PSHOK"});
     }
     {
         HOTLINE w(nullptr, [](const QString &key) { return key; });
-        shoot(w, QStringLiteral("hotline"));
+        check(w, "hotline", {"PBOK"});
     }
     {
         DLGSYSINFO w(nullptr, [](const QUrl &) { return true; });
-        shoot(w, QStringLiteral("sysinfo"));
+        check(w, "sysinfo", {"MLINFO", "CMBPFADE", "PSHEXPLORER", "PSHOK"});
+        EXPECT_FALSE(textOf(w, "MLINFO").isEmpty());
     }
     {
         QFile f(dir.filePath(QStringLiteral("BitteLesen.txt")));
-        f.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Version 13.1.006\r\n- Verbesserte Pr\xfc""fung der Noten\r\n- Sicherheitskopie mit Pr\xfc""fung\r\n");
         f.close();
         DLGSHOWPATCHES w(nullptr, dir.path() + QLatin1Char('/'), [](const QStringList &, const QString &) {});
-        shoot(w, QStringLiteral("changehistory"));
+        check(w, "changehistory", {"MLTEXT", "PSHPRINT", "PSHOK"});
+        EXPECT_TRUE(textOf(w, "MLTEXT").contains(QStringLiteral("Verbesserte Prüfung der Noten")));
     }
 }
 
