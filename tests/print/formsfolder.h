@@ -6,7 +6,7 @@
 //   2 "9a"  Yilmaz, Aylin  "w"   1      210001 (AES)
 //   3 "9"   Zander, Paul   "M"   blank  26585 (AES), a namesake in class 9
 //   4 "9a"  Abel, Ben      "d"   blank  none
-//   5 "9'b" O'Neil, Sean   "o"   3      9793 (Technik)
+//   5 "9'b" O'Neil, Sean   "o"   3      9793 (Technik), ID_KLASSE 3
 //   6 "9a"  Berg, Lena     blank blank  none
 //   7 "9'b" Kurz, Kim      blank 2      210001 (AES)
 //   8 "9a"  Maier, Max     "w"   3      none (letter and code disagree)
@@ -34,7 +34,7 @@ inline QList<certtest::Candidate> candidates()
                 {"THEMA1", "Ernährung"}}),
         c("9a", {{"ZUNAME_S", "Abel"}, {"VORNAME_S", "Ben"}, {"GESCHLECHT", "d"}}),
         c("9'b", {{"ZUNAME_S", "O'Neil"}, {"VORNAME_S", "Sean"}, {"GESCHLECHT", "o"}, {"SEX", 3.0},
-                  {"PROFIL_ID", 9793.0}, {"THEMA1", "Brückenbau"}, {"THEMA2", "Statik"}}),
+                  {"PROFIL_ID", 9793.0}, {"THEMA1", "Brückenbau"}, {"THEMA2", "Statik"}, {"ID_KLASSE", 3.0}}),
         c("9a", {{"ZUNAME_S", "Berg"}, {"VORNAME_S", "Lena"}}),
         c("9'b", {{"ZUNAME_S", "Kurz"}, {"VORNAME_S", "Kim"}, {"SEX", 2.0}, {"PROFIL_ID", 210001.0}}),
         c("9a", {{"ZUNAME_S", "Maier"}, {"VORNAME_S", "Max"}, {"GESCHLECHT", "w"}, {"SEX", 3.0}}),
