@@ -7,6 +7,7 @@
 #include "formsfolder.h"
 #include "platform/system/pathresolver.h"
 #include "print/formcommands.h"
+#include "unprivileged.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -368,4 +369,37 @@ TEST_F(FormsFolderTest, FillWithoutAWorkFileSaysSo)
     ASSERT_EQ(mUi.messages.size(), 1);
     EXPECT_TRUE(mUi.messages[0].text.startsWith(QStringLiteral("Die Formulardatei ")));
     EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("REPORTDRUCK.dbf")));
+}
+
+TEST_F(FormsFolderTest, ReadOnlyMachineFolderIsNamedInAMessage)
+{
+    ASSERT_TRUE(CREATE_LL_REPORTDRUCK(machineFolder()));
+    ASSERT_EQ(FILLREPORTDRUCK_X(machineFolder(), dataFolder()), 8);
+    const QString table = reportDruckPath(machineFolder());
+    const QByteArray before = [&] {
+        QFile f(table);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const qvtest::Privileges run = qvtest::runWithoutPrivileges({mData.path(), mMachine.path()}, [&] {
+        for (const QString &name : QDir(machineFolder()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::setPermissions(QDir(machineFolder()).filePath(name), readOnly));
+        ASSERT_TRUE(QFile::setPermissions(mMachine.path(), readOnly | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+        EXPECT_FALSE(CREATE_LL_REPORTDRUCK(machineFolder()));
+        EXPECT_FALSE(FILLREPORTDRUCK_X(machineFolder(), dataFolder()));
+        ASSERT_EQ(mUi.messages.size(), 2);
+        for (const auto &m : mUi.messages) {
+            EXPECT_EQ(m.kind, QStringLiteral("error"));
+            EXPECT_TRUE(m.text.contains(QStringLiteral("REPORTDRUCK"))) << m.text.toStdString();
+        }
+        QFile f(table);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        QFile::setPermissions(mMachine.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+    });
+    QFile::setPermissions(mMachine.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (run == qvtest::Privileges::Impossible)
+        GTEST_SKIP() << "no unprivileged user to run as";
 }
