@@ -8,6 +8,7 @@
 #include "mail/placeholders.h"
 #include "mail/serialmail.h"
 #include "mail/windows/dlgemail_setup.h"
+#include "mail/windows/dtaausdrucke.h"
 #include "platform/mail/mailsender.h"
 #include "platform/system/userinterface.h"
 #include "ui/grid/bbrowser.h"
@@ -251,4 +252,5 @@ void installMailCommands(ShellAccess &shell)
 {
     ShellAccess *host = &shell;
     shell.registerMethod(QStringLiteral("EMAIL_VERSAND"), [host] { EMAIL_VERSAND(*host); });
+    shell.registerMethod(QStringLiteral("AUSDRUCKE"), [host] { AUSDRUCKE(*host); });
 }

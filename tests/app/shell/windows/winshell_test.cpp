@@ -139,7 +139,7 @@ const CommandExpectation kShellCommands[] = {
     {"EINSTELLUNG", Outcome::Above, nullptr, nullptr},
     {"OPENREPORT", Outcome::OwnTest, nullptr, nullptr},
     {"ENDE", Outcome::OwnTest, nullptr, nullptr},
-    {"AUSDRUCKE", Outcome::Notice, nullptr, "Ausdrucke"},
+    {"AUSDRUCKE", Outcome::Above, nullptr, nullptr},
     {"REORGANISATION", Outcome::Above, nullptr, nullptr},
     {"FILECHECKMENU", Outcome::Above, nullptr, nullptr},
     {"PROTOKOLL", Outcome::OwnTest, nullptr, nullptr},
