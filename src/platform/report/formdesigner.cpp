@@ -315,11 +315,11 @@ void FormDesigner::relayout()
         return;
     mPage = layoutCard(*mTemplate, mCard, mValues, mFormFolder, mMeasurer);
     const QSizeF paper = mTemplate->paperSize();
-    const QRectF sheet(QPointF(0, 0), paper);
     for (const ElementRef &ref : elements()) {
         const Element *e = element(ref);
         const QRectF r = rectOf(ref);
-        if (!sheet.contains(r))
+        // Compared by edges: a straight line has an empty rectangle.
+        if (r.left() < 0 || r.top() < 0 || r.right() > paper.width() + 1e-6 || r.bottom() > paper.height() + 1e-6)
             mMessages.append(QStringLiteral("Ein Element ragt über den Rand der Seite (x %1 mm, y %2 mm).")
                                  .arg(r.left(), 0, 'f', 1)
                                  .arg(r.top(), 0, 'f', 1));

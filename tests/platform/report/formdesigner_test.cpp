@@ -76,6 +76,8 @@ TEST(FormDesigner, OpensWithTheFirstRecordsValuesAndListsTheVariables)
     EXPECT_TRUE(f.pageTexts().contains(QStringLiteral("Zeugnis Müller")));
     EXPECT_TRUE(f.pageTexts().contains(QStringLiteral("gut")));  // condition Ausdruck = 2 holds
     EXPECT_TRUE(f.pageTexts().contains(QStringLiteral("Fuß")));
+    // A straight line inside the page is no reason for a message.
+    EXPECT_TRUE(f.designer.messages().isEmpty()) << f.designer.messages().join('\n').toStdString();
     ASSERT_EQ(f.designer.variables().size(), 4);
     EXPECT_EQ(f.designer.variables()[1].group(), QStringLiteral("Noten"));
     EXPECT_EQ(typeName(f.designer.variables()[3].type), QStringLiteral("Datum"));

@@ -65,6 +65,8 @@ TEST(FormDesignerWindow, RoundTripMovesAndChangesTheCertificateAndPrintsIt)
     EXPECT_EQ(variables->topLevelItem(0)->text(3), QStringLiteral("Öztürk"));
 
     FormDesigner &d = window.designer();
+    // The shipped certificate opens without a message.
+    EXPECT_TRUE(d.messages().isEmpty()) << d.messages().join('\n').toStdString();
     const ElementRef title = findText(d, QStringLiteral("Abschlusszeugnis"));
     ASSERT_TRUE(title.valid());
     const QPointF before(d.element(title)->x, d.element(title)->y);
