@@ -60,6 +60,11 @@ bool FormDesigner::openOther(const QString &fileName)
 {
     if (mRestricted)
         return fail(QStringLiteral("Im Designer kann nur das aufgerufene Formular bearbeitet werden."));
+    // A form that cannot be used leaves the open one as it is.
+    const LoadedTemplate probe = loadTemplate(mFormFolder, fileName.trimmed(), QString());
+    if (!probe.report || probe.report->sheet.isEmpty())
+        return fail(probe.message.isEmpty() ? QStringLiteral("Das Formular „%1“ ist keine Kartenvorlage.").arg(fileName)
+                                            : probe.message);
     return open(mFormFolder, fileName, QString(), mVariables, false);
 }
 

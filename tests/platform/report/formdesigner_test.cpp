@@ -258,6 +258,9 @@ TEST(FormDesigner, RestrictedModeKeepsToTheOpenedTemplate)
         EXPECT_EQ(f.designer.fileName(), r.allowed ? QStringLiteral("other.crd") : QStringLiteral("card.crd"));
     }
     Fixture free(false);
+    EXPECT_FALSE(free.designer.openOther(QStringLiteral("fehlt.crd")));
+    EXPECT_TRUE(free.designer.isOpen());
+    EXPECT_EQ(free.designer.fileName(), QStringLiteral("card.crd"));
     EXPECT_FALSE(free.designer.saveAs(QStringLiteral("../weg.crd")));
     EXPECT_FALSE(free.designer.saveAs(QStringLiteral(".bashrc")));
 }
