@@ -2,6 +2,7 @@
 
 #include "app/globalstore.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/report/windows/formdesignerwindow.h"
 #include "platform/report/windows/formoutput.h"
 #include "print/windows/printcommand.h"
 
@@ -68,6 +69,13 @@ std::optional<CertificateCommandResult> certificatePrint(QWidget *owner, dbf::DB
 void installCertificateCommands()
 {
     setFolderOpener([](const QString &folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    setDesignerOpener([](const QString &formFolder, const QString &form, const QList<CertificateVariable> &variables,
+                         bool restricted) {
+        QList<report::DesignerVariable> offered;
+        for (const CertificateVariable &v : variables)
+            offered.append({v.name, static_cast<report::FormValueType>(v.type), v.value});
+        report::openFormDesigner(formFolder, form, certificateSetup().shippedFolder, offered, restricted);
+    });
 }
 
 } // namespace print
