@@ -20,6 +20,8 @@
 #include "masterdata/windows/dlgpruefnr.h"
 #include "platform/system/germancollation.h"
 #include "platform/system/userinterface.h"
+#include "transfer/recordsimport.h"
+#include "transfer/windows/dlgeinlesen.h"
 #include "ui/core/dbserverrecordsource.h"
 #include "ui/fieldbinder.h"
 #include "ui/grid/bbrowser.h"
@@ -427,9 +429,39 @@ void DTASTAMMDATEN::PSHCHECK()
 
 void DTASTAMMDATEN::PSHEINLESEN()
 {
-    UserInterface::current().information(QStringLiteral("Hinweis"),
-                                         QStringLiteral("Das Einlesen der Schülerdaten ist in dieser Programmversion "
-                                                        "noch nicht verfügbar."));
+    UserInterface &ui = UserInterface::current();
+    commitPanel();
+    DLGEINLESEN dialog(this);
+    if (dialog.exec() != DLGEINLESEN::kOk) {
+        ui.information(QStringLiteral("Information"), QStringLiteral("Es wird nichts eingelesen."));
+        return;
+    }
+    const int source = dialog.QUELLE();
+    if (source == DLGEINLESEN::kAsv || source == DLGEINLESEN::kCsv) {
+        ui.information(QStringLiteral("Information"),
+                       source == DLGEINLESEN::kAsv
+                           ? QStringLiteral("Das Einlesen aus ASV-BW ist in dieser Programmversion noch nicht verfügbar.")
+                           : QStringLiteral("Das Einlesen aus einer CSV-Datei ist in dieser Programmversion noch "
+                                            "nicht verfügbar."));
+        return;
+    }
+    // The present candidates go only together with the imported ones, so a
+    // cancelled or failed import leaves them in place; the direct import
+    // replaces them in any case.
+    bool deleteExisting = false;
+    if (dialog.KILL())
+        deleteExisting = ui.question(QStringLiteral("Abfrage"),
+                                     QStringLiteral("Wollen Sie die vorhandenen Daten tatsächlich löschen?"),
+                                     UserInterface::Answer::Yes) == UserInterface::Answer::Yes;
+    // The import needs the candidates file for itself.
+    closeServer();
+    if (source == DLGEINLESEN::kRecordsFolder)
+        transfer::EINLESENSTART1();
+    else
+        transfer::EINLESENSTART2(deleteExisting);
+    ShellAccess *host = &shell();
+    PSHCLOSE();
+    host->dispatch(QStringLiteral("EDITSTAMMDATEN"));
 }
 
 void DTASTAMMDATEN::PSHEXCEL()

@@ -10,11 +10,13 @@
 #include "masterdata/windows/dtwfreebrowser.h"
 #include "platform/system/userinterface.h"
 #include "transfer/completeness.h"
+#include "transfer/windows/transferwindows.h"
 
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -102,6 +104,11 @@ DTASTAMMDATENL *EDITSTAMMDATENL(ShellAccess &shell)
 void installMasterDataCommands(ShellAccess &shell)
 {
     ShellAccess *host = &shell;
+    QPointer<QWidget> owner = shell.shellWindow();
+    transfer::installTransferWindows(owner, [owner](const QString &path) {
+        if (!openWithDesktop(path))
+            showProtocolWindow(owner, path);
+    });
     shell.registerMethod(QStringLiteral("EDITSTAMMDATEN"), [host] { EDITSTAMMDATEN(*host); });
     shell.registerMethod(QStringLiteral("EDITSTAMMDATENL"), [host] { EDITSTAMMDATENL(*host); });
     shell.registerMethod(QStringLiteral("CHECKVOLLSTAENDIGKEIT"), [host] { CHECKVOLLSTAENDIGKEIT(*host); });

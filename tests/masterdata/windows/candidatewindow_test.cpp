@@ -9,6 +9,7 @@
 #include "masterdata/windows/dlgpruefnr.h"
 #include "modalhelper.h"
 #include "recordinguserinterface.h"
+#include "transfer/windows/dlgeinlesen.h"
 #include "ui/ccbuttonsle.h"
 #include "ui/grid/bbrowser.h"
 
@@ -335,8 +336,10 @@ TEST_F(CandidateWindow, ButtonsOfLaterWork)
     click("PSHCHECK");
     EXPECT_TRUE(mShell.received.contains(QStringLiteral("DRUCKSTAMMDATEN")));
     EXPECT_TRUE(mShell.received.contains(QStringLiteral("CHECKVOLLSTAENDIGKEIT")));
+    whenModal<DLGEINLESEN>([](DLGEINLESEN &d) { d.PSHCANCEL(); });
     click("PSHEINLESEN");
-    EXPECT_TRUE(mUi.messages.last().text.contains(QStringLiteral("noch nicht verfügbar")));
+    EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Es wird nichts eingelesen."));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(CandidateWindowEmpty, EmptyClassTableGivesAnEmptyClassBox)

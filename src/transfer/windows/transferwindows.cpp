@@ -1,0 +1,91 @@
+#include "transfer/windows/transferwindows.h"
+
+#include "transfer/transferdisplays.h"
+#include "transfer/windows/dlghinweis.h"
+#include "transfer/windows/dlgqvpfad.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <memory>
+
+static void initTransferResources()
+{
+    Q_INIT_RESOURCE(transfer_windows);
+}
+
+namespace transfer {
+
+namespace {
+
+std::function<QString(QWidget *)> &folderChooser()
+{
+    static std::function<QString(QWidget *)> chooser;
+    return chooser;
+}
+
+class TransferWindows : public TransferDisplays {
+public:
+    TransferWindows(QWidget *owner, std::function<void(const QString &)> protocol)
+        : mOwner(owner), mProtocol(std::move(protocol))
+    {
+    }
+    void showHint(const QString &hintFile) override
+    {
+        const QFileInfo info(hintFile);
+        DLGHINWEIS dialog(mOwner, info.isFile() && info.size() > 0 ? hintFile : builtInHintFile());
+        dialog.exec();
+    }
+    int choosePathSource(const QString &foundPath) override
+    {
+        DLGQVPFAD dialog(mOwner);
+        dialog.setPFAD(foundPath);
+        dialog.exec();
+        return dialog.WERT();
+    }
+    QString chooseFolder() override
+    {
+        if (folderChooser())
+            return folderChooser()(mOwner);
+        return QFileDialog::getExistingDirectory(mOwner, QString(), QString(), QFileDialog::ShowDirsOnly);
+    }
+    void showProtocol(const QString &protocolFile) override
+    {
+        if (mProtocol)
+            mProtocol(protocolFile);
+    }
+
+private:
+    QPointer<QWidget> mOwner;
+    std::function<void(const QString &)> mProtocol;
+};
+
+std::unique_ptr<TransferWindows> &installed()
+{
+    static std::unique_ptr<TransferWindows> windows;
+    return windows;
+}
+
+} // namespace
+
+void installTransferWindows(QWidget *ownerWindow, std::function<void(const QString &)> showProtocol)
+{
+    initTransferResources();
+    auto windows = std::make_unique<TransferWindows>(ownerWindow, std::move(showProtocol));
+    TransferDisplays::install(windows.get());
+    installed() = std::move(windows);
+}
+
+QString builtInHintFile()
+{
+    initTransferResources();
+    return QStringLiteral(":/transfer/Hinweis_DatenEinlesen.rtf");
+}
+
+void setFolderChooser(std::function<QString(QWidget *)> chooser)
+{
+    folderChooser() = std::move(chooser);
+}
+
+} // namespace transfer

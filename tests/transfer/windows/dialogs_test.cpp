@@ -1,0 +1,332 @@
+#include "transfer/windows/dlgeinlesen.h"
+#include "transfer/windows/dlghinweis.h"
+#include "transfer/windows/dlgqvpfad.h"
+#include "transfer/windows/rtftext.h"
+#include "transfer/windows/transferwindows.h"
+
+#include "modalhelper.h"
+#include "transfer/transferdisplays.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Control {
+    const char *name;
+    const char *kind; // class name
+    const char *caption;
+};
+
+QString captionOf(QWidget *widget)
+{
+    if (auto *box = qobject_cast<QGroupBox *>(widget))
+        return box->title();
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text();
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    return QString();
+}
+
+void expectControls(QDialog &dialog, std::initializer_list<Control> controls)
+{
+    for (const Control &c : controls) {
+        auto *widget = dialog.findChild<QWidget *>(QString::fromLatin1(c.name));
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_TRUE(widget->inherits(c.kind)) << c.name;
+        EXPECT_EQ(captionOf(widget), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_TRUE(widget->isVisibleTo(&dialog)) << c.name;
+    }
+}
+
+// Clicks a button on its caption, where a user would, not in the middle of a wide row.
+void press(QAbstractButton *button)
+{
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+template <typename T = QAbstractButton>
+T *child(QDialog &dialog, const char *name)
+{
+    return dialog.findChild<T *>(QString::fromLatin1(name));
+}
+
+TEST(SourceDialog, ShowsTheSourcesWithTheFolderChosenAndNothingToDelete)
+{
+    DLGEINLESEN dialog(nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Stammdaten einlesen"));
+    expectControls(dialog, {{"RBDQUELLE", "QGroupBox", "Quelle"},
+                            {"RBQVDIREKT", "QRadioButton", "Vendrano (direkt)"},
+                            {"RBQVEXPORT", "QRadioButton", "Vendrano (Exportdatei)"},
+                            {"RBASV", "QRadioButton", "ASV-BW (Stammdaten-Export)"},
+                            {"RBCSV", "QRadioButton", "CSV-Datei"},
+                            {"FIXEDTEXT1", "QLabel", "(Klasse, Zuname, Vorname, Geschlecht, E-Mail)"},
+                            {"CHKKILL", "QCheckBox", "Vorhandene Daten löschen (Backup vorhanden?)"},
+                            {"PSHOK", "QPushButton", "OK"},
+                            {"PSHCANCEL", "QPushButton", "Abbrechen"}});
+    EXPECT_TRUE(child(dialog, "RBQVDIREKT")->isChecked());
+    EXPECT_FALSE(child(dialog, "CHKKILL")->isChecked());
+    EXPECT_EQ(dialog.ART(), 0);
+}
+
+TEST(SourceDialog, OkTakesTheChosenSourceAndTheDeletionBox)
+{
+    const struct {
+        const char *radio;
+        int source;
+        bool kill;
+    } cases[] = {{"RBQVDIREKT", 1, false}, {"RBQVEXPORT", 2, true}, {"RBASV", 3, false}, {"RBCSV", 4, true}};
+    for (const auto &c : cases) {
+        DLGEINLESEN dialog(nullptr);
+        dialog.show();
+        press(child(dialog, c.radio));
+        if (c.kill)
+            press(child(dialog, "CHKKILL"));
+        press(child(dialog, "PSHOK"));
+        EXPECT_FALSE(dialog.isVisible()) << c.radio;
+        EXPECT_EQ(dialog.result(), DLGEINLESEN::kOk) << c.radio;
+        EXPECT_EQ(dialog.QUELLE(), c.source) << c.radio;
+        EXPECT_EQ(dialog.KILL(), c.kill) << c.radio;
+    }
+}
+
+TEST(SourceDialog, KeyboardChoosesTheArchiveAndReturnConfirms)
+{
+    DLGEINLESEN dialog(nullptr);
+    dialog.show();
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    child(dialog, "RBQVDIREKT")->setFocus();
+    QTest::keyClick(child(dialog, "RBQVDIREKT"), Qt::Key_Down);
+    EXPECT_TRUE(child(dialog, "RBQVEXPORT")->isChecked());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), DLGEINLESEN::kOk);
+    EXPECT_EQ(dialog.QUELLE(), 2);
+}
+
+TEST(SourceDialog, CancelEscapeAndTheCloseBoxAreNoOk)
+{
+    {
+        DLGEINLESEN dialog(nullptr);
+        dialog.show();
+        press(child(dialog, "PSHCANCEL"));
+        EXPECT_EQ(dialog.result(), DLGEINLESEN::kCancel);
+        EXPECT_EQ(dialog.QUELLE(), 0);
+    }
+    {
+        DLGEINLESEN dialog(nullptr);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), DLGEINLESEN::kClosed);
+    }
+    {
+        DLGEINLESEN dialog(nullptr);
+        dialog.show();
+        dialog.close();
+        EXPECT_EQ(dialog.result(), DLGEINLESEN::kClosed);
+    }
+}
+
+TEST(PathDialog, ShowsTheFoundPathAndTheChoice)
+{
+    DLGQVPFAD dialog(nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Pfad zur VENDRANO"));
+    expectControls(dialog, {{"FIXEDTEXT1", "QLabel", "Es wurden Daten in folgendem Pfad gefunden: (Schule 001)"},
+                            {"DATPFAD", "QLabel", "Pfad"},
+                            {"RADIOBUTTONGROUP1", "QGroupBox",
+                             "Bitte wählen Sie, von wo die Daten eingelesen werden sollen:"},
+                            {"RBANZEIGE", "QRadioButton", "Oben angezeigter Pfad"},
+                            {"RBSELBST", "QRadioButton", "Pfad selbst suchen (für Schulen 002, 003, ....)"},
+                            {"PSHOK", "QPushButton", "OK"}});
+    EXPECT_TRUE(child<QLabel>(dialog, "DATPFAD")->font().bold());
+    dialog.setPFAD(QStringLiteral("/srv/vendrano/<b>daten</b>/"));
+    // A path is shown as it is, never read as markup.
+    EXPECT_EQ(child<QLabel>(dialog, "DATPFAD")->text(), QStringLiteral("/srv/vendrano/<b>daten</b>/"));
+    EXPECT_EQ(child<QLabel>(dialog, "DATPFAD")->textFormat(), Qt::PlainText);
+    dialog.setPFAD(QString());
+    EXPECT_TRUE(child<QLabel>(dialog, "DATPFAD")->text().isEmpty());
+    EXPECT_EQ(dialog.WERT(), 1);
+}
+
+TEST(PathDialog, OkEscapeAndCloseBoxAnswerAsTheButtonsStand)
+{
+    enum Close { Ok, Escape, Frame };
+    const struct {
+        bool own;
+        Close how;
+        int wert;
+    } cases[] = {{false, Ok, 1}, {true, Ok, 2}, {false, Escape, 1}, {true, Escape, 2}, {false, Frame, 1},
+                 {true, Frame, 2}};
+    for (const auto &c : cases) {
+        DLGQVPFAD dialog(nullptr);
+        dialog.show();
+        if (c.own)
+            press(child(dialog, "RBSELBST"));
+        if (c.how == Ok)
+            press(child(dialog, "PSHOK"));
+        else if (c.how == Escape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.WERT(), c.wert) << c.own << c.how;
+    }
+}
+
+QString writeFile(const QTemporaryDir &dir, const char *name, const QByteArray &content)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path;
+}
+
+TEST(HintDialog, ShowsTheHintFileAndItsButtons)
+{
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, "Hinweis.rtf",
+                                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Erst sichern, dann einlesen.\\par "
+                                   "Sch\\'fcler \\'fcbernehmen\\par}");
+    DLGHINWEIS dialog(nullptr, file);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Wichtige Hinweise"));
+    expectControls(dialog, {{"FIXEDTEXT1", "QLabel", "Wichtige Hinweise ! "},
+                            {"FIXEDTEXT7", "QLabel", ""},
+                            {"PSHOK", "QPushButton", "OK"},
+                            {"PSHPRINT", "QPushButton", "Drucken"}});
+    auto *heading = child<QLabel>(dialog, "FIXEDTEXT1");
+    EXPECT_TRUE(heading->font().bold());
+    EXPECT_EQ(heading->font().pointSize(), 24);
+    EXPECT_TRUE(heading->alignment() & Qt::AlignHCenter);
+    auto *text = child<QTextEdit>(dialog, "RICHEDIT1");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Erst sichern, dann einlesen.\nSchüler übernehmen\n"));
+}
+
+TEST(HintDialog, AMissingFileOpensEmpty)
+{
+    DLGHINWEIS dialog(nullptr, QStringLiteral("/nonexistent/Hinweis_DatenEinlesen.rtf"));
+    dialog.show();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.text().isEmpty());
+}
+
+TEST(HintDialog, PrintKeepsItOpenOkEscapeAndFrameClose)
+{
+    int printed = 0;
+    DLGHINWEIS::setPrinter([&](QTextDocument &, QWidget *) { ++printed; });
+    for (int how = 0; how < 3; ++how) {
+        DLGHINWEIS dialog(nullptr, transfer::builtInHintFile());
+        dialog.show();
+        press(child(dialog, "PSHPRINT"));
+        EXPECT_TRUE(dialog.isVisible());
+        if (how == 0)
+            press(child(dialog, "PSHOK"));
+        else if (how == 1)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(printed, 3);
+    DLGHINWEIS::setPrinter({});
+}
+
+TEST(HintText, OurOwnHintFileReadsAsGermanText)
+{
+    DLGHINWEIS dialog(nullptr, transfer::builtInHintFile());
+    const QString text = dialog.text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Vor dem Einlesen der Schülerdaten\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Arbeitsplätzen"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('\\')));
+    EXPECT_FALSE(text.contains(QStringLiteral("Arial")));
+}
+
+TEST(HintText, RichTextCases)
+{
+    const struct {
+        const char *rtf;
+        const char *text;
+    } cases[] = {
+        {"{\\rtf1 a\\par b}", "a\nb"},
+        {"{\\rtf1 {\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255;}x}", "x"},
+        {"{\\rtf1 \\'e4\\'f6\\'fc\\'df\\'80}", "äöüß€"},
+        {"{\\rtf1 \\uc1\\u8364?x}", "€x"},
+        {"{\\rtf1 \\u-3972?}", "\xef\x81\xbc"},
+        {"{\\rtf1 {\\*\\generator Foo;}a\\tab b}", "a\tb"},
+        {"{\\rtf1 \\{\\}\\\\}", "{}\\"},
+        {"Schlicht\r\nText \xe4", "Schlicht\nText ä"},
+        {"{\\rtf1 abc", "abc"},
+        {"{\\rtf1 a\\'", "a"},
+        {"{\\rtf1 a\\'zz}", "azz"},
+        {"{\\rtf1 a\\", "a"},
+        {"{\\rtf1 }}}}b", "b"},
+        {"{\\rtf1 \\u99999999999?}", "\xef\xbf\xbd"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(transfer::rtfPlainText(QByteArray(c.rtf)), QString::fromUtf8(c.text)) << c.rtf;
+}
+
+TEST(HintText, DamagedAndHostileFilesEndWithSomeTextAndNoCrash)
+{
+    QFile own(transfer::builtInHintFile());
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    const QByteArray original = own.readAll();
+    QRandomGenerator random(26);
+    for (int round = 0; round < 500; ++round) {
+        QByteArray damaged = original.left(random.bounded(original.size() + 1));
+        for (int flips = random.bounded(8); flips > 0 && !damaged.isEmpty(); --flips)
+            damaged[random.bounded(damaged.size())] = char(random.bounded(256));
+        EXPECT_LE(transfer::rtfPlainText(damaged).size(), damaged.size());
+    }
+    // Nesting far beyond any real file.
+    const QByteArray deep = "{\\rtf1 " + QByteArray(200000, '{') + "x" + QByteArray(200000, '}') + "y";
+    EXPECT_EQ(transfer::rtfPlainText(deep), QStringLiteral("xy"));
+    const QByteArray skippedDeep = "{\\rtf1 {\\*\\foo " + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "}y}";
+    EXPECT_EQ(transfer::rtfPlainText(skippedDeep), QStringLiteral("y"));
+}
+
+TEST(TransferWindows, InstalledDisplaysOpenTheDialogs)
+{
+    QWidget owner;
+    transfer::installTransferWindows(&owner, {});
+    // The hint: a missing file gives our own hints.
+    QString shownHint;
+    whenModal<DLGHINWEIS>([&](DLGHINWEIS &d) {
+        shownHint = d.text();
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+    });
+    transfer::TransferDisplays::current().showHint(QStringLiteral("/nonexistent/Hinweis_DatenEinlesen.rtf"));
+    EXPECT_TRUE(shownHint.startsWith(QStringLiteral("Vor dem Einlesen")));
+    // The path dialog shows the found folder and answers the choice.
+    QString shownPath;
+    whenModal<DLGQVPFAD>([&](DLGQVPFAD &d) {
+        shownPath = d.findChild<QLabel *>(QStringLiteral("DATPFAD"))->text();
+        QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("RBSELBST")), Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    EXPECT_EQ(transfer::TransferDisplays::current().choosePathSource(QStringLiteral("/srv/qv/")), 2);
+    EXPECT_EQ(shownPath, QStringLiteral("/srv/qv/"));
+    transfer::setFolderChooser([](QWidget *) { return QStringLiteral("/srv/eigener/"); });
+    EXPECT_EQ(transfer::TransferDisplays::current().chooseFolder(), QStringLiteral("/srv/eigener/"));
+    transfer::setFolderChooser({});
+    transfer::TransferDisplays::install(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace

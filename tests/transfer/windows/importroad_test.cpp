@@ -1,0 +1,191 @@
+// The candidate import as the office runs it: "Einlesen" in the master-data
+// window, the source dialog, the hints, the path dialog and the question,
+// then the window reopened on the imported candidates.
+#include "masterdata/windows/dtastammdaten.h"
+#include "masterdata/windows/masterdatacommands.h"
+
+#include "app/globalstore.h"
+#include "candidatetables.h"
+#include "fakeshell.h"
+#include "modalhelper.h"
+#include "platform/dbf/dbserver.h"
+#include "recordinguserinterface.h"
+#include "transfer/recordsimport.h"
+#include "transfer/transferdisplays.h"
+#include "transfer/windows/dlgeinlesen.h"
+#include "transfer/windows/dlghinweis.h"
+#include "transfer/windows/dlgqvpfad.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString recordsFixture()
+{
+    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
+    return root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("datadir"));
+}
+
+class ImportRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (recordsFixture().isEmpty())
+            GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
+        ASSERT_TRUE(mRecords.isValid());
+        for (const QString &name : QDir(recordsFixture()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(recordsFixture()).filePath(name), mRecords.filePath(name)));
+        const QString iniFolder = transfer::sharedIniFolder();
+        QDir().mkpath(iniFolder);
+        QFile ini(iniFolder + QStringLiteral("QVGlobal.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Pfad]\r\nLetzterPfad=" + QFile::encodeName(mRecords.path()) + "\r\n");
+        ini.close();
+        SETGLOBAL(QStringLiteral("DATSORT"), QStringLiteral("2"));
+        SETGLOBAL(QStringLiteral("CINIPFAD"), mFolder.folder());
+        ASSERT_TRUE(mFolder.candidatesWith({{"9x", "Altmann", "Anna", "w"}, {"9x", "Vorjahr", "Ben"}}));
+        ASSERT_TRUE(mFolder.classesWith({{"9x", 901}}));
+        ASSERT_TRUE(mFolder.counterAt(1));
+        setProtocolOpener([this](const QString &path) {
+            mProtocols.append(path);
+            return true;
+        });
+        installMasterDataCommands(mShell);
+        mShell.dispatch(QStringLiteral("EDITSTAMMDATEN"));
+        ASSERT_EQ(mShell.added.size(), 1);
+        mFirst = window(0);
+    }
+    void TearDown() override
+    {
+        // The first window may be gone; the shell's list does not know.
+        if (mShell.added.size() > 1)
+            window(int(mShell.added.size()) - 1)->PSHCLOSE();
+        else if (mFirst)
+            mFirst->PSHCLOSE();
+        setProtocolOpener({});
+        transfer::TransferDisplays::install(nullptr);
+    }
+    DTASTAMMDATEN *window(int i) { return qobject_cast<DTASTAMMDATEN *>(mShell.added.value(i)); }
+    void clickEinlesen()
+    {
+        ASSERT_FALSE(mFirst.isNull());
+        auto *button = mFirst->findChild<QPushButton *>(QStringLiteral("PSHEINLESEN"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        // The answering timers go once the dialogs' loops have ended.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    quint32 candidateCount()
+    {
+        dbf::DBSERVER server(mFolder.path(QStringLiteral("QVPW_HS.dbf")), true, true);
+        return server.RECCOUNT();
+    }
+
+    QTemporaryDir mRecords;
+    mdtest::DataFolder mFolder;
+    RecordingUserInterface mUi;
+    FakeShell mShell;
+    QStringList mProtocols;
+    QPointer<DTASTAMMDATEN> mFirst;
+};
+
+QList<RecordingUserInterface::Message> ofKind(const RecordingUserInterface &ui, const char *kind)
+{
+    QList<RecordingUserInterface::Message> found;
+    for (const auto &m : ui.messages)
+        if (m.kind == QLatin1String(kind))
+            found.append(m);
+    return found;
+}
+
+TEST_F(ImportRoad, TheRecordsFolderIsImportedThroughTheDialogsAndTheWindowReopens)
+{
+    QStringList seen;
+    whenModal<DLGEINLESEN>([&](DLGEINLESEN &d) {
+        seen.append(d.windowTitle());
+        QTest::keyClick(&d, Qt::Key_Return); // "Vendrano (direkt)" is preselected
+    });
+    whenModal<DLGHINWEIS>([&](DLGHINWEIS &d) {
+        seen.append(d.text().section(QLatin1Char('\n'), 0, 0));
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+    });
+    whenModal<DLGQVPFAD>([&](DLGQVPFAD &d) {
+        seen.append(d.findChild<QLabel *>(QStringLiteral("DATPFAD"))->text());
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+    });
+    mUi.answers = {UserInterface::Answer::Yes};
+    clickEinlesen();
+
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], QStringLiteral("Stammdaten einlesen"));
+    EXPECT_EQ(seen[1], QStringLiteral("Vor dem Einlesen der Schülerdaten"));
+    EXPECT_EQ(QDir::cleanPath(seen[2]), QDir::cleanPath(mRecords.path()));
+    ASSERT_EQ(ofKind(mUi, "question").size(), 1);
+    EXPECT_TRUE(ofKind(mUi, "question")[0].text.contains(QStringLiteral("53 Schüler")));
+    EXPECT_EQ(mProtocols.size(), 1);
+    // The old window let go of the candidates file and a new one shows the imported ones.
+    EXPECT_EQ(candidateCount(), 53u);
+    QTRY_VERIFY(mFirst.isNull() || !mFirst->isVisible());
+    ASSERT_EQ(mShell.added.size(), 2);
+    ASSERT_NE(window(1), nullptr);
+    ASSERT_NE(window(1)->server(), nullptr);
+    EXPECT_EQ(window(1)->server()->RECCOUNT(), 53u);
+}
+
+TEST_F(ImportRoad, NeinLeavesTheCandidatesAndReopensTheWindow)
+{
+    whenModal<DLGEINLESEN>([](DLGEINLESEN &d) { QTest::keyClick(&d, Qt::Key_Return); });
+    whenModal<DLGHINWEIS>([](DLGHINWEIS &d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    whenModal<DLGQVPFAD>([](DLGQVPFAD &d) { d.close(); });
+    mUi.answers = {UserInterface::Answer::No};
+    clickEinlesen();
+    EXPECT_EQ(candidateCount(), 2u);
+    ASSERT_EQ(mShell.added.size(), 2);
+    EXPECT_EQ(window(1)->server()->RECCOUNT(), 2u);
+}
+
+TEST_F(ImportRoad, CancelAndSourcesNotYetAvailableImportNothing)
+{
+    const struct {
+        const char *radio; // nullptr: "Abbrechen"
+        const char *message;
+    } cases[] = {
+        {nullptr, "Es wird nichts eingelesen."},
+        {"RBASV", "Das Einlesen aus ASV-BW ist in dieser Programmversion noch nicht verfügbar."},
+        {"RBCSV", "Das Einlesen aus einer CSV-Datei ist in dieser Programmversion noch nicht verfügbar."},
+    };
+    for (const auto &c : cases) {
+        mUi.messages.clear();
+        whenModal<DLGEINLESEN>([&](DLGEINLESEN &d) {
+            if (!c.radio) {
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHCANCEL")), Qt::LeftButton);
+                return;
+            }
+            auto *radio = d.findChild<QRadioButton *>(QString::fromLatin1(c.radio));
+            QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+            QTest::mouseClick(d.findChild<QCheckBox *>(QStringLiteral("CHKKILL")), Qt::LeftButton);
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+        });
+        clickEinlesen();
+        ASSERT_EQ(ofKind(mUi, "information").size(), 1) << c.message;
+        EXPECT_EQ(ofKind(mUi, "information")[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Information"));
+        EXPECT_TRUE(ofKind(mUi, "question").isEmpty());
+        EXPECT_EQ(candidateCount(), 2u);
+        EXPECT_EQ(mShell.added.size(), 1);
+        ASSERT_FALSE(mFirst.isNull());
+        EXPECT_NE(mFirst->server(), nullptr);
+    }
+}
+
+} // namespace
