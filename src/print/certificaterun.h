@@ -108,7 +108,7 @@ using DesignerOpener = std::function<void(const QString &formFolder, const QStri
                                           const QList<CertificateVariable> &variables, bool restricted)>;
 void setDesignerOpener(DesignerOpener opener);
 
-// The certificate command: F10 check, count and "Hinweis" message, work file,
+// The certificate command: the check of the class's course, count and "Hinweis" message, work file,
 // TEMP keys, then print or designer ([Setup] Designer not 0).
 struct CertificateCommandResult {
     enum class Outcome { Printed, NoForm, NoCandidates, WorkFileFailed, Designer, PrintFailed };

@@ -83,7 +83,7 @@ protected:
         job.define(QStringLiteral("Sonstiges.SCHNITT_HS"), FormValueType::Number, QStringLiteral("2.3"));
         job.define(QStringLiteral("Schuelerdaten.GEB_DATUM"), FormValueType::Date, QStringLiteral("2451158"));
     }
-    // Runs the Part of the loop a certificate print runs; the codes seen.
+    // Runs the part of the loop a certificate print runs; the codes seen.
     QList<int> run(FormJob &job, const QStringList &surnames, int ausdruck = 0)
     {
         QList<int> codes;
