@@ -7,6 +7,8 @@
 #include "../candidate/windows/windowfixture.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 using namespace windowtest;
@@ -89,6 +91,74 @@ TEST_F(CandidateScreenshot, EveryPageForAChosenCandidate)
         }
     }
     EXPECT_GT(controls, 0);
+}
+
+// The checks behind "&Überprüfen" and "&Musische Fächer": the recording user
+// interface answers the boxes without showing them, so the pictures are of
+// the window each check leaves behind.
+TEST_F(CandidateScreenshot, WindowAfterTheChecks)
+{
+    QV_NEED_X11();
+    {
+        // Abel with only the music subjects bad; Kern lacks the geography mark.
+        dbf::DBSERVER server(candidatesFile());
+        ASSERT_TRUE(server.GOTO(1));
+        for (const char *field : {"DEUJ", "MATJ", "ENGJ", "TE", "TE_PRAKT"})
+            ASSERT_TRUE(server.FIELDPUT(QString::fromLatin1(field), 3.0).isValid());
+        for (const char *field : {"MUS", "BK", "SPO"})
+            ASSERT_TRUE(server.FIELDPUT(QString::fromLatin1(field), 6.0).isValid());
+        ASSERT_TRUE(server.FIELDPUT(QStringLiteral("BEMERKZEIL"), QStringLiteral(" Wort ")).isValid());
+        ASSERT_TRUE(server.GOTO(9));
+        ASSERT_TRUE(server.FIELDPUT(QStringLiteral("TE"), 2.0).isValid());
+        ASSERT_TRUE(server.FIELDPUT(QStringLiteral("GEO"), 0.0).isValid());
+        ASSERT_TRUE(server.CLOSE());
+    }
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(screenshot::showAndWait(*window));
+    screenshot::expectControls<QWidget>(*window, {"SUCHFELD", "PSHCHECK"});
+    auto *checkButton = qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHCHECK")));
+    auto *musicButton = qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHMUSISCH")));
+    ASSERT_NE(checkButton, nullptr);
+    ASSERT_NE(musicButton, nullptr);
+
+    // The completeness check stops at the gap and shows its page.
+    window->tabs()->setCurrentWidget(window->page(2));
+    mUi.messages.clear();
+    checkButton->click();
+    bool gapReported = false;
+    for (const auto &m : mUi.messages)
+        gapReported |= m.kind == QLatin1String("error")
+            && m.text == QStringLiteral("Noten im Fach GEOGRAPHIE unvollständig!");
+    EXPECT_TRUE(gapReported);
+    EXPECT_EQ(window->server().FIELDGET("ZUNAME_S").toString().trimmed(), QStringLiteral("Kern"));
+    EXPECT_EQ(window->tabs()->currentWidget(), window->page(1));
+    check(*window, QStringLiteral("candidate_check_gap"));
+
+    // The music rule passes Abel: the hint says so and the remark is added.
+    // The list is in class order now; step through it to Abel.
+    window->GOTOP();
+    for (int i = 0; i < 15 && window->server().FIELDGET("ZUNAME_S").toString().trimmed() != QStringLiteral("Abel"); ++i)
+        window->SKIPNEXT();
+    ASSERT_EQ(window->server().FIELDGET("ZUNAME_S").toString().trimmed(), QStringLiteral("Abel"));
+    window->tabs()->setCurrentWidget(window->page(5));
+    ASSERT_TRUE(musicButton->isVisible());
+    auto *hint = qobject_cast<QLabel *>(window->pageControl(5, QStringLiteral("TXTMUSISCH")));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("Musische Fächer überprüfen!"));
+    check(*window, QStringLiteral("candidate_music_before"));
+    mUi.messages.clear();
+    mUi.answers = {UserInterface::Answer::Yes};
+    musicButton->click();
+    ASSERT_FALSE(mUi.messages.isEmpty());
+    EXPECT_EQ(mUi.messages.first().kind, QStringLiteral("question"));
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("Musische Fächer überprüft -> bestanden!"));
+    auto *remarks = qobject_cast<QPlainTextEdit *>(window->pageControl(5, QStringLiteral("BEMERKZEIL")));
+    ASSERT_NE(remarks, nullptr);
+    EXPECT_TRUE(remarks->isVisible());
+    EXPECT_TRUE(remarks->toPlainText().contains(QStringLiteral("ohne die Fächer Musik und Sport")));
+    check(*window, QStringLiteral("candidate_music_passed"));
 }
 
 } // namespace
