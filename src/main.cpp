@@ -11,6 +11,7 @@
 #include "masterdata/windows/masterdatacommands.h"
 #include "print/windows/printinstaller.h"
 #include "settings/windows/setupcommands.h"
+#include "transfer/windows/exportcommands.h"
 
 #include <QApplication>
 
@@ -26,5 +27,6 @@ int main(int argc, char **argv)
     addShellInstaller(installExamPlanCommands);
     addShellInstaller(installMaintenanceCommands);
     addShellInstaller(installMailCommands);
+    addShellInstaller(installExportCommands);
     return runProgram(app);
 }

@@ -6,8 +6,6 @@
 const QStringList &pendingCommands()
 {
     static const QStringList names = {
-        // master data, mail, transfer (12, 14, 18)
-        "EXPORT_QVZEUGNIS",
         // shell commands of later work (5, 15)
         "OPENREPORT",
     };

@@ -131,7 +131,7 @@ const CommandExpectation kShellCommands[] = {
     {"EDITSTAMMDATEN", Outcome::Above, nullptr, nullptr},
     {"EDITSTAMMDATENL", Outcome::Above, nullptr, nullptr},
     {"EMAIL_VERSAND", Outcome::Above, nullptr, nullptr},
-    {"EXPORT_QVZEUGNIS", Outcome::Notice, nullptr, "Export für VE-Dozoviz"},
+    {"EXPORT_QVZEUGNIS", Outcome::Above, nullptr, nullptr},
     {"KILLKLASSE", Outcome::OwnTest, nullptr, nullptr},
     {"DEMODATEI", Outcome::Above, nullptr, nullptr},
     {"FREIERZUGRIFF", Outcome::Above, nullptr, nullptr},

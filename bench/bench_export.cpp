@@ -1,0 +1,89 @@
+// The certificate export of 5,000 candidates: both tables with their
+// indexes and memo file, the archive packed with the password and read
+// back, and the copy onto a (folder standing in for a) stick.
+#include "candidatestable.h"
+
+#include "app/installation.h"
+#include "domain/drives.h"
+#include "domain/mounttable.h"
+#include "platform/system/userinterface.h"
+#include "transfer/exportqvzeugnis.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// Answers every question with Yes and shows nothing.
+class QuietYes : public UserInterface {
+public:
+    QuietYes() { install(this); }
+    ~QuietYes() override { install(nullptr); }
+    void information(const QString &, const QString &text) override { last = text; }
+    void warning(const QString &, const QString &text) override { last = text; }
+    void error(const QString &, const QString &text) override { last = text; }
+    Answer question(const QString &, const QString &, Answer) override { return Answer::Yes; }
+    Answer questionWithCancel(const QString &, const QString &, Answer) override { return Answer::Yes; }
+    void errorTone() override {}
+    void statusMessage(const QString &) override {}
+    void progressStart(const QString &, const QString &, bool) override {}
+    bool progressUpdate(int, const QString &) override { return true; }
+    void progressFinish() override {}
+    QString last;
+};
+
+class Stick : public MountTable {
+public:
+    explicit Stick(const QString &mount) : mMount(mount) { install(this); }
+    ~Stick() override { install(nullptr); }
+    QList<MountEntry> mounts() const override
+    {
+        return {MountEntry{QStringLiteral("/dev/sdz1"), mMount, QStringLiteral("vfat"), false, true}};
+    }
+    quint64 freeBytes(const QString &) const override { return quint64(1) << 40; }
+
+private:
+    QString mMount;
+};
+
+void BM_ExportOf5000Candidates(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("Daten"));
+    const QString machine = dir.filePath(QStringLiteral("Rechner"));
+    const QString program = dir.filePath(QStringLiteral("Programm"));
+    const QString stick = dir.filePath(QStringLiteral("STICK"));
+    for (const QString &folder : {data, machine, program, stick})
+        QDir().mkpath(folder);
+    benchdata::createCandidates(data, 5000);
+    {
+        dbf::DBSERVER candidates(benchdata::candidatesPath(data), false);
+        int i = 0;
+        for (bool ok = candidates.GOTOP(); ok && !candidates.ISEOF(); ok = candidates.SKIP(), ++i) {
+            candidates.FIELDPUT(QStringLiteral("SCHULART"), QString::number("237"[i % 3] - '0'));
+            for (const char *mark : {"HDEUTSCH", "HMATHE", "HENGLISCH", "HGES", "HBIO", "HSPO"})
+                candidates.FIELDPUT(QString::fromLatin1(mark), QString::number(1 + i % 6));
+            candidates.FIELDPUT(QStringLiteral("DUGL"), 1.0 + double(i % 50) / 10.0);
+        }
+        candidates.CLOSE();
+    }
+    QFile ini(program + QStringLiteral("/QVStart.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[Installation]\r\nZipPasswortExport=Bench-Export-16x\r\n");
+    ini.close();
+    installation::setProgramFolder(program);
+    Stick mounts(stick);
+    QuietYes ui;
+    domain::setMediumChooser([stick](const QStringList &) { return std::optional<QString>(stick); });
+    for (auto _ : state) {
+        if (transfer::EXPORT_QVZEUGNIS(data, machine) != transfer::ExportOutcome::Copied)
+            state.SkipWithError(qPrintable(ui.last));
+    }
+    domain::setMediumChooser({});
+    installation::setProgramFolder(QString());
+}
+BENCHMARK(BM_ExportOf5000Candidates)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
