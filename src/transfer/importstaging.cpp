@@ -184,6 +184,8 @@ void LiveHold::release()
 ImportStaging::ImportStaging(const QString &dataFolder)
     : mDataFolder(dataFolder), mDir(QDir(dataFolder).filePath(QStringLiteral(".Einlesen-XXXXXX")))
 {
+    if (mDir.isValid())
+        mLock = dbcheck::StagingFolderLock::take(mDir.path());
 }
 
 QString ImportStaging::failureText() const

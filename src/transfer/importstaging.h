@@ -6,6 +6,7 @@
 #pragma once
 
 #include "domain/classlookups.h"
+#include "maintenance/dbcheck/stagingfolders.h"
 #include "platform/dbf/dbserver.h"
 #include "transfer/recordsimport.h"
 
@@ -97,6 +98,8 @@ public:
 private:
     QString mDataFolder;
     QTemporaryDir mDir;
+    // Tells the database check that this folder belongs to a running import.
+    std::unique_ptr<dbcheck::StagingFolderLock> mLock;
     quint32 mPresent = 0;
 };
 

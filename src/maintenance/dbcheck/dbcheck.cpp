@@ -1,4 +1,5 @@
 #include "maintenance/dbcheck/dbcheck.h"
+#include "maintenance/dbcheck/stagingfolders.h"
 
 #include "app/globalstore.h"
 #include "data/schemaregistry.h"
@@ -351,6 +352,10 @@ CheckReport checkAllTables(bool callerProgress)
         if (all.endProgram)
             break;
     }
+    // Swaps cut short are undone by now; the staging folders of killed
+    // imports can go.
+    if (!all.endProgram)
+        removeAbandonedStagingFolders(folder);
     return all;
 }
 
