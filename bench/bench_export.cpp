@@ -48,13 +48,19 @@ private:
     QString mMount;
 };
 
-void BM_ExportOf5000Candidates(benchmark::State &state)
-{
+// A data folder of 5,000 candidates of the three school types.
+struct Folders {
     QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("Daten"));
-    const QString machine = dir.filePath(QStringLiteral("Rechner"));
-    const QString program = dir.filePath(QStringLiteral("Programm"));
-    const QString stick = dir.filePath(QStringLiteral("STICK"));
+    QString data, machine, program, stick;
+    Folders();
+};
+
+Folders::Folders()
+{
+    data = dir.filePath(QStringLiteral("Daten"));
+    machine = dir.filePath(QStringLiteral("Rechner"));
+    program = dir.filePath(QStringLiteral("Programm"));
+    stick = dir.filePath(QStringLiteral("STICK"));
     for (const QString &folder : {data, machine, program, stick})
         QDir().mkpath(folder);
     benchdata::createCandidates(data, 5000);
@@ -73,7 +79,13 @@ void BM_ExportOf5000Candidates(benchmark::State &state)
     ini.open(QIODevice::WriteOnly);
     ini.write("[Installation]\r\nZipPasswortExport=Bench-Export-16x\r\n");
     ini.close();
-    installation::setProgramFolder(program);
+}
+
+void BM_ExportOf5000Candidates(benchmark::State &state)
+{
+    Folders folders;
+    const QString &data = folders.data, &machine = folders.machine, &stick = folders.stick;
+    installation::setProgramFolder(folders.program);
     Stick mounts(stick);
     QuietYes ui;
     domain::setMediumChooser([stick](const QStringList &) { return std::optional<QString>(stick); });
@@ -85,5 +97,18 @@ void BM_ExportOf5000Candidates(benchmark::State &state)
     installation::setProgramFolder(QString());
 }
 BENCHMARK(BM_ExportOf5000Candidates)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The two tables alone, for telling the table work from the archive's.
+void BM_ExportTablesOf5000Candidates(benchmark::State &state)
+{
+    Folders folders;
+    const QString exportFolder = folders.machine + QStringLiteral("/Export");
+    QDir().mkpath(exportFolder);
+    for (auto _ : state) {
+        if (const std::optional<QString> reason = transfer::writeExportTables(folders.data, exportFolder))
+            state.SkipWithError(qPrintable(*reason));
+    }
+}
+BENCHMARK(BM_ExportTablesOf5000Candidates)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
