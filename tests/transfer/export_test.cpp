@@ -330,6 +330,14 @@ void expectHeader(const QString &path, unsigned char version, const QList<Field>
 
 TEST_F(CertificateExport, TablesHaveTheCertificateProgramsFieldsInOrder)
 {
+    // Leftovers of an earlier run: an index without its table, a memo file
+    // in another letter case. Neither may pass into the new tables.
+    QDir().mkpath(exportFolder());
+    for (const char *name : {"SCHUELER_Za_RI.cdx", "verbal_za_ri.FPT"}) {
+        QFile leftover(exported(QString::fromLatin1(name)));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write(QByteArray(2048, '\x7f'));
+    }
     ASSERT_NO_FATAL_FAILURE(writeTables());
     const QStringList files = QDir(exportFolder()).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"SCHUELER_Za_RI.cdx", "SCHUELER_Za_RI.dbf", "VERBAL_Za_RI.cdx", "VERBAL_Za_RI.dbf",
