@@ -4,6 +4,7 @@
 #include "app/installation.h"
 #include "data/serverclasses.h"
 #include "domain/drives.h"
+#include "domain/mounttable.h"
 #include "maintenance/services/archiveops.h"
 #include "maintenance/services/diskusb.h"
 #include "platform/dbf/dbserver.h"
@@ -421,6 +422,12 @@ ExportOutcome EXPORT_QVZEUGNIS(const QString &dataFolderIn, const QString &perMa
     maintenance::DISKUSB disk(QStringLiteral("write"), medium, QString::fromLatin1(layout::kMediumFolder), dataFolder);
     if (!disk.DISKETTE_OK() || fault(ExportStep::Copy)) {
         ui.warning(QStringLiteral("Hinweis"), QStringLiteral("Das Speichermedium kann nicht beschrieben werden."));
+        return ExportOutcome::Failed;
+    }
+    const quint64 free = MountTable::current().freeBytes(medium);
+    if (free > 0 && free < quint64(QFileInfo(archivePath).size())) {
+        ui.warning(QStringLiteral("Hinweis"), QStringLiteral("Auf dem Speichermedium ist nicht genug freier Speicherplatz.")
+                                                  + kCrLf + QStringLiteral("Vorgang wird abgebrochen!"));
         return ExportOutcome::Failed;
     }
     disk.SPEICHERN({archiveName});

@@ -41,8 +41,9 @@ public:
     {
         return {MountEntry{QStringLiteral("/dev/sdz1"), mMount, QStringLiteral("vfat"), readOnly, true}};
     }
-    quint64 freeBytes(const QString &) const override { return quint64(1) << 30; }
+    quint64 freeBytes(const QString &) const override { return free; }
     bool readOnly = false;
+    quint64 free = quint64(1) << 30;
 
 private:
     QString mMount;
@@ -817,6 +818,8 @@ TEST_F(CertificateExport, FailuresCopyNothingAndSaySo)
          "ZipPasswortExport", true},
         {"read-only medium", [](CertificateExport &t) { t.mMounts.readOnly = true; }, transfer::ExportOutcome::Failed,
          "Das Speichermedium kann nicht beschrieben werden.", true},
+        {"full medium", [](CertificateExport &t) { t.mMounts.free = 100; }, transfer::ExportOutcome::Failed,
+         "nicht genug freier Speicherplatz", true},
         {"no to overwriting",
          [](CertificateExport &t) { t.mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::No}; },
          transfer::ExportOutcome::CopyFailed, "Es ist ein Fehler beim Speichern aufgetreten !", true},
@@ -867,6 +870,7 @@ TEST_F(CertificateExport, FailuresCopyNothingAndSaySo)
         transfer::setExportFaultHook({});
         mChooseNothing = false;
         mMounts.readOnly = false;
+        mMounts.free = quint64(1) << 30;
         writeInstallation(true);
         QDir(dataArchive()).removeRecursively();
         ASSERT_NO_FATAL_FAILURE(writeCandidates(fixtureClass()));
