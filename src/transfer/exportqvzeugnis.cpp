@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <memory>
 
 namespace transfer {
 
@@ -53,6 +54,28 @@ QString engineReason(const dbf::DBSERVER &server, const QString &what)
     if (server.lastError())
         text += kCrLf + server.lastError()->message;
     return text;
+}
+
+// The candidates file opened for reading; nothing, with the reason, when it
+// cannot be opened or holds fewer records than its header says (a
+// truncated file would otherwise export part of the candidates as if
+// that were all). A damaged index does not matter: it is read in record
+// order.
+std::unique_ptr<dbf::DBSERVER> openCandidates(const QString &path, QString *reason)
+{
+    auto source = std::make_unique<dbf::DBSERVER>(path, true, true);
+    const QString unreadable = QStringLiteral("Die Kandidatendatei QVPW_HS.DBF kann nicht gelesen werden.");
+    if (!source->USED()) {
+        *reason = engineReason(*source, unreadable);
+        return nullptr;
+    }
+    const std::optional<dbf::Error> &warning = source->lastError();
+    if (warning && warning->kind == dbf::ErrorKind::Corrupt
+        && QFileInfo(warning->fileName).absoluteFilePath() == QFileInfo(source->fileName()).absoluteFilePath()) {
+        *reason = engineReason(*source, unreadable);
+        return nullptr;
+    }
+    return source;
 }
 
 // Removes a table's files (any letter case); false when one stays.
@@ -162,15 +185,17 @@ QChar schoolTypeOf(const dbf::DBSERVER &source, const SourceFields &fields)
 
 std::optional<QString> fillCandidates(const QString &sourcePath, const QString &targetPath, int *rows)
 {
-    dbf::DBSERVER source(sourcePath, true, true);
-    if (!source.USED())
-        return engineReason(source, QStringLiteral("Die Kandidatendatei QVPW_HS.DBF kann nicht gelesen werden."));
+    QString reason;
+    const std::unique_ptr<dbf::DBSERVER> opened = openCandidates(sourcePath, &reason);
+    if (!opened)
+        return reason;
+    dbf::DBSERVER &source = *opened;
     dbf::DBSERVER target(targetPath, true);
     if (!target.USED())
         return engineReason(target, QStringLiteral("Die Datei SCHUELER_Za_RI.dbf kann nicht geöffnet werden."));
     SourceFields fields;
-    if (std::optional<QString> reason = bindSource(source, &target, fields))
-        return reason;
+    if (std::optional<QString> missing = bindSource(source, &target, fields))
+        return missing;
 
     std::array<int, 51> notes{};
     for (int column = 1; column <= 50; ++column)
@@ -247,15 +272,17 @@ QString textOf(const dbf::DBSERVER &source, const SourceFields &fields, layout::
 
 std::optional<QString> fillTexts(const QString &sourcePath, const QString &targetPath, int *rows)
 {
-    dbf::DBSERVER source(sourcePath, true, true);
-    if (!source.USED())
-        return engineReason(source, QStringLiteral("Die Kandidatendatei QVPW_HS.DBF kann nicht gelesen werden."));
+    QString reason;
+    const std::unique_ptr<dbf::DBSERVER> opened = openCandidates(sourcePath, &reason);
+    if (!opened)
+        return reason;
+    dbf::DBSERVER &source = *opened;
     dbf::DBSERVER target(targetPath, true);
     if (!target.USED())
         return engineReason(target, QStringLiteral("Die Datei VERBAL_Za_RI.dbf kann nicht geöffnet werden."));
     SourceFields fields;
-    if (std::optional<QString> reason = bindSource(source, nullptr, fields))
-        return reason;
+    if (std::optional<QString> missing = bindSource(source, nullptr, fields))
+        return missing;
     const int barcode = target.FIELDPOS(QStringLiteral("BARCODE"));
     const int subject = target.FIELDPOS(QStringLiteral("ID_FACH"));
     const int content = target.FIELDPOS(QStringLiteral("INHALT"));
@@ -306,9 +333,11 @@ void setExportFaultHook(std::function<bool(ExportStep)> hook)
 
 bool CHECKZEUGEXPORT(const QString &dataFolder)
 {
-    dbf::DBSERVER candidates(candidatesPath(dataFolder), true, true);
-    if (!candidates.USED())
+    QString reason;
+    const std::unique_ptr<dbf::DBSERVER> opened = openCandidates(candidatesPath(dataFolder), &reason);
+    if (!opened)
         return false;
+    dbf::DBSERVER &candidates = *opened;
     const int flag = candidates.FIELDPOS(QStringLiteral("NOQV"));
     if (flag == 0)
         return false;
@@ -370,9 +399,9 @@ ExportOutcome EXPORT_QVZEUGNIS(const QString &dataFolderIn, const QString &perMa
 
     {
         // An unreadable candidates file is no reason to blame the data's origin.
-        dbf::DBSERVER candidates(candidatesPath(dataFolder), true, true);
-        if (!candidates.USED())
-            return failed(engineReason(candidates, QStringLiteral("Die Kandidatendatei QVPW_HS.DBF kann nicht gelesen werden.")));
+        QString reason;
+        if (!openCandidates(candidatesPath(dataFolder), &reason))
+            return failed(reason);
     }
     if (!CHECKZEUGEXPORT(dataFolder)) {
         ui.information(QStringLiteral("Hinweis"),

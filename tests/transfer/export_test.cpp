@@ -774,7 +774,7 @@ TEST_F(CertificateExport, FailuresCopyNothingAndSaySo)
         std::function<void(CertificateExport &)> prepare;
         transfer::ExportOutcome outcome;
         const char *lastText; // the last message's text contains it ("" for no message after the question)
-        bool oldCopyStays;    // an earlier copy on the stick is left as it was
+        bool pastTables;      // the run got beyond the tables, so the stale archive must be gone
     };
     const QList<Case> cases = {
         {"hand-entered candidate",
@@ -784,11 +784,23 @@ TEST_F(CertificateExport, FailuresCopyNothingAndSaySo)
              t.writeCandidates(pupils);
          },
          transfer::ExportOutcome::Refused,
-         "Da die Daten NICHT alle aus Vendrano stammen, kann kein Export nach VE-Dozoviz erfolgen!", true},
+         "Da die Daten NICHT alle aus Vendrano stammen, kann kein Export nach VE-Dozoviz erfolgen!", false},
+        {"damaged candidates file",
+         [](CertificateExport &t) {
+             // The header claims eight records; the file ends inside the third.
+             QFile f(t.mData.filePath(QStringLiteral("QVPW_HS.dbf")));
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+             const QByteArray head = f.read(12);
+             f.close();
+             const int headerLength = static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
+             const int recordLength = static_cast<unsigned char>(head[10]) | (static_cast<unsigned char>(head[11]) << 8);
+             ASSERT_TRUE(f.resize(headerLength + 2 * recordLength + recordLength / 2));
+         },
+         transfer::ExportOutcome::Failed, "QVPW_HS", false},
         {"answer no", [](CertificateExport &t) { t.mUi.answers = {UserInterface::Answer::No}; },
-         transfer::ExportOutcome::Cancelled, "Wollen Sie dies tun?", true},
+         transfer::ExportOutcome::Cancelled, "Wollen Sie dies tun?", false},
         {"no medium chosen", [](CertificateExport &t) { t.mChooseNothing = true; }, transfer::ExportOutcome::Cancelled,
-         "Wollen Sie dies tun?", true},
+         "Wollen Sie dies tun?", false},
         {"pack fails",
          [](CertificateExport &) {
              transfer::setExportFaultHook([](transfer::ExportStep s) { return s == transfer::ExportStep::Pack; });
@@ -862,7 +874,7 @@ TEST_F(CertificateExport, FailuresCopyNothingAndSaySo)
                 EXPECT_EQ(dataAfter.value(it.key()), it.value()) << it.key().toStdString();
             }
         }
-        if (c.outcome == transfer::ExportOutcome::Failed && QFileInfo(dataArchive()).isFile()) {
+        if (c.pastTables && QFileInfo(dataArchive()).isFile()) {
             EXPECT_NE(readAll(dataArchive()), QByteArray("stale"));
         }
         EXPECT_FALSE(mUi.busyOpen);
