@@ -435,3 +435,35 @@ TEST_F(FormPrintTest, WorkFileThatCannotBeBuiltPrintsNothing)
     EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Formulardruck"));
     EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("REPORTDRUCK.dbf")));
 }
+
+TEST_F(FormPrintTest, CandidateRecordVariablesCarryTheCourseAndFreshHints)
+{
+    certtest::writeClasses(mData.path());
+    dbf::DBSERVER server(candidatesFile());
+    ASSERT_TRUE(server.GOTO(5)); // O'Neil of 9'b, class id 3, course 594
+    server.FIELDPUT(QStringLiteral("MATJ"), 3.4);
+    server.FIELDPUT(QStringLiteral("MATS"), 3.6);
+    server.FIELDPUT(QStringLiteral("VERBESS_M"), QStringLiteral("alt"));
+    ASSERT_TRUE(server.COMMIT());
+    QVariantList values;
+    for (int i = 1; i <= server.FCOUNT(); ++i)
+        values.append(server.FIELDGET(i));
+    const FormSchoolLines school = readFormSchoolLines(dataFolder());
+    auto valueOf = [](const QList<CertificateVariable> &vars, const char *name) {
+        for (const CertificateVariable &v : vars)
+            if (v.name == QLatin1String(name))
+                return v.value;
+        return QStringLiteral("<missing>");
+    };
+    const QList<CertificateVariable> direct =
+        formRecordVariables(FormSource::Candidates, server.DBSTRUCT(), values, school, dataFolder());
+    EXPECT_EQ(valueOf(direct, "ID_BILD"), QStringLiteral("594"));
+    EXPECT_EQ(valueOf(direct, "VERBESS_M"), domain::VERBESSERUNG(3.4, 3.6, 3.5));
+    EXPECT_EQ(valueOf(direct, "VERBESS_D"), QStringLiteral("---"));
+    EXPECT_EQ(valueOf(direct, "Sonstiges.Klasse"), QString());
+    // The work file keeps what its record holds: only the candidates file's hints are worked out.
+    const QList<CertificateVariable> asStored =
+        formRecordVariables(FormSource::WorkFile, server.DBSTRUCT(), values, school, dataFolder());
+    EXPECT_EQ(valueOf(asStored, "VERBESS_M"), QStringLiteral("alt"));
+    EXPECT_EQ(valueOf(asStored, "ID_BILD"), QStringLiteral("594"));
+}

@@ -5,6 +5,7 @@
 #include "candidate/windows/dtafenster.h"
 #include "data/classlist.h"
 #include "data/windows/dlgklasse.h"
+#include "platform/report/windows/formdesignerwindow.h"
 #include "platform/report/windows/reportpreview.h"
 #include "print/formworkfile.h"
 #include "print/windows/dlgdrucken.h"
@@ -298,4 +299,33 @@ TEST_F(FormCommandTest, UserChoosesTheCriteriaSheetAndAClassByKeyboard)
     for (work.GOTOP(); !work.ISEOF(); work.SKIP(1))
         names << work.FIELDGET(QStringLiteral("ZUNAME_S")).toString().trimmed();
     EXPECT_EQ(names, (QStringList{"Abel", "Berg", "Maier", "Yilmaz", "Zander"}));
+}
+
+TEST_F(FormCommandTest, DesignSwitchOpensTheDesignerOnTheCriteriaSheetWithNothingBarred)
+{
+    QFile ini(QDir(dataFolder()).filePath(QStringLiteral("QVPW_HS.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Setup]\r\nSchulname1=Werkrealschule am See\r\nDesigner=1\r\n");
+    ini.close();
+    answer = QStringLiteral("9'b");
+    const std::optional<FormCommandResult> r = formCommand(nullptr, QStringLiteral("KRITERIENKATALOGE"), 3);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->outcome, FormCommandResult::Outcome::Designer);
+    EXPECT_TRUE(mOutput.previews.isEmpty());
+    report::FormDesignerWindow *designer = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<report::FormDesignerWindow *>(w); d && d->designer().isOpen())
+            designer = d;
+    ASSERT_NE(designer, nullptr);
+    EXPECT_FALSE(designer->designer().restricted());
+    EXPECT_EQ(designer->designer().form().title, QStringLiteral("Bewertungsbogen AES"));
+    designer->close(); // deleted when closed
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The minutes always print, whatever the switch says.
+    answer = QStringLiteral("9a");
+    const std::optional<FormCommandResult> minutes = formCommand(nullptr, QStringLiteral("NIEDERSCHRIFT_AES_TE"), 1);
+    ASSERT_TRUE(minutes.has_value());
+    EXPECT_EQ(minutes->outcome, FormCommandResult::Outcome::Printed);
+    EXPECT_EQ(mOutput.previews.size(), 1);
 }
