@@ -807,11 +807,29 @@ DTAFENSTER::PrintCommand &printCommand()
     return command;
 }
 
+DTAFENSTER::FormPrinter &formPrinter()
+{
+    static DTAFENSTER::FormPrinter printer;
+    return printer;
+}
+
 } // namespace
 
 void DTAFENSTER::setPrintCommand(PrintCommand command)
 {
     printCommand() = std::move(command);
+}
+
+void DTAFENSTER::setFormPrinter(FormPrinter printer)
+{
+    formPrinter() = std::move(printer);
+}
+
+DTAFENSTER &DTAFENSTER::sendForm(const QString &method, int argument)
+{
+    if (formPrinter())
+        formPrinter()(*this, method, argument);
+    return *this;
 }
 
 void DTAFENSTER::PSHDRUCKEN()

@@ -84,6 +84,15 @@ public:
     // button says that the printouts are not available yet.
     using PrintCommand = std::function<void(DTAFENSTER &window, int page)>;
     static void setPrintCommand(PrintCommand command);
+    // The exam forms of the print selection, installed at start-up by the
+    // form printing (each asks for its class where it needs one).
+    using FormPrinter = std::function<void(DTAFENSTER &window, const QString &method, int argument)>;
+    static void setFormPrinter(FormPrinter printer);
+    DTAFENSTER &UNTERSCHRIFTENLISTE() { return sendForm(QStringLiteral("UNTERSCHRIFTENLISTE"), 0); }
+    DTAFENSTER &KRITERIENKATALOGE(int number) { return sendForm(QStringLiteral("KRITERIENKATALOGE"), number); }
+    DTAFENSTER &NIEDERSCHRIFT_AES_TE(int number) { return sendForm(QStringLiteral("NIEDERSCHRIFT_AES_TE"), number); }
+    DTAFENSTER &ARBEITSJOURNAL_AES() { return sendForm(QStringLiteral("ARBEITSJOURNAL_AES"), 0); }
+    DTAFENSTER &VORABINFO_NOTEN() { return sendForm(QStringLiteral("VORABINFO_NOTEN"), 0); }
     void PSHCHECK();
     void PSHMUSISCH();
     // The jump to the next class (the class field's button, or Down in it).
@@ -102,6 +111,8 @@ protected:
 
 private:
     struct Page;
+
+    DTAFENSTER &sendForm(const QString &method, int argument);
 
     void buildPages();
     void PREPAREBROWSER();
