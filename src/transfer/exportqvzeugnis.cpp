@@ -90,6 +90,8 @@ bool removeTableFiles(const QString &folder, const QString &base)
     return ok;
 }
 
+std::optional<QString> createTags(const QString &folder, const QString &base, const QList<dbf::TagSpec> &tags);
+
 std::optional<QString> createTable(const QString &folder, const QString &base, const dbf::Structure &fields,
                                    const QList<dbf::TagSpec> &tags)
 {
@@ -97,6 +99,12 @@ std::optional<QString> createTable(const QString &folder, const QString &base, c
     if (dbf::Status status = dbf::DBCREATE(path, fields))
         return QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(base + QStringLiteral(".dbf")) + kCrLf
             + status->message;
+    return createTags(folder, base, tags);
+}
+
+std::optional<QString> createTags(const QString &folder, const QString &base, const QList<dbf::TagSpec> &tags)
+{
+    const QString path = QDir(folder).filePath(base + QStringLiteral(".dbf"));
     dbf::DBSERVER table(path, false);
     if (!table.USED())
         return engineReason(table, QStringLiteral("Die Datei %1 kann nicht geöffnet werden.").arg(base + ".dbf"));
@@ -190,7 +198,8 @@ std::optional<QString> fillCandidates(const QString &sourcePath, const QString &
     if (!opened)
         return reason;
     dbf::DBSERVER &source = *opened;
-    dbf::DBSERVER target(targetPath, true);
+    // The export tables belong to this workstation alone (per-machine folder).
+    dbf::DBSERVER target(targetPath, false);
     if (!target.USED())
         return engineReason(target, QStringLiteral("Die Datei SCHUELER_Za_RI.dbf kann nicht geöffnet werden."));
     SourceFields fields;
@@ -277,7 +286,8 @@ std::optional<QString> fillTexts(const QString &sourcePath, const QString &targe
     if (!opened)
         return reason;
     dbf::DBSERVER &source = *opened;
-    dbf::DBSERVER target(targetPath, true);
+    // The export tables belong to this workstation alone (per-machine folder).
+    dbf::DBSERVER target(targetPath, false);
     if (!target.USED())
         return engineReason(target, QStringLiteral("Die Datei VERBAL_Za_RI.dbf kann nicht geöffnet werden."));
     SourceFields fields;
@@ -370,9 +380,12 @@ std::optional<QString> writeExportTables(const QString &dataFolder, const QStrin
     if (!removeTableFiles(exportFolder, candidateBase) || !removeTableFiles(exportFolder, textBase))
         return QStringLiteral("Die alten Exportdateien in %1 können nicht gelöscht werden.")
             .arg(QDir::toNativeSeparators(exportFolder));
-    if (std::optional<QString> reason = CREATE_SCHUELER(exportFolder))
+    // The tables are filled first and their tags built once after: the
+    // index files hold the same tags and keys as those of CREATE_SCHUELER
+    // and CREATE_VERBAL kept up row by row, in a fraction of the time.
+    if (std::optional<QString> reason = createTable(exportFolder, candidateBase, layout::candidateFields(), {}))
         return reason;
-    if (std::optional<QString> reason = CREATE_VERBAL(exportFolder))
+    if (std::optional<QString> reason = createTable(exportFolder, textBase, layout::textFields(), {}))
         return reason;
     ExportCounts made;
     const QString source = candidatesPath(dataFolder);
@@ -381,6 +394,10 @@ std::optional<QString> writeExportTables(const QString &dataFolder, const QStrin
         return reason;
     if (std::optional<QString> reason =
             fillTexts(source, QDir(exportFolder).filePath(textBase + QStringLiteral(".dbf")), &made.texts))
+        return reason;
+    if (std::optional<QString> reason = createTags(exportFolder, candidateBase, layout::candidateTags()))
+        return reason;
+    if (std::optional<QString> reason = createTags(exportFolder, textBase, layout::textTags()))
         return reason;
     if (counts)
         *counts = made;

@@ -540,6 +540,33 @@ TEST_F(CertificateExport, TagsCarryTheKeyTextsAndWalkInTheirOrder)
     EXPECT_EQ(walkedTexts, expectedTexts);
 }
 
+TEST(CertificateExportTables, CreatedEmptyWithTheirTags)
+{
+    QTemporaryDir folder;
+    ASSERT_FALSE(transfer::CREATE_SCHUELER(folder.path() + QLatin1Char('/')));
+    ASSERT_FALSE(transfer::CREATE_VERBAL(folder.path() + QLatin1Char('/')));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"SCHUELER_Za_RI.cdx", "SCHUELER_Za_RI.dbf", "VERBAL_Za_RI.cdx", "VERBAL_Za_RI.dbf",
+                           "VERBAL_Za_RI.fpt"}));
+    expectHeader(folder.filePath(QStringLiteral("SCHUELER_Za_RI.dbf")), 0x03, expectedCandidateFields());
+    expectHeader(folder.filePath(QStringLiteral("VERBAL_Za_RI.dbf")), 0xF5, kTextFields);
+    const QList<StoredTag> tags = storedTags(readAll(folder.filePath(QStringLiteral("SCHUELER_Za_RI.cdx"))));
+    ASSERT_EQ(tags.size(), kCandidateTags.size());
+    for (const Tag &tag : kCandidateTags) {
+        const auto found = std::find_if(tags.begin(), tags.end(), [&](const StoredTag &s) { return s.name == tag.name; });
+        ASSERT_NE(found, tags.end()) << tag.name;
+        EXPECT_EQ(found->key, QByteArray(tag.key));
+    }
+    dbf::DBSERVER table(folder.filePath(QStringLiteral("SCHUELER_Za_RI.dbf")), true, true);
+    ASSERT_TRUE(table.USED());
+    EXPECT_EQ(table.RECCOUNT(), 0u);
+    for (qsizetype i = 0; i < kCandidateTags.size(); ++i)
+        EXPECT_EQ(table.ORDERINFO(dbf::DBOI_NUMBER, QString::fromLatin1(kCandidateTags[i].name)).toInt(), i + 1);
+    const QList<StoredTag> textTags = storedTags(readAll(folder.filePath(QStringLiteral("VERBAL_Za_RI.cdx"))));
+    ASSERT_EQ(textTags.size(), 1);
+    EXPECT_EQ(textTags[0].key, QByteArray("BARCODE+str(Fach_Nr,8,0)"));
+}
+
 // --- the rows, read back by another program
 
 const char *kDumpScript = R"PY(
