@@ -104,12 +104,17 @@ private:
     struct Page;
 
     void buildPages();
+    void chainPages();
     void PREPAREBROWSER();
     void SETCAPTION(const QString &key);
     void connectControls();
 
     // Writes every binder's pending edits into the current record.
     void commitEdits();
+    // Writes the pending edits and the current record to the file; when the
+    // write is refused, says so naming the candidate and returns false.
+    bool saveRecord();
+    void reportNotSaved();
     // The calculation on the current record; with decide also pass/fail.
     void recalculate(bool decide);
     // After every move: recompute the record reached, refresh, give the focus back.
@@ -135,7 +140,9 @@ private:
     void informaticsClicked(bool checked);
     void certificateClicked();
     void listMoved(int row);
-    void closeWindow();
+    // false (and the window stays) when the edits could not be written,
+    // unless evenUnsaved.
+    bool closeWindow(bool evenUnsaved = false);
 
     ShellAccess *mShell;
     std::unique_ptr<dbf::DBSERVER> mServer;
