@@ -448,6 +448,11 @@ void DTAFENSTER::move(const std::function<bool()> &step, bool recalculateLeft)
     commitEdits();
     if (recalculateLeft)
         recalculate(false);
+    if (!saveRecord()) {
+        arrived();
+        SETGLOBAL(QStringLiteral("LFOCUS"), true);
+        return;
+    }
     mMoving = true;
     const bool ok = step();
     mMoving = false;
@@ -516,11 +521,24 @@ void DTAFENSTER::SKIPPREVIOUS()
         true);
 }
 
-void DTAFENSTER::listMoved(int)
+void DTAFENSTER::listMoved(int row)
 {
     if (mMoving || mClosed)
         return;
-    // A row chosen in the list: the server stands on it already.
+    // A row chosen in the list: the server stands on it already, unless the
+    // record being left could not be written; then the list goes back to
+    // the candidate the window still shows.
+    ServerGridModel *model = list()->serverModel();
+    if (model && row >= 0 && mServer->USED() && !mServer->ISEOF() && model->recordOf(row) != mServer->RECNO()) {
+        if (mServer->lastError())
+            reportNotSaved();
+        const int back = model->rowOf(mServer->RECNO());
+        if (back >= 0) {
+            mMoving = true;
+            list()->setCurrentIndex(model->index(back, std::max(0, list()->currentIndex().column())));
+            mMoving = false;
+        }
+    }
     arrived();
 }
 
@@ -529,7 +547,10 @@ void DTAFENSTER::SLEBUTTONUP(QWidget *, bool)
     if (!mServer->USED())
         return;
     SETGLOBAL(QStringLiteral("LFOCUS"), false);
-    commitEdits();
+    if (!saveRecord()) {
+        SETGLOBAL(QStringLiteral("LFOCUS"), true);
+        return;
+    }
     ServerGridModel *model = list()->serverModel();
     const int classColumn = model->columnOf(QStringLiteral("KLASSE"));
     QList<std::pair<quint32, QString>> rows;
@@ -788,9 +809,8 @@ void DTAFENSTER::CAPTIONCLICK(const QString &caption)
     if (!mServer->USED())
         return;
     const std::optional<candidate::SearchMode> mode = candidate::searchModeForCaption(caption);
-    if (!mode)
+    if (!mode || !saveRecord())
         return;
-    commitEdits();
     SETCAPTION(mode->captionKey);
     qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(mode->label);
     mModeChosen = true;
@@ -809,7 +829,10 @@ void DTAFENSTER::searchEdited(const QString &text)
     if (mServer->USED()) {
         const std::optional<candidate::SearchMode> mode =
             candidate::searchModeForLabel(qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->text());
-        commitEdits();
+        if (!saveRecord()) {
+            SETGLOBAL(QStringLiteral("LFOCUS"), true);
+            return;
+        }
         mMoving = true;
         mServer->SEEK(candidate::seekValue(mode && mode->numeric, text), true);
         // Past the last key: the last candidate, never the blank end of file.
@@ -826,7 +849,8 @@ void DTAFENSTER::searchFocused()
     if (!mServer->USED())
         return;
     if (const std::optional<QString> order = candidate::focusOrder(mServer->ORDERNAME(), mModeChosen)) {
-        commitEdits();
+        if (!saveRecord())
+            return;
         mMoving = true;
         selectOrder(*order);
         mSource->GOTOP();
@@ -842,9 +866,8 @@ void DTAFENSTER::DATENSATZSUCHEN()
 
 void DTAFENSTER::PSHSUCHEBEENDEN()
 {
-    if (!mServer->USED())
+    if (!mServer->USED() || !saveRecord())
         return;
-    commitEdits();
     const quint32 recno = mServer->RECNO();
     qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")))->clear();
     qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(candidate::defaultSearchLabel());

@@ -6,6 +6,9 @@
 
 #include "platform/dbf/filelock.h"
 
+#include "ui/grid/bbrowser.h"
+#include "ui/grid/servergridmodel.h"
+
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -98,6 +101,35 @@ TEST_F(TwoProcesses, ALockHeldElsewhereKeepsTheOldMarkInTheFile)
     EXPECT_EQ(deuj->text(), typed);
     EXPECT_EQ(stored(recno, QStringLiteral("DEUJ")), before);
     EXPECT_EQ(stored(recno, QStringLiteral("KL_LEHRER")).toString(), beforeKlLehrer);
+
+    // A click on another candidate of the list, the jump to the next class
+    // and a search keystroke wait and fail the same way; the list stays on
+    // the candidate shown.
+    BBROWSER *list = window->list();
+    const int row = list->serverModel()->rowOf(recno);
+    const int otherRow = row == 0 ? 1 : 0;
+    mUi.messages.clear();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(otherRow, 1)).center());
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_TRUE(mUi.messages.last().text.contains(surname));
+    EXPECT_EQ(window->server().RECNO(), recno);
+    EXPECT_EQ(list->currentIndex().row(), row);
+    EXPECT_EQ(deuj->text(), typed);
+    mUi.messages.clear();
+    window->SLEBUTTONUP(window->control(QStringLiteral("KLASSE")), false);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(window->server().RECNO(), recno);
+    mUi.messages.clear();
+    auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
+    search->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(search, Qt::Key_Z);
+    ASSERT_FALSE(mUi.messages.isEmpty());
+    for (const auto &message : mUi.messages)
+        EXPECT_TRUE(message.text.contains(surname));
+    EXPECT_EQ(window->server().RECNO(), recno);
+    EXPECT_EQ(deuj->text(), typed);
+    EXPECT_EQ(stored(recno, QStringLiteral("DEUJ")), before);
 
     // Closing cannot write either: the window stays open with the mark.
     mUi.messages.clear();
