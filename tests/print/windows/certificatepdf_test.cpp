@@ -279,12 +279,14 @@ TEST_F(CertificatePdfTest, FontAndAlignmentSettingsOverrideTheTemplate)
         pdftools::Word mark;
         QStringList fonts;
     };
-    const auto print = [&](const QString &temp) -> std::optional<Printed> {
+    const auto print = [&](const QString &temp, const char *look = nullptr) -> std::optional<Printed> {
         writeIni(base + temp);
         const CertificateChoice choice = classChoice("9a", 592, false, false);
         if (ZEUGNIS(choice, certificateSetup(), mSink).outcome != CertificateCommandResult::Outcome::Printed)
             return std::nullopt;
         const QString pdf = pdfFolder() + choice.pdfFileName;
+        if (look)
+            keepImages(pdf, look);
         const auto words = pdftools::words(pdf);
         const auto fonts = pdftools::fonts(pdf);
         if (!words || !fonts || !pdftools::allFontsEmbedded(*fonts))
@@ -309,7 +311,7 @@ TEST_F(CertificatePdfTest, FontAndAlignmentSettingsOverrideTheTemplate)
     EXPECT_FALSE(fontListed(plain->fonts, "DejaVu"));
 
     // Marks centred, another installed face.
-    const auto set = print(QStringLiteral("[TEMP]\r\nZentriert=1\r\nFontname=DejaVu Sans\r\n"));
+    const auto set = print(QStringLiteral("[TEMP]\r\nZentriert=1\r\nFontname=DejaVu Sans\r\n"), "zentriert");
     ASSERT_TRUE(set.has_value());
     EXPECT_NEAR(set->mark.box.center().x(), boxCentre, 1.5);
     EXPECT_GT(set->mark.box.left(), boxLeft + 3);
@@ -339,7 +341,7 @@ TEST_F(CertificatePdfTest, FontAndAlignmentSettingsOverrideTheTemplate)
     EXPECT_NEAR(unusable->mark.box.left(), boxLeft, 1.5);
 }
 
-TEST_F(CertificatePdfTest, AMissingBirthDateOrPlaceLeavesNoStrayWords)
+TEST_F(CertificatePdfTest, AMissingBirthDatePlaceOrSchoolYearLeavesNoStrayWords)
 {
     if (!havePoppler())
         GTEST_SKIP() << "poppler-utils or qpdf missing";
@@ -371,6 +373,13 @@ TEST_F(CertificatePdfTest, AMissingBirthDateOrPlaceLeavesNoStrayWords)
     const QRegularExpressionMatch line = QRegularExpression(QStringLiteral("geboren am 06.05.2009([^\\n]*)")).match(text);
     ASSERT_TRUE(line.hasMatch()) << text.toStdString();
     EXPECT_FALSE(line.captured(1).contains(QStringLiteral(" in"))) << line.captured(0).toStdString();
+
+    // Without a school year in the settings the class stands alone.
+    writeIni(QStringLiteral("Schulleiter=Dr. Maier\r\n"));
+    ASSERT_EQ(ZEUGNIS(passed, certificateSetup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    text = pdfText(pdfFolder() + passed.pdfFileName);
+    EXPECT_TRUE(text.contains(QStringLiteral("Klasse 9a")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Schuljahr")));
 }
 
 TEST_F(CertificatePdfTest, LongRemarksStayInsideTheirBoxAndAreCutVisibly)
