@@ -2,8 +2,8 @@
 #include "masterdata/windows/masterdatacommands.h"
 
 #include "../candidatetables.h"
-#include "domain/documentopener.h"
 #include "fakeshell.h"
+#include "mergeletters.h"
 #include "modalhelper.h"
 #include "recordinguserinterface.h"
 #include "ui/grid/bbrowser.h"
@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -136,54 +135,6 @@ TEST_F(TeachersWindow, MarkingTheSelectedTeachers)
     EXPECT_EQ(mFolder.column(QStringLiteral("Lehrer.dbf"), "MERKER"), QStringList({"X", "X", ""}));
 }
 
-// A letter to the teachers chosen in the list, as a user writes one: made
-// with python-docx, the names as merge fields.
-bool writeTeacherLetter(const QString &path)
-{
-    const QString script = QStringLiteral(
-        "import docx, sys\n"
-        "from docx.oxml import OxmlElement\n"
-        "from docx.oxml.ns import qn\n"
-        "d = docx.Document()\n"
-        "p = d.add_paragraph('Liebe Kollegin, lieber Kollege ')\n"
-        "for name in ('VORNAME', 'Zuname'):\n"
-        "    f = OxmlElement('w:fldSimple')\n"
-        "    f.set(qn('w:instr'), ' MERGEFIELD %s ' % name)\n"
-        "    r = OxmlElement('w:r'); t = OxmlElement('w:t'); t.text = '<<%s>>' % name\n"
-        "    r.append(t); f.append(r); p._p.append(f)\n"
-        "    p.add_run(' ')\n"
-        "d.add_paragraph('Ihre Aufsicht beginnt um 8 Uhr.')\n"
-        "d.save(sys.argv[1])\n");
-    QProcess p;
-    p.start(qEnvironmentVariable("QVPRUEF_PYTHON", QStringLiteral("/usr/bin/python3")),
-            {QStringLiteral("-c"), script, path});
-    return p.waitForFinished(60000) && p.exitCode() == 0 && QFile::exists(path);
-}
-
-// The sections and the non-empty paragraphs of a document as python-docx reads it.
-QString documentText(const QString &path)
-{
-    QProcess p;
-    p.start(qEnvironmentVariable("QVPRUEF_PYTHON", QStringLiteral("/usr/bin/python3")),
-            {QStringLiteral("-c"), QStringLiteral("import docx, sys; d = docx.Document(sys.argv[1]); "
-                                                  "print(len(d.sections), '|'.join(p.text for p in d.paragraphs if p.text))"),
-             path});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
-}
-
-class RecordingOpener : public DocumentOpener {
-public:
-    RecordingOpener() { install(this); }
-    ~RecordingOpener() override { install(nullptr); }
-    bool open(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
-
 class TeachersMailMerge : public TeachersWindow {
 protected:
     void SetUp() override
@@ -194,7 +145,9 @@ protected:
         QDir(mFiles.path()).mkpath(QStringLiteral("User_x"));
         SETGLOBAL(QStringLiteral("CTEXTPFAD"), mFiles.filePath(QStringLiteral("Texte")) + u'/');
         SETGLOBAL(QStringLiteral("CBENUTZERPFAD"), mFiles.filePath(QStringLiteral("User_x")) + u'/');
-        ASSERT_TRUE(writeTeacherLetter(mFiles.filePath(QStringLiteral("Texte/Aufsicht.docx"))));
+        ASSERT_TRUE(mdtest::writeLetter(mFiles.filePath(QStringLiteral("Texte/Aufsicht.docx")),
+                                        {QStringLiteral("Liebe Kollegin, lieber Kollege «VORNAME» «Zuname» "),
+                                         QStringLiteral("Ihre Aufsicht beginnt um 8 Uhr.")}));
         ASSERT_TRUE(mFolder.create(data::pruefAusdruckSchema()));
         dbf::DBSERVER list(mFolder.path(QStringLiteral("PruefAusdruck.dbf")));
         for (const auto &[description, file] : {std::pair{"Einladung", "Einladung.docx"}, {"Aufsicht", "Aufsicht.docx"}}) {
@@ -253,7 +206,7 @@ protected:
     }
 
     QTemporaryDir mFiles;
-    RecordingOpener mOpener;
+    mdtest::RecordingOpener mOpener;
     QString mChooserTitle;
     QStringList mChooserRows;
 };
@@ -271,7 +224,7 @@ TEST_F(TeachersMailMerge, LetterForTheChosenTeachersOpensFilled)
     EXPECT_TRUE(letter.startsWith(mFiles.filePath(QStringLiteral("User_x/Serienbrief_")))) << qPrintable(letter);
     EXPECT_TRUE(letter.endsWith(QStringLiteral(".docx")));
     // One section per teacher, each letter with its own names, nobody else's.
-    EXPECT_EQ(documentText(letter), QStringLiteral("2 Liebe Kollegin, lieber Kollege Eva Adler |Ihre Aufsicht beginnt um 8 "
+    EXPECT_EQ(mdtest::letterText(letter), QStringLiteral("2 Liebe Kollegin, lieber Kollege Eva Adler |Ihre Aufsicht beginnt um 8 "
                                                    "Uhr.|Liebe Kollegin, lieber Kollege Eva Jäger |Ihre Aufsicht "
                                                    "beginnt um 8 Uhr."));
     // The marking's busy box, then the merge's.
