@@ -344,3 +344,31 @@ TEST_F(DocumentListWindow, DeleteRefusedWhileAnotherWorkstationHoldsTheList)
     }
     dbf::filelock::setTimeoutMs(oldTimeout);
 }
+
+// Escape in the entry dialog cancels like "Abbruch": whatever was typed is
+// not stored, neither for a new row nor over the row being edited.
+TEST_F(DocumentListWindow, EscapeInTheEntryDialogStoresNothing)
+{
+    RecordingUserInterface ui;
+    QPointer<DTAAUSDRUCKE> window = open();
+    ASSERT_NE(window, nullptr);
+    DTAAUSDRUCKE::setEntryDialogRunner([](DLGNEUAUSDRUCK &dialog) {
+        dialog.show();
+        auto *description = named<QLineEdit>(&dialog, "SLEBESCHREIB");
+        description->setFocus();
+        description->selectAll();
+        QTest::keyClicks(description, QStringLiteral("Getippt"));
+        named<QLineEdit>(&dialog, "SLEDATEINAME")->setText(QStringLiteral("Vorlage.dotx"));
+        QTest::keyClick(description, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+        return dialog.result();
+    });
+    QTest::mouseClick(named<QPushButton>(window, "PSHNEU"), Qt::LeftButton);
+    window->dispatch(QStringLiteral("GOBOTTOM"));
+    QTest::mouseClick(named<QPushButton>(window, "PSHEDIT"), Qt::LeftButton);
+    EXPECT_EQ(gridRows(window->AUSDRUCKEBROWSER()), (QStringList{"leeres Seriendruck-Dokument|", "Einladung|Brief.docx"}));
+    EXPECT_EQ(window->server()->RECCOUNT(), 2u);
+    EXPECT_TRUE(ui.messages.isEmpty()) << qPrintable(shownMessages(ui));
+    window->PSHCLOSE();
+    QTRY_VERIFY(window.isNull());
+}
