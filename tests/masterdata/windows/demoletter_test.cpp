@@ -1,7 +1,8 @@
 // A letter for the demo class, as a new user tries the program: the demo
 // candidates in the master-data window, all rows chosen with the keyboard,
-// "Serienbrief", the letter chosen in the chooser, and the filled letter
-// handed to the desktop, one section per candidate with the school's name.
+// "Serienbrief", the letter clicked in the chooser and confirmed with Return,
+// and the filled letter handed to the desktop, one section per candidate
+// with the school's name.
 #include "masterdata/democandidates.h"
 #include "masterdata/windows/dtastammdaten.h"
 #include "masterdata/windows/masterdatacommands.h"
@@ -72,8 +73,12 @@ protected:
         mSelected = int(grid->selectionModel()->selectedRows().size());
         whenModal<QDialog>([](QDialog &dialog) {
             auto *list = dialog.findChild<QListWidget *>(QStringLiteral("LSTVORGABE"));
-            list->setFocus();
-            QTest::keyClick(list, Qt::Key_End);
+            const QRect last = list->visualItemRect(list->item(list->count() - 1));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, last.center());
+            if (!dialog.findChild<QPushButton *>(QStringLiteral("PSHOK"))->isEnabled()) {
+                dialog.reject();  // a failure, never a dialog left waiting
+                return;
+            }
             QTest::keyClick(list, Qt::Key_Return);
         });
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("PSHWORD")), Qt::LeftButton);

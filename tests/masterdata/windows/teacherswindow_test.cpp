@@ -172,7 +172,7 @@ protected:
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     // Chooses the document of the given description in the chooser the
-    // button opens, with the keyboard, and confirms it with OK.
+    // button opens with a click, and confirms it with OK.
     void chooseDocument(const char *description, bool confirm = true)
     {
         whenModal<QDialog>([this, description, confirm](QDialog &dialog) {
@@ -193,12 +193,10 @@ protected:
                 QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("PSHCANCEL")), Qt::LeftButton);
                 return;
             }
-            list->setFocus();
-            QTest::keyClick(list, Qt::Key_Home);
-            for (int i = 0; i < wanted; ++i)
-                QTest::keyClick(list, Qt::Key_Down);
-            if (list->currentRow() != wanted) {
-                dialog.reject();
+            const QRect row = list->visualItemRect(list->item(wanted));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+            if (list->currentRow() != wanted || !ok->isEnabled()) {
+                dialog.reject();  // a failure, never a dialog left waiting
                 return;
             }
             QTest::mouseClick(ok, Qt::LeftButton);
