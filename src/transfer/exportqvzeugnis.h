@@ -34,7 +34,7 @@ struct ExportCounts {
     int texts = 0;       // rows of VERBAL_Za_RI
 };
 
-// Steps 6 to 10 of the export: both tables made anew in exportFolder and
+// The table half of the export: both tables made anew in exportFolder and
 // filled from the candidates file of dataFolder. Nothing on success, else
 // a German reason.
 std::optional<QString> writeExportTables(const QString &dataFolder, const QString &exportFolder,
