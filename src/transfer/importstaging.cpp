@@ -9,6 +9,7 @@
 #include "domain/today.h"
 #include "maintenance/dbcheck/swapjournal.h"
 #include "platform/dbf/memofile.h"
+#include "platform/dbf/tablefile.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 #include "transfer/appenddb.h"
@@ -216,6 +217,12 @@ std::unique_ptr<dbf::DBSERVER> ImportStaging::openSource(const QString &name, co
     if (!table->USED()) {
         *reason = QStringLiteral("Die Datei %1 kann nicht gelesen werden:").arg(name.toUpper()) + QStringLiteral("\r\n")
             + errorText(*table, QString());
+        return nullptr;
+    }
+    // A table cut short would import only part of its records.
+    if (table->tableFile() && table->tableFile()->warning()) {
+        *reason = QStringLiteral("Die Datei %1 kann nicht gelesen werden:").arg(name.toUpper()) + QStringLiteral("\r\n")
+            + table->tableFile()->warning()->message;
         return nullptr;
     }
     for (const char *field : fields) {

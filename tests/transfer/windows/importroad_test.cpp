@@ -5,6 +5,10 @@
 #include "masterdata/windows/masterdatacommands.h"
 
 #include "app/globalstore.h"
+#include "app/installation.h"
+#include "domain/drives.h"
+#include "domain/mounttable.h"
+#include "maintenance/services/windows/dlgkopierziel.h"
 #include "candidatetables.h"
 #include "fakeshell.h"
 #include "modalhelper.h"
@@ -21,6 +25,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -186,6 +192,94 @@ TEST_F(ImportRoad, CancelAndSourcesNotYetAvailableImportNothing)
         ASSERT_FALSE(mFirst.isNull());
         EXPECT_NE(mFirst->server(), nullptr);
     }
+}
+
+// The archive road: a stick with the records program's export archive, the
+// source dialog's second source, the hint, the storage-medium dialog and the
+// question, then the window reopened on the present and the new candidates.
+class StickTable : public MountTable {
+public:
+    explicit StickTable(const QString &mount) : mMount(mount) { install(this); }
+    ~StickTable() override { install(nullptr); }
+    QList<MountEntry> mounts() const override
+    {
+        return {MountEntry{QStringLiteral("/dev/sdz1"), mMount, QStringLiteral("vfat"), false, true}};
+    }
+    quint64 freeBytes(const QString &) const override { return quint64(1) << 30; }
+
+private:
+    QString mMount;
+};
+
+class ArchiveRoad : public ImportRoad {
+protected:
+    void SetUp() override
+    {
+        ImportRoad::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(mProgram.isValid() && mStick.isValid());
+        QFile ini(mProgram.filePath(QStringLiteral("QVStart.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Installation]\r\nZipPasswortExport=Pruef-Export-16x\r\n");
+        ini.close();
+        installation::setProgramFolder(mProgram.path());
+        installMediumChooser();
+        const QString folder = mStick.filePath(QStringLiteral("QV-Export/QVZa_RI"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString members = QDir(qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT")).filePath(QStringLiteral("archive"));
+        QStringList args{QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("-P"), QStringLiteral("Pruef-Export-16x"),
+                         QDir(folder).filePath(QStringLiteral("QVExport_QVZa_RI.zip"))};
+        for (const char *m : {"QVTRANS.dbf", "QVTRANS.cdx", "Klassen.dbf", "Klassen.cdx"})
+            args.append(QDir(members).filePath(QString::fromLatin1(m)));
+        QProcess zip;
+        zip.start(QStringLiteral("zip"), args);
+        ASSERT_TRUE(zip.waitForFinished(60000) && zip.exitCode() == 0);
+    }
+    void TearDown() override
+    {
+        ImportRoad::TearDown();
+        domain::setMediumChooser({});
+        installation::setProgramFolder(QString());
+    }
+    QTemporaryDir mProgram, mStick;
+    StickTable mMounts{mStick.path()};
+};
+
+TEST_F(ArchiveRoad, TheArchiveIsImportedThroughTheDialogsAndTheWindowReopens)
+{
+    QStringList seen;
+    whenModal<DLGEINLESEN>([&](DLGEINLESEN &d) {
+        auto *radio = d.findChild<QRadioButton *>(QStringLiteral("RBQVEXPORT"));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+    });
+    whenModal<DLGHINWEIS>([&](DLGHINWEIS &d) {
+        seen.append(QStringLiteral("hint"));
+        QTest::keyClick(&d, Qt::Key_Return);
+        // The medium dialog comes next.
+        whenModal<DLGKOPIERZIEL>([&](DLGKOPIERZIEL &k) {
+            seen.append(k.findChild<QListWidget *>(QStringLiteral("LSTDRIVES"))->currentItem()
+                            ? k.ZIELDISK()
+                            : QString());
+            QTest::mouseClick(k.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+        });
+    });
+    mUi.answers = {UserInterface::Answer::Yes};
+    clickEinlesen();
+
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_EQ(seen[0], QStringLiteral("hint"));
+    EXPECT_EQ(QDir::cleanPath(seen[1]), QDir::cleanPath(mStick.path()));
+    ASSERT_EQ(ofKind(mUi, "question").size(), 1);
+    EXPECT_TRUE(ofKind(mUi, "question")[0].text.contains(QStringLiteral("54")));
+    EXPECT_TRUE(ofKind(mUi, "information").last().text.contains(QStringLiteral("54 Schüler eingelesen")));
+    // The two present candidates stay, the 54 of the archive follow.
+    EXPECT_EQ(candidateCount(), 56u);
+    ASSERT_EQ(mShell.added.size(), 2);
+    ASSERT_NE(window(1), nullptr);
+    ASSERT_NE(window(1)->server(), nullptr);
+    EXPECT_EQ(window(1)->server()->RECCOUNT(), 56u);
 }
 
 } // namespace
