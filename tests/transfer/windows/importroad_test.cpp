@@ -155,6 +155,37 @@ TEST_F(ImportRoad, NeinLeavesTheCandidatesAndReopensTheWindow)
     EXPECT_EQ(window(1)->server()->RECCOUNT(), 2u);
 }
 
+TEST_F(ImportRoad, CsvCandidatesArriveInTheOpenWindow)
+{
+    const QString csv = mRecords.filePath(QStringLiteral("liste.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Klasse;Zuname;Vorname;Geschlecht;E-Mail\n9x;Neu;Nina;w;n@example.org\n9x;Neumann;Nils;m;\n");
+    file.close();
+    transfer::setFileChooser([&](QWidget *, const QString &, const QStringList &) { return csv; });
+    whenModal<DLGEINLESEN>([&](DLGEINLESEN &d) {
+        auto *radio = d.findChild<QRadioButton *>(QStringLiteral("RBCSV"));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+        QTest::mouseClick(d.findChild<QCheckBox *>(QStringLiteral("CHKKILL")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+    });
+    transfer::installTransferWindows(nullptr, {});
+    // Delete the present ones: yes; classes defined: yes; read the file: yes.
+    mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+    clickEinlesen();
+    transfer::setFileChooser({});
+    EXPECT_EQ(ofKind(mUi, "information").last().text,
+              QStringLiteral("Bei den eingelesenen Prüflingen müssen noch Daten (Fremdsprache etc.) nachgetragen werden!"));
+    ASSERT_FALSE(mFirst.isNull());
+    EXPECT_EQ(mShell.added.size(), 1);
+    ASSERT_NE(mFirst->server(), nullptr);
+    EXPECT_EQ(mFirst->server()->visibleCount(), 2u);
+    dbf::DBSERVER check(mFolder.path(QStringLiteral("QVPW_HS.dbf")), true, true);
+    EXPECT_EQ(check.visibleCount(), 2u);
+    check.GOTOP();
+    EXPECT_EQ(check.FIELDGET(QStringLiteral("ZUNAME_S")).toString().trimmed(), QStringLiteral("Neu"));
+}
+
 TEST_F(ImportRoad, CancelOrTheClassQuestionAnsweredNoImportNothing)
 {
     const struct {
@@ -185,46 +216,13 @@ TEST_F(ImportRoad, CancelOrTheClassQuestionAnsweredNoImportNothing)
         EXPECT_EQ(ofKind(mUi, "information")[0].text, QString::fromUtf8(c.message));
         EXPECT_EQ(ofKind(mUi, "information")[0].title, QString::fromUtf8(c.title));
         EXPECT_EQ(ofKind(mUi, "question").size(), c.radio ? 2 : 0);
-        EXPECT_EQ(candidateCount(), 2u);
         dbf::DBSERVER check(mFolder.path(QStringLiteral("QVPW_HS.dbf")), true, true);
         EXPECT_EQ(check.visibleCount(), 2u);
-        if (!c.radio || QLatin1String(c.radio) == QLatin1String("RBCSV")) {
-            EXPECT_EQ(mShell.added.size(), 1);
-            ASSERT_FALSE(mFirst.isNull());
-            EXPECT_NE(mFirst->server(), nullptr);
-        }
+        EXPECT_EQ(candidateCount(), 2u);
+        EXPECT_EQ(mShell.added.size(), 1);
+        ASSERT_FALSE(mFirst.isNull());
+        EXPECT_NE(mFirst->server(), nullptr);
     }
-}
-
-TEST_F(ImportRoad, CsvCandidatesArriveInTheOpenWindow)
-{
-    const QString csv = mRecords.filePath(QStringLiteral("liste.csv"));
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Klasse;Zuname;Vorname;Geschlecht;E-Mail\n9x;Neu;Nina;w;n@example.org\n9x;Neumann;Nils;m;\n");
-    file.close();
-    transfer::setFileChooser([&](QWidget *, const QString &, const QStringList &) { return csv; });
-    whenModal<DLGEINLESEN>([&](DLGEINLESEN &d) {
-        auto *radio = d.findChild<QRadioButton *>(QStringLiteral("RBCSV"));
-        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
-        QTest::mouseClick(d.findChild<QCheckBox *>(QStringLiteral("CHKKILL")), Qt::LeftButton);
-        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
-    });
-    transfer::installTransferWindows(nullptr, {});
-    // Delete the present ones: yes; classes defined: yes; read the file: yes.
-    mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes, UserInterface::Answer::Yes};
-    clickEinlesen();
-    transfer::setFileChooser({});
-    EXPECT_EQ(ofKind(mUi, "information").last().text,
-              QStringLiteral("Bei den eingelesenen Prüflingen müssen noch Daten (Fremdsprache etc.) nachgetragen werden!"));
-    ASSERT_FALSE(mFirst.isNull());
-    EXPECT_EQ(mShell.added.size(), 1);
-    ASSERT_NE(mFirst->server(), nullptr);
-    EXPECT_EQ(mFirst->server()->visibleCount(), 2u);
-    dbf::DBSERVER check(mFolder.path(QStringLiteral("QVPW_HS.dbf")), true, true);
-    EXPECT_EQ(check.visibleCount(), 2u);
-    check.GOTOP();
-    EXPECT_EQ(check.FIELDGET(QStringLiteral("ZUNAME_S")).toString().trimmed(), QStringLiteral("Neu"));
 }
 
 } // namespace
