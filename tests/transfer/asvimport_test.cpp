@@ -244,6 +244,38 @@ TEST_F(AsvImport, TakesEveryRowWithTheCodeTablesAndFreshBarcodes)
     EXPECT_EQ(mDisplays.lastPatterns, (QStringList{QStringLiteral("*.xlsx"), QStringLiteral("*.xls")}));
 }
 
+TEST_F(AsvImport, AnOldXlsWorkbookGivesTheSameCandidates)
+{
+    // The same rows written by another writer into the old binary format.
+    const QString xls = mFiles.filePath(QStringLiteral("export.XLS"));
+    QString rows;
+    for (const QStringList &r : goodRows()) {
+        QStringList cells;
+        for (const QString &v : r)
+            cells << QStringLiteral("'") + QString(v).replace(u'\'', QStringLiteral("\\'")) + QStringLiteral("'");
+        rows += QStringLiteral("[") + cells.join(u',') + QStringLiteral("],");
+    }
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, xlwt\nwb = xlwt.Workbook(encoding='utf-8'); ws = wb.add_sheet('Export')\n"
+                            "for r, row in enumerate([%1]):\n"
+                            "    for c, v in enumerate(row):\n"
+                            "        if v: ws.write(r, c, float(v) if v.isdigit() else v)\n"
+                            "wb.save(sys.argv[1])\n")
+                 .arg(rows),
+             xls});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(runImport(xls).kind, transfer::ImportOutcome::Kind::Imported);
+    const QList<Candidate> fromXls = readCandidates(dataFile("QVPW_HS.dbf"));
+    ASSERT_EQ(fromXls.size(), 6);
+    EXPECT_EQ(fromXls[2].zuname, QStringLiteral("Yilmaz"));
+    EXPECT_EQ(fromXls[3].geburtstag, QStringLiteral("06.07.2009"));
+    EXPECT_EQ(fromXls[4].relunter, QStringLiteral("Ethik"));
+    EXPECT_EQ(fromXls[5].sprache1, QStringLiteral("Spanisch"));
+}
+
 TEST_F(AsvImport, ResultReadsBackWithAnotherDbfReader)
 {
     ASSERT_EQ(runImport(workbook(goodRows())).kind, transfer::ImportOutcome::Kind::Imported);
