@@ -37,15 +37,13 @@ std::optional<QString> appendPersons(dbf::DBSERVER &target, int count, const QSt
 {
     if (!target.USED())
         return QStringLiteral("Die Datei kann nicht geöffnet werden.");
-    UserInterface &ui = UserInterface::current();
     ImportRollback rollback(target);
     QString error;
     auto undo = [&](const QString &reason) -> std::optional<QString> {
         rollback.rollBack();
-        ui.progressFinish();
         return reason;
     };
-    ui.progressStart(QStringLiteral("Lese Daten ein..."), QString(), false);
+    // No message loop runs meanwhile: the window on this table waits.
     if (deleteExisting && !rollback.deleteAllPresent(&error))
         return undo(error);
     for (int i = 0; i < count; ++i) {
@@ -61,11 +59,9 @@ std::optional<QString> appendPersons(dbf::DBSERVER &target, int count, const QSt
             return undo(target.lastError()->message);
         if (faultHook() && faultHook()(i + 1))
             return undo(QStringLiteral("Das Einlesen wurde unterbrochen."));
-        ui.progressUpdate(int(qint64(i + 1) * 100 / count));
     }
     if (!target.COMMIT())
         return undo(engineError(target, QStringLiteral("Die Datei kann nicht geschrieben werden.")));
-    ui.progressFinish();
     return std::nullopt;
 }
 

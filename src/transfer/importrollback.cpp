@@ -4,7 +4,7 @@ namespace transfer {
 
 bool ImportRollback::deleteAllPresent(QString *error)
 {
-    mTarget.CLEARFILTER();
+    // GOTO reaches every record whatever filter or order the caller has set.
     const quint32 count = mTarget.RECCOUNT();
     for (quint32 recno = 1; recno <= count; ++recno) {
         if (!mTarget.GOTO(recno) || mTarget.DELETED())
