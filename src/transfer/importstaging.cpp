@@ -415,18 +415,35 @@ std::optional<QString> ImportStaging::verify(quint32 newCandidates)
 
 SwapOutcome ImportStaging::swapIn(LiveHold &hold)
 {
-    (void)hold; // held by the caller until the swap is over
+    // One journal, under the candidates file, names the files of both
+    // tables: the database check puts both back after a crash.
+    return swapTablesIn({QStringLiteral("QVPW_HS"), QStringLiteral("Klassen")}, kCandidates,
+                        [&hold] { hold.release(); });
+}
+
+std::optional<QString> ImportStaging::indexAndCheck(const QString &name, const QList<dbf::TagSpec> &tags)
+{
+    // An index another engine wrote is not taken over: ours is built anew.
+    dropIndexFiles({QFileInfo(name).completeBaseName()});
+    if (std::optional<QString> e = buildProductionIndex(filePath(name), tags); e || importFault(ImportStep::IndexBuild, 0))
+        return e.value_or(QStringLiteral("Der Index kann nicht angelegt werden."));
+    if (std::optional<QString> e = readBack(filePath(name), std::nullopt); e || importFault(ImportStep::Verify, 0))
+        return e.value_or(QStringLiteral("Die neuen Dateien sind nicht vollständig."));
+    return std::nullopt;
+}
+
+SwapOutcome ImportStaging::swapTablesIn(const QStringList &bases, const QString &journalTable,
+                                        const std::function<void()> &beforeCommit)
+{
     QList<SwapFile> files;
-    addTableFiles(files, mDataFolder, path(), QStringLiteral("QVPW_HS"));
-    addTableFiles(files, mDataFolder, path(), QStringLiteral("Klassen"));
+    for (const QString &base : bases)
+        addTableFiles(files, mDataFolder, path(), base);
     QList<dbcheck::SwapJournal::Entry> entries;
     for (const SwapFile &f : std::as_const(files))
         entries.append(dbcheck::SwapJournal::Entry{f.live, f.hadOld});
-    // One journal, under the candidates file, names the files of both
-    // tables: the database check puts both back after a crash.
-    const QString liveCandidates = pathresolver::resolve(QDir(mDataFolder).filePath(kCandidates));
+    const QString liveTable = pathresolver::resolve(QDir(mDataFolder).filePath(journalTable));
     std::unique_ptr<dbcheck::SwapJournal> journal =
-        dbcheck::SwapJournal::begin(liveCandidates, filePath(QStringLiteral("swap")), entries);
+        dbcheck::SwapJournal::begin(liveTable, filePath(QStringLiteral("swap")), entries);
     if (!journal)
         return SwapOutcome::Failed;
 
@@ -480,7 +497,8 @@ SwapOutcome ImportStaging::swapIn(LiveHold &hold)
             journal->commit();
         return SwapOutcome::Failed;
     }
-    hold.release();
+    if (beforeCommit)
+        beforeCommit();
     journal->commit();
     for (const SwapFile *f : std::as_const(movedAside))
         QFile::remove(dbcheck::backupPathFor(f->live));

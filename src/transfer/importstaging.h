@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -91,6 +92,15 @@ public:
     // Puts the staged candidates file and class table in place of the live
     // ones under one swap journal.
     SwapOutcome swapIn(LiveHold &hold);
+
+    // Builds the given tags as the production index of the staged table
+    // name (its old index goes), then reads the table back in full.
+    std::optional<QString> indexAndCheck(const QString &name, const QList<dbf::TagSpec> &tags);
+    // Puts the staged files of the tables bases in place of the live ones
+    // under one swap journal beside journalTable; beforeCommit runs once
+    // everything is in place, before the journal goes.
+    SwapOutcome swapTablesIn(const QStringList &bases, const QString &journalTable,
+                             const std::function<void()> &beforeCommit = {});
 
     quint32 presentCandidates() const { return mPresent; }
 

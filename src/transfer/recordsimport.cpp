@@ -46,6 +46,8 @@ bool holdsRecordsData(const QString &folder)
     return !folder.isEmpty() && pathresolver::findExisting(withSeparator(folder) + QStringLiteral("Bestand.Dbf"));
 }
 
+} // namespace
+
 QString noDataFoundText(const QString &folder)
 {
     return QStringLiteral("Im angegebenen Verzeichnis ") + kCrLf + folder + kCrLf
@@ -53,6 +55,23 @@ QString noDataFoundText(const QString &folder)
         + QStringLiteral("Eventuell sind die Daten noch verschlüsselt!") + kCrLf
         + QStringLiteral("VENDRANO über Updateausstieg beenden") + kCrLf + QStringLiteral("oder gleichzeitig öffnen!");
 }
+
+QString noPathFoundText()
+{
+    return QStringLiteral("Es wurden KEINE VENDRANO-Daten gefunden.") + kCrLf
+        + QStringLiteral("Bitte geben Sie in der folgenden Abfrage") + kCrLf
+        + QStringLiteral("den genauen Pfad zum Datenverzeichnis an!");
+}
+
+QString notAllFilesReadText()
+{
+    return QStringLiteral("Es konnten nicht alle Dateien gelesen werden.") + kCrLf
+        + QStringLiteral("Übernahme muss abgebrochen werden!") + kCrLf + kCrLf
+        + QStringLiteral("Stellen Sie sicher, dass keinerlei Zugriff auf") + kCrLf
+        + QStringLiteral("VENDRANO erfolgt, während die Daten übernommen werden sollen!");
+}
+
+namespace {
 
 // The files of the copy step in their order; false: may be missing.
 struct SourceFile {
@@ -71,10 +90,7 @@ bool copyRecordsTables(const QString &staging, QString *source)
     UserInterface &ui = UserInterface::current();
     QString path = HOLEQVDATENPFAD();
     if (path.isEmpty()) {
-        ui.information(QStringLiteral("Information"),
-                       QStringLiteral("Es wurden KEINE VENDRANO-Daten gefunden.") + kCrLf
-                           + QStringLiteral("Bitte geben Sie in der folgenden Abfrage") + kCrLf
-                           + QStringLiteral("den genauen Pfad zum Datenverzeichnis an!"));
+        ui.information(QStringLiteral("Information"), noPathFoundText());
         const QString chosen = TransferDisplays::current().chooseFolder();
         if (chosen.isEmpty()) {
             ui.information(QStringLiteral("Information"), QStringLiteral("Abbruch wegen fehlender Pfadangabe!"));
@@ -106,11 +122,7 @@ bool copyRecordsTables(const QString &staging, QString *source)
     }
     if (copied < 6 || importFault(ImportStep::Copy, 0)) {
         ui.busyFinish();
-        ui.warning(QStringLiteral("Attention"),
-                   QStringLiteral("Es konnten nicht alle Dateien gelesen werden.") + kCrLf
-                       + QStringLiteral("Übernahme muss abgebrochen werden!") + kCrLf + kCrLf
-                       + QStringLiteral("Stellen Sie sicher, dass keinerlei Zugriff auf") + kCrLf
-                       + QStringLiteral("VENDRANO erfolgt, während die Daten übernommen werden sollen!"));
+        ui.warning(QStringLiteral("Attention"), notAllFilesReadText());
         return false;
     }
     *source = path;

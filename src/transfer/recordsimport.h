@@ -29,6 +29,12 @@ QString sharedIniFolder();
 // chooser; empty when none is known or the user gave up.
 QString HOLEQVDATENPFAD();
 
+// The messages of the copy steps: no data in folder, no folder known, a
+// copy that did not take every file.
+QString noDataFoundText(const QString &folder);
+QString noPathFoundText();
+QString notAllFilesReadText();
+
 // Steps of an import; the test seam can make each fail.
 enum class ImportStep {
     Copy,           // the records program's tables into the staging folder

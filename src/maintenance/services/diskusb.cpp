@@ -90,4 +90,14 @@ void DISKUSB::SPEICHERN(const QStringList &names)
     mSuccess = all;
 }
 
+void DISKUSB::VORHANDEN(const QStringList &names)
+{
+    const QString folder = QDir(QDir(QDir::cleanPath(mMedium)).filePath(QStringLiteral("QV-Export"))).filePath(mSubfolder);
+    mFilesThere = true;
+    for (const QString &name : names) {
+        const std::optional<QString> found = pathresolver::findExisting(QDir(folder).filePath(name));
+        mFilesThere = mFilesThere && found && QFileInfo(*found).isFile();
+    }
+}
+
 } // namespace maintenance

@@ -23,6 +23,10 @@ public:
     bool DISKETTE_OK() const { return mWritable; }
     bool ERFOLG() const { return mSuccess; }
     void SPEICHERN(const QStringList &names);
+    // Sets DATEIENDA: true when every named file is in the medium's folder
+    // (names in any letter case).
+    void VORHANDEN(const QStringList &names);
+    bool DATEIENDA() const { return mFilesThere; }
 
 private:
     QString mMedium;
@@ -30,6 +34,7 @@ private:
     QString mDataFolder;
     bool mWritable = false;
     bool mSuccess = false;
+    bool mFilesThere = false;
 };
 
 } // namespace maintenance

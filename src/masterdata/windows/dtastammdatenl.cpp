@@ -5,6 +5,10 @@
 #include "masterdata/bulkentry.h"
 #include "masterdata/handover.h"
 #include "masterdata/teachers.h"
+#include "data/barcodecounter.h"
+#include "transfer/teacherimport.h"
+#include "transfer/windows/csvteacherrun.h"
+#include "transfer/windows/dlgeinlesenl.h"
 #include "platform/system/userinterface.h"
 #include "ui/grid/bbrowser.h"
 
@@ -154,9 +158,34 @@ void DTASTAMMDATENL::closeServer()
 
 void DTASTAMMDATENL::PSHEINLESEN()
 {
-    UserInterface::current().information(QStringLiteral("Hinweis"),
-                                         QStringLiteral("Das Einlesen der Lehrerdaten ist in dieser Programmversion "
-                                                        "noch nicht verfügbar."));
+    if (mServer)
+        mUi->BROWSER->commitOpenEditor();
+    DLGEINLESENL dialog(this);
+    if (dialog.exec() != DLGEINLESENL::kOk) {
+        UserInterface::current().information(QStringLiteral("Information"), QStringLiteral("Es wird nichts eingelesen."));
+        return;
+    }
+    if (dialog.QUELLE() == DLGEINLESENL::kCsv) {
+        if (!transfer::runTeacherCsvImport(this, mServer.get()))
+            return;
+        data::CHECKBARCODES();
+        return;
+    }
+    EINLESEN2();
+    data::CHECKBARCODES();
+    ShellAccess *host = &shell();
+    PSHCLOSE();
+    host->dispatch(QStringLiteral("EDITSTAMMDATENL"));
+}
+
+bool DTASTAMMDATENL::EINLESEN2()
+{
+    // The window lets go of the teachers file, so the import can take it
+    // for itself and put the new files in place.
+    if (mServer && mEntries)
+        mEntries->discardEmptyAdded();
+    closeServer();
+    return transfer::takeOverTeachers();
 }
 
 void DTASTAMMDATENL::PSHHILFE()

@@ -29,6 +29,9 @@ public:
     void COLUMNWIDTHAUTO(const QString &field);
     // Replaces the marks of Lehrer.dbf by the rows selected in the list.
     int MARKIERUNG();
+    // Takes the teachers file over from the records program's data folder;
+    // the window lets go of its table first.
+    bool EINLESEN2();
 
 public slots:
     void PSHNEU();

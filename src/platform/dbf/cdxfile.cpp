@@ -303,7 +303,7 @@ void CdxFile::release()
     if (mDirty && mLockExclusive) {
         // Even again: the change is complete. A mark a killed writer left
         // stays (odd) until the file has been compared with its table.
-        mCounter = mKeepMark ? mCounter + 2 : (mCounter | 1u) + 1;
+        mCounter = mKeepMark || mHoldMark ? mCounter + 2 : (mCounter | 1u) + 1;
         unsigned char bytes[4];
         putLe32(bytes, mCounter);
         (void)writeBytes(8, bytes, 4);
@@ -358,6 +358,20 @@ CdxStatus CdxFile::markPending()
     unsigned char bytes[4];
     putLe32(bytes, mCounter);
     return writeBytes(8, bytes, 4);
+}
+
+CdxStatus CdxFile::letGoOfMark()
+{
+    if (!mHoldMark)
+        return {};
+    mHoldMark = false;
+    if (!(mCounter & 1u) || mFoundMark)
+        return {};
+    auto guard = lock(true);
+    if (!guard)
+        return guard.error();
+    mDirty = true;
+    return {};
 }
 
 CdxStatus CdxFile::clearMark()

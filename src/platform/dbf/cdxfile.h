@@ -215,6 +215,14 @@ public:
     void keepMark() { mKeepMark = mLockExclusive && mLockDepth > 0; }
     // Whether the mark was found set when the lock was last taken.
     bool foundMark() const { return mFoundMark; }
+    // Keeps the mark set through the releases of the lock until
+    // letGoOfMark: the table of a sole user collects appended records in
+    // memory, and until they are written the keys may name records the
+    // table file does not hold yet.
+    void holdMark() { mHoldMark = true; }
+    bool holdsMark() const { return mHoldMark; }
+    // The table has written what it collected: the mark is cleared.
+    CdxStatus letGoOfMark();
 
     // --- Low-level access for the structure check ---
     struct TagHeader {
@@ -311,6 +319,7 @@ private:
     bool mSoleUser = false;
     bool mLockHeld = false;  // the file lock is taken (not so for a sole user)
     bool mKeepMark = false;  // release leaves the counter odd
+    bool mHoldMark = false;  // every release leaves it odd until letGoOfMark
     std::uint32_t mCounter = 0;
     std::uint32_t mFreeList = 0;
     std::uint64_t mFileSize = 0;

@@ -732,6 +732,10 @@ Result<CdxIndexSet::Prepared> CdxIndexSet::planOnce(quint32 recno, QByteArrayVie
         prepared.files.push_back(file.file.get());
         if (CdxStatus st = file.file->markPending(); !st)
             return toError(st.error(), op);
+        // Until the table has written the records it collects, a kill may
+        // leave keys without their records: the mark stays till then.
+        if (TableFile *table = mServer.tableFile(); table && table->collectsAppends())
+            file.file->holdMark();
     }
     return prepared;
 }
@@ -829,6 +833,18 @@ Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByte
 Status CdxIndexSet::tableRebuilt()
 {
     return reindex();
+}
+
+Status CdxIndexSet::tableFlushed()
+{
+    Status result;
+    for (File &file : mFiles) {
+        if (!file.file->holdsMark())
+            continue;
+        if (CdxStatus st = file.file->letGoOfMark(); !st && !result)
+            result = toError(st.error(), QStringLiteral("COMMIT"));
+    }
+    return result;
 }
 
 } // namespace dbf

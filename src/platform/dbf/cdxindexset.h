@@ -110,6 +110,7 @@ public:
     Status recordAppended(quint32 recno, QByteArrayView record) override;
     Status recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) override;
     Status tableRebuilt() override;
+    Status tableFlushed() override;
 
     // The engine's error record for an index error.
     Error toError(const CdxError &error, const QString &operation) const;

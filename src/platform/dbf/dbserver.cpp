@@ -159,7 +159,8 @@ bool DBSERVER::CLOSE()
     if (!mFile)
         return true;
     mLastError.reset();
-    const bool written = writeBack();
+    bool written = writeBack();
+    written = flushFile() && written;
     announce(Notification::Closed);
     UNLOCK();
     mFile.reset();
@@ -179,7 +180,18 @@ bool DBSERVER::COMMIT()
     mLastError.reset();
     if (!ensureOpen(QStringLiteral("COMMIT")))
         return false;
-    return writeBack();
+    return writeBack() && flushFile();
+}
+
+bool DBSERVER::flushFile()
+{
+    if (Status s = mFile->flush())
+        return fail(*s);
+    bool ok = true;
+    for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers)
+        if (Status s = m->tableFlushed())
+            ok = fail(*s);
+    return ok;
 }
 
 bool DBSERVER::writeBack()
@@ -728,6 +740,10 @@ bool DBSERVER::APPEND()
     mBof = false;
     if (indexError)
         fail(*indexError);
+    // Records collected by an exclusive open are written in blocks of this size.
+    constexpr qsizetype kCollectLimit = 256 * 1024;
+    if (mFile->collectedBytes() >= kCollectLimit)
+        flushFile();
     announce(Notification::RecordAppended);
     return !mLastError;
 }
@@ -802,6 +818,8 @@ bool DBSERVER::ZAP()
         return false;
     // Pending changes of a record about to vanish are dropped.
     mDirty = false;
+    if (!flushFile())
+        return false;
     if (Status s = mFile->zap())
         return fail(*s);
     for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers)
@@ -816,7 +834,7 @@ bool DBSERVER::ZAP()
 bool DBSERVER::PACK()
 {
     mLastError.reset();
-    if (!ensureOpen(QStringLiteral("PACK")) || !writeBack())
+    if (!ensureOpen(QStringLiteral("PACK")) || !writeBack() || !flushFile())
         return false;
     if (Status s = mFile->pack())
         return fail(*s);

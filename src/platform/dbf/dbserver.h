@@ -297,6 +297,8 @@ private:
     void resetState();
     bool ensureOpen(const QString &operation) const;
     bool writeBack();
+    // Writes what the table collected in memory and tells the index layer.
+    bool flushFile();
     bool load(quint32 recno);
     // Tells every index maintainer of the coming write (see IndexMaintainer);
     // on an error those already told hear that it will not happen.

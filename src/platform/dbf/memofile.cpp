@@ -25,6 +25,20 @@ namespace {
 
 constexpr int MemoHeaderSize = 512;
 constexpr int DefaultBlockSize = 64;
+// Collected memos are written once they reach this size.
+constexpr qint64 kTailLimit = 256 * 1024;
+
+// Appends a memo's blocks (type, length, bytes, zeros to the block boundary).
+void appendBlocks(QByteArray &to, const QByteArray &bytes, qint64 blocks, int blockSize)
+{
+    const qsizetype start = to.size();
+    to.resize(start + qsizetype(blocks) * blockSize, '\0');
+    char *p = to.data() + start;
+    writeBE32(p, 1);
+    writeBE32(p + 4, quint32(bytes.size()));
+    std::memcpy(p + 8, bytes.constData(), size_t(bytes.size()));
+    std::memset(p + 8 + bytes.size(), 0, size_t(blocks * blockSize - 8 - bytes.size()));
+}
 
 } // namespace
 
@@ -86,8 +100,24 @@ qint64 MemoFile::firstBlock() const
 
 MemoFile::~MemoFile()
 {
+    (void)flush();
     if (mFd >= 0)
         ::close(mFd);
+}
+
+Status MemoFile::flush()
+{
+    if (mTail.isEmpty())
+        return std::nullopt;
+    if (!pwriteAll(mFd, mTail.constData(), mTail.size(), mTailStart * mBlockSize))
+        return ioError(QStringLiteral("Schreiben"), errno);
+    char header[4];
+    writeBE32(header, quint32(mTailStart + mTail.size() / mBlockSize));
+    if (!pwriteAll(mFd, header, 4, 0))
+        return ioError(QStringLiteral("Schreiben"), errno);
+    mKnownSize = std::max(mKnownSize, mTailStart * mBlockSize + mTail.size());
+    mTail.clear();
+    return std::nullopt;
 }
 
 Error MemoFile::ioError(const QString &what, int err) const
@@ -99,6 +129,14 @@ Result<QByteArray> MemoFile::read(quint32 block) const
 {
     if (block == 0)
         return QByteArray();
+    if (!mTail.isEmpty() && qint64(block) >= mTailStart) {
+        const qint64 at = (qint64(block) - mTailStart) * mBlockSize;
+        if (at + 8 <= mTail.size()) {
+            const quint32 length = readBE32(mTail.constData() + at + 4);
+            if (at + 8 + qint64(length) <= mTail.size())
+                return QByteArray(mTail.constData() + at + 8, qsizetype(length));
+        }
+    }
     const qint64 offset = qint64(block) * mBlockSize;
     // The size is asked for only when the memo seems to reach past the
     // size last known (the file only grows while it is open).
@@ -155,10 +193,20 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
     if (bytes.isEmpty())
         return quint32(0);
     const qint64 needed = (8 + bytes.size() + mBlockSize - 1) / mBlockSize;
-    QByteArray data(needed * mBlockSize, '\0');
-    writeBE32(data.data(), 1);
-    writeBE32(data.data() + 4, quint32(bytes.size()));
-    std::memcpy(data.data() + 8, bytes.constData(), size_t(bytes.size()));
+    if (mBuffered && !mTail.isEmpty()) {
+        const qint64 block = mTailStart + mTail.size() / mBlockSize;
+        if (block + needed > 0xFFFFFFFFLL)
+            return makeError(ErrorKind::Io, QStringLiteral("MEMO"), mPath,
+                             QStringLiteral("Die Memodatei %1 ist voll.").arg(mPath), 0, 0, GenCodeWrite);
+        appendBlocks(mTail, bytes, needed, mBlockSize);
+        if (mTail.size() >= kTailLimit) {
+            if (Status s = flush())
+                return *s;
+        }
+        return quint32(block);
+    }
+    QByteArray data;
+    appendBlocks(data, bytes, needed, mBlockSize);
 
     struct stat st {};
     if (::fstat(mFd, &st) != 0)
@@ -183,6 +231,15 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
     if (next + needed > 0xFFFFFFFFLL)
         return makeError(ErrorKind::Io, QStringLiteral("MEMO"), mPath,
                          QStringLiteral("Die Memodatei %1 ist voll.").arg(mPath), 0, 0, GenCodeWrite);
+    if (mBuffered) {
+        mTailStart = next;
+        mTail = std::move(data);
+        if (mTail.size() >= kTailLimit) {
+            if (Status s = flush())
+                return *s;
+        }
+        return quint32(next);
+    }
     if (!pwriteAll(mFd, data.constData(), data.size(), next * mBlockSize))
         return ioError(QStringLiteral("Schreiben"), errno);
     writeBE32(header, quint32(next + needed));

@@ -16,6 +16,10 @@
 // pointer anew under the table's memo lock, so several workstations never
 // hand out the same blocks.
 //
+// On a table held exclusively (setBuffered) new memos collect in memory and
+// reach the file on flush(), the blocks first and the header after them;
+// the table flushes them before any record that points at them is written.
+//
 // dBASE III tables (0x83) keep their memos in a .dbt file instead: 512-byte
 // blocks, [0..3] next free block little endian, each memo's text ended by
 // 0x1A 0x1A. Changed memos there always go to new blocks at the end.
@@ -53,6 +57,13 @@ public:
     // The caller holds the table's memo lock.
     Result<quint32> write(quint32 oldBlock, const QByteArray &bytes);
 
+    // Collects new memos in memory until flush() (only for a table this
+    // process holds exclusively; .dbt files always write at once).
+    void setBuffered(bool buffered) { mBuffered = buffered && mFormat == Format::Fpt; }
+    // Writes the collected memos and then the header's next free block.
+    Status flush();
+    bool hasPending() const { return !mTail.isEmpty(); }
+
     const QString &path() const { return mPath; }
     int blockSize() const { return mBlockSize; }
     Format format() const { return mFormat; }
@@ -71,6 +82,9 @@ private:
     int mBlockSize = 64;
     bool mReadOnly = false;
     mutable qint64 mKnownSize = 0; // the file's size as last asked for
+    bool mBuffered = false;
+    QByteArray mTail;         // memos not yet written, from block mTailStart on
+    qint64 mTailStart = 0;
 };
 
 } // namespace dbf

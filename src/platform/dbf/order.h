@@ -87,6 +87,9 @@ public:
     virtual Status recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) = 0;
     // PACK or ZAP renumbered or removed records: every tag must be rebuilt.
     virtual Status tableRebuilt() = 0;
+    // The records an exclusive open collected in memory are now in the
+    // table file (see TableFile::flush).
+    virtual Status tableFlushed() { return std::nullopt; }
 };
 
 } // namespace dbf

@@ -135,6 +135,7 @@ Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const Op
         table->mCount = quint32(available);
         table->mOptions.readOnly = true;
     }
+    table->mWrittenCount = table->mCount;
 
     if (table->mHeader.hasMemoFields()) {
         bool dbt = table->mHeader.version == VersionDbase3Memo;
@@ -155,20 +156,49 @@ Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const Op
         if (!memo)
             return memo.error();
         table->mMemo = std::move(memo.value());
+        table->mMemo->setBuffered(table->collectsAppends());
     }
     return table;
 }
 
 TableFile::~TableFile()
 {
-    if (mFd >= 0)
+    if (mFd >= 0) {
+        (void)flush();
         ::close(mFd);
+    }
+}
+
+Status TableFile::flush()
+{
+    // The memos first: the records about to be written point at them.
+    if (mMemo) {
+        if (Status s = mMemo->flush())
+            return s;
+    }
+    if (mTail.isEmpty())
+        return std::nullopt;
+    const QString op = QStringLiteral("COMMIT");
+    const qint64 offset = mHeader.headerLength + qint64(mWrittenCount) * mHeader.recordLength;
+    mTail.append(char(EndOfFile));
+    const bool written = pwriteAll(mFd, mTail.constData(), mTail.size(), offset);
+    mTail.chop(1);
+    if (!written)
+        return ioError(op, QStringLiteral("Schreiben"), errno);
+    char head[8];
+    putCountAndDate(head, mCount, QDate::currentDate());
+    if (!pwriteAll(mFd, head + 1, 7, 1))
+        return ioError(op, QStringLiteral("Schreiben"), errno);
+    mWrittenCount = mCount;
+    mHeldRecords = std::max(mHeldRecords, qint64(mCount));
+    mTail.clear();
+    return std::nullopt;
 }
 
 Result<quint32> TableFile::refreshCount()
 {
     // Nobody else can append to a table this open holds exclusively.
-    if (!mOptions.shared && mSoleCountKnown)
+    if (!mOptions.shared && (mSoleCountKnown || !mTail.isEmpty()))
         return mCount;
     char head[8];
     if (!preadAll(mFd, head, 8, 0))
@@ -184,12 +214,18 @@ Result<quint32> TableFile::refreshCount()
         mHeldRecords = std::max<qint64>((qint64(st.st_size) - mHeader.headerLength) / mHeader.recordLength, 0);
     }
     mCount = quint32(std::clamp<qint64>(claimed, 0, mHeldRecords));
+    mWrittenCount = mCount;
     mSoleCountKnown = true;
     return mCount;
 }
 
 Status TableFile::readRecord(quint32 recno, char *buffer) const
 {
+    if (recno > mWrittenCount && !mTail.isEmpty() && recno <= mCount) {
+        std::memcpy(buffer, mTail.constData() + qint64(recno - mWrittenCount - 1) * mHeader.recordLength,
+                    size_t(mHeader.recordLength));
+        return std::nullopt;
+    }
     const qint64 offset = mHeader.headerLength + qint64(recno - 1) * mHeader.recordLength;
     if (!preadAll(mFd, buffer, mHeader.recordLength, offset))
         return makeOsError(QStringLiteral("GOTO"), mPath, errno, QStringLiteral("Lesen"));
@@ -198,6 +234,17 @@ Status TableFile::readRecord(quint32 recno, char *buffer) const
 
 Status TableFile::readRecords(quint32 first, quint32 count, char *buffer) const
 {
+    if (!mTail.isEmpty() && first + count - 1 > mWrittenCount) {
+        // The collected part from memory, the rest from the file.
+        const quint32 onFile = first <= mWrittenCount ? mWrittenCount - first + 1 : 0;
+        for (quint32 i = onFile; i < count; ++i) {
+            if (Status s = readRecord(first + i, buffer + qint64(i) * mHeader.recordLength))
+                return s;
+        }
+        count = onFile;
+        if (count == 0)
+            return std::nullopt;
+    }
     const qint64 offset = mHeader.headerLength + qint64(first - 1) * mHeader.recordLength;
     if (!preadAll(mFd, buffer, qint64(count) * mHeader.recordLength, offset))
         return makeOsError(QStringLiteral("GOTO"), mPath, errno, QStringLiteral("Lesen"));
@@ -208,6 +255,16 @@ Status TableFile::writeRecordBytes(quint32 recno, int offset, const char *bytes,
 {
     if (mOptions.readOnly)
         return needsWrite(QStringLiteral("COMMIT"));
+    if (recno > mWrittenCount && !mTail.isEmpty() && recno <= mCount) {
+        std::memcpy(mTail.data() + qint64(recno - mWrittenCount - 1) * mHeader.recordLength + offset, bytes,
+                    size_t(length));
+        return std::nullopt;
+    }
+    // A record on file must not point at memos still in memory.
+    if (mMemo) {
+        if (Status s = mMemo->flush())
+            return s;
+    }
     const qint64 position = mHeader.headerLength + qint64(recno - 1) * mHeader.recordLength + offset;
     if (!pwriteAll(mFd, bytes, length, position))
         return ioError(QStringLiteral("COMMIT"), QStringLiteral("Schreiben"), errno);
@@ -237,6 +294,27 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
                 filelock::unlock(fd, filelock::HeaderRegion, 1);
         }
     } unlock{mFd, shared};
+
+    if (collectsAppends()) {
+        // Nobody else writes: the count is known and the header is written on flush.
+        if (!mSoleCountKnown && mTail.isEmpty()) {
+            if (Result<quint32> c = refreshCount(); !c)
+                return c.error();
+        }
+        if (mCount == 0xFFFFFFFFu)
+            return makeError(ErrorKind::Io, op, mPath, QStringLiteral("Die Tabelle %1 ist voll.").arg(mPath));
+        if (beforeWrite) {
+            if (Status s = beforeWrite(mCount + 1))
+                return *s;
+        }
+        mTail.append(record, mHeader.recordLength);
+        ++mCount;
+        if (whileLocked) {
+            if (Status s = whileLocked(mCount))
+                return *s;
+        }
+        return mCount;
+    }
 
     char head[8];
     if (!preadAll(mFd, head, 8, 0))
@@ -366,6 +444,8 @@ Status TableFile::zap()
         return needsWrite(op);
     if (mOptions.shared)
         return needsExclusive(op);
+    if (Status s = flush())
+        return s;
     QByteArray contents(mHeader.headerLength, '\0');
     if (!preadAll(mFd, contents.data(), mHeader.headerLength, 0))
         return ioError(op, QStringLiteral("Lesen"), errno);
@@ -393,6 +473,7 @@ Status TableFile::zap()
         if (!memo)
             return memo.error();
         mMemo = std::move(memo.value());
+        mMemo->setBuffered(collectsAppends());
     }
     return std::nullopt;
 }
@@ -404,6 +485,8 @@ Status TableFile::pack()
         return needsWrite(op);
     if (mOptions.shared)
         return needsExclusive(op);
+    if (Status s = flush())
+        return s;
     if (Result<quint32> c = refreshCount(); !c)
         return c.error();
     QByteArray contents(mHeader.headerLength, '\0');

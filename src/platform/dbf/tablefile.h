@@ -11,6 +11,13 @@
 // - record writes go through one pwrite of the bytes that changed, under
 //   the record's lock (an exclusive open, which holds the whole table from
 //   its open on, takes no header, record or memo locks);
+// - an exclusive open that is not read-only collects appended records (and
+//   new memos) in memory and writes them on flush(): memos first, then the
+//   records with the end-of-file marker, then the header count; the data
+//   server flushes on COMMIT and CLOSE, the table itself when the collected
+//   records grow large. A writer killed before the flush loses the records
+//   appended since the last flush, never one before it, and never leaves a
+//   count beyond the records the file holds;
 // - pack and zap write a complete new file beside the old one and rename it
 //   over the old one, and only on an exclusive open.
 #pragma once
@@ -87,6 +94,14 @@ public:
                                  const std::function<Status(quint32 recno)> &whileLocked = {},
                                  const std::function<Status(quint32 recno)> &beforeWrite = {});
 
+    // Writes the records and memos an exclusive open has collected (see
+    // above); nothing to do on a shared open.
+    Status flush();
+    // Whether appends are collected in memory (an exclusive, writable open).
+    bool collectsAppends() const { return !mOptions.shared && !mOptions.readOnly; }
+    // Bytes of appended records collected and not yet written.
+    qsizetype collectedBytes() const { return mTail.size(); }
+
     // Sets or clears the header's "structural index" flag (byte 28, bit 0),
     // which tells other programs that a .cdx of the same name belongs to the
     // table. Written under the header lock.
@@ -122,6 +137,8 @@ private:
     qint64 mHeldRecords = 0;      // whole records the file held when its size was last asked for
     bool mSoleCountKnown = false; // exclusive open: mCount is the count, no need to read it
     std::unique_ptr<MemoFile> mMemo;
+    QByteArray mTail;          // appended records not yet written (exclusive open)
+    quint32 mWrittenCount = 0; // records before the collected ones
     std::optional<Error> mWarning;
 };
 

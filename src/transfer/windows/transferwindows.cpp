@@ -1,7 +1,10 @@
 #include "transfer/windows/transferwindows.h"
 
+#include "data/windows/dlgklasse.h"
+#include "transfer/classfiles.h"
 #include "transfer/transferdisplays.h"
 #include "transfer/windows/dlghinweis.h"
+#include "transfer/windows/dlgimporttexte.h"
 #include "transfer/windows/dlgqvpfad.h"
 
 #include <QFileDialog>
@@ -99,6 +102,38 @@ std::unique_ptr<TransferWindows> &installed()
     return windows;
 }
 
+class ClassFileWindows : public ClassFileDisplays {
+public:
+    explicit ClassFileWindows(QWidget *owner) : mOwner(owner) {}
+    std::optional<QString> chooseClass(const QString &caption, const QStringList &entries) override
+    {
+        DLGKLASSE dialog(mOwner, entries);
+        dialog.setWindowTitle(caption);
+        if (dialog.Show() != DLGKLASSE::kOk)
+            return std::nullopt;
+        return dialog.ERGEBNIS();
+    }
+    TextChoice chooseTexts() override
+    {
+        DLGIMPORTTEXTE dialog(mOwner);
+        dialog.exec();
+        return TextChoice{dialog.BEMERKUNGEN(), dialog.EBA(), dialog.PROJEKT()};
+    }
+    QString chooseFile(const QString &caption, const QString &folder) override
+    {
+        return QFileDialog::getOpenFileName(mOwner, caption, folder, QStringLiteral("*.DBF *.dbf"));
+    }
+
+private:
+    QPointer<QWidget> mOwner;
+};
+
+std::unique_ptr<ClassFileWindows> &installedClassFiles()
+{
+    static std::unique_ptr<ClassFileWindows> windows;
+    return windows;
+}
+
 } // namespace
 
 void installTransferWindows(QWidget *ownerWindow, std::function<void(const QString &)> showProtocol)
@@ -107,6 +142,9 @@ void installTransferWindows(QWidget *ownerWindow, std::function<void(const QStri
     auto windows = std::make_unique<TransferWindows>(ownerWindow, std::move(showProtocol));
     TransferDisplays::install(windows.get());
     installed() = std::move(windows);
+    auto classFiles = std::make_unique<ClassFileWindows>(ownerWindow);
+    ClassFileDisplays::install(classFiles.get());
+    installedClassFiles() = std::move(classFiles);
 }
 
 QString builtInHintFile()

@@ -41,3 +41,43 @@ TEST_F(TwoProcesses, AnotherWorkstationsFieldAndTheTypedMarkBothArrive)
               QStringLiteral("Herr Winter"));
     EXPECT_EQ(deuj->text(), QStringLiteral("1,5"));
 }
+
+// Another workstation holds the lock of the candidate shown while a mark is
+// typed and the field is left: the write waits for the lock, then gives up
+// with a message naming the candidate; the typed mark stays in the field and
+// the file keeps the old mark.
+// Off for now: the window's write ignores another workstation's record lock
+// (leaving the field writes nothing, the next move writes the mark at once
+// and says nothing).
+TEST_F(TwoProcesses, DISABLED_ALockHeldElsewhereKeepsTheOldMarkInTheFile)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    const quint32 recno = window->server().RECNO();
+    const QString surname = window->server().FIELDGET("ZUNAME_S").toString().trimmed();
+    const double before = stored(recno, QStringLiteral("DEUJ")).toDouble();
+
+    QProcess other;
+    other.start(QStringLiteral(FIELD_WRITER), {candidatesFile(), QString::number(recno), QStringLiteral("--hold")});
+    ASSERT_TRUE(other.waitForStarted(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&other] { return other.canReadLine() || other.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(other.readLine().trimmed(), QByteArray("locked")) << other.readAllStandardError().constData();
+
+    const qsizetype messagesBefore = mUi.messages.size();
+    auto *deuj = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("DEUJ")));
+    deuj->setFocus();
+    deuj->selectAll();
+    QTest::keyClicks(deuj, before == 2.5 ? "3,5" : "2,5");
+    const QString typed = deuj->text();
+    QTest::keyClick(deuj, Qt::Key_Tab);
+    QApplication::processEvents();
+
+    ASSERT_GT(mUi.messages.size(), messagesBefore);
+    EXPECT_TRUE(mUi.messages.last().text.contains(surname));
+    EXPECT_EQ(deuj->text(), typed);
+    EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DEUJ")).toDouble(), before);
+
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(other.exitCode(), 0);
+}

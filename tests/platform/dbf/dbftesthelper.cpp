@@ -6,6 +6,9 @@
 //   hold TABLE                    keeps the table open until its standard input closes
 //   work TABLE SEED               appends, changes keys and changes memos at random for ever,
 //                                 announcing each write before it ("B ...") and after it ("D RECNO")
+//   collect TABLE SEED            opens the table exclusively and appends records forever in
+//                                 batches of random size, printing the record count after each
+//                                 COMMIT ("C COUNT"); record n holds collectedValues(n)
 // Exit code 0 on success, 1 with the error on stderr otherwise.
 #include "platform/dbf/dbserver.h"
 
@@ -39,7 +42,7 @@ int main(int argc, char **argv)
     const QString barrier = qEnvironmentVariable("DBF_HELPER_BARRIER");
     for (int i = 0; !barrier.isEmpty() && !QFile::exists(barrier) && i < 6000; ++i)
         QThread::msleep(5);
-    DBSERVER server(QString::fromLocal8Bit(argv[2]));
+    DBSERVER server(QString::fromLocal8Bit(argv[2]), job != "collect");
     if (!server.USED())
         return failWith(server, "open");
     if (job == "append" && argc == 5) {
@@ -116,6 +119,24 @@ int main(int argc, char **argv)
             if (!server.COMMIT())
                 return failWith(server, "commit");
             announce(QStringLiteral("D\t%1").arg(server.RECNO()));
+        }
+    }
+    if (job == "collect" && argc == 4) {
+        std::mt19937 rng(unsigned(std::atoi(argv[3])));
+        for (;;) {
+            const int batch = int(rng() % 40) + 1;
+            for (int i = 0; i < batch; ++i) {
+                if (!server.APPEND())
+                    return failWith(server, "append");
+                const quint32 n = server.RECNO();
+                server.FIELDPUT("NAME", QStringLiteral("C%1").arg(n));
+                server.FIELDPUT("NR", int(n % 1000));
+                server.FIELDPUT("TEXT", QStringLiteral("Memo %1 ").arg(n).repeated(int(n % 5) + 1));
+            }
+            if (!server.COMMIT())
+                return failWith(server, "commit");
+            std::printf("C\t%u\n", server.RECCOUNT());
+            std::fflush(stdout);
         }
     }
     if (job == "stream") {

@@ -272,4 +272,80 @@ TEST_F(KilledWriters, EveryFinishedWriteStaysAndEveryIndexIsFoundAndRepaired)
     EXPECT_GT(model.finished, kRounds);
 }
 
+// An exclusive writer collects its appends in memory and writes them on
+// COMMIT: killed at random points, it never loses a committed record, never
+// leaves a header counting records the file lacks, and the next exclusive
+// open finds every tag in line with the table.
+TEST(KilledCollectingWriter, KeepsEveryCommittedRecordAndNeverCountsMissingOnes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dbftest::createTable(dir, "sammeln.dbf", kStructure);
+    {
+        DBSERVER server(path, false);
+        ASSERT_TRUE(server.USED());
+        for (const Tag &tag : kTags) {
+            ASSERT_TRUE(server.SETORDERCONDITION(QString::fromLatin1(tag.condition)));
+            ASSERT_TRUE(server.CREATEORDER(tag.name, QString(), tag.key, tag.unique)) << dbftest::errorText(server);
+        }
+    }
+    std::mt19937 rng(1812);
+    quint32 committed = 0;
+    int marked = 0;
+    for (int round = 1; round <= 12; ++round) {
+        SCOPED_TRACE(round);
+        QProcess writer;
+        writer.start(QStringLiteral(DBF_TEST_HELPER), {"collect", path, QString::number(round)});
+        ASSERT_TRUE(writer.waitForStarted());
+        const int target = int(rng() % 30) + 1;
+        QByteArray out;
+        QElapsedTimer clock;
+        clock.start();
+        while (out.count("C\t") < target && clock.elapsed() < 60000 && writer.state() == QProcess::Running) {
+            writer.waitForReadyRead(100);
+            out += writer.readAllStandardOutput();
+        }
+        ::usleep(useconds_t(rng() % 2000));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        writer.waitForFinished();
+        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAllStandardError().toStdString();
+        out += writer.readAllStandardOutput();
+        for (const QByteArray &line : out.split('\n'))
+            if (line.startsWith("C\t") && line.endsWith(QByteArray::number(line.mid(2).toUInt())))
+                committed = std::max(committed, line.mid(2).toUInt());
+        marked += changeCounter(dir.filePath("sammeln.cdx")) & 1u ? 1 : 0;
+
+        // The header never counts more records than the file holds.
+        QFile raw(path);
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        const QByteArray head = raw.read(12);
+        const quint32 counted = quint8(head[4]) | quint8(head[5]) << 8 | quint8(head[6]) << 16
+                                | quint32(quint8(head[7])) << 24;
+        const int headerLength = quint8(head[8]) | quint8(head[9]) << 8;
+        const int recordLength = quint8(head[10]) | quint8(head[11]) << 8;
+        EXPECT_LE(qint64(headerLength) + qint64(counted) * recordLength, raw.size());
+        raw.close();
+
+        DBSERVER server(path, false);
+        ASSERT_TRUE(server.USED()) << dbftest::errorText(server);
+        EXPECT_FALSE(server.lastError().has_value()) << dbftest::errorText(server);
+        EXPECT_FALSE(server.isReadOnly());
+        const quint32 count = server.RECCOUNT();
+        ASSERT_GE(count, committed);
+        for (quint32 recno = 1; recno <= count; ++recno) {
+            SCOPED_TRACE(recno);
+            ASSERT_TRUE(server.GOTO(recno));
+            const Values expected{QStringLiteral("C%1").arg(recno), int(recno % 1000),
+                                  QStringLiteral("Memo %1 ").arg(recno).repeated(int(recno % 5) + 1)};
+            ASSERT_EQ(valuesOf(server), expected) << show(valuesOf(server));
+        }
+        const Status keys = server.indexes()->compareWithTable();
+        EXPECT_FALSE(keys.has_value()) << keys->message.toStdString();
+        EXPECT_TRUE(server.CHECKINDEX()) << dbftest::errorText(server);
+        committed = count;
+    }
+    EXPECT_GT(committed, 0u);
+    RecordProperty("roundsWithTheMark", marked);
+}
+
 } // namespace

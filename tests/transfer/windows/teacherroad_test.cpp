@@ -1,0 +1,166 @@
+// The teachers taken over as the office does it: "Einlesen" in the teachers
+// window, the source dialog and the path dialog, then the window reopened on
+// the new teachers and the barcode counter at the highest barcode in use.
+#include "masterdata/windows/dtastammdatenl.h"
+#include "masterdata/windows/masterdatacommands.h"
+
+#include "candidatetables.h"
+#include "data/barcodecounter.h"
+#include "fakeshell.h"
+#include "modalhelper.h"
+#include "platform/dbf/dbserver.h"
+#include "recordinguserinterface.h"
+#include "transfer/recordsimport.h"
+#include "transfer/transferdisplays.h"
+#include "transfer/windows/dlgeinlesenl.h"
+#include "transfer/windows/dlgqvpfad.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString recordsFixture()
+{
+    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
+    return root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("datadir"));
+}
+
+class TeacherRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (recordsFixture().isEmpty())
+            GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
+        ASSERT_TRUE(mRecords.isValid());
+        for (const QString &name : QDir(recordsFixture()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(recordsFixture()).filePath(name), mRecords.filePath(name)));
+        const QString iniFolder = transfer::sharedIniFolder();
+        QDir().mkpath(iniFolder);
+        QFile ini(iniFolder + QStringLiteral("QVGlobal.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Pfad]\r\nLetzterPfad=" + QFile::encodeName(mRecords.path()) + "\r\n");
+        ini.close();
+        ASSERT_TRUE(mFolder.create(data::lehrerSchema()));
+        {
+            dbf::DBSERVER fill(mFolder.path(QStringLiteral("Lehrer.dbf")));
+            for (const char *name : {"Eigen", "Vorher"}) {
+                fill.APPEND();
+                fill.FIELDPUT(QStringLiteral("ZUNAME"), QString::fromLatin1(name));
+            }
+            fill.CLOSE();
+        }
+        ASSERT_TRUE(mFolder.candidatesWith({{"9x", "Altmann", "Anna", "w"}}));
+        ASSERT_TRUE(mFolder.counterAt(1));
+        installMasterDataCommands(mShell);
+        mShell.dispatch(QStringLiteral("EDITSTAMMDATENL"));
+        ASSERT_EQ(mShell.added.size(), 1);
+        mFirst = window(0);
+    }
+    void TearDown() override
+    {
+        if (mShell.added.size() > 1)
+            window(int(mShell.added.size()) - 1)->PSHCLOSE();
+        else if (mFirst)
+            mFirst->PSHCLOSE();
+        transfer::TransferDisplays::install(nullptr);
+    }
+    DTASTAMMDATENL *window(int i) { return qobject_cast<DTASTAMMDATENL *>(mShell.added.value(i)); }
+    void clickEinlesen()
+    {
+        ASSERT_FALSE(mFirst.isNull());
+        QTest::mouseClick(mFirst->findChild<QPushButton *>(QStringLiteral("PSHEINLESEN")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QStringList teachers() { return mFolder.column(QStringLiteral("Lehrer.dbf"), "ZUNAME"); }
+
+    QTemporaryDir mRecords;
+    mdtest::DataFolder mFolder;
+    RecordingUserInterface mUi;
+    FakeShell mShell;
+    QPointer<DTASTAMMDATENL> mFirst;
+};
+
+TEST_F(TeacherRoad, TheRecordsProgramsTeachersArriveAndTheWindowReopens)
+{
+    QStringList seen;
+    whenModal<DLGEINLESENL>([&](DLGEINLESENL &d) {
+        seen.append(d.windowTitle());
+        EXPECT_TRUE(d.findChild<QRadioButton *>(QStringLiteral("RBQVDIREKT"))->isChecked());
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    whenModal<DLGQVPFAD>([&](DLGQVPFAD &d) {
+        seen.append(d.findChild<QLabel *>(QStringLiteral("DATPFAD"))->text());
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+    });
+    clickEinlesen();
+
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], QStringLiteral("Stammdaten einlesen (Lehrkräfte)"));
+    EXPECT_EQ(QDir::cleanPath(seen[1]), QDir::cleanPath(mRecords.path()));
+    EXPECT_TRUE(mUi.messages.isEmpty()) << mUi.messages.value(0).text.toStdString();
+    EXPECT_FALSE(teachers().contains(QStringLiteral("Eigen")));
+    EXPECT_TRUE(teachers().contains(QStringLiteral("Lämmle")));
+    // The barcodes of the records program's teachers run up to 0000514.
+    EXPECT_GE(mFolder.counter(), 513);
+    QTRY_VERIFY(mFirst.isNull() || !mFirst->isVisible());
+    ASSERT_EQ(mShell.added.size(), 2);
+    ASSERT_NE(window(1), nullptr);
+    ASSERT_NE(window(1)->server(), nullptr);
+    EXPECT_EQ(window(1)->server()->RECCOUNT(), 14u);
+}
+
+TEST_F(TeacherRoad, AMissingFileIsNamedAndTheWindowIsReopenedOnTheOldTeachers)
+{
+    QFile::remove(mRecords.filePath(QStringLiteral("Lehrer.fpt")));
+    whenModal<DLGEINLESENL>([](DLGEINLESENL &d) { QTest::keyClick(&d, Qt::Key_Return); });
+    whenModal<DLGQVPFAD>([](DLGQVPFAD &d) { QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton); });
+    clickEinlesen();
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Info"));
+    EXPECT_EQ(mUi.messages[0].text, QStringLiteral("Datei LEHRER.FPT fehlt!"));
+    EXPECT_EQ(teachers(), (QStringList{"Eigen", "Vorher"}));
+    ASSERT_EQ(mShell.added.size(), 2);
+    EXPECT_EQ(window(1)->server()->RECCOUNT(), 2u);
+}
+
+TEST_F(TeacherRoad, CancelAndTheCsvSourceKeepTheWindow)
+{
+    const struct {
+        const char *radio; // nullptr: "Abbrechen"
+        const char *message;
+    } cases[] = {
+        {nullptr, "Es wird nichts eingelesen."},
+        {"RBCSV", "Das Einlesen der Lehrerdaten aus einer CSV-Datei ist in dieser Programmversion noch nicht verfügbar."},
+    };
+    for (const auto &c : cases) {
+        mUi.messages.clear();
+        whenModal<DLGEINLESENL>([&](DLGEINLESENL &d) {
+            if (!c.radio) {
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHCANCEL")), Qt::LeftButton);
+                return;
+            }
+            auto *radio = d.findChild<QRadioButton *>(QString::fromLatin1(c.radio));
+            QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+        });
+        clickEinlesen();
+        ASSERT_EQ(mUi.messages.size(), 1) << c.message;
+        EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Information"));
+        EXPECT_EQ(mUi.messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(teachers(), (QStringList{"Eigen", "Vorher"}));
+        EXPECT_EQ(mShell.added.size(), 1);
+        ASSERT_FALSE(mFirst.isNull());
+        EXPECT_NE(mFirst->server(), nullptr);
+    }
+}
+
+} // namespace
