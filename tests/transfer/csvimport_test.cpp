@@ -349,4 +349,32 @@ TEST(CsvTwoProcesses, EveryCandidateWithItsOwnBarcode)
     EXPECT_TRUE(check.CHECKINDEX());
 }
 
+TEST(CsvTeachers, AppendToTheRecordsProgramsTable)
+{
+    // The teachers file of the records program, written by another engine.
+    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
+    if (root.isEmpty())
+        GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
+    QTemporaryDir mData;
+    for (const char *name : {"Lehrer.dbf", "Lehrer.cdx", "Lehrer.fpt"}) {
+        const QString to = mData.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(QDir(root).filePath(QStringLiteral("datadir/")) + QString::fromLatin1(name), to));
+        QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner);
+    }
+    ASSERT_FALSE(dbf::DBCREATE(mData.filePath(QStringLiteral("Barcode.dbf")), data::barcodeSchema().structure()));
+    RecordingUserInterface ui;
+    {
+        dbf::DBSERVER teachers(mData.filePath(QStringLiteral("Lehrer.dbf")), true);
+        ASSERT_TRUE(teachers.USED());
+        EXPECT_FALSE(transfer::appendCsvTeachers(teachers, {{QStringLiteral("Schmidt"), QStringLiteral("Eva")},
+                                                            {QStringLiteral("Öztürk"), QStringLiteral("Ümit")}},
+                                                 mData.path()));
+    }
+    dbf::DBSERVER teachers(mData.filePath(QStringLiteral("Lehrer.dbf")), true, true);
+    EXPECT_EQ(teachers.visibleCount(), 15u);
+    EXPECT_TRUE(teachers.CHECKINDEX());
+    ASSERT_TRUE(teachers.SETORDER(QStringLiteral("LEHRER")));
+    EXPECT_TRUE(teachers.SEEK(QStringLiteral("Öztürk")));
+}
+
 } // namespace
