@@ -750,6 +750,11 @@ ImportOutcome ASVSHELLMETHODS::UEBERNAHME(const QString &programName, bool delet
         }
     }
 
+    // The counter may lag behind barcodes given out by hand or by an older
+    // program: it is brought up to the highest one in use before drawing.
+    if (!data::resetBarcodeCounter(mFolders.dataFolder))
+        return failed(QStringLiteral("Der Barcode-Zähler kann nicht geprüft werden."));
+
     // --- the present candidates go only now, right before the append
     ImportRollback rollback(candidates);
     QString error;

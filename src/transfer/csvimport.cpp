@@ -37,6 +37,10 @@ std::optional<QString> appendPersons(dbf::DBSERVER &target, int count, const QSt
 {
     if (!target.USED())
         return QStringLiteral("Die Datei kann nicht geöffnet werden.");
+    // The counter may lag behind barcodes given out by hand or by an older
+    // program: it is brought up to the highest one in use before drawing.
+    if (!data::resetBarcodeCounter(dataFolder))
+        return QStringLiteral("Der Barcode-Zähler kann nicht geprüft werden.");
     ImportRollback rollback(target);
     QString error;
     auto undo = [&](const QString &reason) -> std::optional<QString> {

@@ -108,11 +108,12 @@ protected:
         ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));
         {
             dbf::DBSERVER server(candidates, false);
+            // The second barcode lies above the counter, as one given out by hand.
             for (const char *name : {"Altmann", "Vorjahr"}) {
                 server.APPEND();
                 server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
                 server.FIELDPUT(QStringLiteral("ZUNAME_S"), QString::fromLatin1(name));
-                server.FIELDPUT(QStringLiteral("BARCODE"), QStringLiteral("0000500"));
+                server.FIELDPUT(QStringLiteral("BARCODE"), QString::fromLatin1(name[0] == 'A' ? "0000500" : "0000900"));
             }
             for (const dbf::TagSpec &tag : data::qvpwHsSchema().indexFiles.value(0).tags)
                 ASSERT_TRUE(server.CREATEORDER(tag.name, QString(), tag.key, tag.unique));
@@ -228,7 +229,7 @@ TEST_F(AsvImport, TakesEveryRowWithTheCodeTablesAndFreshBarcodes)
         EXPECT_TRUE(c.noqv);
         // Above every barcode in use and above the counter.
         EXPECT_EQ(c.barcode.size(), 7);
-        EXPECT_GT(c.barcode.toInt(), 700);
+        EXPECT_GT(c.barcode.toInt(), 900);
         barcodes.insert(c.barcode);
     }
     EXPECT_EQ(barcodes.size(), 4);

@@ -184,7 +184,8 @@ TEST_F(CsvImport, CandidateLinesAsTheyAreStored)
         EXPECT_EQ(r.email, QString::fromUtf8(e.email));
         EXPECT_TRUE(r.noqv);
         EXPECT_EQ(r.klNr, 10);
-        EXPECT_GT(r.barcode.toInt(), 100);
+        // Above every barcode in use, although the counter stood at 100.
+        EXPECT_GT(r.barcode.toInt(), 950);
         barcodes.insert(r.barcode);
     }
     EXPECT_EQ(barcodes.size(), 6);
@@ -282,9 +283,9 @@ TEST_F(CsvImport, TeachersGetBarcodesAndTheCounterFollows)
     }
     EXPECT_EQ(names, (QStringList{"Alt/", "Schmidt/Eva", "Lecki/Piotr", "Kurz/"}));
     EXPECT_EQ(barcodes.size(), 4);
-    // The counter stands at the highest barcode of candidates and teachers.
-    EXPECT_EQ(highest, 950);
-    EXPECT_EQ(counterValue(mData.path()), 950);
+    // New barcodes follow the highest in use; the counter stands at the last.
+    EXPECT_EQ(highest, 953);
+    EXPECT_EQ(counterValue(mData.path()), 953);
 }
 
 TEST_F(CsvImport, TeacherConfirmationNoChangesNothing)

@@ -191,9 +191,10 @@ TEST_F(TeacherRoad, CsvTeachersArriveInTheOpenWindowWithBarcodes)
     ASSERT_NE(mFirst->server(), nullptr);
     EXPECT_EQ(mFirst->server()->visibleCount(), 4u);
     const QStringList barcodes = mFolder.column(QStringLiteral("Lehrer.dbf"), "BARCODE");
-    EXPECT_EQ(barcodes.value(2), QStringLiteral("0000002"));
-    EXPECT_EQ(barcodes.value(3), QStringLiteral("0000003"));
-    EXPECT_EQ(mFolder.counter(), 3);
+    ASSERT_EQ(barcodes.size(), 4);
+    EXPECT_EQ(barcodes[2].size(), 7);
+    EXPECT_EQ(barcodes[3].toInt(), barcodes[2].toInt() + 1);
+    EXPECT_EQ(mFolder.counter(), barcodes[3].toInt());
 }
 
 } // namespace
