@@ -73,16 +73,37 @@ SaveResult SAVEINPUT(dbf::DBSERVER &table, const QString &textsFolder, const QSt
     return SaveResult::Saved;
 }
 
-bool deleteEntry(dbf::DBSERVER &table)
+QString listHeldElsewhereText()
 {
+    return QStringLiteral("Die Liste der Ausdrucke wird gerade an einem anderen Arbeitsplatz geändert.")
+        + QStringLiteral("\r\n") + QStringLiteral("Der Eintrag wurde NICHT gelöscht!");
+}
+
+bool deleteEntry(dbf::DBSERVER &table, QString *reason)
+{
+    auto refused = [&](const QString &text) {
+        if (reason)
+            *reason = text;
+        return false;
+    };
     if (!table.USED() || table.ISEOF())
-        return false;
-    if (!table.FLOCK())
-        return false;
+        return refused(QStringLiteral("Es ist kein Eintrag gewählt."));
+    if (!table.FLOCK()) {
+        // The user confirmed the delete: a silent refusal would look like a
+        // list that failed to refresh.
+        const bool heldElsewhere = table.lastError() && table.lastError()->kind == dbf::ErrorKind::Locked;
+        return refused(heldElsewhere ? listHeldElsewhereText()
+                                     : QStringLiteral("Der Eintrag konnte nicht gelöscht werden.")
+                               + (table.lastError() ? QStringLiteral("\r\n") + table.lastError()->message : QString()));
+    }
     const bool deleted = table.DELETE() && table.COMMIT();
+    const std::optional<dbf::Error> error = deleted ? std::nullopt : table.lastError();
     table.UNLOCK();
     table.GOTOP();
-    return deleted;
+    if (!deleted)
+        return refused(QStringLiteral("Der Eintrag konnte nicht gelöscht werden.")
+                       + (error ? QStringLiteral("\r\n") + error->message : QString()));
+    return true;
 }
 
 bool skipNextStayingOnLast(dbf::DBSERVER &table)

@@ -45,8 +45,12 @@ SaveResult SAVEINPUT(dbf::DBSERVER &table, const QString &textsFolder, const QSt
 
 // Marks the current record deleted under a file lock and goes to the first
 // record. False when the lock is refused or the write fails (nothing
-// changes then); the document file itself is never touched.
-bool deleteEntry(dbf::DBSERVER &table);
+// changes then, and *reason, when given, says so in German); the document
+// file itself is never touched.
+bool deleteEntry(dbf::DBSERVER &table, QString *reason = nullptr);
+
+// The reason given when another workstation holds the list.
+QString listHeldElsewhereText();
 
 // SKIPNEXT of the list: one record on, staying on the last one.
 bool skipNextStayingOnLast(dbf::DBSERVER &table);

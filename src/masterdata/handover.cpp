@@ -103,9 +103,4 @@ bool writeCandidateMergeData(const QList<quint32> &selected, const QString &cont
     return domain::MSWORD_PRUEF(controlFile, selectedRecords(selected), dataFolder, userFolder);
 }
 
-QString mailMergeNotYetAvailable()
-{
-    return QStringLiteral("Der Serienbrief ist in dieser Programmversion noch nicht verfügbar.");
-}
-
 } // namespace masterdata

@@ -47,8 +47,4 @@ dbf::RecordPredicate selectedRecords(const QList<quint32> &records);
 bool writeCandidateMergeData(const QList<quint32> &selectedRecords, const QString &controlFile,
                              const QString &dataFolder, const QString &userFolder);
 
-// Said by the mail-merge button until the document chooser and the merge
-// itself are available.
-QString mailMergeNotYetAvailable();
-
 } // namespace masterdata

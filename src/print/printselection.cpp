@@ -60,8 +60,8 @@ QStringList GETAUSDRUCKE(int group)
 
 const QList<PrintEntry> &printDispatchTable()
 {
-    // The forms of the form engine come with their own work; until then
-    // they say so.
+    // The exam forms (UNTERSCHRIFTENLISTE, KRITERIENKATALOGE, ...) are
+    // methods of the candidate window; the print command sends them there.
     static const QList<PrintEntry> table = {
         {1, 1, QStringLiteral("TEILNEHMER"), 0, true, false},
         {1, 2, QStringLiteral("JAHRESLEISTUNG"), 1, true, false},
@@ -70,18 +70,18 @@ const QList<PrintEntry> &printDispatchTable()
         {1, 5, QStringLiteral("JAHRESLEISTUNG"), 4, true, false},
         {1, 6, QStringLiteral("BEKANNTGABE"), 3, true, false},
         {1, 7, QStringLiteral("BEKANNTGABE"), 1, true, false},
-        {1, 8, QStringLiteral("UNTERSCHRIFTENLISTE"), 0, false, false},
+        {1, 8, QStringLiteral("UNTERSCHRIFTENLISTE"), 0, true, false},
         {2, 1, QStringLiteral("FAECHERLISTE"), 0, true, false},
         {2, 2, QStringLiteral("PROTOKOLLE"), 0, true, false},
         {2, 3, QStringLiteral("FACHUEBERSICHT"), 0, true, false},
         {2, 4, QStringLiteral("PRZEITEN"), 0, true, false},
         {2, 5, QStringLiteral("NIEDERSCHRIFTKOMMPRUEF"), 0, true, false},
-        {2, 6, QStringLiteral("KRITERIENKATALOGE"), 1, false, false},
-        {2, 7, QStringLiteral("NIEDERSCHRIFT_AES_TE"), 2, false, false},
-        {2, 8, QStringLiteral("KRITERIENKATALOGE"), 2, false, false},
-        {2, 9, QStringLiteral("NIEDERSCHRIFT_AES_TE"), 1, false, false},
-        {2, 10, QStringLiteral("KRITERIENKATALOGE"), 3, false, false},
-        {2, 11, QStringLiteral("ARBEITSJOURNAL_AES"), 0, false, false},
+        {2, 6, QStringLiteral("KRITERIENKATALOGE"), 1, true, false},
+        {2, 7, QStringLiteral("NIEDERSCHRIFT_AES_TE"), 2, true, false},
+        {2, 8, QStringLiteral("KRITERIENKATALOGE"), 2, true, false},
+        {2, 9, QStringLiteral("NIEDERSCHRIFT_AES_TE"), 1, true, false},
+        {2, 10, QStringLiteral("KRITERIENKATALOGE"), 3, true, false},
+        {2, 11, QStringLiteral("ARBEITSJOURNAL_AES"), 0, true, false},
         {3, 1, QStringLiteral("KORREKTUR"), 1, true, false},
         {3, 2, QStringLiteral("ANMELDE1"), 4, true, false},
         {3, 3, QStringLiteral("ANMELDE1"), 5, true, false},
@@ -100,7 +100,7 @@ const QList<PrintEntry> &printDispatchTable()
         {4, 6, QStringLiteral("RANGLISTE"), 0, true, true},
         {4, 7, QStringLiteral("SCHULINTERN"), 0, true, false},
         {4, 8, QStringLiteral("ASD_MELDUNG"), 0, true, false},
-        {4, 9, QStringLiteral("VORABINFO_NOTEN"), 0, false, false},
+        {4, 9, QStringLiteral("VORABINFO_NOTEN"), 0, true, false},
         {4, 10, QStringLiteral("RANGLISTEFACH"), 0, true, false},
     };
     return table;

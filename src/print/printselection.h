@@ -41,7 +41,8 @@ inline bool recalculatesBefore(int group)
 // The notice of a printout that this version does not have yet.
 QString printoutNotYetAvailableText(const PrintEntry &entry);
 
-// Runs the printout of entry (an available one); nothing for the others.
+// Runs the printout of entry (an available one); nothing for the others and
+// for the exam forms, which the candidate window prints (windows/formcommand.h).
 std::optional<RunResult> runPrintout(const PrintEntry &entry);
 
 // The weighted average of the candidate window: for every position whose

@@ -418,8 +418,8 @@ TEST(PrintSelection, EntryListsAndDispatchTable)
         int argument;
         bool available;
     } cases[] = {{1, 1, "TEILNEHMER", 0, true},        {1, 3, "JAHRESLEISTUNG", 2, true}, {1, 6, "BEKANNTGABE", 3, true},
-                 {1, 7, "BEKANNTGABE", 1, true},       {1, 8, "UNTERSCHRIFTENLISTE", 0, false},
-                 {2, 4, "PRZEITEN", 0, true},          {2, 7, "NIEDERSCHRIFT_AES_TE", 2, false},
+                 {1, 7, "BEKANNTGABE", 1, true},       {1, 8, "UNTERSCHRIFTENLISTE", 0, true},
+                 {2, 4, "PRZEITEN", 0, true},          {2, 7, "NIEDERSCHRIFT_AES_TE", 2, true},
                  {3, 1, "KORREKTUR", 1, true},         {3, 3, "ANMELDE1", 5, true},       {3, 10, "BERATLIST2", 0, true},
                  {4, 2, "STATISTIK", 0, true},        {4, 6, "RANGLISTE", 0, true},      {4, 10, "RANGLISTEFACH", 0, true}};
     for (const Case &c : cases) {
@@ -430,7 +430,13 @@ TEST(PrintSelection, EntryListsAndDispatchTable)
         EXPECT_EQ(e->available, c.available);
         EXPECT_EQ(e->rankWarning, c.group == 4 && c.entry == 6);
     }
-    EXPECT_EQ(printoutNotYetAvailableText(*printEntry(4, 9)),
+    // Every entry of the selection is available; the notice stays for a
+    // printout that is not.
+    for (const PrintEntry &e : printDispatchTable())
+        EXPECT_TRUE(e.available) << e.group << "/" << e.entry;
+    PrintEntry later = *printEntry(4, 9);
+    later.available = false;
+    EXPECT_EQ(printoutNotYetAvailableText(later),
               QStringLiteral("Die Funktion \"Vorabinfo über Noten\" ist in dieser Programmversion noch nicht verfügbar."));
     EXPECT_FALSE(recalculatesBefore(1));
     EXPECT_FALSE(recalculatesBefore(2));

@@ -6,10 +6,16 @@
 
 #include "../candidate/windows/windowfixture.h"
 
+#include "ui/dlgprogress.h"
+#include "ui/widgetuserinterface.h"
+
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace windowtest;
 
@@ -29,6 +35,24 @@ protected:
             QApplication::sendEvent(search, &press);
         }
         ASSERT_EQ(window.server().FIELDGET("ZUNAME_S").toString().trimmed(), surname);
+    }
+    // The window with a box over it, as the screen shows them: each drawn at
+    // its place, saved as SCREENSHOT_DIR/name.png.
+    static QImage saveOver(QWidget &window, QWidget &box, const char *name)
+    {
+        const QRect windowArea = window.geometry();
+        const QRect boxArea = box.geometry();
+        const QRect all = windowArea.united(boxArea);
+        QImage picture(all.size(), QImage::Format_RGB32);
+        picture.fill(Qt::darkGray);
+        {
+            QPainter painter(&picture);
+            painter.drawPixmap(windowArea.topLeft() - all.topLeft(), window.grab());
+            painter.drawPixmap(boxArea.topLeft() - all.topLeft(), box.grab());
+        }
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        EXPECT_TRUE(picture.save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name))));
+        return picture;
     }
     static void check(QWidget &window, const QString &name)
     {
@@ -159,6 +183,135 @@ TEST_F(CandidateScreenshot, WindowAfterTheChecks)
     EXPECT_TRUE(remarks->isVisible());
     EXPECT_TRUE(remarks->toPlainText().contains(QStringLiteral("ohne die Fächer Musik und Sport")));
     check(*window, QStringLiteral("candidate_music_passed"));
+}
+
+// The boxes of the two checks over the window, as the program shows them
+// (the widget user interface, not the recording one): the progress window
+// of "&Überprüfen" while it runs, the error box at the gap it finds, and the
+// question of "&Musische Fächer". Each is grabbed while it is open, then
+// answered by its key. Xvfb draws no title bars, so the captions are checked
+// rather than seen.
+TEST_F(CandidateScreenshot, BoxesOfTheChecksOverTheWindow)
+{
+    QV_NEED_X11();
+    {
+        // Abel with only the music subjects bad.
+        dbf::DBSERVER server(candidatesFile());
+        ASSERT_TRUE(server.GOTO(1));
+        for (const char *field : {"DEUJ", "MATJ", "ENGJ", "TE", "TE_PRAKT"})
+            ASSERT_TRUE(server.FIELDPUT(QString::fromLatin1(field), 3.0).isValid());
+        for (const char *field : {"MUS", "BK", "SPO"})
+            ASSERT_TRUE(server.FIELDPUT(QString::fromLatin1(field), 6.0).isValid());
+        // Every candidate of the technical elective gets its mark, so that the
+        // run goes on to Schulz, who lacks the geography mark (the last class
+        // in the list's order).
+        for (quint32 recno = 5; recno <= 15; ++recno) {
+            ASSERT_TRUE(server.GOTO(recno));
+            ASSERT_TRUE(server.FIELDPUT(QStringLiteral("TE"), 2.0).isValid());
+        }
+        ASSERT_TRUE(server.GOTO(8));
+        ASSERT_TRUE(server.FIELDPUT(QStringLiteral("GEO"), 0.0).isValid());
+        ASSERT_TRUE(server.CLOSE());
+    }
+    WidgetUserInterface widgets;
+    UserInterface::install(&widgets);
+    struct Restore {
+        UserInterface *ui;
+        ~Restore() { UserInterface::install(ui); }
+    } restore{&mUi};
+
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(screenshot::showAndWait(*window));
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    auto *checkButton = qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHCHECK")));
+    auto *musicButton = qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHMUSISCH")));
+    ASSERT_NE(checkButton, nullptr);
+    ASSERT_NE(musicButton, nullptr);
+
+    // Watches for the progress window and the boxes while the checks run
+    // (the progress window lets the waiting events run once per candidate).
+    struct Seen {
+        QString progressTitle;
+        int progressBar = -1;
+        bool progressModal = false;
+        QStringList boxes;
+        QList<QMessageBox::Icon> icons;
+        QStringList defaults;
+    } seen;
+    bool busy = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (busy)
+            return;
+        busy = true;
+        // The progress window a few candidates into the run.
+        auto *progress = window->findChild<DLGPROGRESS *>();
+        if (progress && progress->isVisible() && seen.progressTitle.isEmpty() && progress->barValue() >= 8) {
+            if (QTest::qWaitForWindowExposed(progress)) {
+                seen.progressTitle = progress->windowTitle();
+                seen.progressBar = progress->barValue();
+                seen.progressModal = progress->windowModality() == Qt::WindowModal;
+                screenshot::expectNothingClipped(*progress);
+                screenshot::expectTextsFit(*progress);
+                saveOver(*window, *progress, "candidate_check_progress");
+            }
+        } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            // A box is centred on the active window. Xvfb has no window
+            // manager that gives the activation back to the window when the
+            // progress window closes, so a box without an owner is put where
+            // it comes on a desktop: centred on the window.
+            if (!box->parentWidget())
+                box->move(window->geometry().center() - QPoint(box->width() / 2, box->height() / 2));
+            if (QTest::qWaitForWindowExposed(box)) {
+                const char *names[] = {"candidate_check_gap_box", "candidate_music_question", "candidate_music_result_box"};
+                seen.boxes << box->text();
+                seen.icons << box->icon();
+                seen.defaults << (box->defaultButton() ? box->defaultButton()->text() : QString());
+                screenshot::expectNothingClipped(*box);
+                screenshot::expectTextsFit(*box, {QStringLiteral("qt_msgbox_label")});
+                if (seen.boxes.size() <= 3)
+                    saveOver(*window, *box, names[seen.boxes.size() - 1]);
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        }
+        busy = false;
+    });
+    watcher.start(0);
+
+    // "&Überprüfen" from "Prüfungsnoten": the progress window runs on until
+    // the gap of Schulz, then the error box.
+    window->tabs()->setCurrentWidget(window->page(3));
+    checkButton->click();
+    EXPECT_EQ(seen.progressTitle, QStringLiteral("Überprüfung läuft..."));
+    EXPECT_GE(seen.progressBar, 8);
+    EXPECT_TRUE(seen.progressModal);
+    ASSERT_EQ(seen.boxes.size(), 1);
+    EXPECT_EQ(seen.boxes[0], QStringLiteral("Noten im Fach GEOGRAPHIE unvollständig!"));
+    EXPECT_EQ(seen.icons[0], QMessageBox::Critical);
+    EXPECT_EQ(window->server().FIELDGET("ZUNAME_S").toString().trimmed(), QStringLiteral("Schulz"));
+
+    // "&Musische Fächer" for Abel: the question (Enter: its default "Ja"),
+    // then the box with the outcome.
+    window->GOTOP();
+    for (int i = 0; i < 15 && window->server().FIELDGET("ZUNAME_S").toString().trimmed() != QStringLiteral("Abel"); ++i)
+        window->SKIPNEXT();
+    ASSERT_EQ(window->server().FIELDGET("ZUNAME_S").toString().trimmed(), QStringLiteral("Abel"));
+    window->tabs()->setCurrentWidget(window->page(5));
+    ASSERT_TRUE(musicButton->isVisible());
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    musicButton->click();
+    watcher.stop();
+    ASSERT_EQ(seen.boxes.size(), 3);
+    EXPECT_TRUE(seen.boxes[1].contains(QStringLiteral("zur Berechnung des Prüfungsergebnisses gestrichen werden?")));
+    EXPECT_EQ(seen.icons[1], QMessageBox::Question);
+    EXPECT_EQ(seen.defaults[1], QStringLiteral("Ja"));
+    EXPECT_EQ(seen.boxes[2], QStringLiteral("Damit ist die Prüfung BESTANDEN!"));
+    auto *hint = qobject_cast<QLabel *>(window->pageControl(5, QStringLiteral("TXTMUSISCH")));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("Musische Fächer überprüft -> bestanden!"));
 }
 
 } // namespace

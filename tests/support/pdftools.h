@@ -4,7 +4,10 @@
 // say why it skips.
 #pragma once
 
+#include <QList>
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -62,6 +65,42 @@ inline int pageCount(const QString &pdf)
         if (line.startsWith(QLatin1String("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+// One word of a page with its box in points from the page's top-left corner.
+struct Word {
+    int page = 0;  // 1-based
+    QString text;
+    QRectF box;
+};
+
+// The words of every page with their boxes (pdftotext -bbox).
+inline std::optional<QList<Word>> words(const QString &pdf)
+{
+    const auto out = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!out)
+        return std::nullopt;
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re"));
+    QList<Word> list;
+    int page = 0;
+    for (auto it = tag.globalMatch(*out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&#39;"), QLatin1String("'"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        list.append(Word{page, text,
+                         QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return list;
 }
 
 // Renders the pages as PNG files prefix-1.png, prefix-2.png, ... at dpi.

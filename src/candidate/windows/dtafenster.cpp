@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyleOptionHeader>
@@ -131,7 +132,7 @@ DTAFENSTER::DTAFENSTER(ShellAccess *shell, std::unique_ptr<dbf::DBSERVER> server
 DTAFENSTER::~DTAFENSTER()
 {
     if (!mClosed)
-        closeWindow();
+        closeWindow(true);
 }
 
 BBROWSER *DTAFENSTER::list() const
@@ -181,6 +182,13 @@ void DTAFENSTER::buildPages()
     projectPage->setParent(this);
     projectPage->hide();
     tabs()->setCurrentIndex(0);
+    chainPages();
+    // Tab leaves the memo texts for the next field, as in every other form;
+    // a memo holds no tab characters.
+    for (const auto &p : mPages) {
+        for (QPlainTextEdit *memo : p->widget->findChildren<QPlainTextEdit *>())
+            memo->setTabChangesFocus(true);
+    }
     // Marks that cannot be entered show the unavailable background.
     for (int n : {1, 3, 4}) {
         for (QWidget *w : std::as_const(mPages[size_t(n - 1)]->controls)) {
@@ -191,6 +199,40 @@ void DTAFENSTER::buildPages()
             }
         }
     }
+}
+
+void DTAFENSTER::chainPages()
+{
+    // The pages come into the tab control after the frame's tab order is
+    // set, so their fields would stand at the end of the window's focus
+    // chain, out of Tab's reach from the frame. They go right after the tab
+    // bar, page by page in each page's own order, before the status boxes:
+    // Tab walks the tab bar, the shown page's fields, then the status boxes;
+    // the fields of the hidden pages are passed over.
+    QWidget *previous = tabs()->findChild<QTabBar *>();
+    for (const auto &p : mPages) {
+        QWidget *pageWidget = p->widget;
+        if (p->number == 6)
+            continue;
+        QList<QWidget *> stops;
+        for (QWidget *w = pageWidget->nextInFocusChain(); w != pageWidget; w = w->nextInFocusChain()) {
+            if (pageWidget->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+                stops << w;
+        }
+        // The page itself holds the focus after a refresh, so that the next
+        // Tab reaches its first field; it is placed like a field and then
+        // takes no Tab of its own again.
+        const Qt::FocusPolicy policy = pageWidget->focusPolicy();
+        pageWidget->setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(previous, pageWidget);
+        previous = pageWidget;
+        for (QWidget *w : std::as_const(stops)) {
+            QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+        pageWidget->setFocusPolicy(policy);
+    }
+    QWidget::setTabOrder(previous, control(QStringLiteral("RUECKTRITT")));
 }
 
 void DTAFENSTER::connectControls()
@@ -274,6 +316,9 @@ void DTAFENSTER::PREPAREBROWSER()
     g->setCURRENTMODE(BBROWSER::Mode::Cell);
     g->setEDITABLE(false);
     g->setAUTOEDIT(BBROWSER::AutoEdit::None);
+    // Tab leaves the list for the search field; moving from cell to cell
+    // would hold Tab in the list and step to the next candidate at a row's end.
+    g->setTabKeyNavigation(false);
     QFont captionFont(QStringLiteral("Liberation Sans"), 8);
     captionFont.setBold(true);
     g->setCAPTIONFONT(captionFont);
@@ -403,19 +448,44 @@ void DTAFENSTER::move(const std::function<bool()> &step, bool recalculateLeft)
     commitEdits();
     if (recalculateLeft)
         recalculate(false);
+    if (!saveRecord()) {
+        arrived();
+        SETGLOBAL(QStringLiteral("LFOCUS"), true);
+        return;
+    }
     mMoving = true;
     const bool ok = step();
     mMoving = false;
-    if (!ok && mServer->lastError()) {
-        UserInterface::current().error(
-            QStringLiteral("Fehler"),
-            QStringLiteral("Die Eingaben beim Prüfling %1, %2 konnten nicht gespeichert werden.\r\n%3")
-                .arg(mSource->fieldGet(QStringLiteral("ZUNAME_S")).toString().trimmed(),
-                     mSource->fieldGet(QStringLiteral("VORNAME_S")).toString().trimmed(),
-                     mServer->lastError()->message));
-    }
+    // A refused write (another workstation holds the record) leaves the
+    // window on the candidate with the typed values still in the forms.
+    if (!ok && mServer->lastError())
+        reportNotSaved();
     arrived();
     SETGLOBAL(QStringLiteral("LFOCUS"), true);
+}
+
+void DTAFENSTER::reportNotSaved()
+{
+    UserInterface::current().error(
+        QStringLiteral("Fehler"),
+        QStringLiteral("Die Eingaben beim Prüfling %1, %2 konnten nicht gespeichert werden.\r\n%3")
+            .arg(mSource->fieldGet(QStringLiteral("ZUNAME_S")).toString().trimmed(),
+                 mSource->fieldGet(QStringLiteral("VORNAME_S")).toString().trimmed(),
+                 mServer->lastError() ? mServer->lastError()->message : mSource->errorText()));
+}
+
+bool DTAFENSTER::saveRecord()
+{
+    if (!mServer->USED())
+        return true;
+    commitEdits();
+    if (mServer->ISEOF())
+        return true;
+    mServer->clearError();
+    if (mSource->COMMIT())
+        return true;
+    reportNotSaved();
+    return false;
 }
 
 void DTAFENSTER::GOTOP()
@@ -451,11 +521,24 @@ void DTAFENSTER::SKIPPREVIOUS()
         true);
 }
 
-void DTAFENSTER::listMoved(int)
+void DTAFENSTER::listMoved(int row)
 {
     if (mMoving || mClosed)
         return;
-    // A row chosen in the list: the server stands on it already.
+    // A row chosen in the list: the server stands on it already, unless the
+    // record being left could not be written; then the list goes back to
+    // the candidate the window still shows.
+    ServerGridModel *model = list()->serverModel();
+    if (model && row >= 0 && mServer->USED() && !mServer->ISEOF() && model->recordOf(row) != mServer->RECNO()) {
+        if (mServer->lastError())
+            reportNotSaved();
+        const int back = model->rowOf(mServer->RECNO());
+        if (back >= 0) {
+            mMoving = true;
+            list()->setCurrentIndex(model->index(back, std::max(0, list()->currentIndex().column())));
+            mMoving = false;
+        }
+    }
     arrived();
 }
 
@@ -464,7 +547,10 @@ void DTAFENSTER::SLEBUTTONUP(QWidget *, bool)
     if (!mServer->USED())
         return;
     SETGLOBAL(QStringLiteral("LFOCUS"), false);
-    commitEdits();
+    if (!saveRecord()) {
+        SETGLOBAL(QStringLiteral("LFOCUS"), true);
+        return;
+    }
     ServerGridModel *model = list()->serverModel();
     const int classColumn = model->columnOf(QStringLiteral("KLASSE"));
     QList<std::pair<quint32, QString>> rows;
@@ -515,12 +601,15 @@ void DTAFENSTER::buttons(bool calculated)
             recalculate(true);
             applyStates(4, candidate::page4States(record));
             applyColours(4);
+            setFocusToPage(4);
             break;
         case 5:
             recalculate(true);
             showResultPage(*mDecision);
+            setFocusToPage(5);
             break;
         default:
+            setFocusToPage(mPage);
             break;
         }
     }
@@ -720,9 +809,8 @@ void DTAFENSTER::CAPTIONCLICK(const QString &caption)
     if (!mServer->USED())
         return;
     const std::optional<candidate::SearchMode> mode = candidate::searchModeForCaption(caption);
-    if (!mode)
+    if (!mode || !saveRecord())
         return;
-    commitEdits();
     SETCAPTION(mode->captionKey);
     qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(mode->label);
     mModeChosen = true;
@@ -741,7 +829,10 @@ void DTAFENSTER::searchEdited(const QString &text)
     if (mServer->USED()) {
         const std::optional<candidate::SearchMode> mode =
             candidate::searchModeForLabel(qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->text());
-        commitEdits();
+        if (!saveRecord()) {
+            SETGLOBAL(QStringLiteral("LFOCUS"), true);
+            return;
+        }
         mMoving = true;
         mServer->SEEK(candidate::seekValue(mode && mode->numeric, text), true);
         // Past the last key: the last candidate, never the blank end of file.
@@ -758,7 +849,8 @@ void DTAFENSTER::searchFocused()
     if (!mServer->USED())
         return;
     if (const std::optional<QString> order = candidate::focusOrder(mServer->ORDERNAME(), mModeChosen)) {
-        commitEdits();
+        if (!saveRecord())
+            return;
         mMoving = true;
         selectOrder(*order);
         mSource->GOTOP();
@@ -774,9 +866,8 @@ void DTAFENSTER::DATENSATZSUCHEN()
 
 void DTAFENSTER::PSHSUCHEBEENDEN()
 {
-    if (!mServer->USED())
+    if (!mServer->USED() || !saveRecord())
         return;
-    commitEdits();
     const quint32 recno = mServer->RECNO();
     qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")))->clear();
     qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(candidate::defaultSearchLabel());
@@ -807,11 +898,29 @@ DTAFENSTER::PrintCommand &printCommand()
     return command;
 }
 
+DTAFENSTER::FormPrinter &formPrinter()
+{
+    static DTAFENSTER::FormPrinter printer;
+    return printer;
+}
+
 } // namespace
 
 void DTAFENSTER::setPrintCommand(PrintCommand command)
 {
     printCommand() = std::move(command);
+}
+
+void DTAFENSTER::setFormPrinter(FormPrinter printer)
+{
+    formPrinter() = std::move(printer);
+}
+
+DTAFENSTER &DTAFENSTER::sendForm(const QString &method, int argument)
+{
+    if (formPrinter())
+        formPrinter()(*this, method, argument);
+    return *this;
 }
 
 void DTAFENSTER::PSHDRUCKEN()
@@ -831,9 +940,10 @@ void DTAFENSTER::PSHCHECK()
     SETGLOBAL(QStringLiteral("LFOCUS"), false);
     // A mark typed just before the button counts: the record reaches the
     // file before the scan reads it.
-    commitEdits();
-    if (!mServer->ISEOF())
-        mSource->COMMIT();
+    if (!saveRecord()) {
+        SETGLOBAL(QStringLiteral("LFOCUS"), true);
+        return;
+    }
     const quint32 start = mServer->RECNO();
     const bool examMarks = mPage >= 3;
 
@@ -906,26 +1016,29 @@ void DTAFENSTER::PSHCLOSE()
     frame->close();
 }
 
-void DTAFENSTER::closeWindow()
+bool DTAFENSTER::closeWindow(bool evenUnsaved)
 {
     if (mClosed)
-        return;
+        return true;
+    // Edits that cannot be written keep the window open, so that nothing
+    // typed is lost; the user closes again once the record is free.
+    if (!saveRecord() && !evenUnsaved)
+        return false;
     mClosed = true;
-    if (mServer->USED()) {
-        commitEdits();
-        mSource->COMMIT();
-    }
     list()->UNUSE();
     mServer->CLOSE();
     if (mShell)
         mShell->showToolbar();
     SETGLOBAL(QStringLiteral("FENSTEROFFEN"), false);
+    return true;
 }
 
 void DTAFENSTER::closeEvent(QCloseEvent *event)
 {
-    closeWindow();
-    event->accept();
+    if (closeWindow())
+        event->accept();
+    else
+        event->ignore();
 }
 
 bool DTAFENSTER::eventFilter(QObject *watched, QEvent *event)

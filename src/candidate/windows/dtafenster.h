@@ -6,9 +6,12 @@
 // assessment, is built and bound but its tab is removed at opening.)
 //
 // Every move goes one way: first the pending edits of the forms are written
-// into the record being left, then the server moves (the record is written
-// under its lock, changed fields only), then the record reached is
-// recomputed and the selected page refreshed (BUTTONS). The menu moves F5 to
+// into the record being left, then the record is written under its lock
+// (changed fields only), then the server moves, and the record reached is
+// recomputed and the selected page refreshed (BUTTONS). When the record
+// cannot be written (another workstation holds it past the lock timeout),
+// the window says so naming the candidate and stays on it with what was
+// typed; closing is refused the same way. The menu moves F5 to
 // F8 recompute the record left as well; a list click, the search and the jump
 // to the next class only the one reached.
 //
@@ -19,6 +22,10 @@
 // Closing: "&Schließen", the window manager and Alt+F4 all run one close:
 // pending edits are written, the server is closed, the shell's toolbar is
 // shown again and FENSTEROFFEN is FALSE.
+//
+// Tab: the frame's order, with the shown page's fields right after the tab
+// bar; after a page's refresh the focus rests on the page, so the next Tab
+// reaches its first field.
 #pragma once
 
 #include "app/windows/dtawindow.h"
@@ -84,6 +91,15 @@ public:
     // button says that the printouts are not available yet.
     using PrintCommand = std::function<void(DTAFENSTER &window, int page)>;
     static void setPrintCommand(PrintCommand command);
+    // The exam forms of the print selection, installed at start-up by the
+    // form printing (each asks for its class where it needs one).
+    using FormPrinter = std::function<void(DTAFENSTER &window, const QString &method, int argument)>;
+    static void setFormPrinter(FormPrinter printer);
+    DTAFENSTER &UNTERSCHRIFTENLISTE() { return sendForm(QStringLiteral("UNTERSCHRIFTENLISTE"), 0); }
+    DTAFENSTER &KRITERIENKATALOGE(int number) { return sendForm(QStringLiteral("KRITERIENKATALOGE"), number); }
+    DTAFENSTER &NIEDERSCHRIFT_AES_TE(int number) { return sendForm(QStringLiteral("NIEDERSCHRIFT_AES_TE"), number); }
+    DTAFENSTER &ARBEITSJOURNAL_AES() { return sendForm(QStringLiteral("ARBEITSJOURNAL_AES"), 0); }
+    DTAFENSTER &VORABINFO_NOTEN() { return sendForm(QStringLiteral("VORABINFO_NOTEN"), 0); }
     void PSHCHECK();
     void PSHMUSISCH();
     // The jump to the next class (the class field's button, or Down in it).
@@ -103,13 +119,20 @@ protected:
 private:
     struct Page;
 
+    DTAFENSTER &sendForm(const QString &method, int argument);
+
     void buildPages();
+    void chainPages();
     void PREPAREBROWSER();
     void SETCAPTION(const QString &key);
     void connectControls();
 
     // Writes every binder's pending edits into the current record.
     void commitEdits();
+    // Writes the pending edits and the current record to the file; when the
+    // write is refused, says so naming the candidate and returns false.
+    bool saveRecord();
+    void reportNotSaved();
     // The calculation on the current record; with decide also pass/fail.
     void recalculate(bool decide);
     // After every move: recompute the record reached, refresh, give the focus back.
@@ -135,7 +158,9 @@ private:
     void informaticsClicked(bool checked);
     void certificateClicked();
     void listMoved(int row);
-    void closeWindow();
+    // false (and the window stays) when the edits could not be written,
+    // unless evenUnsaved.
+    bool closeWindow(bool evenUnsaved = false);
 
     ShellAccess *mShell;
     std::unique_ptr<dbf::DBSERVER> mServer;

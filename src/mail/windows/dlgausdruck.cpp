@@ -11,8 +11,10 @@ DLGAUSDRUCK::DLGAUSDRUCK(QWidget *owner, std::function<void(const QString &)> he
     mUi->setupUi(this);
     mUi->LSTVORGABE->addItems(GETGLOBAL(QStringLiteral("GAVORGABE")).toStringList());
     mUi->PSHOK->setEnabled(false);
-    connect(mUi->LSTVORGABE, &QListWidget::currentRowChanged, this,
-            [this](int row) { mUi->PSHOK->setEnabled(row >= 0); });
+    // A list that takes the focus gets a current row without choosing it;
+    // only a row the user selected can be confirmed.
+    connect(mUi->LSTVORGABE, &QListWidget::itemSelectionChanged, this,
+            [this] { mUi->PSHOK->setEnabled(chosenItem() != nullptr); });
     connect(mUi->LSTVORGABE, &QListWidget::itemDoubleClicked, this, &DLGAUSDRUCK::PSHOK);
     connect(mUi->PSHOK, &QPushButton::clicked, this, &DLGAUSDRUCK::PSHOK);
     connect(mUi->PSHCANCEL, &QPushButton::clicked, this, &DLGAUSDRUCK::PSHCANCEL);
@@ -21,10 +23,16 @@ DLGAUSDRUCK::DLGAUSDRUCK(QWidget *owner, std::function<void(const QString &)> he
 
 DLGAUSDRUCK::~DLGAUSDRUCK() = default;
 
+QListWidgetItem *DLGAUSDRUCK::chosenItem() const
+{
+    const QList<QListWidgetItem *> selected = mUi->LSTVORGABE->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
 QStringList DLGAUSDRUCK::AUSDRUCK() const
 {
     const QStringList nix{QStringLiteral("nix"), QStringLiteral("nix"), QStringLiteral("nix"), QStringLiteral("nix")};
-    const QListWidgetItem *item = mUi->LSTVORGABE->currentItem();
+    const QListWidgetItem *item = chosenItem();
     if (!item)
         return nix;
     data::DBPRUEFAUSDRUCK table;
@@ -44,13 +52,18 @@ QStringList DLGAUSDRUCK::AUSDRUCK() const
 
 void DLGAUSDRUCK::PSHOK()
 {
-    if (mUi->LSTVORGABE->currentRow() >= 0)
+    if (chosenItem())
         done(1);
 }
 
 void DLGAUSDRUCK::PSHCANCEL()
 {
     done(2);
+}
+
+void DLGAUSDRUCK::reject()
+{
+    PSHCANCEL();
 }
 
 void DLGAUSDRUCK::PSHHELP()

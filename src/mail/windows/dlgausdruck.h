@@ -12,6 +12,7 @@
 namespace Ui {
 class DLGAUSDRUCK_VO;
 }
+class QListWidgetItem;
 
 class DLGAUSDRUCK : public QDialog {
     Q_OBJECT
@@ -28,9 +29,13 @@ public:
 public slots:
     void PSHOK();
     void PSHCANCEL();
+    // Escape and the close box cancel like the cancel button, with its result.
+    void reject() override;
     void PSHHELP();
 
 private:
+    QListWidgetItem *chosenItem() const;
+
     std::unique_ptr<Ui::DLGAUSDRUCK_VO> mUi;
     std::function<void(const QString &)> mHelp;
 };

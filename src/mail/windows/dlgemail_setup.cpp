@@ -41,3 +41,8 @@ void DLGEMAIL_SETUP::PSHCANCEL()
 {
     done(2);
 }
+
+void DLGEMAIL_SETUP::reject()
+{
+    PSHCANCEL();
+}

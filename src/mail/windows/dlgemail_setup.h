@@ -24,6 +24,8 @@ public:
 public slots:
     void PSHSPEICHERN();
     void PSHCANCEL();
+    // Escape and the close box cancel like the cancel button, with its result.
+    void reject() override;
 
 private:
     std::unique_ptr<Ui::DLGEMAIL_SETUP_VO> mUi;

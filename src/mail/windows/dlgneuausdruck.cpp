@@ -98,6 +98,11 @@ void DLGNEUAUSDRUCK::PSHCANCEL()
     done(2);
 }
 
+void DLGNEUAUSDRUCK::reject()
+{
+    PSHCANCEL();
+}
+
 void DLGNEUAUSDRUCK::PSHHILFE()
 {
     if (mHelp)

@@ -35,6 +35,8 @@ public:
 public slots:
     void PSHOK();
     void PSHCANCEL();
+    // Escape and the close box cancel like the cancel button, with its result.
+    void reject() override;
     void PSHHILFE();
     void PSHPFAD();
 

@@ -39,6 +39,10 @@ DTAAUSDRUCKE::DTAAUSDRUCKE(ShellAccess &shell)
     mUi->setupUi(surface());
     setWindowTitle(QStringLiteral("Variable Ausdrucke"));
     SETGLOBAL(QStringLiteral("FENSTEROFFEN"), true);
+    // The window takes the size of its form, then keeps it (fixed before
+    // it has a size of its own, it would keep a default that cuts the form).
+    surface()->setMinimumSize(surface()->size());
+    adjustSize();
     SETNONRESIZE();
 
     registerMethod(QStringLiteral("GOTOP"), [this] { GOTOP(); });
@@ -173,7 +177,9 @@ void DTAAUSDRUCKE::PSHKILL()
     if (ui.question(QStringLiteral("Abfrage"), QStringLiteral("Eintrag tatsächlich löschen?"), UserInterface::Answer::No)
         != UserInterface::Answer::Yes)
         return;
-    mail::deleteEntry(*mServer);
+    QString reason;
+    if (!mail::deleteEntry(*mServer, &reason))
+        ui.warning(QStringLiteral("Hinweis"), reason);
     refreshList();
 }
 

@@ -44,6 +44,10 @@ DTAEMAIL::DTAEMAIL(ShellAccess &shell, std::shared_ptr<mailer::MailSender> sende
     mUi->setupUi(surface());
     GETMAILSETUP();
     setWindowTitle(QStringLiteral("EMail-Versand"));
+    // The window takes the size of its form, then keeps it (fixed before
+    // it has a size of its own, it would keep a default that cuts the form).
+    surface()->setMinimumSize(surface()->size());
+    adjustSize();
     SETNONRESIZE();
     SETGLOBAL(QStringLiteral("FENSTEROFFEN"), true);
     if (mServer->USED()) {

@@ -22,7 +22,7 @@ void setDocumentChooser(DocumentChooser c)
     chooser() = std::move(c);
 }
 
-QString runCandidateMailMerge(QWidget *owner, const std::function<void(const QString &)> &help)
+QString runMailMerge(QWidget *owner, const MergeDataWriter &writeData, const std::function<void(const QString &)> &help)
 {
     if (!data::FILLPRINTARR())
         return {};
@@ -44,11 +44,17 @@ QString runCandidateMailMerge(QWidget *owner, const std::function<void(const QSt
     if (!userFolder.isEmpty() && !userFolder.endsWith(u'/'))
         userFolder += u'/';
     const QString control = userFolder + QString::fromLatin1(domain::kControlFile);
-    if (!domain::MSWORD_PRUEF(control, domain::markedCandidates()))
+    if (!writeData || !writeData(control))
         return {};
     UserInterface &ui = UserInterface::current();
     ui.busyStart(QStringLiteral("Textverarbeitung"), QStringLiteral("Textverarbeitung wird gestartet..."));
     const QString opened = mail::WINWORD(fileName, description, control);
     ui.busyFinish();
     return opened;
+}
+
+QString runCandidateMailMerge(QWidget *owner, const std::function<void(const QString &)> &help)
+{
+    return runMailMerge(
+        owner, [](const QString &control) { return domain::MSWORD_PRUEF(control, domain::markedCandidates()); }, help);
 }

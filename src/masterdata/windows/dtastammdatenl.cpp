@@ -4,6 +4,7 @@
 #include "data/serverclasses.h"
 #include "masterdata/bulkentry.h"
 #include "masterdata/handover.h"
+#include "mail/windows/mergecommand.h"
 #include "masterdata/teachers.h"
 #include "data/barcodecounter.h"
 #include "transfer/teacherimport.h"
@@ -214,5 +215,34 @@ int DTASTAMMDATENL::MARKIERUNG()
 
 void DTASTAMMDATENL::PSHWORD()
 {
-    UserInterface::current().information(QStringLiteral("Hinweis"), masterdata::mailMergeNotYetAvailable());
+    if (!mServer)
+        return;
+    mUi->BROWSER->commitOpenEditor();
+    const quint32 recno = mServer->RECNO();
+    mUi->PSHWORD->setEnabled(false);
+    // The letters go to exactly the teachers chosen here; the marks written
+    // for them are what a later run on another workstation sees.
+    const QList<quint32> chosen = mUi->BROWSER->selectedRecords();
+    MARKIERUNG();
+    mServer->GOTO(recno);
+    mServer->COMMIT();
+    const QString teachersFile = mServer->fileName();
+    ShellAccess *host = &shell();
+    runMailMerge(
+        this,
+        [&](const QString &control) {
+            QString error;
+            if (masterdata::writeTeacherMergeData(teachersFile, chosen, control, &error))
+                return true;
+            // A control file that cannot be written would otherwise end the
+            // road without a word.
+            UserInterface::current().warning(
+                QStringLiteral("Hinweis"),
+                error.isEmpty() ? QStringLiteral("Die Steuerdatei für den Serienbrief konnte nicht geschrieben werden.")
+                                : error);
+            return false;
+        },
+        [host](const QString &keyword) { host->openHelp(keyword); });
+    mServer->GOTO(recno);
+    mUi->PSHWORD->setEnabled(true);
 }

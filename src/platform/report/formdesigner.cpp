@@ -299,6 +299,57 @@ bool FormDesigner::setCondition(const QString &condition)
     return true;
 }
 
+bool FormDesigner::addElement(Element::Kind kind)
+{
+    if (!mTemplate)
+        return fail(QStringLiteral("Kein Formular geöffnet."));
+    if (mRestricted)
+        return fail(QStringLiteral("Elemente können nur im freien Designer angelegt oder gelöscht werden."));
+    Element e;
+    e.kind = kind;
+    // Near the card's top-left corner, where it is easy to find and drag.
+    e.x = 10;
+    e.y = 10;
+    switch (kind) {
+    case Element::Kind::Text: {
+        QString fault;
+        e.w = 60;
+        e.h = 6;
+        e.text = *parseText(QStringLiteral("Neuer Text"), mTemplate->variables, &fault);
+        break;
+    }
+    case Element::Kind::Line:
+        e.x2 = 70;
+        e.y2 = 10;
+        break;
+    case Element::Kind::Box:
+        e.w = 60;
+        e.h = 20;
+        break;
+    case Element::Kind::Image:
+    case Element::Kind::Mono:
+        return fail(QStringLiteral("Diese Elementart kann im Designer nicht angelegt werden."));
+    }
+    Band &band = mTemplate->sheet[mCard];
+    band.elements.append(e);
+    mSelection = ElementRef{mCard, int(band.elements.size()) - 1};
+    changed();
+    return true;
+}
+
+bool FormDesigner::removeSelected()
+{
+    if (mRestricted)
+        return fail(QStringLiteral("Elemente können nur im freien Designer angelegt oder gelöscht werden."));
+    Band *band = bandOf(mSelection.band);
+    if (!band || mSelection.index < 0 || mSelection.index >= band->elements.size())
+        return fail(QStringLiteral("Kein Element ausgewählt."));
+    band->elements.removeAt(mSelection.index);
+    mSelection = {};
+    changed();
+    return true;
+}
+
 bool FormDesigner::insertVariable(const QString &variableName, int position)
 {
     const Element *e = mutableSelected();

@@ -47,7 +47,7 @@ public:
 
     // Opens fileName of formFolder (the shipped copy standing in as for a
     // print). restricted: only this template; no other can be opened, none
-    // saved under another name or deleted. False and message() when the
+    // saved under another name, no element added or deleted. False and message() when the
     // template cannot be used.
     bool open(const QString &formFolder, const QString &fileName, const QString &shippedFolder,
               const QList<DesignerVariable> &variables, bool restricted);
@@ -91,6 +91,11 @@ public:
     bool setFont(const FontSpec &font);
     bool setAlign(Align align);
     bool setCondition(const QString &condition);
+    // A new element on the current card (text, line or box), selected; and
+    // the selected element removed. Only in the free designer: restricted,
+    // the opened template keeps its set of elements.
+    bool addElement(Element::Kind kind);
+    bool removeSelected();
     // The placeholder of a variable, to insert into a text.
     static QString placeholder(const QString &variableName) { return QLatin1Char('{') + variableName + QLatin1Char('}'); }
     // Inserts the variable's placeholder into the selected text at position (end when out of range).

@@ -79,8 +79,13 @@ public:
     int start(const QString &formFolder, const QString &fileName, const QString &shippedFolder, FormOutput output,
               const QString &title);
 
-    // Clears the variables for the next record.
-    void beginRecord() { mValues.clear(); }
+    // Clears the variables for the next record, which starts on the
+    // template's first card (also when the last one printed fewer cards).
+    void beginRecord()
+    {
+        mValues.clear();
+        mCard = 0;
+    }
     // Defines one variable of the current record.
     void define(const QString &name, FormValueType type, const QString &valueText);
 

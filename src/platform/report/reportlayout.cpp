@@ -51,6 +51,41 @@ QStringList wrapToWidth(const QString &text, double width, const FontSpec &font,
     return out;
 }
 
+QString substituteFamily(const QString &requested)
+{
+    const QString name = requested.simplified();
+    static const QHash<QString, QString> twins{
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("arial mt"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("arial narrow"), QStringLiteral("Liberation Sans Narrow")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
+    };
+    return twins.value(name.toLower(), name);
+}
+
+FontSpec effectiveFont(const FontSpec &font, const ValueContext &context, const TextMeasurer &measurer)
+{
+    FontSpec out = font;
+    if (!font.familyFrom.isEmpty()) {
+        const QString family = substituteFamily(formatValue(context.field(font.familyFrom), QString()));
+        // A family the system lacks would be replaced by an arbitrary one:
+        // the template's own is the better choice then.
+        if (!family.isEmpty() && family.size() <= 64 && measurer.hasFamily(family))
+            out.family = family;
+    }
+    if (!font.sizeFrom.isEmpty()) {
+        bool ok = false;
+        const double size = context.field(font.sizeFrom).toString().trimmed().toDouble(&ok);
+        if (ok && size >= 4 && size <= 72)
+            out.size = size;
+    }
+    return out;
+}
+
 namespace {
 
 class Layouter {
@@ -184,12 +219,13 @@ private:
             const double w = e.w > 0 ? e.w : std::max(0.0, width - e.x);
             switch (e.kind) {
             case Element::Kind::Text: {
-                const FontSpec font = mT.font(e.font.isEmpty() ? QStringLiteral("body") : e.font);
-                addText(QRectF(x, y, w, e.h), expand(e.text, c), font, e.align, e.wrap);
+                const FontSpec font = effectiveFont(mT.font(e.font.isEmpty() ? QStringLiteral("body") : e.font), c, mM);
+                const Align align = e.parsedCenterIf && e.parsedCenterIf->test(c) ? Align::Center : e.align;
+                addText(QRectF(x, y, w, e.h), expand(e.text, c), font, align, e.wrap);
                 break;
             }
             case Element::Kind::Mono: {
-                const FontSpec font = mT.font(e.font.isEmpty() ? QStringLiteral("mono") : e.font);
+                const FontSpec font = effectiveFont(mT.font(e.font.isEmpty() ? QStringLiteral("mono") : e.font), c, mM);
                 const double lh = mM.lineHeight(font);
                 for (int i = 0; i < e.lines.size(); ++i)
                     addText(QRectF(x, y + i * lh, w, lh), expand(e.lines[i], c), font, Align::Left, false);
@@ -225,8 +261,8 @@ private:
     double rowHeight(const Record &record)
     {
         const Detail &d = *mT.detail;
-        const FontSpec font = mT.font(d.font);
         const ValueContext c = context(&record);
+        const FontSpec font = effectiveFont(mT.font(d.font), c, mM);
         int lines = 1;
         for (const Column &col : d.columns)
             if (col.wrap)
@@ -238,8 +274,8 @@ private:
     void row(const Record &record, double height)
     {
         const Detail &d = *mT.detail;
-        const FontSpec font = mT.font(d.font);
         const ValueContext c = context(&record);
+        const FontSpec font = effectiveFont(mT.font(d.font), c, mM);
         const double lh = mM.lineHeight(font);
         const double pad = std::max(0.0, (d.rowHeight - lh) / 2);
         double x = left();

@@ -28,6 +28,13 @@ public:
     virtual double width(const FontSpec &font, const QString &text) const = 0;
     // Height of one line of text.
     virtual double lineHeight(const FontSpec &font) const = 0;
+    // Whether the font family can be drawn as named (a family taken from the
+    // data is used only then; otherwise the template's stays).
+    virtual bool hasFamily(const QString &family) const
+    {
+        Q_UNUSED(family);
+        return true;
+    }
 };
 
 // A measurer for tests and for layouts without fonts: every character is
@@ -74,6 +81,15 @@ struct LayoutInput {
 // Lays out the report. Never fails: a template that passed readTemplate
 // always yields at least one page.
 DisplayList layoutReport(const ReportTemplate &report, const LayoutInput &input, const TextMeasurer &measurer);
+
+// The family a requested font name is printed in: the usual office fonts
+// (Arial, Helvetica, Times New Roman, Courier New, ...) give their
+// metric-compatible Liberation twins, any other name itself (trimmed).
+QString substituteFamily(const QString &requested);
+
+// font with the overrides of its "familyFrom" and "sizeFrom" fields applied
+// from context (see reporttemplate.h).
+FontSpec effectiveFont(const FontSpec &font, const ValueContext &context, const TextMeasurer &measurer);
 
 // The longest start of text that fits width (whole characters).
 QString clipToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer);

@@ -263,7 +263,8 @@ private:
         const QJsonObject f = value.toObject();
         for (auto it = f.begin(); it != f.end(); ++it) {
             const QJsonObject o = it.value().toObject();
-            if (!keys(o, QStringLiteral("fonts.") + it.key(), {"family", "size", "bold", "italic", "underline"}))
+            if (!keys(o, QStringLiteral("fonts.") + it.key(),
+                      {"family", "size", "bold", "italic", "underline", "familyFrom", "sizeFrom"}))
                 return false;
             FontSpec s;
             s.family = o.value(QLatin1String("family")).toString(s.family);
@@ -275,6 +276,17 @@ private:
             s.bold = o.value(QLatin1String("bold")).toBool();
             s.italic = o.value(QLatin1String("italic")).toBool();
             s.underline = o.value(QLatin1String("underline")).toBool();
+            s.familyFrom = o.value(QLatin1String("familyFrom")).toString();
+            s.sizeFrom = o.value(QLatin1String("sizeFrom")).toString();
+            for (const QString &field : {s.familyFrom, s.sizeFrom}) {
+                if (field.isEmpty())
+                    continue;
+                QString f;
+                const auto parsed = parseText(QLatin1Char('{') + field + QLatin1Char('}'), mVariables, &f);
+                if (!parsed || parsed->parts.size() != 1 || parsed->parts[0].kind != TextPart::Kind::Field ||
+                    !parsed->parts[0].format.isEmpty() || parsed->parts[0].text != field)
+                    return setFault(QStringLiteral("ungültiges Feld „%1“ in fonts.%2").arg(field, it.key()));
+            }
             t.fonts.insert(it.key(), s);
         }
         mFonts = t.fonts.keys();
@@ -323,7 +335,7 @@ private:
         const QString at = where + QStringLiteral(" (") + type + QLatin1Char(')');
         if (type == QLatin1String("text")) {
             e.kind = Element::Kind::Text;
-            if (!keys(o, at, {"type", "x", "y", "w", "h", "text", "font", "align", "wrap", "if"}))
+            if (!keys(o, at, {"type", "x", "y", "w", "h", "text", "font", "align", "wrap", "if", "centerIf"}))
                 return false;
         } else if (type == QLatin1String("line")) {
             e.kind = Element::Kind::Line;
@@ -378,6 +390,13 @@ private:
             QString f;
             e.parsedCondition = Condition::parse(e.condition, mVariables, &f);
             if (!e.parsedCondition)
+                return setFault(f + QStringLiteral(" in ") + at);
+        }
+        e.centerIf = o.value(QLatin1String("centerIf")).toString().trimmed();
+        if (!e.centerIf.isEmpty()) {
+            QString f;
+            e.parsedCenterIf = Condition::parse(e.centerIf, mVariables, &f);
+            if (!e.parsedCenterIf)
                 return setFault(f + QStringLiteral(" in ") + at);
         }
         return true;
@@ -507,6 +526,8 @@ QJsonObject elementJson(const Element &e)
         o.insert(QStringLiteral("file"), e.file);
     if (!e.condition.isEmpty())
         o.insert(QStringLiteral("if"), e.condition);
+    if (e.kind == Element::Kind::Text && !e.centerIf.isEmpty())
+        o.insert(QStringLiteral("centerIf"), e.centerIf);
     return o;
 }
 
@@ -531,10 +552,12 @@ void collectFields(const Band &b, const QStringList &variables, QSet<QString> &o
         collectFields(e.text, out);
         for (const TemplateText &l : e.lines)
             collectFields(l, out);
-        if (!e.condition.isEmpty()) {
+        for (const QString &condition : {e.condition, e.centerIf}) {
+            if (condition.isEmpty())
+                continue;
             QStringList used;
             QString fault;
-            Condition::parse(e.condition, variables, &fault, &used);
+            Condition::parse(condition, variables, &fault, &used);
             for (const QString &f : used)
                 out.insert(f);
         }
@@ -584,12 +607,18 @@ QByteArray writeTemplate(const ReportTemplate &t)
                             {QStringLiteral("margins"),
                              QJsonArray{t.marginTop, t.marginRight, t.marginBottom, t.marginLeft}}});
     QJsonObject fonts;
-    for (auto it = t.fonts.begin(); it != t.fonts.end(); ++it)
-        fonts.insert(it.key(), QJsonObject{{QStringLiteral("family"), it->family},
-                                           {QStringLiteral("size"), it->size},
-                                           {QStringLiteral("bold"), it->bold},
-                                           {QStringLiteral("italic"), it->italic},
-                                           {QStringLiteral("underline"), it->underline}});
+    for (auto it = t.fonts.begin(); it != t.fonts.end(); ++it) {
+        QJsonObject font{{QStringLiteral("family"), it->family},
+                         {QStringLiteral("size"), it->size},
+                         {QStringLiteral("bold"), it->bold},
+                         {QStringLiteral("italic"), it->italic},
+                         {QStringLiteral("underline"), it->underline}};
+        if (!it->familyFrom.isEmpty())
+            font.insert(QStringLiteral("familyFrom"), it->familyFrom);
+        if (!it->sizeFrom.isEmpty())
+            font.insert(QStringLiteral("sizeFrom"), it->sizeFrom);
+        fonts.insert(it.key(), font);
+    }
     root.insert(QStringLiteral("fonts"), fonts);
     root.insert(QStringLiteral("variables"), QJsonArray::fromStringList(t.variables));
     root.insert(QStringLiteral("pageHeader"), bandJson(t.pageHeader));
@@ -627,6 +656,10 @@ QByteArray writeTemplate(const ReportTemplate &t)
 QStringList fieldsRead(const ReportTemplate &t)
 {
     QSet<QString> out;
+    for (const FontSpec &f : t.fonts)
+        for (const QString &field : {f.familyFrom, f.sizeFrom})
+            if (!field.isEmpty())
+                out.insert(field.toUpper());
     collectFields(t.pageHeader, t.variables, out);
     collectFields(t.pageFooter, t.variables, out);
     collectFields(t.summary, t.variables, out);

@@ -14,7 +14,9 @@
 //     "page": { "size": "A4" | [w, h], "orientation": "portrait" | "landscape",
 //               "margins": [top, right, bottom, left] },
 //     "fonts": { "body": {"family": "Liberation Sans", "size": 9,
-//                         "bold": false, "italic": false, "underline": false}, ... },
+//                         "bold": false, "italic": false, "underline": false,
+//                         "familyFrom": "Sonstiges.Fontname",   // optional, see below
+//                         "sizeFrom": "Sonstiges.Fontsize"}, ... },
 //     "variables": ["PruefJahr", "Klasse"],            // report variables the template reads
 //     "pageHeader": BAND, "pageFooter": BAND,          // on every page
 //     "group": { "field": "KLASSE", "pageBreak": true,   // optional, list mode only
@@ -29,7 +31,8 @@
 //
 //   BAND    = { "height": 20, "elements": [ELEMENT, ...] }
 //   ELEMENT = { "type": "text",  "x", "y", "w", "h", "text": "...", "font": "title",
-//               "align": "left" | "center" | "right", "wrap": false, "if": CONDITION }
+//               "align": "left" | "center" | "right", "wrap": false, "if": CONDITION,
+//               "centerIf": CONDITION }
 //           | { "type": "line",  "x", "y", "x2", "y2", "width": 0.2, "if": ... }
 //           | { "type": "box",   "x", "y", "w", "h", "width": 0.2, "if": ... }
 //           | { "type": "image", "x", "y", "w", "h", "file": "logo.png", "if": ... }
@@ -53,6 +56,13 @@
 // number; {RANGSTATUS:status} the result status in words ("offen",
 // "bestanden", "nicht bestanden", "nicht teilgenommen"). "{{" and "}}"
 // stand for braces.
+//
+// Overrides from the data: a font with "familyFrom" takes its family from
+// that field when it holds a name (the usual office fonts map to their
+// Liberation twins; a family the system lacks leaves the template's), one
+// with "sizeFrom" its size from that field when it holds a number from 4 to
+// 72; a text with "centerIf" is centred while the condition holds and keeps
+// its own alignment otherwise. Empty or unusable values change nothing.
 //
 // Conditions ("if"): comparisons of fields, $variables, numbers and 'texts'
 // with = <> < > <= >=, joined by "and", "or", "not" and parentheses; a lone
@@ -82,6 +92,8 @@ struct FontSpec {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    QString familyFrom;  // field whose text, when set, replaces family
+    QString sizeFrom;    // field whose number, when usable, replaces size
     friend bool operator==(const FontSpec &, const FontSpec &) = default;
 };
 
@@ -119,12 +131,14 @@ struct Element {
     bool wrap = false;
     QString condition;            // as written; empty for always
     std::shared_ptr<const Condition> parsedCondition;
+    QString centerIf;             // text: centred while this holds; empty for never
+    std::shared_ptr<const Condition> parsedCenterIf;
     friend bool operator==(const Element &a, const Element &b)
     {
         return a.kind == b.kind && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.x2 == b.x2 &&
                a.y2 == b.y2 && a.lineWidth == b.lineWidth && a.text == b.text && a.lines == b.lines &&
                a.file == b.file && a.font == b.font && a.align == b.align && a.wrap == b.wrap &&
-               a.condition == b.condition;
+               a.condition == b.condition && a.centerIf == b.centerIf;
     }
 };
 

@@ -6,7 +6,9 @@
 #include "domain/inifilevalues.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/userinterface.h"
+#include "print/formcommands.h"
 #include "print/windows/dlgdrucken.h"
+#include "print/windows/formcommand.h"
 
 
 namespace print {
@@ -54,7 +56,7 @@ void setPrintSelectionHook(std::function<std::optional<int>(int)> hook)
     selectionHook() = std::move(hook);
 }
 
-PrintCommandOutcome PSHDRUCKEN(QWidget *owner, dbf::DBSERVER &server, int page)
+PrintCommandOutcome PSHDRUCKEN(QWidget *owner, dbf::DBSERVER &server, int page, const FormSender &formSender)
 {
     PrintCommandOutcome outcome;
     const auto chosen = askSelection(owner, page);
@@ -84,6 +86,15 @@ PrintCommandOutcome PSHDRUCKEN(QWidget *owner, dbf::DBSERVER &server, int page)
             SETGLOBAL(QStringLiteral("LFOCUS"), focus.isValid() ? focus : QVariant(true));
         }
         server.RESETNOTIFICATION();
+    }
+    if (formCommandNamed(entry->method, entry->argument)) {
+        // The exam forms are methods of the candidate window.
+        outcome.formSent = true;
+        if (formSender)
+            formSender(entry->method, entry->argument);
+        else
+            formCommand(owner, entry->method, entry->argument);
+        return outcome;
     }
     if (entry->rankWarning)
         UserInterface::current().warning(QString::fromUtf8(kRankWarningTitle), QString::fromUtf8(kRankWarningText));

@@ -8,7 +8,8 @@
 // cursor of its own behind the progress window "Notenberechnung" ("Prüfling
 // Nr. " and the number), the window's server reloads the record it stood on,
 // the rank list is preceded by its warning, and the printout runs. Printouts
-// of later versions say that they are not available yet.
+// of later versions say that they are not available yet; the exam forms go
+// to the candidate window's form methods.
 #pragma once
 
 #include "print/printselection.h"
@@ -30,11 +31,17 @@ struct PrintCommandOutcome {
     int entry = 0;
     bool recalculated = false;
     std::optional<RunResult> run;
+    bool formSent = false; // an exam form went to the candidate window
 };
 
+// Sends an exam-form entry's method with its number to the candidate window.
+using FormSender = std::function<void(const QString &method, int argument)>;
+
 // Runs the print command of page for the window's server. owner is the
-// selection dialog's owner (the shell window).
-PrintCommandOutcome PSHDRUCKEN(QWidget *owner, dbf::DBSERVER &server, int page);
+// selection dialog's owner (the shell window). The exam forms go through
+// formSender (without one they run here with owner as the class choice's
+// owner).
+PrintCommandOutcome PSHDRUCKEN(QWidget *owner, dbf::DBSERVER &server, int page, const FormSender &formSender = {});
 
 // For tests: replaces the modal print selection; answers the entry chosen,
 // or nothing for a cancel.

@@ -7,6 +7,7 @@
 #include "platform/report/windows/reportpreview.h"
 #include "print/printouts.h"
 #include "print/windows/certificatecommand.h"
+#include "print/windows/formcommand.h"
 #include "print/windows/printcommand.h"
 #include "print/windows/widgetprintchoices.h"
 #include "settings/userlog.h"
@@ -24,12 +25,14 @@ void installPrintCommands(ShellAccess &shell)
     setCorrectorListPrinter([](int subject) { PRINT_KORREKTUR(subject); });
     ShellAccess *host = &shell;
     installCertificateCommands();
+    installFormCommands();
     DTAFENSTER::setPrintCommand([host](DTAFENSTER &window, int page) {
         if (page == 5) {
             certificatePrint(host->shellWindow() ? host->shellWindow() : &window, window.server());
             return;
         }
-        PSHDRUCKEN(host->shellWindow() ? host->shellWindow() : &window, window.server(), page);
+        PSHDRUCKEN(host->shellWindow() ? host->shellWindow() : &window, window.server(), page,
+                   [&window](const QString &method, int argument) { sendFormMethod(window, method, argument); });
     });
     // The master-data list; the master-data windows' print buttons send
     // DRUCKSTAMMDATEN.

@@ -1,29 +1,39 @@
 // Writes one field of one record of a table, as another workstation does:
 // fieldwriter <file> <recno> <field> <text>. Exit code 0 when the write went
-// through. With "fieldwriter <file> <recno> --hold" it takes the record's
-// lock instead, says "locked" on its output and keeps the lock until its
-// input is closed.
+// through. With "fieldwriter <file> <recno> --hold" it holds the lock the
+// table engine takes while it writes that record (another workstation in the
+// middle of its write), says "locked" on its output and keeps the lock until
+// its input is closed.
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/filelock.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(3) == QStringLiteral("--hold")) {
-        dbf::DBSERVER server(args.at(1));
-        if (!server.USED() || !server.RLOCK(args.at(2).toUInt()))
+        const int fd = ::open(QFile::encodeName(args.at(1)).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
             return 3;
+        const qint64 region = dbf::filelock::RecordRegion + args.at(2).toUInt();
+        if (dbf::filelock::tryLock(fd, region, 1, dbf::filelock::Mode::Exclusive) != 0) {
+            ::close(fd);
+            return 4;
+        }
         std::fputs("locked\n", stdout);
         std::fflush(stdout);
         while (std::getchar() != EOF) {
         }
-        server.UNLOCK();
-        return server.CLOSE() ? 0 : 5;
+        dbf::filelock::unlock(fd, region, 1);
+        return ::close(fd) == 0 ? 0 : 5;
     }
     if (args.size() != 5)
         return 2;

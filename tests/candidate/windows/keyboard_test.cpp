@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -83,9 +84,56 @@ protected:
         return names;
     }
 
+    // The name of the control with the focus: a control of the page or of
+    // the frame, "TAB1" for the tab bar.
+    QString focusName(int page) const
+    {
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+            if (qobject_cast<QTabBar *>(w) && w->parentWidget() == window()->tabs())
+                return QStringLiteral("TAB1");
+            if (!w->objectName().isEmpty()
+                && (window()->pageControl(page, w->objectName()) == w || window()->control(w->objectName()) == w))
+                return w->objectName();
+        }
+        return QString();
+    }
+    // The names Tab (or Shift+Tab) reaches, one per key.
+    QStringList walk(int page, int steps, bool backwards = false)
+    {
+        QStringList names;
+        for (int i = 0; i < steps; ++i) {
+            if (backwards)
+                press(Qt::Key_Backtab, Qt::ShiftModifier);
+            else
+                press(Qt::Key_Tab);
+            names << focusName(page);
+        }
+        return names;
+    }
+
     WidgetUserInterface mWidgets;
     WINSHELL mShellWindow{QString()};
 };
+
+std::string joined(const QStringList &names)
+{
+    return names.join(QLatin1Char(' ')).toStdString();
+}
+
+// The tab order of each page's fields as the forms' tables give it.
+const std::vector<std::pair<int, QStringList>> &pageTabOrders()
+{
+    static const std::vector<std::pair<int, QStringList>> orders = {
+        {1, {"RELJ", "ETHJ", "DEUJ", "ENGJ", "MATJ", "GES", "GEO", "GK", "WBS", "PHY", "PROFJ", "CH", "BIO", "MUS", "BK",
+             "SPO", "KEIN_SPO", "TE", "AES", "FRZ", "WPF_SPORT", "INF", "MIT_INF", "PROFFACH"}},
+        {2, {"PDEU", "PMAT", "NO_ENGLISH"}},
+        {3, {"DEZ_ENGL", "DEUS", "ENGS", "MATS", "DEUM", "MATM", "TE_PRAKT", "AES_PRAKT", "SPO_PRAKT"}},
+        {4, {"PROFFACH"}},
+        {5, {"AGZEIL", "BEMERKZEIL", "DUGL"}},
+        {7, {"ZERTIFIKAT"}},
+    };
+    return orders;
+}
 
 } // namespace
 
@@ -301,5 +349,64 @@ TEST_F(KeyboardTest, MusicRuleAnsweredByEnterAndEscape)
     // Alt+Ü is off on the result page: nothing shows.
     EXPECT_FALSE(window()->control(QStringLiteral("PSHCHECK"))->isEnabled());
     answerer.stop();
+    UserInterface::install(&mUi);
+}
+
+// Tab and Shift+Tab on every page, for a candidate of school type "7" (the
+// profile subject shown on pages 1 and 4) and one of another type: from the
+// page (where the focus rests after the page is selected) Tab reaches the
+// page's fields that are on in the tables' order, then the status boxes;
+// Shift+Tab goes back the same way to the tab bar. The memo texts pass Tab on
+// and the list passes it to the search field.
+TEST_F(KeyboardTest, TabAndShiftTabWalkEveryPage)
+{
+    UserInterface::install(&mWidgets);
+    press(Qt::Key_P, Qt::AltModifier);
+    ASSERT_NE(window(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window()->isVisible(); }, 2000));
+
+    for (const char *who : {"Kern", "Berg"}) {
+        SCOPED_TRACE(who);
+        press(Qt::Key_U, Qt::AltModifier);
+        QTest::keyClicks(focus(), who);
+        ASSERT_EQ(surname(), QString::fromLatin1(who));
+        const QString memoBefore = window()->server().FIELDGET("AGZEIL").toString();
+        for (const auto &[page, order] : pageTabOrders()) {
+            SCOPED_TRACE(page);
+            // The page chosen by Ctrl+Tab, or refreshed when it is shown already.
+            if (window()->pageNumber() == page)
+                window()->BUTTONS();
+            while (window()->pageNumber() != page)
+                press(Qt::Key_Tab, Qt::ControlModifier);
+            QStringList expected;
+            for (const QString &name : order) {
+                QWidget *w = window()->pageControl(page, name);
+                ASSERT_NE(w, nullptr) << name.toStdString();
+                if (w->isVisible() && w->isEnabled())
+                    expected << name;
+            }
+            if (page == 4)
+                EXPECT_EQ(expected.isEmpty(), QString::fromLatin1(who) != QStringLiteral("Berg"));
+            if (page == 5)
+                EXPECT_EQ(joined(expected), "AGZEIL BEMERKZEIL DUGL");
+            expected << QStringLiteral("RUECKTRITT");
+            EXPECT_EQ(joined(walk(page, int(expected.size()))), joined(expected));
+            // Back from the status box through the page's fields to the tab bar.
+            QStringList back(expected.rbegin() + 1, expected.rend());
+            back << QStringLiteral("TAB1");
+            EXPECT_EQ(joined(walk(page, int(back.size()), true)), joined(back));
+            // And forward again into the page.
+            EXPECT_EQ(joined(walk(page, 1)), expected.first().toStdString());
+        }
+        EXPECT_EQ(window()->server().FIELDGET("AGZEIL").toString(), memoBefore);
+        EXPECT_EQ(surname(), QString::fromLatin1(who));
+    }
+
+    // The frame after the status boxes: the list, which passes Tab on to the
+    // search field, and the button that ends the search.
+    press(Qt::Key_Tab, Qt::ControlModifier);  // page 1
+    ASSERT_EQ(window()->pageNumber(), 1);
+    window()->control(QStringLiteral("RUECKTRITT"))->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(joined(walk(1, 4)), "CHKNACHTERMIN BBROWSER SUCHFELD PSHSUCHEBEENDEN");
     UserInterface::install(&mUi);
 }

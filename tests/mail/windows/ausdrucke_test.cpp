@@ -7,6 +7,7 @@
 
 #include "app/globalstore.h"
 #include "data/documentlist.h"
+#include "platform/dbf/filelock.h"
 #include "ui/grid/bbrowser.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -278,4 +280,95 @@ TEST_F(DocumentListWindow, EditByDoubleClickDeleteWithQuestionAndMoves)
     ASSERT_TRUE(descriptions.has_value());
     ASSERT_EQ(descriptions->size(), 1);
     EXPECT_EQ(descriptions->first().trimmed(), QStringLiteral("leeres Seriendruck-Dokument"));
+}
+
+// Another workstation holds the list (the whole table, or the row) while the
+// user deletes a row here: the user is told in German that nothing was
+// deleted, the row stays, and the file is not touched. Once the other
+// workstation lets go, the same delete goes through.
+TEST_F(DocumentListWindow, DeleteRefusedWhileAnotherWorkstationHoldsTheList)
+{
+    const QString table = path(data::pruefAusdruckSchema().openedName);
+    auto fileBytes = [&table] {
+        QFile f(table);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The refusal comes after the lock wait; a short wait keeps the test quick.
+    const int oldTimeout = dbf::filelock::timeoutMs();
+    dbf::filelock::setTimeoutMs(200);
+    for (const char *what : {"file", "2"}) {
+        SCOPED_TRACE(what);
+        RecordingUserInterface ui;
+        QPointer<DTAAUSDRUCKE> window = open();
+        ASSERT_NE(window, nullptr);
+        window->dispatch(QStringLiteral("GOBOTTOM"));
+        ASSERT_EQ(window->server()->RECNO(), 2u);
+
+        QProcess other;
+        other.start(QStringLiteral(TABLE_LOCKER), {table, QString::fromLatin1(what)});
+        ASSERT_TRUE(other.waitForStarted(30000));
+        ASSERT_TRUE(QTest::qWaitFor([&other] { return other.canReadLine() || other.state() == QProcess::NotRunning; },
+                                    30000));
+        ASSERT_EQ(other.readLine().trimmed(), QByteArray("locked")) << other.readAllStandardError().constData();
+
+        const QByteArray before = fileBytes();
+        ui.answers = {UserInterface::Answer::Yes};
+        QTest::mouseClick(named<QPushButton>(window, "PSHKILL"), Qt::LeftButton);
+        EXPECT_EQ(shownMessages(ui), QStringLiteral("question|Abfrage|Eintrag tatsächlich löschen? // "
+                                                    "warning|Hinweis|Die Liste der Ausdrucke wird gerade an einem "
+                                                    "anderen Arbeitsplatz geändert.\r\nDer Eintrag wurde NICHT "
+                                                    "gelöscht!"));
+        EXPECT_EQ(gridRows(window->AUSDRUCKEBROWSER()),
+                  (QStringList{"leeres Seriendruck-Dokument|", "Einladung|Brief.docx"}));
+        EXPECT_EQ(window->server()->RECNO(), 2u);
+        EXPECT_EQ(fileBytes(), before);
+
+        other.closeWriteChannel();
+        ASSERT_TRUE(other.waitForFinished(30000));
+        EXPECT_EQ(other.exitCode(), 0);
+
+        // Free again: the delete the user repeats goes through.
+        ui.messages.clear();
+        ui.answers = {UserInterface::Answer::Yes};
+        QTest::mouseClick(named<QPushButton>(window, "PSHKILL"), Qt::LeftButton);
+        EXPECT_EQ(shownMessages(ui), QStringLiteral("question|Abfrage|Eintrag tatsächlich löschen?"));
+        EXPECT_EQ(gridRows(window->AUSDRUCKEBROWSER()), QStringList{"leeres Seriendruck-Dokument|"});
+        window->PSHCLOSE();
+        QTRY_VERIFY(window.isNull());
+
+        // The row back for the next round.
+        dbf::DBSERVER restore(table);
+        ASSERT_TRUE(restore.GOTO(2));
+        ASSERT_TRUE(restore.RECALL());
+        ASSERT_TRUE(restore.CLOSE());
+    }
+    dbf::filelock::setTimeoutMs(oldTimeout);
+}
+
+// Escape in the entry dialog cancels like "Abbruch": whatever was typed is
+// not stored, neither for a new row nor over the row being edited.
+TEST_F(DocumentListWindow, EscapeInTheEntryDialogStoresNothing)
+{
+    RecordingUserInterface ui;
+    QPointer<DTAAUSDRUCKE> window = open();
+    ASSERT_NE(window, nullptr);
+    DTAAUSDRUCKE::setEntryDialogRunner([](DLGNEUAUSDRUCK &dialog) {
+        dialog.show();
+        auto *description = named<QLineEdit>(&dialog, "SLEBESCHREIB");
+        description->setFocus();
+        description->selectAll();
+        QTest::keyClicks(description, QStringLiteral("Getippt"));
+        named<QLineEdit>(&dialog, "SLEDATEINAME")->setText(QStringLiteral("Vorlage.dotx"));
+        QTest::keyClick(description, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+        return dialog.result();
+    });
+    QTest::mouseClick(named<QPushButton>(window, "PSHNEU"), Qt::LeftButton);
+    window->dispatch(QStringLiteral("GOBOTTOM"));
+    QTest::mouseClick(named<QPushButton>(window, "PSHEDIT"), Qt::LeftButton);
+    EXPECT_EQ(gridRows(window->AUSDRUCKEBROWSER()), (QStringList{"leeres Seriendruck-Dokument|", "Einladung|Brief.docx"}));
+    EXPECT_EQ(window->server()->RECCOUNT(), 2u);
+    EXPECT_TRUE(ui.messages.isEmpty()) << qPrintable(shownMessages(ui));
+    window->PSHCLOSE();
+    QTRY_VERIFY(window.isNull());
 }

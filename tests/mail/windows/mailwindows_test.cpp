@@ -271,6 +271,8 @@ TEST_F(MailWindow, SettingsDialogSavesOrLeavesTheFileAlone)
 #include "mail/windows/mergecommand.h"
 #include "platform/office/docxmerge.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QListWidget>
 
 namespace {
@@ -337,4 +339,75 @@ TEST_F(MailWindow, MergeRoadFromTheDocumentChoiceToTheOpenedLetter)
     EXPECT_FALSE(ui.busyOpen);
     SETGLOBAL(QStringLiteral("CTEXTPFAD"), QString());
     SETGLOBAL(QStringLiteral("CBENUTZERPFAD"), QString());
+}
+
+TEST_F(MailWindow, ChooserShowsItsControlsAndTakesOnlyWhatTheUserChose)
+{
+    SETGLOBAL(QStringLiteral("GAVORGABE"), QStringList{"leeres Seriendruck-Dokument", "Einladung"});
+    QStringList help;
+    auto helpOpener = [&help](const QString &keyword) { help << keyword; };
+    {
+        DLGAUSDRUCK dialog(&mShell.window, helpOpener);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ausdruck festlegen"));
+        EXPECT_EQ(child<QGroupBox>(&dialog, "FRM1")->title(), QStringLiteral("Seriendruckdokumete"));
+        const struct {
+            const char *name, *caption, *tip;
+        } buttons[] = {{"PSHHELP", "&Hilfe", "Hilfe aufrufen"},
+                       {"PSHOK", "&OK", "Ausgewählten Ausdruck durchführen"},
+                       {"PSHCANCEL", "&Abbruch", "Vorgang abbrechen"}};
+        for (const auto &b : buttons) {
+            EXPECT_EQ(child<QPushButton>(&dialog, b.name)->text(), QString::fromUtf8(b.caption));
+            EXPECT_EQ(child<QPushButton>(&dialog, b.name)->toolTip(), QString::fromUtf8(b.tip));
+        }
+        auto *list = child<QListWidget>(&dialog, "LSTVORGABE");
+        EXPECT_EQ(list->count(), 2);
+        // The list has the focus and a current row, but nothing is chosen yet.
+        list->setFocus();
+        QApplication::processEvents();
+        EXPECT_FALSE(child<QPushButton>(&dialog, "PSHOK")->isEnabled());
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.AUSDRUCK(), QStringList({"nix", "nix", "nix", "nix"}));
+        // Escape cancels with the cancel button's result: no merge follows.
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), 2);
+    }
+    {
+        DLGAUSDRUCK dialog(&mShell.window, helpOpener);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto *list = child<QListWidget>(&dialog, "LSTVORGABE");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        EXPECT_TRUE(child<QPushButton>(&dialog, "PSHOK")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(&dialog, "PSHHELP"), Qt::LeftButton);
+        EXPECT_EQ(help, QStringList{"Ausdruck festlegen"});
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), 1);
+        // No row of that description in the list: the "nix" row.
+        EXPECT_EQ(dialog.AUSDRUCK(), QStringList({"nix", "nix", "nix", "nix"}));
+    }
+    SETGLOBAL(QStringLiteral("GAVORGABE"), QVariant());
+}
+
+TEST_F(MailWindow, EscapeInTheSettingsDialogLeavesTheFileAlone)
+{
+    QFile file(mail::mailSettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    DLGEMAIL_SETUP dialog(&mShell.window);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *host = child<QLineEdit>(&dialog, "SLEHOST");
+    host->setFocus();
+    host->selectAll();
+    QTest::keyClicks(host, QStringLiteral("anders.de"));
+    QTest::keyClick(host, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), 2);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }

@@ -3,10 +3,16 @@
 
 #include "../candidatetables.h"
 #include "fakeshell.h"
+#include "mergeletters.h"
+#include "modalhelper.h"
 #include "recordinguserinterface.h"
 #include "ui/grid/bbrowser.h"
 
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -127,8 +133,150 @@ TEST_F(TeachersWindow, MarkingTheSelectedTeachers)
     grid->selectionModel()->select(grid->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(mWindow->MARKIERUNG(), 2);
     EXPECT_EQ(mFolder.column(QStringLiteral("Lehrer.dbf"), "MERKER"), QStringList({"X", "X", ""}));
+}
+
+class TeachersMailMerge : public TeachersWindow {
+protected:
+    void SetUp() override
+    {
+        TeachersWindow::SetUp();
+        ASSERT_TRUE(mFiles.isValid());
+        QDir(mFiles.path()).mkpath(QStringLiteral("Texte"));
+        QDir(mFiles.path()).mkpath(QStringLiteral("User_x"));
+        SETGLOBAL(QStringLiteral("CTEXTPFAD"), mFiles.filePath(QStringLiteral("Texte")) + u'/');
+        SETGLOBAL(QStringLiteral("CBENUTZERPFAD"), mFiles.filePath(QStringLiteral("User_x")) + u'/');
+        ASSERT_TRUE(mdtest::writeLetter(mFiles.filePath(QStringLiteral("Texte/Aufsicht.docx")),
+                                        {QStringLiteral("Liebe Kollegin, lieber Kollege «VORNAME» «Zuname» "),
+                                         QStringLiteral("Ihre Aufsicht beginnt um 8 Uhr.")}));
+        ASSERT_TRUE(mFolder.create(data::pruefAusdruckSchema()));
+        dbf::DBSERVER list(mFolder.path(QStringLiteral("PruefAusdruck.dbf")));
+        for (const auto &[description, file] : {std::pair{"Einladung", "Einladung.docx"}, {"Aufsicht", "Aufsicht.docx"}}) {
+            list.APPEND();
+            list.FIELDPUT(QStringLiteral("BESCHREIB"), QString::fromLatin1(description));
+            list.FIELDPUT(QStringLiteral("DATEINAME"), QString::fromLatin1(file));
+        }
+        list.CLOSE();
+    }
+    void TearDown() override
+    {
+        TeachersWindow::TearDown();
+        SETGLOBAL(QStringLiteral("CTEXTPFAD"), QVariant());
+        SETGLOBAL(QStringLiteral("CBENUTZERPFAD"), QVariant());
+    }
+    void selectRows(std::initializer_list<int> rows)
+    {
+        BBROWSER *grid = mWindow->grid();
+        grid->selectionModel()->clearSelection();
+        for (int row : rows)
+            grid->selectionModel()->select(grid->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Chooses the document of the given description in the chooser the
+    // button opens with a click, and confirms it with OK.
+    void chooseDocument(const char *description, bool confirm = true)
+    {
+        whenModal<QDialog>([this, description, confirm](QDialog &dialog) {
+            mChooserTitle = dialog.windowTitle();
+            auto *list = dialog.findChild<QListWidget *>(QStringLiteral("LSTVORGABE"));
+            auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("PSHOK"));
+            if (!list || !ok) {
+                dialog.reject();
+                return;
+            }
+            int wanted = -1;
+            for (int i = 0; i < list->count(); ++i) {
+                mChooserRows << list->item(i)->text().trimmed();
+                if (mChooserRows.last() == QString::fromLatin1(description))
+                    wanted = i;
+            }
+            if (wanted < 0 || !confirm) {
+                QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("PSHCANCEL")), Qt::LeftButton);
+                return;
+            }
+            const QRect row = list->visualItemRect(list->item(wanted));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+            if (list->currentRow() != wanted || !ok->isEnabled()) {
+                dialog.reject();  // a failure, never a dialog left waiting
+                return;
+            }
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+    }
+
+    QTemporaryDir mFiles;
+    mdtest::RecordingOpener mOpener;
+    QString mChooserTitle;
+    QStringList mChooserRows;
+};
+
+TEST_F(TeachersMailMerge, LetterForTheChosenTeachersOpensFilled)
+{
+    mWindow->dispatch(QStringLiteral("GOBOTTOM"));
+    selectRows({0, 1});  // Adler and Jäger
+    chooseDocument("Aufsicht");
     click("PSHWORD");
-    EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Der Serienbrief ist in dieser Programmversion noch nicht verfügbar."));
+    EXPECT_EQ(mChooserTitle, QStringLiteral("Ausdruck festlegen"));
+    EXPECT_EQ(mChooserRows, QStringList({"Einladung", "Aufsicht"}));
+    ASSERT_EQ(mOpener.opened.size(), 1) << qPrintable(mUi.messages.isEmpty() ? QString() : mUi.messages.last().text);
+    const QString letter = mOpener.opened.first();
+    EXPECT_TRUE(letter.startsWith(mFiles.filePath(QStringLiteral("User_x/Serienbrief_")))) << qPrintable(letter);
+    EXPECT_TRUE(letter.endsWith(QStringLiteral(".docx")));
+    // One section per teacher, each letter with its own names, nobody else's.
+    EXPECT_EQ(mdtest::letterText(letter), QStringLiteral("2 Liebe Kollegin, lieber Kollege Eva Adler |Ihre Aufsicht beginnt um 8 "
+                                                   "Uhr.|Liebe Kollegin, lieber Kollege Eva Jäger |Ihre Aufsicht "
+                                                   "beginnt um 8 Uhr."));
+    // The marking's busy box, then the merge's.
+    EXPECT_EQ(mUi.busyCaptions, QStringList({"Drucken", "Textverarbeitung"}));
+    EXPECT_EQ(mUi.busyTexts.last(), QStringLiteral("Textverarbeitung wird gestartet..."));
+    EXPECT_FALSE(mUi.busyOpen);
+    // The control file holds the teachers, not the candidates.
+    QFile control(mFiles.filePath(QStringLiteral("User_x/QVText.doc")));
+    ASSERT_TRUE(control.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(control.readLine().startsWith("LEHRER_ID;BARCODE;ZUNAME;VORNAME"));
+    // The marks follow the choice; the window stays where it stood, the button usable again.
+    EXPECT_EQ(mFolder.column(QStringLiteral("Lehrer.dbf"), "MERKER"), QStringList({"", "X", "X"}));
+    EXPECT_EQ(current("ZUNAME"), QStringLiteral("Weiß"));
+    EXPECT_TRUE(mWindow->findChild<QPushButton *>(QStringLiteral("PSHWORD"))->isEnabled());
+    for (const auto &m : mUi.messages)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("nicht verfügbar"))) << qPrintable(m.text);
+}
+
+TEST_F(TeachersMailMerge, CancelledChoiceOpensNothing)
+{
+    selectRows({2});
+    chooseDocument("Aufsicht", false);
+    click("PSHWORD");
+    EXPECT_TRUE(mOpener.opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(mFiles.filePath(QStringLiteral("User_x/QVText.doc"))));
+    EXPECT_FALSE(mUi.busyCaptions.contains(QStringLiteral("Textverarbeitung")));
+    EXPECT_EQ(mFolder.column(QStringLiteral("Lehrer.dbf"), "MERKER"), QStringList({"X", "", ""}));
+    EXPECT_TRUE(mWindow->findChild<QPushButton *>(QStringLiteral("PSHWORD"))->isEnabled());
+}
+
+TEST_F(TeachersMailMerge, MissingDocumentIsNamedAndNothingOpens)
+{
+    selectRows({0});
+    chooseDocument("Einladung");
+    click("PSHWORD");
+    EXPECT_TRUE(mOpener.opened.isEmpty());
+    ASSERT_FALSE(mUi.messages.isEmpty());
+    EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Die Datei EINLADUNG.DOCX wurde im Verzeichnis\r\n") +
+                                            mFiles.filePath(QStringLiteral("Texte")) +
+                                            QStringLiteral("/\r\nnicht gefunden!"));
+}
+
+TEST_F(TeachersMailMerge, ControlFileThatCannotBeWrittenIsReported)
+{
+    // A folder in the control file's place: nothing can be written there.
+    QDir(mFiles.path()).mkpath(QStringLiteral("User_x/QVText.doc"));
+    selectRows({0});
+    chooseDocument("Aufsicht");
+    click("PSHWORD");
+    EXPECT_TRUE(mOpener.opened.isEmpty());
+    ASSERT_FALSE(mUi.messages.isEmpty());
+    EXPECT_EQ(mUi.messages.last().kind, QStringLiteral("warning"));
+    EXPECT_TRUE(mUi.messages.last().text.contains(QStringLiteral("QVText.doc"))) << qPrintable(mUi.messages.last().text);
+    EXPECT_FALSE(mUi.busyCaptions.contains(QStringLiteral("Textverarbeitung")));
 }
 
 } // namespace

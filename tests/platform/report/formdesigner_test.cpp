@@ -1,5 +1,6 @@
 // The designer's editing model: selection, moving, resizing, property
-// changes, saving beside the previous file and restoring the shipped form.
+// changes, new and deleted elements, saving beside the previous file and
+// restoring the shipped form.
 #include "platform/report/formdesigner.h"
 
 #include "../../support/unprivileged.h"
@@ -274,4 +275,66 @@ TEST(FormDesigner, ABrokenTemplateIsNamedAndNotOpened)
     EXPECT_FALSE(d.open(forms.path(), QStringLiteral("card.crd"), QString(), {}, true));
     EXPECT_TRUE(d.lastError().contains(QStringLiteral("card.crd")));
     EXPECT_FALSE(d.isOpen());
+}
+
+TEST(FormDesigner, FreeDesignerAddsAndRemovesElementsOnTheCurrentCard)
+{
+    // Restricted: neither, with the reason among the messages; the form stays unmodified.
+    {
+        Fixture f(true);
+        const int before = int(f.designer.form().sheet[0].elements.size());
+        EXPECT_FALSE(f.designer.addElement(Element::Kind::Text));
+        ASSERT_TRUE(f.designer.select(ElementRef{0, 0}));
+        EXPECT_FALSE(f.designer.removeSelected());
+        EXPECT_EQ(f.designer.form().sheet[0].elements.size(), before);
+        EXPECT_TRUE(f.designer.messages().join('\n').contains(QStringLiteral("nur im freien Designer")));
+        EXPECT_FALSE(f.designer.modified());
+    }
+    Fixture f(false);
+    // On the second card: a text, a line and a box, each selected when made.
+    f.designer.setCard(1);
+    const struct {
+        Element::Kind kind;
+        QRectF rect;  // on the paper: margins 20 left, 10 top
+    } rows[] = {
+        {Element::Kind::Text, QRectF(30, 20, 60, 6)},
+        {Element::Kind::Line, QRectF(30, 20, 60, 0)},
+        {Element::Kind::Box, QRectF(30, 20, 60, 20)},
+    };
+    for (const auto &r : rows) {
+        ASSERT_TRUE(f.designer.addElement(r.kind));
+        const ElementRef ref = f.designer.selection();
+        EXPECT_EQ(ref.band, 1);
+        EXPECT_EQ(f.designer.element(ref)->kind, r.kind);
+        EXPECT_EQ(f.designer.rectOf(ref), r.rect);
+    }
+    EXPECT_EQ(f.designer.form().sheet[1].elements.size(), 4);
+    EXPECT_EQ(f.designer.form().sheet[0].elements.size(), 3);
+    EXPECT_TRUE(f.designer.modified());
+    // Kinds the designer cannot fill in are refused.
+    EXPECT_FALSE(f.designer.addElement(Element::Kind::Image));
+    EXPECT_FALSE(f.designer.addElement(Element::Kind::Mono));
+    EXPECT_EQ(f.designer.form().sheet[1].elements.size(), 4);
+
+    // The new text is on the page; removed, it is gone and nothing is selected.
+    const ElementRef text{1, 1};
+    EXPECT_TRUE(f.pageTexts().contains(QStringLiteral("Neuer Text")));
+    ASSERT_TRUE(f.designer.select(text));
+    ASSERT_TRUE(f.designer.removeSelected());
+    EXPECT_FALSE(f.designer.selection().valid());
+    EXPECT_FALSE(f.pageTexts().contains(QStringLiteral("Neuer Text")));
+    EXPECT_FALSE(f.designer.removeSelected()) << "nothing selected";
+    // The footer can go too; it belongs to every card.
+    ASSERT_TRUE(f.designer.select(ElementRef{kFooterBand, 0}));
+    ASSERT_TRUE(f.designer.removeSelected());
+    EXPECT_TRUE(f.designer.form().pageFooter.elements.isEmpty());
+
+    // Saved and read back as edited.
+    ASSERT_TRUE(f.designer.save()) << f.designer.lastError().toStdString();
+    const ReadResult read = readTemplate(Fixture::readFile(f.forms.filePath(QStringLiteral("card.crd"))));
+    ASSERT_EQ(read.status, ReadResult::Status::Ok) << read.fault.toStdString();
+    EXPECT_EQ(read.report.sheet[1].elements.size(), 3);
+    EXPECT_EQ(read.report.sheet[1].elements[1].kind, Element::Kind::Line);
+    EXPECT_EQ(read.report.sheet[1].elements[2].kind, Element::Kind::Box);
+    EXPECT_TRUE(read.report.pageFooter.elements.isEmpty());
 }

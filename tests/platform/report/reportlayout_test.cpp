@@ -282,3 +282,75 @@ TEST(ReportLayout, WrapAndClipHelpers)
     EXPECT_EQ(wrapToWidth(QString(), 10, f, m), QStringList{QString()});
     EXPECT_EQ(wrapToWidth(QStringLiteral("x"), 0.1, f, m), QStringList{"x"});
 }
+
+namespace {
+
+// A measurer that knows only the Liberation families and one other.
+class FewFamilies final : public TextMeasurer {
+public:
+    double width(const FontSpec &font, const QString &text) const override { return mFixed.width(font, text); }
+    double lineHeight(const FontSpec &font) const override { return mFixed.lineHeight(font); }
+    bool hasFamily(const QString &family) const override
+    {
+        return family.startsWith(QLatin1String("Liberation ")) || family == QLatin1String("DejaVu Sans");
+    }
+
+private:
+    FixedWidthMeasurer mFixed;
+};
+
+} // namespace
+
+TEST(ReportLayout, FontAndAlignmentFollowTheirFieldsWhereSet)
+{
+    const ReportTemplate t = parse(R"json({"format":"qvpruef-report","version":1,
+      "page":{"margins":[10,10,10,10]},
+      "fonts":{"mark":{"family":"Liberation Serif","size":10,"bold":true,
+                       "familyFrom":"Sonstiges.Fontname","sizeFrom":"Sonstiges.Fontsize"},
+               "label":{"family":"Liberation Sans","size":8}},
+      "sheet":[{"height":100,"elements":[
+         {"type":"text","x":20,"y":0,"w":40,"h":6,"text":"{Noten.D}","font":"mark","centerIf":"Sonstiges.Ausrichtung = 1"},
+         {"type":"text","x":0,"y":0,"w":20,"h":6,"text":"Deutsch","font":"label"}]}]})json");
+    const struct {
+        const char *what;
+        QVariant name, size, centred;
+        const char *family;
+        double points;
+        Align align;
+    } cases[] = {
+        {"nothing set", QVariant(), QVariant(), QVariant(), "Liberation Serif", 10, Align::Left},
+        {"all set", QStringLiteral("DejaVu Sans"), 12.0, 1.0, "DejaVu Sans", 12, Align::Center},
+        {"not centred", QStringLiteral(""), 0.0, 0.0, "Liberation Serif", 10, Align::Left},
+        {"office names", QStringLiteral("  Times New Roman "), QStringLiteral("9"), QVariant(), "Liberation Serif", 9,
+         Align::Left},
+        {"arial", QStringLiteral("arial"), QVariant(), QVariant(), "Liberation Sans", 10, Align::Left},
+        {"courier", QStringLiteral("Courier New"), QVariant(), QVariant(), "Liberation Mono", 10, Align::Left},
+        {"unknown face, sizes out of range", QStringLiteral("Wingdings"), 200.0, 2.0, "Liberation Serif", 10,
+         Align::Left},
+        {"too small", QVariant(), 3.0, QVariant(), "Liberation Serif", 10, Align::Left},
+        {"not a number", QVariant(), QStringLiteral("groß"), QVariant(), "Liberation Serif", 10, Align::Left},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Record> records{Record{{QStringLiteral("NOTEN.D"), QStringLiteral("gut")},
+                                           {QStringLiteral("SONSTIGES.FONTNAME"), c.name},
+                                           {QStringLiteral("SONSTIGES.FONTSIZE"), c.size},
+                                           {QStringLiteral("SONSTIGES.AUSRICHTUNG"), c.centred}}};
+        LayoutInput in;
+        in.records = &records;
+        const DisplayList list = layoutReport(t, in, FewFamilies());
+        ASSERT_EQ(list.pages.size(), 1);
+        const Item *mark = findText(list.pages[0], QStringLiteral("gut"));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->font.family, QString::fromUtf8(c.family));
+        EXPECT_DOUBLE_EQ(mark->font.size, c.points);
+        EXPECT_TRUE(mark->font.bold);
+        EXPECT_EQ(mark->align, c.align);
+        // A font without fields keeps its face and size.
+        const Item *label = findText(list.pages[0], QStringLiteral("Deutsch"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->font.family, QStringLiteral("Liberation Sans"));
+        EXPECT_DOUBLE_EQ(label->font.size, 8);
+        EXPECT_EQ(label->align, Align::Left);
+    }
+}

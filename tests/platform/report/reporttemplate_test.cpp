@@ -15,7 +15,7 @@ namespace {
 
 const QByteArray kFull = R"({"format":"qvpruef-report","version":1,"title":"Test",
   "page":{"size":[210,297],"orientation":"landscape","margins":[12,11,10,9]},
-  "fonts":{"title":{"family":"Liberation Serif","size":14,"bold":true},"small":{"size":7,"italic":true,"underline":true}},
+  "fonts":{"title":{"family":"Liberation Serif","size":14,"bold":true,"familyFrom":"SCHRIFT","sizeFrom":"GROESSE"},"small":{"size":7,"italic":true,"underline":true}},
   "variables":["PruefJahr","Klasse"],
   "pageHeader":{"height":20,"elements":[{"type":"text","x":1,"y":2,"w":100,"h":6,"text":"Liste {$PruefJahr} {{x}}","font":"title","align":"center","wrap":true},
      {"type":"image","x":150,"y":0,"w":20,"h":10,"file":"logo.png","if":"$Klasse <> ''"}]},
@@ -24,7 +24,7 @@ const QByteArray kFull = R"({"format":"qvpruef-report","version":1,"title":"Test
            "footer":{"height":5,"elements":[{"type":"mono","x":0,"y":0,"w":80,"lines":["{$Anzahl:zahl}","a"],"font":"small"}]}},
   "detail":{"rowHeight":5,"headingHeight":6,"font":"small","headingFont":"title","ruled":false,
      "columns":[{"caption":"Zuname","width":40,"align":"right","value":"{ZUNAME_S:gross}","wrap":true}]},
-  "summary":{"height":10,"elements":[{"type":"text","x":0,"y":0,"w":0,"h":5,"text":"Gesamt {$Gesamt}"}]}})";
+  "summary":{"height":10,"elements":[{"type":"text","x":0,"y":0,"w":0,"h":5,"text":"Gesamt {$Gesamt}","centerIf":"ZENTRIERT = 1"}]}})";
 
 } // namespace
 
@@ -42,7 +42,10 @@ TEST(ReportTemplate, ReadWriteReadGivesTheSameModel)
     ASSERT_EQ(second.status, ReadResult::Status::Ok) << qPrintable(second.fault);
     EXPECT_EQ(first.report, second.report);
     EXPECT_EQ(writeTemplate(second.report), written);
-    EXPECT_EQ(fieldsRead(first.report), (QStringList{"KLASSE", "ZUNAME_S"}));
+    EXPECT_EQ(first.report.fonts.value("title").familyFrom, QStringLiteral("SCHRIFT"));
+    EXPECT_EQ(first.report.fonts.value("title").sizeFrom, QStringLiteral("GROESSE"));
+    EXPECT_EQ(first.report.summary.elements.first().centerIf, QStringLiteral("ZENTRIERT = 1"));
+    EXPECT_EQ(fieldsRead(first.report), (QStringList{"GROESSE", "KLASSE", "SCHRIFT", "ZENTRIERT", "ZUNAME_S"}));
 }
 
 TEST(ReportTemplate, BadTemplatesAreRefusedWithTheirFault)
@@ -89,6 +92,16 @@ TEST(ReportTemplate, BadTemplatesAreRefusedWithTheirFault)
          "wird nicht mitgeliefert"},
         {"margins", head + R"("page":{"margins":[150,10,150,10]},)" + detail + "}", ReadResult::Status::Broken,
          "Ränder"},
+        {"font from a formatted field", head + R"("fonts":{"x":{"familyFrom":"Sonstiges.Fontname:gross"}},)" + detail + "}",
+         ReadResult::Status::Broken, "ungültiges Feld"},
+        {"font size from a variable", head + R"("fonts":{"x":{"sizeFrom":"$Seite"}},)" + detail + "}",
+         ReadResult::Status::Broken, "ungültiges Feld"},
+        {"font from a placeholder", head + R"("fonts":{"x":{"familyFrom":"{A}"}},)" + detail + "}",
+         ReadResult::Status::Broken, "ungültiges Feld"},
+        {"bad centerIf", head + R"("pageHeader":{"elements":[{"type":"text","text":"x","centerIf":"A = = 1"}]},)" + detail + "}",
+         ReadResult::Status::Broken, "Bedingung"},
+        {"centerIf on a line", head + R"("pageHeader":{"elements":[{"type":"line","centerIf":"A = 1"}]},)" + detail + "}",
+         ReadResult::Status::Broken, "unbekanntes Element „centerIf“"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

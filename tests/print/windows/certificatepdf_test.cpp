@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+
+#include <cmath>
 
 using namespace print;
 
@@ -229,4 +232,197 @@ TEST_F(CertificatePdfTest, ACancelInTheProgressLeavesNoFile)
     EXPECT_EQ(r.print.code, report::kFormCancelled);
     EXPECT_TRUE(mUi.messages.isEmpty());
     EXPECT_TRUE(QDir(pdfFolder()).entryList(QDir::Files).isEmpty());
+}
+
+namespace {
+
+// The first word right of the first word label on page, on its line, up to
+// maxX points.
+std::optional<pdftools::Word> wordAfter(const QList<pdftools::Word> &words, int page, const QString &label,
+                                       double maxX)
+{
+    for (const pdftools::Word &l : words) {
+        if (l.page != page || l.text != label)
+            continue;
+        for (const pdftools::Word &w : words)
+            if (w.page == page && std::abs(w.box.center().y() - l.box.center().y()) < 3 && w.box.left() > l.box.right() &&
+                w.box.right() < maxX)
+                return w;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+bool fontListed(const QStringList &fonts, const char *name)
+{
+    for (const QString &line : fonts)
+        if (line.section(QLatin1Char(' '), 0, 0).contains(QLatin1String(name)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(CertificatePdfTest, FontAndAlignmentSettingsOverrideTheTemplate)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    const QString base = QStringLiteral("Schulleiter=Dr. Maier\r\n");
+    // The mark box of Englisch on the leaving certificate: 52 mm into the
+    // text area (left margin 22 mm), 33 mm wide.
+    const double boxLeft = (22 + 52) * kPointsPerMm;
+    const double boxCentre = (22 + 52 + 33.0 / 2) * kPointsPerMm;
+    const double middle = (22 + 85) * kPointsPerMm;
+    struct Printed {
+        pdftools::Word mark;
+        QStringList fonts;
+    };
+    const auto print = [&](const QString &temp, const char *look = nullptr) -> std::optional<Printed> {
+        writeIni(base + temp);
+        const CertificateChoice choice = classChoice("9a", 592, false, false);
+        if (ZEUGNIS(choice, certificateSetup(), mSink).outcome != CertificateCommandResult::Outcome::Printed)
+            return std::nullopt;
+        const QString pdf = pdfFolder() + choice.pdfFileName;
+        if (look)
+            keepImages(pdf, look);
+        const auto words = pdftools::words(pdf);
+        const auto fonts = pdftools::fonts(pdf);
+        if (!words || !fonts || !pdftools::allFontsEmbedded(*fonts))
+            return std::nullopt;
+        // Paul Zander's English mark.
+        int page = 0;
+        for (const pdftools::Word &w : *words)
+            if (page == 0 && w.text == QLatin1String("Zander"))
+                page = w.page;
+        const auto mark = wordAfter(*words, page, QStringLiteral("Englisch"), middle);
+        if (!mark || mark->text != QLatin1String("befriedigend")) {
+            ADD_FAILURE() << "English mark: " << (mark ? mark->text.toStdString() : std::string("none"));
+            return std::nullopt;
+        }
+        return Printed{*mark, *fonts};
+    };
+
+    const auto plain = print(QString());
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_NEAR(plain->mark.box.left(), boxLeft, 1.5);
+    EXPECT_TRUE(fontListed(plain->fonts, "LiberationSerif")) << plain->fonts.join('\n').toStdString();
+    EXPECT_FALSE(fontListed(plain->fonts, "DejaVu"));
+
+    // Marks centred, another installed face.
+    const auto set = print(QStringLiteral("[TEMP]\r\nZentriert=1\r\nFontname=DejaVu Sans\r\n"), "zentriert");
+    ASSERT_TRUE(set.has_value());
+    EXPECT_NEAR(set->mark.box.center().x(), boxCentre, 1.5);
+    EXPECT_GT(set->mark.box.left(), boxLeft + 3);
+    EXPECT_TRUE(fontListed(set->fonts, "DejaVuSans")) << set->fonts.join('\n').toStdString();
+    EXPECT_FALSE(fontListed(set->fonts, "LiberationSerif")) << set->fonts.join('\n').toStdString();
+
+    // A bigger size in the template's face: the mark grows by 13/11.
+    const auto sized = print(QStringLiteral("[TEMP]\r\nFontsize=13\r\n"));
+    ASSERT_TRUE(sized.has_value());
+    EXPECT_NEAR(sized->mark.box.height() / plain->mark.box.height(), 13.0 / 11.0, 0.03);
+    EXPECT_NEAR(sized->mark.box.width() / plain->mark.box.width(), 13.0 / 11.0, 0.03);
+    EXPECT_NEAR(sized->mark.box.left(), boxLeft, 1.5);
+    EXPECT_TRUE(fontListed(sized->fonts, "LiberationSerif"));
+
+    // An office font prints in its Liberation twin; "0" is not centred.
+    const auto office = print(QStringLiteral("[TEMP]\r\nZentriert=0\r\nFontname=Arial\r\n"));
+    ASSERT_TRUE(office.has_value());
+    EXPECT_NEAR(office->mark.box.left(), boxLeft, 1.5);
+    EXPECT_TRUE(fontListed(office->fonts, "LiberationSans"));
+    EXPECT_FALSE(fontListed(office->fonts, "LiberationSerif")) << office->fonts.join('\n').toStdString();
+
+    // A face the system lacks and a size out of range leave the template's.
+    const auto unusable = print(QStringLiteral("[TEMP]\r\nFontname=Gibt Es Nicht\r\nFontsize=500\r\n"));
+    ASSERT_TRUE(unusable.has_value());
+    EXPECT_TRUE(fontListed(unusable->fonts, "LiberationSerif"));
+    EXPECT_NEAR(unusable->mark.box.height(), plain->mark.box.height(), 0.5);
+    EXPECT_NEAR(unusable->mark.box.left(), boxLeft, 1.5);
+}
+
+TEST_F(CertificatePdfTest, AMissingBirthDatePlaceOrSchoolYearLeavesNoStrayWords)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    const auto change = [&](quint32 recno, const char *field, const QVariant &value) {
+        dbf::DBSERVER server(dataFolder() + QStringLiteral("QVPW_HS.dbf"));
+        ASSERT_TRUE(server.USED());
+        ASSERT_TRUE(server.GOTO(recno));
+        server.FIELDPUT(QString::fromLatin1(field), value);
+        ASSERT_TRUE(server.CLOSE());
+    };
+    // Aylin Özdemir without a date, Ben Abel (nothing entered) with a date only.
+    change(2, "GEB_DATUM", QVariant(QDate()));
+    const CertificateChoice passed = classChoice("9a", 592, false, false);
+    ASSERT_EQ(ZEUGNIS(passed, certificateSetup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    QString text = pdfText(pdfFolder() + passed.pdfFileName);
+    EXPECT_TRUE(text.contains(QStringLiteral("geboren am 04.03.2010 in Ulm")));
+    EXPECT_TRUE(text.contains(QStringLiteral("geboren in Stuttgart"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("geboren am\\s+in"))));
+
+    const CertificateChoice notPassed = classChoice("9a", 592, true, false);
+    ASSERT_EQ(ZEUGNIS(notPassed, certificateSetup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    text = pdfText(pdfFolder() + notPassed.pdfFileName);
+    EXPECT_TRUE(text.contains(QStringLiteral("Ben Abel")));
+    EXPECT_FALSE(text.contains(QStringLiteral("geboren"))) << "neither date nor place: no line";
+
+    change(4, "GEB_DATUM", QDate(2009, 5, 6));
+    ASSERT_EQ(ZEUGNIS(notPassed, certificateSetup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    text = pdfText(pdfFolder() + notPassed.pdfFileName);
+    const QRegularExpressionMatch line = QRegularExpression(QStringLiteral("geboren am 06.05.2009([^\\n]*)")).match(text);
+    ASSERT_TRUE(line.hasMatch()) << text.toStdString();
+    EXPECT_FALSE(line.captured(1).contains(QStringLiteral(" in"))) << line.captured(0).toStdString();
+
+    // Without a school year in the settings the class stands alone.
+    writeIni(QStringLiteral("Schulleiter=Dr. Maier\r\n"));
+    ASSERT_EQ(ZEUGNIS(passed, certificateSetup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    text = pdfText(pdfFolder() + passed.pdfFileName);
+    EXPECT_TRUE(text.contains(QStringLiteral("Klasse 9a")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Schuljahr")));
+}
+
+TEST_F(CertificatePdfTest, LongRemarksStayInsideTheirBoxAndAreCutVisibly)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    // 2,000 characters of remarks and of activities with line breaks for Paul Zander.
+    QString remarks;
+    while (remarks.size() < 2000)
+        remarks += QStringLiteral("Bemerkung %1 über das Schuljahr.\r\n").arg(remarks.size());
+    remarks.truncate(2000);
+    {
+        dbf::DBSERVER server(dataFolder() + QStringLiteral("QVPW_HS.dbf"));
+        ASSERT_TRUE(server.USED());
+        ASSERT_TRUE(server.GOTO(1));
+        server.FIELDPUT(QStringLiteral("BEMERKZEIL"), remarks);
+        server.FIELDPUT(QStringLiteral("AGZEIL"), QString(remarks).replace(QStringLiteral("Bemerkung"), QStringLiteral("AG")));
+        ASSERT_TRUE(server.CLOSE());
+    }
+    const CertificateChoice choice = classChoice("9a", 592, false, false);
+    ASSERT_EQ(ZEUGNIS(choice, certificateSetup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    const QString pdf = pdfFolder() + choice.pdfFileName;
+    EXPECT_EQ(pdftools::pageCount(pdf), 2) << "one page per candidate, nothing runs over";
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Bemerkung 0 über das Schuljahr.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Bemerkung 1980")));
+    EXPECT_GE(text.count(QChar(0x2026)), 2) << "both boxes end with an ellipsis";
+    // What is printed stays above the place and date.
+    const auto words = pdftools::words(pdf);
+    ASSERT_TRUE(words.has_value());
+    int page = 0;
+    for (const pdftools::Word &w : *words)
+        if (page == 0 && w.text == QLatin1String("Bemerkung"))
+            page = w.page;
+    double placeTop = 0, lowestRemark = 0;
+    for (const pdftools::Word &w : *words) {
+        if (w.page != page)
+            continue;
+        if (w.text == QLatin1String("Stuttgart,"))
+            placeTop = w.box.top();
+        if (w.text == QLatin1String("Bemerkung") || w.text == QLatin1String("AG"))
+            lowestRemark = std::max(lowestRemark, w.box.bottom());
+    }
+    ASSERT_GT(placeTop, 0);
+    EXPECT_LT(lowestRemark, placeTop);
 }

@@ -88,7 +88,7 @@ TEST_F(PrintCommandTest, PageThreeRecalculatesEveryCandidateAndStaysOnTheRecord)
     EXPECT_EQ(outcome.run->records.size(), 6u);
 }
 
-TEST_F(PrintCommandTest, RankListWarnsFirstAndLaterPrintoutsSaySo)
+TEST_F(PrintCommandTest, RankListWarnsFirstAndTheAdvanceNoticeGoesToTheWindow)
 {
     dbf::DBSERVER server(candidatesFile());
     ASSERT_TRUE(server.GOTO(1));
@@ -108,13 +108,18 @@ TEST_F(PrintCommandTest, RankListWarnsFirstAndLaterPrintoutsSaySo)
     ASSERT_TRUE(outcome.run.has_value());
     EXPECT_EQ(outcome.run->request.printFile, QStringLiteral("Rang.PRN"));
 
+    // The advance notice is a method of the candidate window: sent there
+    // after the recalculation, with no notice and no list of its own.
     mUi.messages.clear();
-    const QByteArray before = candidatesHash();
+    mUi.progressCaptions.clear();
+    QStringList sent;
     choose(9);
-    outcome = PSHDRUCKEN(nullptr, server, 4);
+    outcome = PSHDRUCKEN(nullptr, server, 4, [&](const QString &method, int argument) {
+        sent << method + QLatin1Char('/') + QString::number(argument);
+        EXPECT_EQ(mUi.progressCaptions, QStringList{"Notenberechnung"}) << "recalculated first";
+    });
+    EXPECT_TRUE(outcome.formSent);
     EXPECT_FALSE(outcome.run.has_value());
-    ASSERT_EQ(mUi.messages.size(), 1);
-    EXPECT_EQ(mUi.messages[0].text,
-              QStringLiteral("Die Funktion \"Vorabinfo über Noten\" ist in dieser Programmversion noch nicht verfügbar."));
-    EXPECT_EQ(candidatesHash(), before);
+    EXPECT_EQ(sent, QStringList{"VORABINFO_NOTEN/0"});
+    EXPECT_TRUE(mUi.messages.isEmpty());
 }

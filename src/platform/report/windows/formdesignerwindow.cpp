@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -137,6 +138,13 @@ void DesignerPageView::mouseReleaseEvent(QMouseEvent *)
 
 void DesignerPageView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Delete && mDesigner.selection().valid()) {
+        mDesigner.removeSelected();
+        update();
+        if (selectionChanged)
+            selectionChanged();
+        return;
+    }
     double dx = 0, dy = 0;
     switch (event->key()) {
     case Qt::Key_Left: dx = -kStep; break;
@@ -208,12 +216,22 @@ FormDesignerWindow::FormDesignerWindow(QWidget *parent) : QWidget(parent, Qt::Wi
     mOpen = new QPushButton(QStringLiteral("Öffnen..."), this);
     mRestore = new QPushButton(QStringLiteral("Standard wiederherstellen"), this);
     auto *close = new QPushButton(QStringLiteral("Schließen"), this);
+    auto *newText = new QPushButton(QStringLiteral("Neuer &Text"), this);
+    auto *newLine = new QPushButton(QStringLiteral("Neue &Linie"), this);
+    auto *newBox = new QPushButton(QStringLiteral("Neuer &Rahmen"), this);
+    auto *remove = new QPushButton(QStringLiteral("Element l&öschen"), this);
+    remove->setToolTip(QStringLiteral("Löscht das ausgewählte Element (Taste Entf auf der Seite)."));
+    mElementButtons = {newText, newLine, newBox, remove};
 
     auto *side = new QWidget(this);
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->addWidget(new QLabel(QStringLiteral("Variablen"), side));
     sideLayout->addWidget(mVariables, 3);
     sideLayout->addWidget(insert);
+    auto *elementRow = new QHBoxLayout;
+    for (QPushButton *b : mElementButtons)
+        elementRow->addWidget(b);
+    sideLayout->addLayout(elementRow);
     sideLayout->addLayout(props);
     sideLayout->addWidget(new QLabel(QStringLiteral("Hinweise"), side));
     sideLayout->addWidget(mMessages, 1);
@@ -252,6 +270,13 @@ FormDesignerWindow::FormDesignerWindow(QWidget *parent) : QWidget(parent, Qt::Wi
     connect(mOpen, &QPushButton::clicked, this, [this] { openOther(); });
     connect(mRestore, &QPushButton::clicked, this, [this] { restore(); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(newText, &QPushButton::clicked, this, [this] { addElement(Element::Kind::Text); });
+    connect(newLine, &QPushButton::clicked, this, [this] { addElement(Element::Kind::Line); });
+    connect(newBox, &QPushButton::clicked, this, [this] { addElement(Element::Kind::Box); });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        mDesigner.removeSelected();
+        showSelection();
+    });
 }
 
 FormDesignerWindow::~FormDesignerWindow() = default;
@@ -263,10 +288,19 @@ bool FormDesignerWindow::open(const QString &formFolder, const QString &fileName
     // Without FreeDesigner only the opened form: no other, no copy.
     mSaveAs->setVisible(!restricted);
     mOpen->setVisible(!restricted);
+    for (QPushButton *b : mElementButtons)
+        b->setVisible(!restricted);
     mVariables->clear();
-    for (const DesignerVariable &v : variables)
+    for (const DesignerVariable &v : variables) {
+        // A date travels as its day number; the user reads it as a date.
+        QString shown = v.value;
+        if (v.type == FormValueType::Date) {
+            const QDate date = FormJob::typedValue(v.type, v.value).toDate();
+            shown = date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+        }
         mVariables->addTopLevelItem(new QTreeWidgetItem(
-            {v.group(), v.name.section(QLatin1Char('.'), 1), typeName(v.type), v.value}));
+            {v.group(), v.name.section(QLatin1Char('.'), 1), typeName(v.type), shown}));
+    }
     mVariables->header()->resizeSections(QHeaderView::ResizeToContents);
     if (!ok)
         UserInterface::current().warning(QStringLiteral("Designer"), mDesigner.lastError());
@@ -373,6 +407,17 @@ void FormDesignerWindow::openOther()
     if (ok && !mDesigner.openOther(name))
         UserInterface::current().warning(QStringLiteral("Designer"), mDesigner.lastError());
     showSelection();
+}
+
+void FormDesignerWindow::addElement(Element::Kind kind)
+{
+    mDesigner.addElement(kind);
+    showSelection();
+    // A new text is there to be written: straight into its text.
+    if (kind == Element::Kind::Text && mText->isEnabled()) {
+        mText->setFocus();
+        mText->selectAll();
+    }
 }
 
 void FormDesignerWindow::restore()

@@ -71,6 +71,7 @@ private:
     void saveAs();
     void openOther();
     void restore();
+    void addElement(Element::Kind kind);
 
     QtTextMeasurer mMeasurer;
     FormDesigner mDesigner;
@@ -88,6 +89,7 @@ private:
     QPushButton *mSaveAs = nullptr;
     QPushButton *mOpen = nullptr;
     QPushButton *mRestore = nullptr;
+    QList<QPushButton *> mElementButtons;  // new text, line, box; delete
     bool mShowing = false;
 };
 

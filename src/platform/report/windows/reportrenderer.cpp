@@ -1,5 +1,6 @@
 #include "platform/report/windows/reportrenderer.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -56,6 +57,7 @@ QFont qtFont(const FontSpec &spec)
 
 struct QtTextMeasurer::Cache {
     QHash<QString, std::shared_ptr<QFontMetricsF>> metrics;
+    QHash<QString, bool> families;
     QFontMetricsF &of(const FontSpec &f)
     {
         auto &m = metrics[fontKey(f)];
@@ -76,6 +78,15 @@ double QtTextMeasurer::width(const FontSpec &font, const QString &text) const
 double QtTextMeasurer::lineHeight(const FontSpec &font) const
 {
     return mCache->of(font).height() * 25.4 / kRenderDpi;
+}
+
+bool QtTextMeasurer::hasFamily(const QString &family) const
+{
+    const QString key = family.toLower();
+    auto it = mCache->families.find(key);
+    if (it == mCache->families.end())
+        it = mCache->families.insert(key, QFontDatabase::families().contains(family, Qt::CaseInsensitive));
+    return *it;
 }
 
 void renderPage(QPainter &painter, const Page &page)

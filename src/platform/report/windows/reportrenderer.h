@@ -30,6 +30,7 @@ public:
     ~QtTextMeasurer() override;
     double width(const FontSpec &font, const QString &text) const override;
     double lineHeight(const FontSpec &font) const override;
+    bool hasFamily(const QString &family) const override;
 
 private:
     struct Cache;
