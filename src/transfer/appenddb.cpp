@@ -9,7 +9,8 @@
 namespace transfer {
 
 std::optional<quint32> MYDBSERVER::MYAPPENDDB(dbf::DBSERVER &source, const dbf::RecordPredicate &filter,
-                                              const QString &caption, QString *error)
+                                              const QString &caption, QString *error, QList<quint32> *appended,
+                                              const AppendCompletion &complete)
 {
     auto fail = [&](const QString &text) -> std::optional<quint32> {
         if (error)
@@ -31,13 +32,15 @@ std::optional<quint32> MYDBSERVER::MYAPPENDDB(dbf::DBSERVER &source, const dbf::
     const quint32 total = source.visibleCount();
     UserInterface &ui = UserInterface::current();
     ui.progressStart(caption.isEmpty() ? QStringLiteral("Lese Daten ein...") : caption, QString(), false);
-    quint32 appended = 0;
+    quint32 count = 0;
     QString failure;
     for (bool moved = source.GOTOP(); moved && !source.ISEOF(); moved = source.SKIP(1)) {
         if (!APPEND()) {
             failure = lastError() ? lastError()->message : QStringLiteral("Ein Datensatz kann nicht angefügt werden.");
             break;
         }
+        if (appended)
+            appended->append(RECNO());
         for (const auto &[s, t] : std::as_const(pairs)) {
             const QVariant value = source.FIELDGET(s);
             if (!value.isValid())
@@ -51,11 +54,13 @@ std::optional<quint32> MYDBSERVER::MYAPPENDDB(dbf::DBSERVER &source, const dbf::
                 break;
             }
         }
+        if (failure.isEmpty() && complete && !complete(*this, source, &failure) && failure.isEmpty())
+            failure = QStringLiteral("Ein Datensatz kann nicht ergänzt werden.");
         if (!failure.isEmpty())
             break;
-        ++appended;
+        ++count;
         if (total > 0)
-            ui.progressUpdate(int(qint64(appended) * 100 / total));
+            ui.progressUpdate(int(qint64(count) * 100 / total));
     }
     if (failure.isEmpty() && !COMMIT())
         failure = lastError() ? lastError()->message : QStringLiteral("Die Datei kann nicht geschrieben werden.");
@@ -63,7 +68,7 @@ std::optional<quint32> MYDBSERVER::MYAPPENDDB(dbf::DBSERVER &source, const dbf::
     ui.progressFinish();
     if (!failure.isEmpty())
         return fail(failure);
-    return appended;
+    return count;
 }
 
 bool REMOVEZERO(dbf::DBSERVER &server)

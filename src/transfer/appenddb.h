@@ -8,9 +8,17 @@
 
 #include <QString>
 
+#include <QList>
+
+#include <functional>
 #include <optional>
 
 namespace transfer {
+
+// Completes one appended record (the target stands on it) from its source
+// record before the append goes on; false stops the append with the reason
+// in *error.
+using AppendCompletion = std::function<bool(dbf::DBSERVER &target, const dbf::DBSERVER &source, QString *error)>;
 
 // A data server of the imports: shared, or for sole use when shared is false.
 class MYDBSERVER : public dbf::DBSERVER {
@@ -23,9 +31,13 @@ public:
     // number that does not fit its field stops the append with a German
     // message naming the field. Shows a progress window with caption
     // (default "Lese Daten ein...") and no cancel button. Returns the number
-    // of records appended, or nothing with the reason in *error.
+    // of records appended, or nothing with the reason in *error. Each new
+    // record number goes to *appended (also of a record whose filling then
+    // failed), so that a caller can take the records back; complete, when
+    // given, fills in what the source does not hold.
     std::optional<quint32> MYAPPENDDB(dbf::DBSERVER &source, const dbf::RecordPredicate &filter = {},
-                                      const QString &caption = QString(), QString *error = nullptr);
+                                      const QString &caption = QString(), QString *error = nullptr,
+                                      QList<quint32> *appended = nullptr, const AppendCompletion &complete = {});
 };
 
 // Sets every field NOTE01 to NOTE50 of every visible record of server whose

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace transfer {
 
@@ -18,6 +19,14 @@ public:
     virtual int choosePathSource(const QString &foundPath) = 0;
     // The folder chooser (folders only); empty when cancelled.
     virtual QString chooseFolder() = 0;
+    // The file-open dialog with caption, opening in folder and offering the
+    // files whose names match one of patterns (letter case ignored); the
+    // chosen file's full name, empty when cancelled.
+    virtual QString chooseFile(const QString &caption, const QStringList &patterns, const QString &folder)
+    {
+        (void)caption, (void)patterns, (void)folder;
+        return QString();
+    }
     // The completeness protocol written after an import.
     virtual void showProtocol(const QString &protocolFile) { (void)protocolFile; }
 

@@ -20,6 +20,8 @@
 #include "masterdata/windows/dlgpruefnr.h"
 #include "platform/system/germancollation.h"
 #include "platform/system/userinterface.h"
+#include "transfer/asvimport.h"
+#include "transfer/csvimport.h"
 #include "transfer/recordsimport.h"
 #include "transfer/windows/dlgeinlesen.h"
 #include "ui/core/dbserverrecordsource.h"
@@ -437,14 +439,6 @@ void DTASTAMMDATEN::PSHEINLESEN()
         return;
     }
     const int source = dialog.QUELLE();
-    if (source == DLGEINLESEN::kAsv || source == DLGEINLESEN::kCsv) {
-        ui.information(QStringLiteral("Information"),
-                       source == DLGEINLESEN::kAsv
-                           ? QStringLiteral("Das Einlesen aus ASV-BW ist in dieser Programmversion noch nicht verfügbar.")
-                           : QStringLiteral("Das Einlesen aus einer CSV-Datei ist in dieser Programmversion noch "
-                                            "nicht verfügbar."));
-        return;
-    }
     // The present candidates go only together with the imported ones, so a
     // cancelled or failed import leaves them in place; the direct import
     // replaces them in any case.
@@ -453,6 +447,22 @@ void DTASTAMMDATEN::PSHEINLESEN()
         deleteExisting = ui.question(QStringLiteral("Abfrage"),
                                      QStringLiteral("Wollen Sie die vorhandenen Daten tatsächlich löschen?"),
                                      UserInterface::Answer::Yes) == UserInterface::Answer::Yes;
+    if (source == DLGEINLESEN::kCsv) {
+        // The window stays open on the appended candidates.
+        if (mServer)
+            transfer::csvCandidateRun(*mServer, deleteExisting);
+        if (mSource)
+            mSource->GOTOP();
+        return;
+    }
+    if (source == DLGEINLESEN::kAsv) {
+        bool started = false;
+        transfer::runAsvSource(deleteExisting, transfer::AsvFolders::current(), [this] { closeServer(); }, &started);
+        // After an import the window is not reopened: the user checks the new data from the menu.
+        if (started)
+            PSHCLOSE();
+        return;
+    }
     // The import needs the candidates file for itself.
     closeServer();
     if (source == DLGEINLESEN::kRecordsFolder)

@@ -1,5 +1,7 @@
 #include "cp1252.h"
 
+#include <QList>
+
 namespace cp1252 {
 
 namespace {
@@ -73,6 +75,83 @@ Encoded encodeChecked(QStringView text)
 QByteArray encode(QStringView text)
 {
     return encodeChecked(text).bytes;
+}
+
+namespace {
+
+// Letters that carry their mark inside the glyph, so no decomposition
+// separates it.
+QString barredLetter(char32_t c)
+{
+    switch (c) {
+    case 0x0141: return QStringLiteral("L");  // Ł
+    case 0x0142: return QStringLiteral("l");  // ł
+    case 0x0110: return QStringLiteral("D");  // Đ
+    case 0x0111: return QStringLiteral("d");  // đ
+    case 0x0126: return QStringLiteral("H");  // Ħ
+    case 0x0127: return QStringLiteral("h");  // ħ
+    case 0x0131: return QStringLiteral("i");  // ı
+    case 0x0166: return QStringLiteral("T");  // Ŧ
+    case 0x0167: return QStringLiteral("t");  // ŧ
+    case 0x0132: return QStringLiteral("IJ"); // Ĳ
+    case 0x0133: return QStringLiteral("ij"); // ĳ
+    case 0x0138: return QStringLiteral("k");  // ĸ
+    case 0x014A: return QStringLiteral("N");  // Ŋ
+    case 0x014B: return QStringLiteral("n");  // ŋ
+    case 0x0180: return QStringLiteral("b");  // ƀ
+    case 0x0197: return QStringLiteral("I");  // Ɨ
+    case 0x01B5: return QStringLiteral("Z");  // Ƶ
+    case 0x01B6: return QStringLiteral("z");  // ƶ
+    case 0x0218: return QStringLiteral("S");  // Ș (also by decomposition)
+    case 0x0219: return QStringLiteral("s");
+    case 0x021A: return QStringLiteral("T");
+    case 0x021B: return QStringLiteral("t");
+    case 0x2010: case 0x2011: case 0x2012: case 0x2015: case 0x2212: return QStringLiteral("-");
+    case 0x2032: return QStringLiteral("'");
+    case 0x2033: return QStringLiteral("\"");
+    case 0x00A0: return QStringLiteral(" ");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+QString bestFit(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (byteFor(c) >= 0) {
+            out += QString::fromUcs4(&c, 1);
+            continue;
+        }
+        if (const QString barred = barredLetter(c); !barred.isEmpty()) {
+            out += barred;
+            continue;
+        }
+        // The compatibility decomposition splits "ş" into "s" and its
+        // cedilla, "ǆ" into "dž"; the marks are dropped, the rest fitted again.
+        const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+        QString fitted;
+        bool any = false;
+        for (const char32_t d : decomposed.toUcs4()) {
+            const QChar::Category category = QChar::category(d);
+            if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+                || category == QChar::Mark_Enclosing)
+                continue;
+            if (byteFor(d) >= 0) {
+                fitted += QString::fromUcs4(&d, 1);
+                any = true;
+            } else if (const QString b = barredLetter(d); !b.isEmpty()) {
+                fitted += b;
+                any = true;
+            } else {
+                fitted += QLatin1Char('?');
+            }
+        }
+        out += any ? fitted : QStringLiteral("?");
+    }
+    return out;
 }
 
 bool canEncode(QStringView text)

@@ -32,6 +32,12 @@ QByteArray encode(QStringView text);
 // True when every character of text has a place in the code page.
 bool canEncode(QStringView text);
 
+// Text brought in from outside (workbooks, UTF-8 files) made storable:
+// every character that has no place in the code page becomes its nearest
+// letter (an accent or cedilla dropped, "ł" to "l", "ı" to "i"), never "?"
+// unless there is no such letter. Characters of the code page stay.
+QString bestFit(QStringView text);
+
 // The code-page byte of one character, or -1 when it has none.
 int byteFor(char32_t codePoint);
 

@@ -28,6 +28,27 @@ std::function<QString(QWidget *)> &folderChooser()
     return chooser;
 }
 
+std::function<QString(QWidget *, const QString &, const QStringList &)> &fileChooser()
+{
+    static std::function<QString(QWidget *, const QString &, const QStringList &)> chooser;
+    return chooser;
+}
+
+// "*.xls" as "*.[xX][lL][sS]": the file system tells letter cases apart.
+QString caseFreeFilter(const QStringList &patterns)
+{
+    QStringList free;
+    for (const QString &pattern : patterns) {
+        QString p;
+        for (const QChar c : pattern)
+            p += c.isLetter() && c.toLower() != c.toUpper()
+                ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper())
+                : QString(c);
+        free << p;
+    }
+    return QStringLiteral("(%1)").arg(free.join(QLatin1Char(' ')));
+}
+
 class TransferWindows : public TransferDisplays {
 public:
     TransferWindows(QWidget *owner, std::function<void(const QString &)> protocol)
@@ -52,6 +73,17 @@ public:
         if (folderChooser())
             return folderChooser()(mOwner);
         return QFileDialog::getExistingDirectory(mOwner, QString(), QString(), QFileDialog::ShowDirsOnly);
+    }
+    QString chooseFile(const QString &caption, const QStringList &patterns, const QString &folder) override
+    {
+        if (fileChooser())
+            return fileChooser()(mOwner, caption, patterns);
+        QFileDialog dialog(mOwner, caption, folder);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(caseFreeFilter(patterns));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
     }
     void showProtocol(const QString &protocolFile) override
     {
@@ -124,6 +156,11 @@ QString builtInHintFile()
 void setFolderChooser(std::function<QString(QWidget *)> chooser)
 {
     folderChooser() = std::move(chooser);
+}
+
+void setFileChooser(std::function<QString(QWidget *, const QString &, const QStringList &)> chooser)
+{
+    fileChooser() = std::move(chooser);
 }
 
 } // namespace transfer

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,5 +21,9 @@ QString builtInHintFile();
 
 // Replaces the folder chooser (tests script it); empty restores the dialog.
 void setFolderChooser(std::function<QString(QWidget *owner)> chooser);
+
+// Replaces the file-open dialog (tests script it; it gets the caption and
+// the patterns); empty restores the dialog.
+void setFileChooser(std::function<QString(QWidget *owner, const QString &caption, const QStringList &patterns)> chooser);
 
 } // namespace transfer

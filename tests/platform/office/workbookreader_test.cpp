@@ -1,4 +1,5 @@
 #include "platform/office/workbookreader.h"
+#include "platform/office/workbookwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,43 @@ TEST_F(WorkbookReader, ZipBombPartIsRefusedWithoutInflatingIt)
     PRN_E_GETDATA reader(file);
     EXPECT_FALSE(reader.ok());
     EXPECT_TRUE(reader.errorText().contains(QStringLiteral("zu groß"))) << reader.errorText().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkbookReader, FillRangeWritesTheBlockBoldWhenAsked)
+{
+    const QString file = path(QStringLiteral("filled.xlsx"));
+    lxw_workbook *wb = workbook_new(QFile::encodeName(file).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    EXPECT_FALSE(office::FILLRANGE(wb, ws, 2, 3, {}, true));
+    EXPECT_FALSE(office::FILLRANGE(wb, ws, 0, 1, {{QStringLiteral("x")}}, false));
+    EXPECT_TRUE(office::FILLRANGE(wb, ws, 2, 3,
+                                  {{QStringLiteral("Klasse"), QStringLiteral("Name"), QStringLiteral("Größe")},
+                                   {QStringLiteral("9a"), QStringLiteral("Meier")},
+                                   {QStringLiteral("9b"), QStringLiteral("Kurz"), QStringLiteral("1,80"), QStringLiteral("weg")}},
+                                  true));
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+
+    PRN_E_GETDATA reader(file);
+    ASSERT_TRUE(reader.ok()) << reader.errorText().toStdString();
+    const SheetRows expected = {{"", "", "", ""},
+                                {"", "", "", ""},
+                                {"", "Klasse", "Name", "Größe"},
+                                {"", "9a", "Meier", ""},
+                                {"", "9b", "Kurz", "1,80"}};
+    EXPECT_EQ(reader.EXCELDATEN(), expected);
+
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import openpyxl, sys\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                            "print(ws['B3'].font.b, ws['D4'].font.b, ws['E5'].value)"),
+             file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("True True None"));
 }
 
 } // namespace

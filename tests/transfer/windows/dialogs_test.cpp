@@ -1,6 +1,7 @@
 #include "transfer/windows/dlgeinlesen.h"
 #include "transfer/windows/dlghinweis.h"
 #include "transfer/windows/dlgqvpfad.h"
+#include "transfer/windows/dlgstartasv.h"
 #include "transfer/windows/rtftext.h"
 #include "transfer/windows/transferwindows.h"
 
@@ -114,6 +115,47 @@ TEST(SourceDialog, KeyboardChoosesTheArchiveAndReturnConfirms)
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), DLGEINLESEN::kOk);
     EXPECT_EQ(dialog.QUELLE(), 2);
+}
+
+TEST(AsvStartDialog, ControlsChoicesAndResults)
+{
+    {
+        DLGSTARTASV dialog(nullptr);
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Daten aus ASV-BW einlesen"));
+        expectControls(dialog, {{"FIXEDTEXT1", "QLabel", "Die Schülerdaten werden aus dem Stammdaten-Export von ASV-BW eingelesen."},
+                                {"FIXEDTEXT2", "QLabel", "Wählen Sie, welche Angaben beim Einlesen zusätzlich eingetragen werden sollen:"},
+                                {"CHKMUTTERSPRACHE", "QCheckBox", "Muttersprache"},
+                                {"CHKSCHULPFLICHT", "QCheckBox", "Schulpflicht"},
+                                {"CHKSTATUS", "QCheckBox", "Status"},
+                                {"PSHEINLESEN", "QPushButton", "Daten einlesen"},
+                                {"PSHCANCEL", "QPushButton", "Abbrechen"}});
+        EXPECT_FALSE(dialog.MUTTERSPRACHE() || dialog.SCHULPFLICHT() || dialog.STATUS());
+        press(child(dialog, "CHKMUTTERSPRACHE"));
+        // Space on the focused box ticks it, as a keyboard user would.
+        child(dialog, "CHKSTATUS")->setFocus();
+        QTest::keyClick(child(dialog, "CHKSTATUS"), Qt::Key_Space);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), DLGSTARTASV::kRead);
+        EXPECT_TRUE(dialog.MUTTERSPRACHE());
+        EXPECT_FALSE(dialog.SCHULPFLICHT());
+        EXPECT_TRUE(dialog.STATUS());
+    }
+    {
+        DLGSTARTASV dialog(nullptr);
+        dialog.show();
+        press(child(dialog, "PSHCANCEL"));
+        EXPECT_EQ(dialog.result(), DLGSTARTASV::kCancel);
+    }
+    {
+        DLGSTARTASV dialog(nullptr);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), DLGSTARTASV::kClosed);
+        dialog.show();
+        dialog.close();
+        EXPECT_EQ(dialog.result(), DLGSTARTASV::kClosed);
+    }
 }
 
 TEST(SourceDialog, CancelEscapeAndTheCloseBoxAreNoOk)

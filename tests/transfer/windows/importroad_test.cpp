@@ -19,6 +19,7 @@
 #include "transfer/windows/dlgeinlesen.h"
 #include "transfer/windows/dlghinweis.h"
 #include "transfer/windows/dlgqvpfad.h"
+#include "transfer/windows/transferwindows.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -160,15 +161,47 @@ TEST_F(ImportRoad, NeinLeavesTheCandidatesAndReopensTheWindow)
     EXPECT_EQ(window(1)->server()->RECCOUNT(), 2u);
 }
 
-TEST_F(ImportRoad, CancelAndSourcesNotYetAvailableImportNothing)
+TEST_F(ImportRoad, CsvCandidatesArriveInTheOpenWindow)
+{
+    const QString csv = mRecords.filePath(QStringLiteral("liste.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Klasse;Zuname;Vorname;Geschlecht;E-Mail\n9x;Neu;Nina;w;n@example.org\n9x;Neumann;Nils;m;\n");
+    file.close();
+    transfer::setFileChooser([&](QWidget *, const QString &, const QStringList &) { return csv; });
+    whenModal<DLGEINLESEN>([&](DLGEINLESEN &d) {
+        auto *radio = d.findChild<QRadioButton *>(QStringLiteral("RBCSV"));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+        QTest::mouseClick(d.findChild<QCheckBox *>(QStringLiteral("CHKKILL")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+    });
+    transfer::installTransferWindows(nullptr, {});
+    // Delete the present ones: yes; classes defined: yes; read the file: yes.
+    mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+    clickEinlesen();
+    transfer::setFileChooser({});
+    EXPECT_EQ(ofKind(mUi, "information").last().text,
+              QStringLiteral("Bei den eingelesenen Prüflingen müssen noch Daten (Fremdsprache etc.) nachgetragen werden!"));
+    ASSERT_FALSE(mFirst.isNull());
+    EXPECT_EQ(mShell.added.size(), 1);
+    ASSERT_NE(mFirst->server(), nullptr);
+    EXPECT_EQ(mFirst->server()->visibleCount(), 2u);
+    dbf::DBSERVER check(mFolder.path(QStringLiteral("QVPW_HS.dbf")), true, true);
+    EXPECT_EQ(check.visibleCount(), 2u);
+    check.GOTOP();
+    EXPECT_EQ(check.FIELDGET(QStringLiteral("ZUNAME_S")).toString().trimmed(), QStringLiteral("Neu"));
+}
+
+TEST_F(ImportRoad, CancelOrTheClassQuestionAnsweredNoImportNothing)
 {
     const struct {
         const char *radio; // nullptr: "Abbrechen"
         const char *message;
+        const char *title;
     } cases[] = {
-        {nullptr, "Es wird nichts eingelesen."},
-        {"RBASV", "Das Einlesen aus ASV-BW ist in dieser Programmversion noch nicht verfügbar."},
-        {"RBCSV", "Das Einlesen aus einer CSV-Datei ist in dieser Programmversion noch nicht verfügbar."},
+        {nullptr, "Es wird nichts eingelesen.", "Information"},
+        {"RBASV", "Einlesen abgebrochen.", "Info"},
+        {"RBCSV", "Einlesen abgebrochen.", "Info"},
     };
     for (const auto &c : cases) {
         mUi.messages.clear();
@@ -182,11 +215,15 @@ TEST_F(ImportRoad, CancelAndSourcesNotYetAvailableImportNothing)
             QTest::mouseClick(d.findChild<QCheckBox *>(QStringLiteral("CHKKILL")), Qt::LeftButton);
             QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
         });
+        // The deletion confirmed, the classes not defined: nothing is deleted.
+        mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::No};
         clickEinlesen();
         ASSERT_EQ(ofKind(mUi, "information").size(), 1) << c.message;
         EXPECT_EQ(ofKind(mUi, "information")[0].text, QString::fromUtf8(c.message));
-        EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Information"));
-        EXPECT_TRUE(ofKind(mUi, "question").isEmpty());
+        EXPECT_EQ(ofKind(mUi, "information")[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(ofKind(mUi, "question").size(), c.radio ? 2 : 0);
+        dbf::DBSERVER check(mFolder.path(QStringLiteral("QVPW_HS.dbf")), true, true);
+        EXPECT_EQ(check.visibleCount(), 2u);
         EXPECT_EQ(candidateCount(), 2u);
         EXPECT_EQ(mShell.added.size(), 1);
         ASSERT_FALSE(mFirst.isNull());

@@ -12,6 +12,7 @@
 #include "recordinguserinterface.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
+#include "transfer/windows/transferwindows.h"
 #include "transfer/windows/dlgeinlesenl.h"
 #include "transfer/windows/dlgqvpfad.h"
 
@@ -72,6 +73,7 @@ protected:
         else if (mFirst)
             mFirst->PSHCLOSE();
         transfer::TransferDisplays::install(nullptr);
+        transfer::setFileChooser({});
     }
     DTASTAMMDATENL *window(int i) { return qobject_cast<DTASTAMMDATENL *>(mShell.added.value(i)); }
     void clickEinlesen()
@@ -139,8 +141,10 @@ TEST_F(TeacherRoad, CancelAndTheCsvSourceKeepTheWindow)
         const char *message;
     } cases[] = {
         {nullptr, "Es wird nichts eingelesen."},
-        {"RBCSV", "Das Einlesen der Lehrerdaten aus einer CSV-Datei ist in dieser Programmversion noch nicht verfügbar."},
+        // No file chosen, the confirmation left at its No.
+        {"RBCSV", "Es wurde nichts eingelesen."},
     };
+    transfer::setFileChooser([](QWidget *, const QString &, const QStringList &) { return QString(); });
     for (const auto &c : cases) {
         mUi.messages.clear();
         whenModal<DLGEINLESENL>([&](DLGEINLESENL &d) {
@@ -153,14 +157,44 @@ TEST_F(TeacherRoad, CancelAndTheCsvSourceKeepTheWindow)
             QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
         });
         clickEinlesen();
-        ASSERT_EQ(mUi.messages.size(), 1) << c.message;
-        EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Information"));
-        EXPECT_EQ(mUi.messages[0].text, QString::fromUtf8(c.message));
+        ASSERT_EQ(mUi.messages.size(), c.radio ? 2 : 1) << c.message;
+        EXPECT_EQ(mUi.messages.last().title, QStringLiteral("Information"));
+        EXPECT_EQ(mUi.messages.last().text, QString::fromUtf8(c.message));
         EXPECT_EQ(teachers(), (QStringList{"Eigen", "Vorher"}));
         EXPECT_EQ(mShell.added.size(), 1);
         ASSERT_FALSE(mFirst.isNull());
         EXPECT_NE(mFirst->server(), nullptr);
     }
+}
+
+TEST_F(TeacherRoad, CsvTeachersArriveInTheOpenWindowWithBarcodes)
+{
+    const QString csv = mRecords.filePath(QStringLiteral("lehrer.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Zuname;Vorname\nSchmidt;Eva\nÖztürk;Ümit\n");
+    file.close();
+    transfer::installTransferWindows(nullptr, {});
+    transfer::setFileChooser([&](QWidget *, const QString &, const QStringList &) { return csv; });
+    whenModal<DLGEINLESENL>([](DLGEINLESENL &d) {
+        auto *radio = d.findChild<QRadioButton *>(QStringLiteral("RBCSV"));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    mUi.answers = {UserInterface::Answer::Yes};
+    clickEinlesen();
+    transfer::setFileChooser({});
+    EXPECT_EQ(teachers(), (QStringList{"Eigen", "Vorher", "Schmidt", "Öztürk"}));
+    // The window stays, on the file with the new teachers.
+    EXPECT_EQ(mShell.added.size(), 1);
+    ASSERT_FALSE(mFirst.isNull());
+    ASSERT_NE(mFirst->server(), nullptr);
+    EXPECT_EQ(mFirst->server()->visibleCount(), 4u);
+    const QStringList barcodes = mFolder.column(QStringLiteral("Lehrer.dbf"), "BARCODE");
+    ASSERT_EQ(barcodes.size(), 4);
+    EXPECT_EQ(barcodes[2].size(), 7);
+    EXPECT_EQ(barcodes[3].toInt(), barcodes[2].toInt() + 1);
+    EXPECT_EQ(mFolder.counter(), barcodes[3].toInt());
 }
 
 } // namespace
