@@ -1,5 +1,7 @@
 #include "workbookreader.h"
 
+#include "columnletters.h"
+
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -207,13 +209,7 @@ QString CELLSTR(int column, int row)
 {
     if (column < 1 || column > PRN_E_GETDATA::maxColumns)
         return {};
-    QString ref;
-    if (column < 27)
-        ref = QChar(char16_t(64 + column));
-    else if (column % 26 == 0)
-        ref = QString(QChar(char16_t(column / 26 + 63))) + u'Z';
-    else
-        ref = QString(QChar(char16_t(64 + column / 26))) + QChar(char16_t(64 + column % 26));
+    QString ref = EXCELCOLUMN(column);
     if (row > 0)
         ref += QString::number(row);
     return ref;

@@ -73,8 +73,9 @@ protected:
 TEST(CellReference, ColumnsAndRows)
 {
     const struct { int col; int row; const char *ref; } cases[] = {
-        {1, 0, "A"}, {26, 0, "Z"}, {27, 0, "AA"}, {52, 0, "AZ"}, {53, 0, "BA"},
-        {702, 0, "ZZ"}, {3, 7, "C7"}, {0, 0, ""}, {703, 0, ""},
+        {1, 0, "A"}, {26, 0, "Z"}, {27, 0, "AA"}, {52, 0, "AZ"}, {53, 0, "BA"}, {78, 0, "BZ"},
+        {79, 0, "CA"}, {676, 0, "YZ"}, {677, 0, "ZA"}, {702, 0, "ZZ"}, {3, 7, "C7"}, {702, 65536, "ZZ65536"},
+        {0, 0, ""}, {0, 5, ""}, {-1, 3, ""}, {703, 0, ""}, {703, 1, ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CELLSTR(c.col, c.row), QString::fromLatin1(c.ref)) << c.col;
