@@ -159,11 +159,6 @@ int intValue(const dbf::DBSERVER &server, const QString &field)
     return int(server.FIELDGET(field).toLongLong());
 }
 
-QString textValue(const dbf::DBSERVER &server, const QString &field)
-{
-    return server.FIELDGET(field).toString();
-}
-
 } // namespace
 
 QString sharedIniFolder()
