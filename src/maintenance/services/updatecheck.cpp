@@ -35,13 +35,6 @@ QString noUpdateHostText()
                           "(QVStart.ini, Abschnitt [Installation], Schlüssel UpdateHost).");
 }
 
-QString noUpdateKeyText()
-{
-    return QStringLiteral("Updates können auf dieser Installation nicht geprüft werden: in der Installationsdatei "
-                          "QVStart.ini ist kein gültiger Schlüssel für Updates eingetragen "
-                          "(Abschnitt [Installation], Schlüssel UpdateSchluessel).");
-}
-
 bool CHECKUPDATESTART(const UpdateContext &context, const std::function<void()> &inetUpdate)
 {
     if (context.address.isEmpty() || context.publicKey.isEmpty())
