@@ -127,11 +127,11 @@ TEST(RemoveZero, EmptiesExactlyTheBareZeros)
     }
     dbf::DBSERVER server(file, true, true);
     for (bool m = server.GOTOP(); m && !server.ISEOF(); m = server.SKIP(1)) {
-        for (int record = 0; record < 2; ++record)
-            for (int i = 0; i < int(std::size(cases)); ++i)
-                if (server.RECNO() == quint32(record + 1))
-                    EXPECT_EQ(server.FIELDGET(i + 1 + record * 20).toString().trimmed(), QString::fromLatin1(cases[i].after))
-                        << cases[i].stored;
+        const int record = int(server.RECNO()) - 1;
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            EXPECT_EQ(server.FIELDGET(i + 1 + record * 20).toString().trimmed(), QString::fromLatin1(cases[i].after))
+                << cases[i].stored;
+        }
     }
     // A table without the fifty mark fields is not touched.
     const QString other = dir.filePath(QStringLiteral("kurz.dbf"));
