@@ -6,6 +6,7 @@
 #include "domain/candidatefile.h"
 #include "domain/inifilevalues.h"
 #include "domain/resultcalculation.h"
+#include "ui/ccbuttonsle.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
 
@@ -271,6 +272,62 @@ TEST_F(CandidateWindowTest, AnInvalidMarkGivesToneAndMessageAndKeepsTheMarkEnter
     EXPECT_EQ(mUi.systemErrorTones, 2);
     window->SKIPNEXT();
     EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DEUJ")).toDouble(), 4.5);
+}
+
+// A mark typed and followed at once by any way of leaving the candidate is
+// in the file: a click in the list, the search field and a keystroke in it,
+// the next-class button, F7, and closing.
+TEST_F(CandidateWindowTest, AMarkTypedJustBeforeAnyMoveIsInTheFile)
+{
+    const struct {
+        const char *how;
+        const char *typed;
+        double stored;
+    } cases[] = {
+        {"list click", "3,5", 3.5}, {"search key", "2", 2.0}, {"next class", "1.5", 1.5},
+        {"F7", "5,5", 5.5},         {"close", "4", 4.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        DTAFENSTER *window = open();
+        ASSERT_NE(window, nullptr);
+        const quint32 recno = window->server().RECNO();
+        auto *deuj = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("DEUJ")));
+        ASSERT_NE(deuj, nullptr);
+        replaceText(deuj, QString::fromLatin1(c.typed));
+        const QString how = QString::fromLatin1(c.how);
+        if (how == QLatin1String("list click")) {
+            ServerGridModel *model = window->list()->serverModel();
+            const int row = model->rowOf(recno) == 0 ? 1 : 0;
+            const QRect cell = window->list()->visualRect(model->index(row, 1));
+            QTest::mouseClick(window->list()->viewport(), Qt::LeftButton, {}, cell.center());
+            EXPECT_NE(window->server().RECNO(), recno);
+        } else if (how == QLatin1String("search key")) {
+            QWidget *search = window->control(QStringLiteral("SUCHFELD"));
+            QTest::mouseClick(search, Qt::LeftButton);
+            search->setFocus(Qt::MouseFocusReason);
+            keys(search, QStringLiteral("Z"));
+        } else if (how == QLatin1String("next class")) {
+            auto *klasse = qobject_cast<CCBUTTONSLE *>(window->control(QStringLiteral("KLASSE")));
+            ASSERT_NE(klasse, nullptr);
+            const QString before = current(*window, "KLASSE");
+            QTest::mouseClick(klasse, Qt::LeftButton, {}, klasse->buttonRect().center());
+            EXPECT_NE(current(*window, "KLASSE"), before);
+        } else if (how == QLatin1String("F7")) {
+            QTest::keyClick(deuj, Qt::Key_F7);
+            EXPECT_NE(window->server().RECNO(), recno);
+        } else {
+            window->close();
+        }
+        EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DEUJ")).toDouble(), c.stored);
+        EXPECT_EQ(mUi.systemErrorTones, 0);
+        for (const QPointer<QWidget> &w : mShell.added) {
+            if (w)
+                w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mShell.added.clear();
+    }
 }
 
 TEST_F(CandidateWindowTest, AnnualMarksTurnRedAboveTheThreshold)
