@@ -5,6 +5,7 @@
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -160,6 +161,39 @@ TEST_F(CheckTest, AnAnnualGapOfALaterCandidateComesBeforeAnExamGap)
     EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Adler"));
     EXPECT_EQ(window->pageNumber(), 1);
     expectServerAsBefore(*window);
+}
+
+// The candidates file is replaced by a damaged one while the window is open
+// (the window keeps the file it opened): the run cannot read it and ends
+// with a message naming the file; the window stays on its start candidate
+// with its server as before.
+TEST_F(CheckTest, AReadErrorEndsTheRunOnTheStartCandidate)
+{
+    completeAnnualMarks();
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    selectPage(*window, 3);
+    window->SKIPNEXT();
+    const quint32 start = window->server().RECNO();
+    ASSERT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
+    ASSERT_TRUE(QFile::remove(candidatesFile()));
+    {
+        QFile damaged(candidatesFile());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("kein dBASE");
+    }
+    mUi.messages.clear();
+    button(*window, "PSHCHECK")->click();
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("error|Fehler|Die Datei "))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("QVPW_HS"), Qt::CaseInsensitive)) << shown[0].toStdString();
+    EXPECT_EQ(window->server().RECNO(), start);
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
+    EXPECT_EQ(window->pageNumber(), 3);
+    EXPECT_FALSE(window->server().hasFilter());
+    EXPECT_EQ(window->server().ORDERNAME(), QStringLiteral("KLASSE"));
+    EXPECT_TRUE(GETGLOBAL(QStringLiteral("LFOCUS")).toBool());
 }
 
 TEST_F(CheckTest, CheckIsDisabledOnTheOtherPages)
