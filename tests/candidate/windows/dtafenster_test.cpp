@@ -449,10 +449,21 @@ TEST_F(CandidateWindowTest, EnglishExclusionYesAndNoBothWays)
     window->SKIPPREVIOUS();
     ASSERT_EQ(window->server().RECNO(), recno);
 
+    // Recomputed on the way out and back, on every page: no mark was typed,
+    // so the restore question warns of nothing.
+    for (int page : {1, 3, 4, 5, 2}) {
+        selectPage(*window, page);
+        window->SKIPNEXT();
+        window->SKIPPREVIOUS();
+    }
+    ASSERT_EQ(window->server().RECNO(), recno);
+    mUi.messages.clear();
     mUi.answers = {UserInterface::Answer::No};
     box->click();
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(window->server().FIELDGET("NO_ENGLISH").toBool());
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_FALSE(mUi.messages.at(0).text.contains(QStringLiteral("überschrieben"))) << mUi.messages.at(0).text.toStdString();
 
     // A mark typed during the exclusion: the question says it will be overwritten.
     window->server().FIELDPUT("ENGS", 2.0);
