@@ -2,6 +2,7 @@
 // user would, offscreen, over the fixture candidates.
 #include "windowfixture.h"
 
+#include "platform/dbf/filelock.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -260,6 +262,61 @@ TEST_F(CheckTest, MusicRulePassesAndWritesTheOutcomeInOneGo)
     mUi.messages.clear();
     button(*window, "PSHMUSISCH")->click();
     EXPECT_EQ(boxes(), QStringList{"information|Hinweis|Überprüfung nicht notwendig.\r\nPrüfung ist bestanden!"});
+}
+
+// Another workstation holds Abel's record while the outcome is written:
+// a message names the candidate, and flags, status and remarks stay as they
+// were in the file and on the page. Once the record is free, the rule runs
+// and writes its outcome.
+TEST_F(CheckTest, MusicRuleOnARecordHeldElsewhereWritesNothing)
+{
+    const int timeout = dbf::filelock::timeoutMs();
+    dbf::filelock::setTimeoutMs(300);
+    struct Restore {
+        int timeout;
+        ~Restore() { dbf::filelock::setTimeoutMs(timeout); }
+    } restore{timeout};
+    change(1, failedByMusic());
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(goTo(*window, "Abel"));
+    selectPage(*window, 5);
+    const int statusBefore = stored(1, QStringLiteral("STAT_MUS")).toInt();
+
+    QProcess other;
+    other.start(QStringLiteral(FIELD_WRITER), {candidatesFile(), QStringLiteral("1"), QStringLiteral("--hold")});
+    ASSERT_TRUE(other.waitForStarted(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&other] { return other.canReadLine() || other.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(other.readLine().trimmed(), QByteArray("locked")) << other.readAllStandardError().constData();
+
+    mUi.messages.clear();
+    mUi.answers = {UserInterface::Answer::Yes};
+    button(*window, "PSHMUSISCH")->click();
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("question|Abfrage|Es besteht nun")));
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("error|Fehler|Das Ergebnis der Überprüfung beim Prüfling Abel, Anna "
+                                                   "konnte nicht gespeichert werden.")))
+        << shown[1].toStdString();
+    for (const char *flag : {"OHNE_MUS", "OHNE_SPO", "OHNE_BK"}) {
+        EXPECT_FALSE(stored(1, QString::fromLatin1(flag)).toBool()) << flag;
+        EXPECT_FALSE(window->server().FIELDGET(QString::fromLatin1(flag)).toBool()) << flag;
+    }
+    EXPECT_EQ(stored(1, QStringLiteral("STAT_MUS")).toInt(), statusBefore);
+    EXPECT_EQ(stored(1, QStringLiteral("BEMERKZEIL")).toString(), QStringLiteral(" Wort "));
+    auto *hint = qobject_cast<QLabel *>(window->pageControl(5, QStringLiteral("TXTMUSISCH")));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("Musische Fächer überprüfen!"));
+    EXPECT_FALSE(window->server().FIELDGET("BESTANDEN").toBool());
+
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(30000));
+    mUi.messages.clear();
+    mUi.answers = {UserInterface::Answer::Yes};
+    button(*window, "PSHMUSISCH")->click();
+    EXPECT_EQ(boxes().value(1), QStringLiteral("information|Info|Damit ist die Prüfung BESTANDEN!"));
+    EXPECT_TRUE(stored(1, QStringLiteral("OHNE_MUS")).toBool());
+    EXPECT_EQ(stored(1, QStringLiteral("STAT_MUS")).toInt(), 3);
 }
 
 TEST_F(CheckTest, MusicRuleStillFailedRecordsTheCheckAndResetClearsIt)
