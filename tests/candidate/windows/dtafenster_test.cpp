@@ -526,6 +526,45 @@ TEST_F(CandidateWindowTest, CaptionClicksChooseTheSearchModeUntilTheSearchEnds)
     EXPECT_EQ(window->server().ORDERNAME().toUpper(), QStringLiteral("KLASSE"));
 }
 
+// Texts typed into the search field in the surname order, each into an
+// emptied field: the soft seek in German order, never the blank record past
+// the end, and no message.
+TEST_F(CandidateWindowTest, SearchTextsOfEveryKindFindTheNextCandidate)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
+    const struct {
+        QString typed;
+        const char *surname;
+    } cases[] = {
+        {QStringLiteral("Ö"), "Özdemir"},
+        {QStringLiteral("Oz"), "Ozan"},
+        {QStringLiteral("Ü"), "Ünal"},
+        {QStringLiteral("U"), "Ünal"},        // no surname with U: the next one
+        {QStringLiteral("Mür"), "Mürz"},
+        {QStringLiteral("Weis"), "Weiß"},     // ß sorts after s
+        {QStringLiteral(" "), "Abel"},        // a blank sorts before every letter
+        {QStringLiteral("Nagel x"), "Ozan"},  // the surname is padded with blanks
+        {QString(60, QLatin1Char('M')), "Müller"},
+        {QString(60, QLatin1Char('z')), "Zander"},  // past the last key: the last one
+        {QStringLiteral("a"), "Zander"},      // case as typed: lower case sorts after the capitals
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        search->clear();
+        mUi.messages.clear();
+        type(search, c.typed);
+        EXPECT_EQ(window->server().ORDERNAME().toUpper(), QStringLiteral("ZUNAME"));
+        EXPECT_FALSE(window->server().ISEOF());
+        EXPECT_EQ(current(*window, "ZUNAME_S"), QString::fromUtf8(c.surname));
+        EXPECT_EQ(text(window->control(QStringLiteral("ZUNAME_S"))).trimmed(), QString::fromUtf8(c.surname));
+        EXPECT_TRUE(search->hasFocus());
+        EXPECT_EQ(search->cursorPosition(), int(c.typed.size()));
+        EXPECT_TRUE(mUi.messages.isEmpty()) << mUi.messages.value(0).text.toStdString();
+    }
+}
+
 TEST_F(CandidateWindowTest, NoPruefNrOneRemovesTheExamNumberColumn)
 {
     for (const char *setting : {"1", "2", "x"}) {
