@@ -565,6 +565,42 @@ TEST_F(CandidateWindowTest, SearchTextsOfEveryKindFindTheNextCandidate)
     }
 }
 
+// The settings as the window reads them: CheckVollstaendigkeit not 0 (as
+// a number) switches the requirement off, both for the flag the window sets
+// at opening and for the hint of the result page; DATSORT "2" lists by
+// ALPHA, every other value by KLASSE.
+TEST_F(CandidateWindowTest, SettingsAsTheWindowReadsThem)
+{
+    const struct {
+        const char *check;  // nullptr: no key
+        bool off;
+        const char *datsort;
+        const char *order;
+    } cases[] = {
+        {nullptr, false, "", "KLASSE"}, {"0", false, "1", "KLASSE"}, {"1", true, "2", "ALPHA"},
+        {"2", true, "3", "KLASSE"},     {"abc", false, "x", "KLASSE"}, {"-1", true, "2", "ALPHA"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.check ? c.check : "(missing)");
+        writeSettings(c.check ? QStringLiteral("[Setup]\r\nCheckVollstaendigkeit=%1\r\n").arg(QLatin1String(c.check))
+                              : QStringLiteral("[Setup]\r\n"));
+        SETGLOBAL(QStringLiteral("DATSORT"), QString::fromLatin1(c.datsort));
+        DTAFENSTER *window = open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->server().ORDERNAME().toUpper(), QString::fromLatin1(c.order)) << c.datsort;
+        EXPECT_EQ(globalFlag(QStringLiteral("LCHECKVOLLSTAENDIGKEIT")), c.off);
+        selectPage(*window, 5);
+        QWidget *hint = window->pageControl(5, QStringLiteral("TXTCOMPLETE"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->isVisibleTo(window->page(5)), c.off);
+        if (c.off)
+            EXPECT_EQ(text(hint), QStringLiteral("Vollständigkeitsprüfung ist deaktiviert !"));
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mShell.added.clear();
+    }
+}
+
 TEST_F(CandidateWindowTest, NoPruefNrOneRemovesTheExamNumberColumn)
 {
     for (const char *setting : {"1", "2", "x"}) {
