@@ -10,6 +10,7 @@
 
 #include "../certificatefolder.h"
 #include "pdftools.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 using namespace print;
 
@@ -232,6 +235,28 @@ TEST_F(CertificatePdfTest, ACancelInTheProgressLeavesNoFile)
     EXPECT_EQ(r.print.code, report::kFormCancelled);
     EXPECT_TRUE(mUi.messages.isEmpty());
     EXPECT_TRUE(QDir(pdfFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// A certificates folder the user may not write into: the export message,
+// no file, no question. The superuser may write anywhere, so the run goes
+// without privileges.
+TEST_F(CertificatePdfTest, AReadOnlyCertificatesFolderGivesTheExportMessageAndNoFile)
+{
+    const CertificateChoice choice = classChoice("9a", 592, false, false);
+    const CertificatePrintSetup setup = certificateSetup();
+    ASSERT_EQ(::chmod(QFile::encodeName(pdfFolder()).constData(), 0555), 0);
+    const auto ran = qvtest::runWithoutPrivileges({mData.path(), mMachine.path()}, [&] {
+        const CertificateCommandResult r = ZEUGNIS(choice, setup, mSink);
+        EXPECT_EQ(r.outcome, CertificateCommandResult::Outcome::PrintFailed);
+        EXPECT_EQ(r.print.code, report::kFormExportError);
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Hinweis"));
+        EXPECT_EQ(mUi.messages[0].text, report::FORMERRORTEXT(-13, QStringLiteral("9a"), QString()));
+    });
+    ::chmod(QFile::encodeName(pdfFolder()).constData(), 0755);
+    if (ran == qvtest::Privileges::Impossible)
+        GTEST_SKIP() << "no unprivileged user";
+    EXPECT_TRUE(QDir(pdfFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 namespace {
