@@ -103,6 +103,26 @@ TEST_F(AppendDb, ANumberTooWideIsRefusedNamingTheField)
     EXPECT_FALSE(mUi.progressOpen);
 }
 
+TEST_F(AppendDb, AFailingCompletionStopsTheAppendWithItsReason)
+{
+    fill({{"Meier", 7}});
+    transfer::MYDBSERVER t(target(), true);
+    dbf::DBSERVER s(source(), true, true);
+    QString error;
+    EXPECT_FALSE(t.MYAPPENDDB(s, {}, QString(), &error, nullptr,
+                              [](dbf::DBSERVER &, const dbf::DBSERVER &, QString *why) {
+                                  *why = QStringLiteral("Die Klasse fehlt.");
+                                  return false;
+                              })
+                     .has_value());
+    EXPECT_EQ(error, QStringLiteral("Die Klasse fehlt."));
+    // Without a reason of its own the failure still has one.
+    EXPECT_FALSE(t.MYAPPENDDB(s, {}, QString(), &error, nullptr,
+                              [](dbf::DBSERVER &, const dbf::DBSERVER &, QString *) { return false; })
+                     .has_value());
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST(RemoveZero, EmptiesExactlyTheBareZeros)
 {
     QTemporaryDir dir;
