@@ -601,6 +601,36 @@ TEST_F(CandidateWindowTest, SettingsAsTheWindowReadsThem)
     }
 }
 
+// A data folder whose index file is missing: the list still comes in class
+// order, moves stay on candidates, and the search field neither crashes nor
+// leaves the window on a blank record.
+TEST_F(CandidateWindowTest, WithoutTheIndexFileTheListKeepsItsOrder)
+{
+    ASSERT_TRUE(QFile::remove(mDir.filePath(QStringLiteral("QVPW_HS.cdx"))));
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));
+    window->SKIPNEXT();
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
+    window->GOBOTTOM();
+    EXPECT_FALSE(window->server().ISEOF());
+    EXPECT_EQ(window->list()->serverModel()->rowCount(), 15);
+    auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
+    type(search, QStringLiteral("Mü"));
+    EXPECT_FALSE(window->server().ISEOF());
+    EXPECT_FALSE(current(*window, "ZUNAME_S").isEmpty());
+    window->CAPTIONCLICK(QStringLiteral("PrNr"));
+    type(search, QStringLiteral("12"));
+    EXPECT_FALSE(window->server().ISEOF());
+    EXPECT_FALSE(current(*window, "ZUNAME_S").isEmpty());
+    qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHSUCHEBEENDEN")))->click();
+    EXPECT_FALSE(window->server().ISEOF());
+    window->GOTOP();
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));
+    for (const auto &m : mUi.messages)
+        ADD_FAILURE() << m.kind.toStdString() << ": " << m.text.toStdString();
+}
+
 TEST_F(CandidateWindowTest, NoPruefNrOneRemovesTheExamNumberColumn)
 {
     for (const char *setting : {"1", "2", "x"}) {
