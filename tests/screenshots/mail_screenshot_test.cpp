@@ -23,6 +23,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -108,6 +110,17 @@ TEST_F(MailScreenshot, MailWindowOnTheDemoClassAndItsSettings)
                                                  "PSHCLOSE"});
     expectLaidOut(window);
     expectSizeOfItsForm(window);
+    // Each line of the two buttons with a caption on two lines fits their width.
+    for (const char *name : {"PSHBEISPIEL", "PSHMAILSETUP"}) {
+        const QPushButton *button = window.findChild<QPushButton *>(QString::fromLatin1(name));
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = QRect(QPoint(0, 0), button->size());
+        const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        const QFontMetrics metrics(button->font());
+        for (const QString &line : button->text().split(QLatin1Char('\n')))
+            EXPECT_LE(metrics.horizontalAdvance(line), room) << name << ": " << line.toStdString();
+    }
     EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("SLEBETREFF"))->text(), QStringLiteral("Beispiels-Mail"));
     EXPECT_TRUE(window.findChild<QPlainTextEdit *>(QStringLiteral("MLENACHRICHT"))
                     ->toPlainText()

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // The school-records program's files among the shared fixtures; tools/test
@@ -331,6 +334,48 @@ TEST_F(DirectImport, KilledDuringTheSwapIsUndoneByTheDatabaseCheck)
         EXPECT_EQ(checksums(mData.path()), before) << n;
         mUi.answers = {UserInterface::Answer::Yes};
     }
+}
+
+// The disk fills up at some point of the import: a file-size limit makes
+// every write past it fail as a full disk would, from the copy of the
+// records program's tables through the work tables and the staged files.
+// Each run either imports completely or leaves the data folder as it was.
+TEST_F(DirectImport, AFullDiskAtAnyPointLeavesTheDataFolderAsItWas)
+{
+    const QMap<QString, QByteArray> before = checksums(mData.path());
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    int failedAfterTheQuestion = 0;
+    for (const rlim_t limit : {rlim_t(2048), rlim_t(16384), rlim_t(49152), rlim_t(65536), rlim_t(98304),
+                               rlim_t(131072), rlim_t(196608)}) {
+        SCOPED_TRACE(limit);
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes};
+        rlimit small = old;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const transfer::ImportOutcome outcome = transfer::EINLESENSTART1(mData.path(), mData.path());
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(mUi.busyOpen);
+        EXPECT_FALSE(mUi.progressOpen);
+        if (outcome.kind == transfer::ImportOutcome::Kind::Imported) {
+            // Room enough: the import is whole.
+            EXPECT_EQ(readCandidates(candidates()).size(), 53);
+            break;
+        }
+        EXPECT_EQ(checksums(mData.path()), before);
+        EXPECT_FALSE(QFile::exists(dbcheck::SwapJournal::journalPath(candidates())));
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_EQ(mUi.messages.last().kind, QStringLiteral("information"));
+        bool asked = false;
+        for (const auto &m : mUi.messages)
+            asked = asked || m.kind == QStringLiteral("question");
+        failedAfterTheQuestion += asked ? 1 : 0;
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    // At least one limit hit the staging of the new files, after the user's Yes.
+    EXPECT_GT(failedAfterTheQuestion, 0);
 }
 
 // Where the records folder is: the shared INI, the path dialog, the chooser.

@@ -19,6 +19,9 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -26,6 +29,33 @@ std::function<int(QWidget *)> &setupRunner()
 {
     static std::function<int(QWidget *)> runner;
     return runner;
+}
+
+// The two narrow buttons beside the grid carry captions on two lines; a
+// desktop font wider than the form's would cut their longer line, so their
+// font gets smaller, the same for both, until each line fits.
+void fitTwoLineCaptions(const QList<QPushButton *> &buttons)
+{
+    QFont font = buttons.first()->font();
+    auto fits = [&buttons](const QFont &f) {
+        const QFontMetrics metrics(f);
+        for (QPushButton *button : buttons) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.rect = QRect(QPoint(0, 0), button->size());
+            const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() - 2;
+            for (const QString &line : button->text().remove(QLatin1Char('&')).split(QLatin1Char('\n')))
+                if (metrics.horizontalAdvance(line) > room)
+                    return false;
+        }
+        return true;
+    };
+    if (fits(font))
+        return;
+    while (!fits(font) && font.pointSizeF() > 6.0)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    for (QPushButton *button : buttons)
+        button->setFont(font);
 }
 
 } // namespace
@@ -42,6 +72,7 @@ DTAEMAIL::DTAEMAIL(ShellAccess &shell, std::shared_ptr<mailer::MailSender> sende
     if (!mSender)
         mSender = std::make_shared<mailer::CurlMailSender>();
     mUi->setupUi(surface());
+    fitTwoLineCaptions({mUi->PSHBEISPIEL, mUi->PSHMAILSETUP});
     GETMAILSETUP();
     setWindowTitle(QStringLiteral("EMail-Versand"));
     // The window takes the size of its form, then keeps it (fixed before

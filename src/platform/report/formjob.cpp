@@ -1,8 +1,10 @@
 #include "platform/report/formjob.h"
 
 #include "platform/report/rpreport.h"
+#include "platform/system/pathresolver.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 
 #include <vector>
@@ -19,16 +21,24 @@ bool hasElements(const ReportTemplate &t)
     return false;
 }
 
-// The first image of the form that is too big to print, or empty.
-QString oversizedImage(const ReportTemplate &t, const QString &folder)
+// Why the form's images cannot be printed, or empty: an image whose file is
+// there but lies outside the forms folder (a link out of it), or one too big
+// to print. A missing image is no fault: its place stays empty.
+QString imageFault(const ReportTemplate &t, const QString &folder, const QString &formPath)
 {
     for (const Band &b : t.sheet)
         for (const Element &e : b.elements) {
-            if (e.kind != Element::Kind::Image)
+            if (e.kind != Element::Kind::Image || e.file.isEmpty())
+                continue;
+            const QString name = QString(e.file).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            if (!pathresolver::findExisting(QDir(folder).filePath(name)))
                 continue;
             const QString path = fileInsideFolder(folder, e.file);
-            if (!path.isEmpty() && QFileInfo(path).size() > kMaxFormImageBytes)
-                return e.file;
+            if (path.isEmpty())
+                return QStringLiteral("Das Bild %1 der Formulardatei %2 liegt außerhalb des Formularordners.")
+                    .arg(e.file, formPath);
+            if (QFileInfo(path).size() > kMaxFormImageBytes)
+                return QStringLiteral("Das Bild %1 der Formulardatei %2 ist zu groß.").arg(e.file, formPath);
         }
     return QString();
 }
@@ -87,9 +97,9 @@ int FormJob::start(const QString &formFolder, const QString &fileName, const QSt
         mFault = QStringLiteral("Die Formulardatei %1 enthält keine Objekte.").arg(loaded.path);
         return kFormEmpty;
     }
-    const QString big = oversizedImage(*loaded.report, formFolder);
-    if (!big.isEmpty()) {
-        mFault = QStringLiteral("Das Bild %1 der Formulardatei %2 ist zu groß.").arg(big, loaded.path);
+    const QString imageProblem = imageFault(*loaded.report, formFolder, loaded.path);
+    if (!imageProblem.isEmpty()) {
+        mFault = imageProblem;
         return kFormDamaged;
     }
     if (!mSink.available(output))

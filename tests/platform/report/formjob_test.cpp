@@ -180,6 +180,17 @@ TEST_F(FormJobTest, StartCodes)
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(kMaxFormImageBytes + 1));
     }
+    // An image named inside the forms folder that is a link out of it.
+    write(mShipped.path(), "geheim.png", "nicht fuer Formulare");
+    ASSERT_TRUE(QFile::link(QDir(mShipped.path()).filePath(QStringLiteral("geheim.png")),
+                            QDir(mForms.path()).filePath(QStringLiteral("Verweis.png"))));
+    write(mForms.path(), "verweis.crd",
+          R"({"format": "qvpruef-report", "version": 1, "sheet": [{"height": 10, "elements": [
+              {"type": "image", "x": 0, "y": 0, "w": 10, "h": 10, "file": "verweis.png"}]}]})");
+    // A missing image leaves its place empty: the coat of arms the school has not put there yet.
+    write(mForms.path(), "ohnebild.crd",
+          R"({"format": "qvpruef-report", "version": 1, "sheet": [{"height": 10, "elements": [
+              {"type": "image", "x": 0, "y": 0, "w": 10, "h": 10, "file": "Fehlt.png"}]}]})");
     const struct {
         const char *file;
         bool printer;
@@ -188,6 +199,7 @@ TEST_F(FormJobTest, StartCodes)
         {"zeugnis.crd", true, kFormOk},     {"zeugnis.crd", false, kFormNoPrinter}, {"fehlt.crd", true, kFormMissing},
         {"kaputt.crd", true, kFormDamaged}, {"leer.crd", true, kFormEmpty},        {"liste.crd", true, kFormDamaged},
         {"fremd.crd", true, kFormMissing},  {"ausbruch.crd", true, kFormDamaged},  {"gross.crd", true, kFormDamaged},
+        {"verweis.crd", true, kFormDamaged}, {"ohnebild.crd", true, kFormOk},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -198,6 +210,8 @@ TEST_F(FormJobTest, StartCodes)
         EXPECT_EQ(code, c.code);
         if (code == kFormDamaged || code == kFormEmpty)
             EXPECT_TRUE(job.fault().contains(QString::fromLatin1(c.file))) << job.fault().toStdString();
+        if (QLatin1String(c.file) == QLatin1String("verweis.crd"))
+            EXPECT_TRUE(job.fault().contains(QStringLiteral("außerhalb des Formularordners"))) << job.fault().toStdString();
         EXPECT_EQ(job.running(), code == kFormOk);
     }
     // Another program's file of that name gives the shipped copy and stays as it is.

@@ -10,14 +10,18 @@
 
 #include "../certificatefolder.h"
 #include "pdftools.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 using namespace print;
 
@@ -232,6 +236,67 @@ TEST_F(CertificatePdfTest, ACancelInTheProgressLeavesNoFile)
     EXPECT_EQ(r.print.code, report::kFormCancelled);
     EXPECT_TRUE(mUi.messages.isEmpty());
     EXPECT_TRUE(QDir(pdfFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// The coat of arms is the school's own picture in the forms folder: printed
+// when [TEMP] Wappen is 1, left out when it is 0, and when the school has put
+// none there the place stays empty and the certificate comes out all the
+// same. A picture with transparency still gives a file without soft masks or
+// transparency groups (PDF/A-1).
+TEST_F(CertificatePdfTest, TheCoatOfArmsComesFromTheFormsFolderWhenSwitchedOn)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    const auto imagesIn = [this](const char *temp, std::optional<QString> *json) -> int {
+        writeIni(QStringLiteral("Schulleiter=Dr. Maier\r\n[TEMP]\r\n") + QString::fromLatin1(temp));
+        const CertificateChoice choice = classChoice("9a", 592, false, false);
+        QFile::remove(pdfFolder() + choice.pdfFileName);
+        if (ZEUGNIS(choice, certificateSetup(), mSink).outcome != CertificateCommandResult::Outcome::Printed)
+            return -1;
+        *json = pdftools::run(QStringLiteral("qpdf"), {QStringLiteral("--json"), pdfFolder() + choice.pdfFileName});
+        return json->has_value() ? int(json->value().count(QStringLiteral("\"/Subtype\": \"/Image\""))) : -1;
+    };
+    std::optional<QString> json;
+    // No picture in the forms folder yet.
+    EXPECT_EQ(imagesIn("Wappen=1\r\n", &json), 0);
+
+    QImage arms(120, 140, QImage::Format_ARGB32);
+    arms.fill(Qt::transparent);
+    for (int y = 10; y < 130; ++y)
+        for (int x = 10; x < 110; ++x)
+            arms.setPixelColor(x, y, QColor(200, 160, 0, (x + y) % 2 ? 255 : 128));
+    ASSERT_TRUE(arms.save(dataFolder() + QStringLiteral("Formulare/Wappen.png")));
+    const int shown = imagesIn("Wappen=1\r\n", &json);
+    EXPECT_GE(shown, 1);
+    keepImages(pdfFolder() + QStringLiteral("2026_Abschluss_ohneBeiblatt_9a.PDF"), "wappen");
+    ASSERT_TRUE(json.has_value());
+    EXPECT_EQ(json->count(QStringLiteral("/SMask")), json->count(QStringLiteral("\"/SMask\": \"/None\"")));
+    EXPECT_FALSE(json->contains(QStringLiteral("/Transparency")));
+    EXPECT_FALSE(json->contains(QStringLiteral("/Encrypt")));
+    EXPECT_EQ(imagesIn("Wappen=0\r\n", &json), 0);
+    EXPECT_EQ(imagesIn("", &json), 0);
+}
+
+// A certificates folder the user may not write into: the export message,
+// no file, no question. The superuser may write anywhere, so the run goes
+// without privileges.
+TEST_F(CertificatePdfTest, AReadOnlyCertificatesFolderGivesTheExportMessageAndNoFile)
+{
+    const CertificateChoice choice = classChoice("9a", 592, false, false);
+    const CertificatePrintSetup setup = certificateSetup();
+    ASSERT_EQ(::chmod(QFile::encodeName(pdfFolder()).constData(), 0555), 0);
+    const auto ran = qvtest::runWithoutPrivileges({mData.path(), mMachine.path()}, [&] {
+        const CertificateCommandResult r = ZEUGNIS(choice, setup, mSink);
+        EXPECT_EQ(r.outcome, CertificateCommandResult::Outcome::PrintFailed);
+        EXPECT_EQ(r.print.code, report::kFormExportError);
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Hinweis"));
+        EXPECT_EQ(mUi.messages[0].text, report::FORMERRORTEXT(-13, QStringLiteral("9a"), QString()));
+    });
+    ::chmod(QFile::encodeName(pdfFolder()).constData(), 0755);
+    if (ran == qvtest::Privileges::Impossible)
+        GTEST_SKIP() << "no unprivileged user";
+    EXPECT_TRUE(QDir(pdfFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 namespace {

@@ -1,0 +1,209 @@
+// The certificate command without widgets: whom a choice selects (the
+// current record and never its namesake, "9" against "9a", an apostrophe,
+// the result condition of the certificate), that its refusals leave the
+// last run's work file and TEMP keys as they were, and the question and
+// folder opening after a PDF export.
+#include "print/certificaterun.h"
+#include "print/certificateworkfile.h"
+
+#include "certificatefolder.h"
+#include "settings/inifile.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QMap>
+
+using namespace print;
+using certtest::CertificateFolderTest;
+
+namespace {
+
+// A sink that keeps what it is given and writes nothing.
+class RecordingSink final : public report::FormSink {
+public:
+    const report::TextMeasurer &measurer() const override { return mMeasurer; }
+    bool available(report::FormOutput) const override { return true; }
+    bool progress(const QString &, int) override { return true; }
+    int deliver(const report::DisplayList &pages, report::FormOutput, const QString &title) override
+    {
+        delivered.append(pages.pages.size());
+        titles.append(title);
+        return 0;
+    }
+    QList<qsizetype> delivered;
+    QStringList titles;
+
+private:
+    report::FixedWidthMeasurer mMeasurer;
+};
+
+CertificateChoice choiceFor(const char *recipient, int course, bool abgang, bool supplement = false,
+                            quint32 currentRecno = 0)
+{
+    CertificateChoice c;
+    c.recipient = QString::fromUtf8(recipient);
+    c.bildungsgangId = course;
+    c.code = certificateCode(course, abgang, false, supplement);
+    c.currentRecno = currentRecno;
+    c.pdfFileName = QStringLiteral("Zeugnis.PDF");
+    return c;
+}
+
+// Every file below folder with its checksum.
+QMap<QString, QByteArray> checksums(const QString &folder)
+{
+    QMap<QString, QByteArray> sums;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            sums.insert(QDir(folder).relativeFilePath(path),
+                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return sums;
+}
+
+class CertificateRunTest : public CertificateFolderTest {
+protected:
+    CertificatePrintSetup setup() const
+    {
+        CertificatePrintSetup s;
+        s.workFolder = machineFolder();
+        s.dataFolder = dataFolder();
+        s.formFolder = dataFolder() + QStringLiteral("Formulare/");
+        s.shippedFolder = QStringLiteral(QV_SOURCE_DIR "/resources/000/Formulare");
+        s.pdfFolder = dataFolder() + QStringLiteral("Zeugnisse/");
+        s.byBestand1 = false;
+        return s;
+    }
+    RecordingSink mSink;
+};
+
+QStringList who(const std::vector<Record> &records)
+{
+    QStringList out;
+    for (const Record &r : records)
+        out << textOf(r, QStringLiteral("ZUNAME_S")) + QLatin1Char('/') + textOf(r, QStringLiteral("KLASSE"));
+    return out;
+}
+
+} // namespace
+
+TEST_F(CertificateRunTest, ChoicesSelectTheirCandidatesAndNoOneElse)
+{
+    // Records: 1 Zander 9a passed, 2 Özdemir 9a passed, 3 Zander 9 (namesake)
+    // not passed, 4 Abel 9a not passed, 5 O'Neil 9'b passed.
+    const struct {
+        const char *what;
+        CertificateChoice choice;
+        QStringList expected;
+    } cases[] = {
+        {"Abschlusszeugnis of 9a: the passed ones", choiceFor("9a", 592, false), {"Zander/9a", "Özdemir/9a"}},
+        {"Abgangszeugnis of 9a: the others", choiceFor("9a", 592, true), {"Abel/9a"}},
+        {"9 never selects 9a", choiceFor("9", 9291, true), {"Zander/9"}},
+        {"the supplement takes passed and not passed", choiceFor("9", 9291, false, true), {"Zander/9"}},
+        {"Abschlusszeugnis of 9: nobody passed", choiceFor("9", 9291, false), {}},
+        {"an apostrophe selects like any letter", choiceFor("9'b", 594, false), {"O'Neil/9'b"}},
+        {"a class held by nobody", choiceFor("9c", 592, false), {}},
+        {"the lists' entry for all classes selects nobody, never everyone", choiceFor("ALLE", 592, false), {}},
+        {"an empty recipient selects nobody", choiceFor("", 592, false), {}},
+        {"the current candidate, not the namesake, without the result condition",
+         choiceFor("aktueller Schüler", 592, true, false, 1), {"Zander/9a"}},
+        {"the namesake as the current candidate", choiceFor("aktueller Schüler", 9291, false, false, 3), {"Zander/9"}},
+        {"no current candidate", choiceFor("aktueller Schüler", 592, false, false, 0), {}},
+        {"a record number beyond the file", choiceFor("aktueller Schüler", 592, false, false, 99), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(who(certificateCandidates(dataFolder(), c.choice, certificateRow(c.choice.code))), c.expected);
+    }
+}
+
+TEST_F(CertificateRunTest, RefusalsLeaveTheLastRunsWorkFileAndKeysAsTheyWere)
+{
+    // The last run: the Abschlusszeugnisse of 9a, with its TEMP keys.
+    ASSERT_TRUE(CREATE_HSPRUEF(machineFolder()));
+    ASSERT_TRUE(FILLZEUGNISDBF(machineFolder(), dataFolder(),
+                               certificateCandidates(dataFolder(), choiceFor("9a", 592, false),
+                                                     certificateRow(111000)))
+                    .ok);
+    INIFILE ini(QDir(dataFolder()).filePath(QStringLiteral("QVPW_HS.INI")));
+    ini.WRITESTRING(QStringLiteral("TEMP"), QStringLiteral("Ausdruck"), QStringLiteral("2"));
+    ini.WRITESTRING(QStringLiteral("TEMP"), QStringLiteral("BildungsgangID"), QStringLiteral("592"));
+    const QMap<QString, QByteArray> machineBefore = checksums(machineFolder());
+    const QMap<QString, QByteArray> dataBefore = checksums(dataFolder());
+    ASSERT_FALSE(machineBefore.isEmpty());
+
+    const struct {
+        const char *what;
+        CertificateChoice choice;
+        CertificateCommandResult::Outcome outcome;
+        const char *kind;
+        QString text;
+    } cases[] = {
+        {"everyone of 9'b passed, Abgangszeugnis", choiceFor("9'b", 594, true),
+         CertificateCommandResult::Outcome::NoCandidates, "error", QStringLiteral("Für das gewählte Zeugnis\r\nsind keine Schüler vorhanden!")},
+        {"a class nobody is in", choiceFor("9c", 592, false), CertificateCommandResult::Outcome::NoCandidates, "error",
+         QStringLiteral("Für das gewählte Zeugnis\r\nsind keine Schüler vorhanden!")},
+        {"a course without a form", choiceFor("9a", 0, false), CertificateCommandResult::Outcome::NoForm, "warning",
+         QStringLiteral("Für den Bildungsgang der Klasse ist kein Zeugnisformular hinterlegt.")},
+        {"a course without a form, supplement ticked", choiceFor("9a", 4711, true, true),
+         CertificateCommandResult::Outcome::NoForm, "warning",
+         QStringLiteral("Für den Bildungsgang der Klasse ist kein Zeugnisformular hinterlegt.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        mUi.messages.clear();
+        const CertificateCommandResult r = ZEUGNIS(c.choice, setup(), mSink);
+        EXPECT_EQ(r.outcome, c.outcome);
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_EQ(mUi.messages[0].kind, QString::fromLatin1(c.kind));
+        EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Hinweis"));
+        EXPECT_EQ(mUi.messages[0].text, c.text);
+        EXPECT_EQ(checksums(machineFolder()), machineBefore);
+        EXPECT_EQ(checksums(dataFolder()), dataBefore);
+        EXPECT_TRUE(mSink.delivered.isEmpty());
+    }
+}
+
+TEST_F(CertificateRunTest, TheFolderOpensOnlyOnYesAndAFailureToOpenIsSaid)
+{
+    QStringList opened;
+    bool opens = true;
+    setFolderOpener([&](const QString &folder) {
+        opened << folder;
+        return opens;
+    });
+    CertificateChoice choice = choiceFor("9a", 592, false);
+    choice.pdf = true;
+    const QString question = openFolderQuestion(choice.pdfFileName, QDir::toNativeSeparators(setup().pdfFolder));
+
+    // No, the default: nothing opens.
+    ASSERT_EQ(ZEUGNIS(choice, setup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].kind, QStringLiteral("question"));
+    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Abfrage"));
+    EXPECT_EQ(mUi.messages[0].text, question);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(mSink.delivered, (QList<qsizetype>{2}));
+    EXPECT_EQ(mSink.titles, QStringList{setup().pdfFolder + choice.pdfFileName});
+
+    // Yes: the folder opens.
+    mUi.messages.clear();
+    mUi.answers = {UserInterface::Answer::Yes};
+    ASSERT_EQ(ZEUGNIS(choice, setup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    EXPECT_EQ(opened, QStringList{setup().pdfFolder});
+    EXPECT_EQ(mUi.messages.size(), 1);
+
+    // Yes, and the desktop cannot open it: a message says so.
+    mUi.messages.clear();
+    mUi.answers = {UserInterface::Answer::Yes};
+    opens = false;
+    ASSERT_EQ(ZEUGNIS(choice, setup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    ASSERT_EQ(mUi.messages.size(), 2);
+    EXPECT_EQ(mUi.messages[1].kind, QStringLiteral("warning"));
+    EXPECT_TRUE(mUi.messages[1].text.contains(QDir::toNativeSeparators(setup().pdfFolder)));
+    EXPECT_TRUE(mUi.messages[1].text.contains(QStringLiteral("nicht geöffnet")));
+    setFolderOpener(nullptr);
+}
