@@ -713,6 +713,37 @@ TEST_F(CandidateWindowTest, MemosKeepTheirLineBreaksAndLongTexts)
     EXPECT_EQ(stored(recno, QStringLiteral("BEMERKZEIL")).toString(), longText);
 }
 
+// Memos another program wrote with lone line feeds or carriage returns,
+// tabs and trailing blanks stay byte for byte while the user only looks at
+// them, on every page.
+TEST_F(CandidateWindowTest, MemosNotEditedStayByteForByte)
+{
+    const QString odd = QStringLiteral("eins\nzwei\rdrei\r\n\tvier  \r\n\r\n");
+    {
+        dbf::DBSERVER server(candidatesFile());
+        ASSERT_TRUE(server.GOTO(1));
+        ASSERT_TRUE(server.FIELDPUT(QStringLiteral("BEMERKZEIL"), odd).isValid());
+        ASSERT_TRUE(server.FIELDPUT(QStringLiteral("AGZEIL"), odd).isValid());
+        ASSERT_TRUE(server.CLOSE());
+    }
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
+    type(search, QStringLiteral("Abel"));
+    ASSERT_EQ(window->server().RECNO(), 1u);
+    for (int page : {5, 7, 1}) {
+        selectPage(*window, page);
+        window->SKIPNEXT();
+        window->SKIPPREVIOUS();
+        ASSERT_EQ(window->server().RECNO(), 1u);
+    }
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mShell.added.clear();
+    EXPECT_EQ(stored(1, QStringLiteral("BEMERKZEIL")).toString(), odd);
+    EXPECT_EQ(stored(1, QStringLiteral("AGZEIL")).toString(), odd);
+}
+
 TEST_F(CandidateWindowTest, HelpPerPageAndFrameButtonsThatAreNotYetThere)
 {
     DTAFENSTER *window = open();
