@@ -196,6 +196,43 @@ TEST_F(CandidateWindowTest, F7RecomputesTheRecordLeftAndTheOneReachedAListClickO
     EXPECT_DOUBLE_EQ(stored(second, QStringLiteral("DUGL")).toDouble(), 9.9);
 }
 
+// On every page a move recomputes the record left and the one reached
+// (pages 4 and 5 with the decision), as on the first page. Both records are
+// made stale first: the one left in the window, the one reached in the file.
+TEST_F(CandidateWindowTest, F7RecomputesBothRecordsOnEveryPage)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    ServerGridModel *model = window->list()->serverModel();
+    auto makeStale = [this](quint32 recno) {
+        dbf::DBSERVER other(candidatesFile());
+        ASSERT_TRUE(other.GOTO(recno));
+        ASSERT_TRUE(other.FIELDPUT(QStringLiteral("DUGL"), 9.9).isValid());
+        ASSERT_TRUE(other.CLOSE());
+    };
+    for (int page : {2, 3, 4, 5, 7}) {
+        SCOPED_TRACE(page);
+        selectPage(*window, page);
+        const quint32 left = window->server().RECNO();
+        const quint32 next = model->recordOf(model->rowOf(left) + 1);
+        makeStale(next);
+        window->server().FIELDPUT("DUGL", 9.9);
+        window->SKIPNEXT();
+        ASSERT_EQ(window->server().RECNO(), next);
+        EXPECT_NE(stored(left, QStringLiteral("DUGL")).toDouble(), 9.9);
+        EXPECT_NE(window->server().FIELDGET("DUGL").toDouble(), 9.9);
+        if (page == 4 || page == 5) {
+            ASSERT_NE(window->lastDecision(), nullptr);
+            EXPECT_EQ(window->server().FIELDGET("BESTANDEN").toBool(), window->lastDecision()->passed);
+        }
+        makeStale(left);
+        window->SKIPPREVIOUS();
+        ASSERT_EQ(window->server().RECNO(), left);
+        EXPECT_NE(window->server().FIELDGET("DUGL").toDouble(), 9.9);
+        EXPECT_NE(stored(next, QStringLiteral("DUGL")).toDouble(), 9.9);
+    }
+}
+
 TEST_F(CandidateWindowTest, MovesStayOnCandidatesAtBothEnds)
 {
     DTAFENSTER *window = open();
