@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // The school-records program's files among the shared fixtures; tools/test
@@ -228,6 +231,47 @@ TEST_F(ArchiveImport, RefusalsLeaveTheDataFolderByteIdentical)
     }
     // Nothing outside the import folder was written by the hostile archive.
     EXPECT_FALSE(QFile::exists(mMachine.path() + QStringLiteral("/Klassen.dbf")));
+}
+
+// The disk fills up at some point of the archive import (unpacking, the
+// staged copies, the new candidates file): each run either imports
+// completely or leaves the data folder as it was.
+TEST_F(ArchiveImport, AFullDiskAtAnyPointLeavesTheDataFolderAsItWas)
+{
+    zipMembers(kAll);
+    const QMap<QString, QByteArray> before = checksums(mData.path());
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    int failedAfterTheQuestion = 0;
+    bool imported = false;
+    for (const rlim_t limit : {rlim_t(2048), rlim_t(16384), rlim_t(40960), rlim_t(65536), rlim_t(98304),
+                               rlim_t(131072), rlim_t(196608), rlim_t(393216)}) {
+        SCOPED_TRACE(limit);
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes};
+        rlimit small = old;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const transfer::ImportOutcome outcome = import();
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(mUi.busyOpen);
+        EXPECT_FALSE(mUi.progressOpen);
+        if (outcome.kind == transfer::ImportOutcome::Kind::Imported) {
+            EXPECT_EQ(candidateCount(), 56);
+            imported = true;
+            break;
+        }
+        EXPECT_EQ(checksums(mData.path()), before);
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        bool asked = false;
+        for (const auto &m : mUi.messages)
+            asked = asked || m.kind == QStringLiteral("question");
+        failedAfterTheQuestion += asked ? 1 : 0;
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_GT(failedAfterTheQuestion, 0);
+    EXPECT_TRUE(imported);
 }
 
 TEST_F(ArchiveImport, NoPasswordInTheInstallationFileStops)
