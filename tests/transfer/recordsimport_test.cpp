@@ -68,6 +68,12 @@ QMap<QString, QByteArray> checksums(const QString &folder)
     return sums;
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool copyFolder(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
@@ -333,6 +339,29 @@ TEST_F(DirectImport, KilledDuringTheSwapIsUndoneByTheDatabaseCheck)
         EXPECT_EQ(dbcheck::SwapJournal::recover(candidates()), dbcheck::SwapJournal::Recovery::Restored);
         EXPECT_EQ(checksums(mData.path()), before) << n;
         mUi.answers = {UserInterface::Answer::Yes};
+    }
+}
+
+// The records program's index files are not needed: a Klassen.cdx without
+// the tag ID_KLASSE (here the index of another table) or one that is no
+// index at all selects the same pupils.
+TEST_F(DirectImport, AForeignClassIndexWithoutItsTagChangesNothing)
+{
+    const QString classIndex = QDir(mRecords.path()).filePath(QStringLiteral("Klassen.cdx"));
+    for (const QByteArray &replacement :
+         {readAll(QDir(mRecords.path()).filePath(QStringLiteral("Adressen.cdx"))), QByteArray(4096, '\x5a')}) {
+        QFile::remove(classIndex);
+        QFile index(classIndex);
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write(replacement);
+        index.close();
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes};
+        const transfer::ImportOutcome outcome = transfer::EINLESENSTART1(mData.path(), mData.path());
+        ASSERT_EQ(outcome.kind, transfer::ImportOutcome::Kind::Imported);
+        EXPECT_EQ(outcome.count, 53);
+        dbf::DBSERVER classes(mData.filePath(QStringLiteral("Klassen.dbf")), true, true);
+        EXPECT_TRUE(classes.CHECKINDEX());  // built anew by our engine
     }
 }
 
