@@ -32,6 +32,8 @@ DEFINITION = [
     ("FR_SPR1_ID", "N", 8, 0),
     ("ID_KLASSE", "N", 8, 0),
     ("EMAIL_S", "C", 100, 0),
+    ("SPRACHE2", "C", 20, 0),
+    ("KL_LEHRER", "C", 30, 0),
     ("BEMERKUNG", "M", 10, 0),
 ]
 
@@ -48,6 +50,8 @@ ASSIGNMENT = [
     ("Religionsunterricht", "Religionsunterricht", "REL_UNTER", "C"),
     ("1. Fremdsprache", "1. Fremdsprache", "SPRACHE1", "C"),
     ("E-Mail", "E-Mail", "EMAIL_S", "C"),
+    ("2. Fremdsprache", "2. Fremdsprache", "SPRACHE2", "C"),
+    ("Klassenleitung", "Klassenlehrer", "KL_LEHRER", "C"),
     ("Bemerkungen", "Bemerkungen", "BEMERKUNG", "M"),
     ("Staatsangehörigkeit", "Staatsangehörigkeit", "", ""),
     ("Schülernummer", "Schülernummer", "", ""),

@@ -4,7 +4,6 @@
 #include "stringfunctions.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,15 +136,6 @@ bool CHECKVERSION(const QString &newer, const QString &older)
     return false;
 }
 
-bool CHECKEXE()
-{
-    const QString folder = globalText(QStringLiteral("CUPDATEPFAD"));
-    if (folder.isEmpty())
-        return false;
-    const std::optional<QString> file = pathresolver::findExisting(CHECKPATH(folder) + QStringLiteral("qvphsup.exe"));
-    return file && QFileInfo(*file).isFile();
-}
-
 bool CHECKKLASSENDBF()
 {
     const QString data = globalText(QStringLiteral("CDATPFAD"));
@@ -165,31 +155,6 @@ bool CHECKKLASSENDBF()
 double freeMegabytes(const QString &folder)
 {
     return static_cast<double>(DISKFREEBYTES(folder)) / 1024.0 / 1024.0;
-}
-
-std::optional<QString> updateWaitingNotice()
-{
-    const QString folder = globalText(QStringLiteral("CUPDATEPFAD"));
-    if (folder.isEmpty())
-        return std::nullopt;
-    const std::optional<QString> info = pathresolver::findExisting(CHECKPATH(folder) + QStringLiteral("version.inf"));
-    if (!info)
-        return std::nullopt;
-    const QString newVersion = INIFILE(*info).GETSTRING(QStringLiteral("VersionInfo"), QStringLiteral("ThisVersion"));
-    const QString version = globalText(QStringLiteral("QVVERSION"));
-    if (!CHECKVERSION(newVersion, version) || !CHECKEXE())
-        return std::nullopt;
-    return QStringLiteral("Ihr QV-Prüf-HS hat die Version ") + version + QStringLiteral(".\n")
-           + QStringLiteral("Es wurde die Updateversion ") + newVersion + QStringLiteral(" gefunden.\n\n")
-           + QStringLiteral("Um diese Aktualisierung zu installieren, muss das\n")
-           + QStringLiteral("Programm jetzt beendet werden.\n\n")
-           + QStringLiteral("Das Update wird dann automatisch gestartet.");
-}
-
-void showUpdateNoticeIfWaiting()
-{
-    if (const std::optional<QString> notice = updateWaitingNotice())
-        UserInterface::current().information(QStringLiteral("Hinweis"), *notice);
 }
 
 bool checkSingleInstance()

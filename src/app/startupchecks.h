@@ -1,13 +1,11 @@
-// The checks of the start-up: school number, single instance, update
-// waiting in the update folder, free disk space, usable folders and the
-// class table. The check functions show nothing; the step functions at the
-// end show their messages through UserInterface::current() and tell the
-// start-up whether it may go on.
+// The checks of the start-up: school number, single instance, the version
+// order of updates, free disk space, usable folders and the class table.
+// The check functions show nothing; the step functions at the end show
+// their messages through UserInterface::current() and tell the start-up
+// whether it may go on.
 #pragma once
 
 #include <QString>
-
-#include <optional>
 
 // True when the school number n is greater than 0.
 bool CHECKPARAMETER(double n);
@@ -21,9 +19,6 @@ bool CHECKMYSELF();
 // "."-separated parts compare as numbers (leading blanks skipped, leading
 // digits count, "001" is 1); missing or non-numeric parts count as 0.
 bool CHECKVERSION(const QString &newer, const QString &older);
-
-// True when the update folder (CUPDATEPFAD) holds "qvphsup.exe".
-bool CHECKEXE();
 
 // When the data directory has no Klassen.dbf, copies Klassen.dbf (and then
 // Klassen.cdx) from the per-machine Import folder. True when the data
@@ -49,15 +44,6 @@ private:
 
 // Free megabytes on the volume holding folder (with decimals); 0 when unknown.
 double freeMegabytes(const QString &folder);
-
-// The notice text when the update folder holds a newer version (version.inf
-// [VersionInfo] ThisVersion) and the updater file; nothing otherwise.
-std::optional<QString> updateWaitingNotice();
-
-// Start-up step: shows the update notice when one is waiting. Nothing from the
-// update folder is started here; installing it is the verified update
-// hand-over's task.
-void showUpdateNoticeIfWaiting();
 
 // Start-up step: false (after its warning "Das Programm läuft bereits!!!!")
 // when another instance runs.

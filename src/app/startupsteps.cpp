@@ -4,7 +4,6 @@
 #include "globalstore.h"
 #include "installation.h"
 #include "settingsdefaults.h"
-#include "startupchecks.h"
 #include "stringfunctions.h"
 #include "platform/system/userinterface.h"
 
@@ -52,25 +51,6 @@ FolderSteps runFolderSteps(const QString &school, const QString &workstationUser
     for (const QString &folder : tree.failed)
         result.problems.append(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder));
     return result;
-}
-
-bool runEarlyStartup(const QString &school, FolderSteps *folders)
-{
-    const FolderSteps steps = runFolderSteps(school, workstationUserName());
-    if (folders)
-        *folders = steps;
-    if (!checkFoldersUsable())
-        return false;
-    GENERATEGLOBALS();
-    setUpdateAndCertificateFolders();
-    showUpdateNoticeIfWaiting();
-    if (!checkSingleInstance())
-        return false;
-    if (!checkDiskSpace())
-        return false;
-    if (!steps.problems.isEmpty())
-        UserInterface::current().warning(QStringLiteral("Hinweis"), steps.problems.join(QLatin1Char('\n')));
-    return true;
 }
 
 void runSettingsSteps()

@@ -25,12 +25,6 @@ struct FolderSteps {
 // (VERZEICHNIS_VISTA). Never shows anything.
 FolderSteps runFolderSteps(const QString &school, const QString &workstationUser);
 
-// The steps before the shell window: folder steps, then the check of the
-// folders (message and false when the program cannot work), GENERATEGLOBALS,
-// the update and certificate folders, the update notice, the single-instance
-// check and the free disk space. False means: end the program.
-bool runEarlyStartup(const QString &school, FolderSteps *folders = nullptr);
-
 // The settings steps after the shell window exists: INIDATEI, the list order
 // and GETSCHULNAME. Writes that failed are shown as one warning.
 void runSettingsSteps();

@@ -7,7 +7,7 @@
 
 namespace data {
 
-std::optional<int> countCheckedIn(const QString &dataFolder)
+std::optional<int> countCheckedIn(const QString &dataFolder, const QString &exceptIdentity)
 {
     if (!usableDataFolder(dataFolder, QStringLiteral("DBSERVER"), QStringLiteral("QVHSUser.dbf")))
         return std::nullopt;
@@ -19,14 +19,19 @@ std::optional<int> countCheckedIn(const QString &dataFolder)
     if (!server.USED())
         return std::nullopt;
     const int flag = server.FIELDPOS(QStringLiteral("CHECKED_IN"));
+    const int user = server.FIELDPOS(QStringLiteral("USER"));
+    const QString own = exceptIdentity.trimmed();
     int count = 0;
     // Walks pass over records marked as deleted.
     for (bool ok = server.GOTOP(); !server.ISEOF(); ok = server.SKIP()) {
         if (!ok)
             return std::nullopt;
         const QVariant checkedIn = server.FIELDGET(flag);
-        if (checkedIn.isValid() && checkedIn.toBool())
-            ++count;
+        if (!checkedIn.isValid() || !checkedIn.toBool())
+            continue;
+        if (!own.isEmpty() && server.FIELDGET(user).toString().trimmed() == own)
+            continue;
+        ++count;
     }
     if (server.lastError())
         return std::nullopt;

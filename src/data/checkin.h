@@ -14,6 +14,8 @@ namespace data {
 // again); 0 when the table does not exist. Nothing when the table exists but
 // cannot be read (the error goes to the error listener), so that callers
 // asking whether others are at work do not take a failure for "nobody".
-std::optional<int> countCheckedIn(const QString &dataFolder);
+// Entries of exceptIdentity (the workstation identity CUSERNAME, compared
+// without surrounding blanks) are not counted when it is given.
+std::optional<int> countCheckedIn(const QString &dataFolder, const QString &exceptIdentity = QString());
 
 } // namespace data

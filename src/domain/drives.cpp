@@ -83,39 +83,6 @@ bool hasWildcard(const QString &text)
     return text.contains(u'*') || text.contains(u'?');
 }
 
-// Copies one file onto target through a file beside it.
-bool copyOne(const QString &source, const QString &target, QString *message)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *message = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(source, in.errorString());
-        return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *message = QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(target, out.errorString());
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray block = in.read(1 << 20);
-        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
-            *message = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(source, in.errorString());
-            return false;
-        }
-        if (out.write(block) != block.size()) {
-            *message = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(target, out.errorString());
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        *message = QStringLiteral("Die Datei %1 kann nicht gespeichert werden: %2").arg(target, out.errorString());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 DriveType driveTypeOf(const MountEntry &entry)
@@ -265,6 +232,54 @@ QStringList ALLDRIVES()
     return roots;
 }
 
+bool copyFileWhole(const QString &source, const QString &target, QString *message)
+{
+    QString unused;
+    QString &why = message ? *message : unused;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(source, in.errorString());
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        why = QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(target, out.errorString());
+        return false;
+    }
+    qint64 copied = 0;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            why = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(source, in.errorString());
+            return false;
+        }
+        if (block.isEmpty())
+            break;
+        if (out.write(block) != block.size()) {
+            why = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(target, out.errorString());
+            out.cancelWriting();
+            return false;
+        }
+        copied += block.size();
+    }
+    // A source that shrank or grew while it was read gives no copy.
+    if (copied != in.size()) {
+        out.cancelWriting();
+        why = QStringLiteral("Die Datei %1 kann nicht vollständig gelesen werden.").arg(source);
+        return false;
+    }
+    if (!out.commit()) {
+        why = QStringLiteral("Die Datei %1 kann nicht gespeichert werden: %2").arg(target, out.errorString());
+        return false;
+    }
+    if (QFileInfo(target).size() != copied) {
+        why = QStringLiteral("Die Datei %1 ist nach dem Kopieren nicht vollständig.").arg(target);
+        return false;
+    }
+    return true;
+}
+
 CopyResult SHCOPY2(const QString &source, const QString &target)
 {
     CopyResult result;
@@ -307,7 +322,7 @@ CopyResult SHCOPY2(const QString &source, const QString &target)
             ++result.copied;
             continue;
         }
-        if (!copyOne(file, destination, &result.message))
+        if (!copyFileWhole(file, destination, &result.message))
             return result;
         ++result.copied;
     }

@@ -100,6 +100,12 @@ struct CopyResult {
     QString message;  // German reason when not ok
 };
 
+// Copies the file source onto the file target through a file beside target
+// that is renamed over it only when all of source (as large as when it was
+// opened) is written and on the disk; on failure an old target stays as it
+// was. False, with the German reason in *message when given, otherwise.
+bool copyFileWhole(const QString &source, const QString &target, QString *message = nullptr);
+
 // Copies source, a file or a pattern with "*" and "?" in its file name
 // only, to target: into target when it is a folder (keeping the names),
 // else onto the file target (a single file only). Existing files are

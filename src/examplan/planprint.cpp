@@ -54,18 +54,8 @@ bool runReport(const QString &templateFile, const std::vector<report::Record> &r
 report::Record workRecord(const WorkRow &w)
 {
     report::Record r;
-    r.insert(QStringLiteral("KLASSE"), w.klasse);
-    r.insert(QStringLiteral("BARCODE"), w.barcode);
-    r.insert(QStringLiteral("VORNAME"), w.firstName);
-    r.insert(QStringLiteral("ZUNAME"), w.surname);
-    r.insert(QStringLiteral("D_PRFPLID"), w.dKey);
-    r.insert(QStringLiteral("D_DATUM"), w.dDate);
-    r.insert(QStringLiteral("D_ZEIT"), w.dTime);
-    r.insert(QStringLiteral("D_PRKOMM"), w.dCommission);
-    r.insert(QStringLiteral("M_PRFPLID"), w.mKey);
-    r.insert(QStringLiteral("M_DATUM"), w.mDate);
-    r.insert(QStringLiteral("M_ZEIT"), w.mTime);
-    r.insert(QStringLiteral("M_PRKOMM"), w.mCommission);
+    for (const auto &[field, value] : workTableValues(w))
+        r.insert(field, value);
     return r;
 }
 

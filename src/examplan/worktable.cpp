@@ -134,6 +134,16 @@ QList<WorkRow> sortedForList(const QList<WorkRow> &rows, const QString &datsort)
     return sorted;
 }
 
+QList<std::pair<QString, QVariant>> workTableValues(const WorkRow &row)
+{
+    return {{QStringLiteral("KLASSE"), row.klasse},       {QStringLiteral("BARCODE"), row.barcode},
+            {QStringLiteral("VORNAME"), row.firstName},   {QStringLiteral("ZUNAME"), row.surname},
+            {QStringLiteral("D_PRFPLID"), row.dKey},      {QStringLiteral("D_DATUM"), row.dDate},
+            {QStringLiteral("D_ZEIT"), row.dTime},        {QStringLiteral("D_PRKOMM"), row.dCommission},
+            {QStringLiteral("M_PRFPLID"), row.mKey},      {QStringLiteral("M_DATUM"), row.mDate},
+            {QStringLiteral("M_ZEIT"), row.mTime},        {QStringLiteral("M_PRKOMM"), row.mCommission}};
+}
+
 bool writeWorkTable(const QString &folder, const QList<WorkRow> &rows, QString *error)
 {
     const data::TableSchema &schema = data::pruefTmpSchuelerSchema();
@@ -155,18 +165,8 @@ bool writeWorkTable(const QString &folder, const QList<WorkRow> &rows, QString *
     bool ok = true;
     for (const WorkRow &row : rows) {
         ok = table.APPEND() && ok;
-        table.setValue(QStringLiteral("KLASSE"), row.klasse);
-        table.setValue(QStringLiteral("BARCODE"), row.barcode);
-        table.setValue(QStringLiteral("VORNAME"), row.firstName);
-        table.setValue(QStringLiteral("ZUNAME"), row.surname);
-        table.setValue(QStringLiteral("D_PRFPLID"), row.dKey);
-        table.setValue(QStringLiteral("D_DATUM"), row.dDate);
-        table.setValue(QStringLiteral("D_ZEIT"), row.dTime);
-        table.setValue(QStringLiteral("D_PRKOMM"), row.dCommission);
-        table.setValue(QStringLiteral("M_PRFPLID"), row.mKey);
-        table.setValue(QStringLiteral("M_DATUM"), row.mDate);
-        table.setValue(QStringLiteral("M_ZEIT"), row.mTime);
-        table.setValue(QStringLiteral("M_PRKOMM"), row.mCommission);
+        for (const auto &[field, value] : workTableValues(row))
+            table.setValue(field, value);
     }
     ok = table.COMMIT() && ok;
     table.CLOSE();

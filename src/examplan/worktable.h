@@ -12,6 +12,12 @@
 
 #include "examplan/planstore.h"
 
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+
 namespace examplan {
 
 struct WorkRow {
@@ -42,6 +48,10 @@ QList<WorkRow> filterByClass(const QList<WorkRow> &rows, const QString &klasse);
 // The list order: by class (DATSORT "1"), or by class, surname and first
 // name (DATSORT "2", the tag ALPHA); German order, equal keys as built.
 QList<WorkRow> sortedForList(const QList<WorkRow> &rows, const QString &datsort);
+
+// The values of row under the work table's field names (KLASSE to
+// M_PRKOMM): what the table holds and what the lists print from.
+QList<std::pair<QString, QVariant>> workTableValues(const WorkRow &row);
 
 // Writes rows as PruefTmpSchueler.dbf into folder (replacing the file of
 // an earlier list). False with a German reason.

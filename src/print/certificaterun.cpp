@@ -48,21 +48,6 @@ QString iniPath(const QString &dataFolder)
     return pathresolver::resolveIn(dataFolder, QStringLiteral("QVPW_HS.INI"));
 }
 
-report::FormValueType formType(VariableType t)
-{
-    switch (t) {
-    case VariableType::Number:
-        return report::FormValueType::Number;
-    case VariableType::Date:
-        return report::FormValueType::Date;
-    case VariableType::Logical:
-        return report::FormValueType::Logical;
-    case VariableType::Text:
-        break;
-    }
-    return report::FormValueType::Text;
-}
-
 QVariantList recordValues(const dbf::DBSERVER &server)
 {
     QVariantList values;
@@ -73,13 +58,6 @@ QVariantList recordValues(const dbf::DBSERVER &server)
     for (int i = 1; i <= n; ++i)
         values << server.FIELDGET(i);
     return values;
-}
-
-void defineAll(report::FormJob &job, const QList<CertificateVariable> &vars)
-{
-    job.beginRecord();
-    for (const CertificateVariable &v : vars)
-        job.define(v.name, formType(v.type), v.value);
 }
 
 } // namespace
@@ -219,7 +197,7 @@ CertificatePrintResult ZEUGNISDRUCK(const CertificatePrintSetup &setup, const QS
     int last = report::kFormOk;
     work.GOTOP();
     while (n > 0 && last == report::kFormOk && !work.ISEOF()) {
-        defineAll(job, LLDEFINEDATA(structure, recordValues(work), settings, run));
+        defineRecord(job, LLDEFINEDATA(structure, recordValues(work), settings, run));
         while ((last = job.printRecord()) == report::kFormPrintAgain) {
         }
         work.SKIP(1);

@@ -1,5 +1,6 @@
 #include "print/certificatevariables.h"
 
+#include "platform/report/formjob.h"
 #include "platform/system/pathresolver.h"
 #include "settings/inifile.h"
 
@@ -20,7 +21,24 @@ QString withoutTrailingBlanks(QString s)
     return s;
 }
 
-VariableType typeOf(char type)
+report::FormValueType formValueType(VariableType type)
+{
+    switch (type) {
+    case VariableType::Number:
+        return report::FormValueType::Number;
+    case VariableType::Date:
+        return report::FormValueType::Date;
+    case VariableType::Logical:
+        return report::FormValueType::Logical;
+    case VariableType::Text:
+        break;
+    }
+    return report::FormValueType::Text;
+}
+
+} // namespace
+
+VariableType variableType(char type)
 {
     switch (type) {
     case 'N':
@@ -35,7 +53,12 @@ VariableType typeOf(char type)
     }
 }
 
-} // namespace
+void defineRecord(report::FormJob &job, const QList<CertificateVariable> &vars)
+{
+    job.beginRecord();
+    for (const CertificateVariable &v : vars)
+        job.define(v.name, formValueType(v.type), v.value);
+}
 
 CertificateSettings readCertificateSettings(const QString &dataFolder)
 {
@@ -113,7 +136,7 @@ QList<CertificateVariable> LLDEFINEDATA(const dbf::Structure &structure, const Q
         const dbf::FieldSpec &f = structure[k - 1];
         const QVariant value = k <= values.size() ? values[k - 1] : QVariant();
         const QString text = fieldValueText(f.type, f.decimals, value);
-        const VariableType type = typeOf(f.type);
+        const VariableType type = variableType(f.type);
         auto define = [&](const char *group) {
             out.append({QString::fromLatin1(group) + f.name.toUpper(), type, text});
         };

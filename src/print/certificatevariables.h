@@ -21,9 +21,17 @@
 #include <QString>
 #include <QVariant>
 
+namespace report {
+class FormJob;
+}
+
 namespace print {
 
 enum class VariableType { Text, Number, Date, Logical };
+
+// The variable type of a field of type letter type: N and F numbers, D
+// dates, L logicals, every other type text.
+VariableType variableType(char type);
 
 struct CertificateVariable {
     QString name;   // "Noten.1FS"
@@ -68,5 +76,9 @@ QString fieldValueText(char type, int decimals, const QVariant &value);
 // on no record, every field blank).
 QList<CertificateVariable> LLDEFINEDATA(const dbf::Structure &structure, const QVariantList &values,
                                         const CertificateSettings &settings, const CertificateRun &run);
+
+// Hands one record's variables to job: a new record, then every variable
+// with its type.
+void defineRecord(report::FormJob &job, const QList<CertificateVariable> &vars);
 
 } // namespace print

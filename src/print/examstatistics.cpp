@@ -25,11 +25,6 @@ QString fitted(const QString &text, int width)
     return text.leftJustified(width, QLatin1Char(' '), true);
 }
 
-QString storedClass14(const Record &r)
-{
-    return fitted(r.value(QStringLiteral("KLASSE")).toString(), 14);
-}
-
 } // namespace
 
 QString markWithComma(double value)

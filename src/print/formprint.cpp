@@ -81,21 +81,6 @@ SourceData readSource(FormSource source, const FormPrintSetup &setup, bool first
     return data;
 }
 
-report::FormValueType formType(VariableType t)
-{
-    switch (t) {
-    case VariableType::Number:
-        return report::FormValueType::Number;
-    case VariableType::Date:
-        return report::FormValueType::Date;
-    case VariableType::Logical:
-        return report::FormValueType::Logical;
-    case VariableType::Text:
-        break;
-    }
-    return report::FormValueType::Text;
-}
-
 // The course of education per class id, looked up once per run.
 class CourseCache {
 public:
@@ -147,13 +132,6 @@ QList<CertificateVariable> recordVariables(FormSource source, const dbf::Structu
             v.value = domain::VERBESSERUNG(matj, mats, (matj + mats) / 2);
     }
     return vars;
-}
-
-void defineAll(report::FormJob &job, const QList<CertificateVariable> &vars)
-{
-    job.beginRecord();
-    for (const CertificateVariable &v : vars)
-        job.define(v.name, formType(v.type), v.value);
 }
 
 } // namespace
@@ -214,7 +192,7 @@ FormPrintResult printForm(FormSource source, const FormPrintSetup &setup, const 
     for (const SourceRow *row : selected) {
         if (last != report::kFormOk)
             break;
-        defineAll(job, recordVariables(source, data.structure, row->values, school, courses));
+        defineRecord(job, recordVariables(source, data.structure, row->values, school, courses));
         last = job.printRecord();
         ++result.cards;
         if (singleCall) {

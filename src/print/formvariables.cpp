@@ -8,25 +8,6 @@
 
 namespace print {
 
-namespace {
-
-VariableType variableType(char type)
-{
-    switch (type) {
-    case 'N':
-    case 'F':
-        return VariableType::Number;
-    case 'D':
-        return VariableType::Date;
-    case 'L':
-        return VariableType::Logical;
-    default:
-        return VariableType::Text;
-    }
-}
-
-} // namespace
-
 FormSchoolLines readFormSchoolLines(const QString &dataFolder)
 {
     const INIFILE ini(pathresolver::resolveIn(dataFolder, QStringLiteral("QVPW_HS.INI")));

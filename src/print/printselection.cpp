@@ -63,45 +63,45 @@ const QList<PrintEntry> &printDispatchTable()
     // The exam forms (UNTERSCHRIFTENLISTE, KRITERIENKATALOGE, ...) are
     // methods of the candidate window; the print command sends them there.
     static const QList<PrintEntry> table = {
-        {1, 1, QStringLiteral("TEILNEHMER"), 0, true, false},
-        {1, 2, QStringLiteral("JAHRESLEISTUNG"), 1, true, false},
-        {1, 3, QStringLiteral("JAHRESLEISTUNG"), 2, true, false},
-        {1, 4, QStringLiteral("JAHRESLEISTUNG"), 3, true, false},
-        {1, 5, QStringLiteral("JAHRESLEISTUNG"), 4, true, false},
-        {1, 6, QStringLiteral("BEKANNTGABE"), 3, true, false},
-        {1, 7, QStringLiteral("BEKANNTGABE"), 1, true, false},
-        {1, 8, QStringLiteral("UNTERSCHRIFTENLISTE"), 0, true, false},
-        {2, 1, QStringLiteral("FAECHERLISTE"), 0, true, false},
-        {2, 2, QStringLiteral("PROTOKOLLE"), 0, true, false},
-        {2, 3, QStringLiteral("FACHUEBERSICHT"), 0, true, false},
-        {2, 4, QStringLiteral("PRZEITEN"), 0, true, false},
-        {2, 5, QStringLiteral("NIEDERSCHRIFTKOMMPRUEF"), 0, true, false},
-        {2, 6, QStringLiteral("KRITERIENKATALOGE"), 1, true, false},
-        {2, 7, QStringLiteral("NIEDERSCHRIFT_AES_TE"), 2, true, false},
-        {2, 8, QStringLiteral("KRITERIENKATALOGE"), 2, true, false},
-        {2, 9, QStringLiteral("NIEDERSCHRIFT_AES_TE"), 1, true, false},
-        {2, 10, QStringLiteral("KRITERIENKATALOGE"), 3, true, false},
-        {2, 11, QStringLiteral("ARBEITSJOURNAL_AES"), 0, true, false},
-        {3, 1, QStringLiteral("KORREKTUR"), 1, true, false},
-        {3, 2, QStringLiteral("ANMELDE1"), 4, true, false},
-        {3, 3, QStringLiteral("ANMELDE1"), 5, true, false},
-        {3, 4, QStringLiteral("BERATLIST"), 0, true, false},
-        {3, 5, QStringLiteral("PRMAPPE"), 0, true, false},
-        {3, 6, QStringLiteral("K_NOTEN"), 0, true, false},
-        {3, 7, QStringLiteral("S_NOTEN"), 0, true, false},
-        {3, 8, QStringLiteral("M_NOTEN"), 0, true, false},
-        {3, 9, QStringLiteral("PRVORSITZ"), 0, true, false},
-        {3, 10, QStringLiteral("BERATLIST2"), 0, true, false},
-        {4, 1, QStringLiteral("ERGEBNIS"), 0, true, false},
-        {4, 2, QStringLiteral("STATISTIK"), 0, true, false},
-        {4, 3, QStringLiteral("PRUEFLEISTUNG"), 0, true, false},
-        {4, 4, QStringLiteral("GESAMTLISTE"), 0, true, false},
-        {4, 5, QStringLiteral("ENDNOTEN_LISTE"), 0, true, false},
-        {4, 6, QStringLiteral("RANGLISTE"), 0, true, true},
-        {4, 7, QStringLiteral("SCHULINTERN"), 0, true, false},
-        {4, 8, QStringLiteral("ASD_MELDUNG"), 0, true, false},
-        {4, 9, QStringLiteral("VORABINFO_NOTEN"), 0, true, false},
-        {4, 10, QStringLiteral("RANGLISTEFACH"), 0, true, false},
+        {1, 1, QStringLiteral("TEILNEHMER"), 0, false},
+        {1, 2, QStringLiteral("JAHRESLEISTUNG"), 1, false},
+        {1, 3, QStringLiteral("JAHRESLEISTUNG"), 2, false},
+        {1, 4, QStringLiteral("JAHRESLEISTUNG"), 3, false},
+        {1, 5, QStringLiteral("JAHRESLEISTUNG"), 4, false},
+        {1, 6, QStringLiteral("BEKANNTGABE"), 3, false},
+        {1, 7, QStringLiteral("BEKANNTGABE"), 1, false},
+        {1, 8, QStringLiteral("UNTERSCHRIFTENLISTE"), 0, false},
+        {2, 1, QStringLiteral("FAECHERLISTE"), 0, false},
+        {2, 2, QStringLiteral("PROTOKOLLE"), 0, false},
+        {2, 3, QStringLiteral("FACHUEBERSICHT"), 0, false},
+        {2, 4, QStringLiteral("PRZEITEN"), 0, false},
+        {2, 5, QStringLiteral("NIEDERSCHRIFTKOMMPRUEF"), 0, false},
+        {2, 6, QStringLiteral("KRITERIENKATALOGE"), 1, false},
+        {2, 7, QStringLiteral("NIEDERSCHRIFT_AES_TE"), 2, false},
+        {2, 8, QStringLiteral("KRITERIENKATALOGE"), 2, false},
+        {2, 9, QStringLiteral("NIEDERSCHRIFT_AES_TE"), 1, false},
+        {2, 10, QStringLiteral("KRITERIENKATALOGE"), 3, false},
+        {2, 11, QStringLiteral("ARBEITSJOURNAL_AES"), 0, false},
+        {3, 1, QStringLiteral("KORREKTUR"), 1, false},
+        {3, 2, QStringLiteral("ANMELDE1"), 4, false},
+        {3, 3, QStringLiteral("ANMELDE1"), 5, false},
+        {3, 4, QStringLiteral("BERATLIST"), 0, false},
+        {3, 5, QStringLiteral("PRMAPPE"), 0, false},
+        {3, 6, QStringLiteral("K_NOTEN"), 0, false},
+        {3, 7, QStringLiteral("S_NOTEN"), 0, false},
+        {3, 8, QStringLiteral("M_NOTEN"), 0, false},
+        {3, 9, QStringLiteral("PRVORSITZ"), 0, false},
+        {3, 10, QStringLiteral("BERATLIST2"), 0, false},
+        {4, 1, QStringLiteral("ERGEBNIS"), 0, false},
+        {4, 2, QStringLiteral("STATISTIK"), 0, false},
+        {4, 3, QStringLiteral("PRUEFLEISTUNG"), 0, false},
+        {4, 4, QStringLiteral("GESAMTLISTE"), 0, false},
+        {4, 5, QStringLiteral("ENDNOTEN_LISTE"), 0, false},
+        {4, 6, QStringLiteral("RANGLISTE"), 0, true},
+        {4, 7, QStringLiteral("SCHULINTERN"), 0, false},
+        {4, 8, QStringLiteral("ASD_MELDUNG"), 0, false},
+        {4, 9, QStringLiteral("VORABINFO_NOTEN"), 0, false},
+        {4, 10, QStringLiteral("RANGLISTEFACH"), 0, false},
     };
     return table;
 }
@@ -112,13 +112,6 @@ std::optional<PrintEntry> printEntry(int group, int entry)
         if (e.group == group && e.entry == entry)
             return e;
     return std::nullopt;
-}
-
-QString printoutNotYetAvailableText(const PrintEntry &entry)
-{
-    const QStringList texts = GETAUSDRUCKE(entry.group);
-    const QString text = entry.entry >= 1 && entry.entry <= texts.size() ? texts.at(entry.entry - 1) : entry.method;
-    return QStringLiteral("Die Funktion \"%1\" ist in dieser Programmversion noch nicht verfügbar.").arg(text);
 }
 
 double GETSCHNITT(const QList<QVariant> &marks, const QList<int> &weights, const QString &)
@@ -142,8 +135,6 @@ double GETSCHNITT(const QList<QVariant> &marks, const QList<int> &weights, const
 
 std::optional<RunResult> runPrintout(const PrintEntry &e)
 {
-    if (!e.available)
-        return std::nullopt;
     const QString &m = e.method;
     if (m == QLatin1String("TEILNEHMER"))
         return TEILNEHMER();

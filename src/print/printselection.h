@@ -23,7 +23,6 @@ struct PrintEntry {
     int entry = 0;
     QString method;        // the window's method, "JAHRESLEISTUNG"
     int argument = 0;      // its argument, 0 for none
-    bool available = true; // false: the printout comes with a later version
     bool rankWarning = false;  // the warning before the rank list
 };
 
@@ -38,11 +37,8 @@ inline bool recalculatesBefore(int group)
     return group == 3 || group == 4;
 }
 
-// The notice of a printout that this version does not have yet.
-QString printoutNotYetAvailableText(const PrintEntry &entry);
-
-// Runs the printout of entry (an available one); nothing for the others and
-// for the exam forms, which the candidate window prints (windows/formcommand.h).
+// Runs the printout of entry; nothing for the exam forms, which the
+// candidate window prints (windows/formcommand.h).
 std::optional<RunResult> runPrintout(const PrintEntry &entry);
 
 // The weighted average of the candidate window: for every position whose

@@ -179,22 +179,15 @@ ImportOutcome EINLESENSTART2(bool deleteExisting, const QString &dataFolderIn, c
         outcome.kind = ImportOutcome::Kind::Failed;
         return outcome;
     }
-    std::optional<QString> stageError = staging.stageCandidates(QStringLiteral("QVTRANS.dbf"), !deleteExisting, hold);
-    if (stageError || importFault(ImportStep::Staging, 0))
-        return failed(stageError.value_or(QStringLiteral("Die neue Kandidatendatei kann nicht angelegt werden.")));
-    if (std::optional<QString> e = staging.complete(false); e || importFault(ImportStep::Completion, 0))
-        return failed(e.value_or(QStringLiteral("Die Schülerdaten können nicht ergänzt werden.")));
-    if (std::optional<QString> e = staging.buildIndexes(); e || importFault(ImportStep::IndexBuild, 0))
-        return failed(e.value_or(QStringLiteral("Der Index kann nicht angelegt werden.")));
-    if (std::optional<QString> e = staging.verify(summary->count); e || importFault(ImportStep::Verify, 0))
-        return failed(e.value_or(QStringLiteral("Die neuen Dateien sind nicht vollständig.")));
-    const SwapOutcome swapped = staging.swapIn(hold);
+    QString swapError;
+    const SwapOutcome swapped = staging.stageAndSwapIn(QStringLiteral("QVTRANS.dbf"), !deleteExisting,
+                                                       /*pruneClasses*/ false, summary->count, hold, &swapError);
     if (swapped == SwapOutcome::Died) {
         outcome.kind = ImportOutcome::Kind::Failed;
         return outcome;
     }
     if (swapped != SwapOutcome::Done)
-        return failed(QStringLiteral("Die Dateien können nicht ausgetauscht werden."));
+        return failed(swapError);
 
     ui.information(QStringLiteral("Hinweis"), QStringLiteral("Es wurden %1 Schüler eingelesen!").arg(summary->count));
     runClosingChecks(dataFolder);

@@ -430,6 +430,27 @@ SwapOutcome ImportStaging::swapIn(LiveHold &hold)
                         [&hold] { hold.release(); });
 }
 
+SwapOutcome ImportStaging::stageAndSwapIn(const QString &sourceFile, bool withPresent, bool pruneClasses,
+                                          quint32 newCandidates, LiveHold &hold, QString *reason)
+{
+    auto failed = [reason](const QString &text) {
+        *reason = text;
+        return SwapOutcome::Failed;
+    };
+    if (std::optional<QString> e = stageCandidates(sourceFile, withPresent, hold); e || importFault(ImportStep::Staging, 0))
+        return failed(e.value_or(QStringLiteral("Die neue Kandidatendatei kann nicht angelegt werden.")));
+    if (std::optional<QString> e = complete(pruneClasses); e || importFault(ImportStep::Completion, 0))
+        return failed(e.value_or(QStringLiteral("Die Schülerdaten können nicht ergänzt werden.")));
+    if (std::optional<QString> e = buildIndexes(); e || importFault(ImportStep::IndexBuild, 0))
+        return failed(e.value_or(QStringLiteral("Der Index kann nicht angelegt werden.")));
+    if (std::optional<QString> e = verify(newCandidates); e || importFault(ImportStep::Verify, 0))
+        return failed(e.value_or(QStringLiteral("Die neuen Dateien sind nicht vollständig.")));
+    const SwapOutcome swapped = swapIn(hold);
+    if (swapped == SwapOutcome::Failed)
+        return failed(QStringLiteral("Die Dateien können nicht ausgetauscht werden."));
+    return swapped;
+}
+
 std::optional<QString> ImportStaging::indexAndCheck(const QString &name, const QList<dbf::TagSpec> &tags)
 {
     // An index another engine wrote is not taken over: ours is built anew.

@@ -93,6 +93,12 @@ public:
     // Puts the staged candidates file and class table in place of the live
     // ones under one swap journal.
     SwapOutcome swapIn(LiveHold &hold);
+    // The steps above in their order: stageCandidates, complete,
+    // buildIndexes, verify against newCandidates, swapIn. Failed with the
+    // German reason in *reason when a step fails; Died when the swap was cut
+    // off half-way.
+    SwapOutcome stageAndSwapIn(const QString &sourceFile, bool withPresent, bool pruneClasses,
+                               quint32 newCandidates, LiveHold &hold, QString *reason);
 
     // Builds the given tags as the production index of the staged table
     // name (its old index goes), then reads the table back in full.

@@ -159,11 +159,6 @@ int intValue(const dbf::DBSERVER &server, const QString &field)
     return int(server.FIELDGET(field).toLongLong());
 }
 
-QString textValue(const dbf::DBSERVER &server, const QString &field)
-{
-    return server.FIELDGET(field).toString();
-}
-
 } // namespace
 
 QString sharedIniFolder()
@@ -299,22 +294,15 @@ ImportOutcome EINLESENSTART1(const QString &dataFolderIn, const QString &perMach
         outcome.kind = ImportOutcome::Kind::Failed;
         return outcome;
     }
-    std::optional<QString> stageError = staging.stageCandidates(QStringLiteral("xyz.dbf"), /*withPresent*/ false, hold);
-    if (stageError || importFault(ImportStep::Staging, 0))
-        return failed(stageError.value_or(QStringLiteral("Die neue Kandidatendatei kann nicht angelegt werden.")));
-    if (std::optional<QString> e = staging.complete(/*pruneClasses*/ true); e || importFault(ImportStep::Completion, 0))
-        return failed(e.value_or(QStringLiteral("Die Schülerdaten können nicht ergänzt werden.")));
-    if (std::optional<QString> e = staging.buildIndexes(); e || importFault(ImportStep::IndexBuild, 0))
-        return failed(e.value_or(QStringLiteral("Der Index kann nicht angelegt werden.")));
-    if (std::optional<QString> e = staging.verify(summary->count); e || importFault(ImportStep::Verify, 0))
-        return failed(e.value_or(QStringLiteral("Die neuen Dateien sind nicht vollständig.")));
-    const SwapOutcome swapped = staging.swapIn(hold);
+    QString swapError;
+    const SwapOutcome swapped = staging.stageAndSwapIn(QStringLiteral("xyz.dbf"), /*withPresent*/ false,
+                                                       /*pruneClasses*/ true, summary->count, hold, &swapError);
     if (swapped == SwapOutcome::Died) {
         outcome.kind = ImportOutcome::Kind::Failed;
         return outcome;
     }
     if (swapped != SwapOutcome::Done)
-        return failed(QStringLiteral("Die Dateien können nicht ausgetauscht werden."));
+        return failed(swapError);
     hold.release();
 
     SETGLOBAL(QStringLiteral("CQVPFAD"), sourcePath);

@@ -54,7 +54,7 @@ struct ImportOutcome {
     enum class Kind { Imported, Cancelled, Failed };
     Kind kind = Kind::Cancelled;
     int count = 0;          // candidates imported
-    QString classList;      // "9a, 9b"
+    QString classList{};    // "9a, 9b"
 };
 
 // EINLESENSTART1 on dataFolder (default: CDATPFAD) with the hint file of

@@ -1,6 +1,7 @@
 #include "transfer/teacherimport.h"
 
 #include "app/globalstore.h"
+#include "data/checkin.h"
 #include "data/schemaregistry.h"
 #include "data/serverclasses.h"
 #include "domain/drives.h"
@@ -86,6 +87,23 @@ bool takeOverTeachers(const QString &dataFolderIn)
 {
     const QString dataFolder = dataFolderIn.isEmpty() ? data::currentDataFolder() : dataFolderIn;
     UserInterface &ui = UserInterface::current();
+
+    // The three files are replaced as one set. A workstation that runs the
+    // program on this data folder may hold the old set open or write to it
+    // meanwhile, so the take-over waits until the others have ended.
+    const std::optional<int> others = data::countCheckedIn(dataFolder, globalText(QStringLiteral("CUSERNAME")));
+    if (!others || *others > 0) {
+        const QString why = !others
+            ? QStringLiteral("Es kann nicht festgestellt werden, ob an anderen Arbeitsplätzen mit den Daten gearbeitet "
+                             "wird (QVHSUSER.DBF).")
+            : *others == 1 ? QStringLiteral("An einem weiteren Arbeitsplatz ist das Programm angemeldet.")
+                           : QStringLiteral("An %1 weiteren Arbeitsplätzen ist das Programm angemeldet.").arg(*others);
+        ui.information(QStringLiteral("Hinweis"), QStringLiteral("Einlesen im Moment nicht möglich!") + kCrLf + why + kCrLf
+                                                      + QStringLiteral("Die Lehrerdaten können erst übernommen werden, "
+                                                                       "wenn das Programm dort beendet ist.")
+                                                      + kCrLf + kCrLf + QStringLiteral("Es wurden keine Daten eingelesen!"));
+        return false;
+    }
 
     const QString source = teachersSourceFolder();
     if (source.isEmpty())

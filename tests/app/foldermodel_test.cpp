@@ -3,6 +3,7 @@
 
 #include "app/foldermodel.h"
 #include "app/settingsdefaults.h"
+#include "app/startupchecks.h"
 #include "app/startupsteps.h"
 #include "recordinguserinterface.h"
 
@@ -36,6 +37,20 @@ protected:
                                                    + info.lastModified().toString(Qt::ISODateWithMs));
         }
         return result;
+    }
+
+    // The start-up's first folder steps: the folder model for this
+    // workstation's user, then the check that the program can work there.
+    struct StartedFolders {
+        FolderSteps steps;
+        bool usable = false;
+    };
+    StartedFolders startFolders()
+    {
+        StartedFolders started;
+        started.steps = runFolderSteps(QStringLiteral("001"), workstationUserName());
+        started.usable = checkFoldersUsable();
+        return started;
     }
 
     // What the start-up does to the folders and settings files before the login.
@@ -183,7 +198,7 @@ TEST_F(FolderModelTest, FolderThatCannotBeMadeStopsTheStartWithAMessage)
     RecordingUserInterface ui;
     writeFile(common() + QStringLiteral("datei"), "x");
     qputenv("QVPRUEF_COMMON_DATA", QFile::encodeName(common() + QStringLiteral("datei/unter")));
-    EXPECT_FALSE(runEarlyStartup(QStringLiteral("001")));
+    EXPECT_FALSE(startFolders().usable);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, QStringLiteral("error"));
     EXPECT_TRUE(ui.messages[0].text.contains(QLatin1String("datei/unter/Ostwerk/ZODidar_OD_X/001")));
@@ -193,7 +208,7 @@ TEST_F(FolderModelTest, WindowsDataFolderStopsTheStartAndKeepsTheSetting)
 {
     RecordingUserInterface ui;
     writeFile(school() + QStringLiteral("ZODidar_OD.ini"), "[Setup]\r\nDatenverzeichnis=X:\\Daten\r\n");
-    EXPECT_FALSE(runEarlyStartup(QStringLiteral("001")));
+    EXPECT_FALSE(startFolders().usable);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, QStringLiteral("error"));
     EXPECT_TRUE(ui.messages[0].text.contains(QLatin1String("Datenverzeichnis")));
@@ -204,12 +219,15 @@ TEST_F(FolderModelTest, WindowsDataFolderStopsTheStartAndKeepsTheSetting)
 TEST_F(FolderModelTest, EarlyStartupOnAFreshMachine)
 {
     RecordingUserInterface ui;
-    FolderSteps steps;
-    EXPECT_TRUE(runEarlyStartup(QStringLiteral("001"), &steps));
+    const StartedFolders started = startFolders();
+    EXPECT_TRUE(started.usable);
+    EXPECT_TRUE(started.steps.problems.isEmpty()) << started.steps.problems.join(QLatin1Char('\n')).toStdString();
+    GENERATEGLOBALS();
+    setUpdateAndCertificateFolders();
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(globalText(QStringLiteral("QVTITEL")), QStringLiteral("ZU-Zurivorazarerezu HAUPTSCHULE 13.1.001"));
     EXPECT_EQ(globalText(QStringLiteral("CUPDATEPFAD")), school() + QStringLiteral("QVDaten/UPDATE/"));
-    EXPECT_TRUE(QFileInfo(steps.perUserFolder).isDir());
+    EXPECT_TRUE(QFileInfo(started.steps.perUserFolder).isDir());
 }
 
 } // namespace

@@ -64,43 +64,7 @@ protected:
         GENERATEGLOBALS();
         setUpdateAndCertificateFolders();
     }
-    QString update() const { return globalText(QStringLiteral("CUPDATEPFAD")); }
 };
-
-TEST_F(UpdateFolderTest, UpdaterMissing)
-{
-    EXPECT_FALSE(CHECKEXE());
-    writeFile(update() + QStringLiteral("version.inf"), "[VersionInfo]\r\nThisVersion=13.2.000\r\n");
-    EXPECT_FALSE(CHECKEXE());
-    EXPECT_FALSE(updateWaitingNotice().has_value());
-}
-
-TEST_F(UpdateFolderTest, SameVersionGivesNoNotice)
-{
-    writeFile(update() + QStringLiteral("version.inf"), "[VersionInfo]\r\nThisVersion=13.1.001\r\n");
-    writeFile(update() + QStringLiteral("qvphsup.exe"), "x");
-    EXPECT_TRUE(CHECKEXE());
-    EXPECT_FALSE(updateWaitingNotice().has_value());
-}
-
-TEST_F(UpdateFolderTest, NewerVersionIsAnnouncedAndNothingStarted)
-{
-    RecordingUserInterface ui;
-    // The download may have spelt the folder and files differently.
-    writeFile(globalText(QStringLiteral("CDATPFAD")) + QStringLiteral("Update/VERSION.INF"),
-              "[VersionInfo]\r\nThisVersion=13.2.000\r\n");
-    writeFile(globalText(QStringLiteral("CDATPFAD")) + QStringLiteral("Update/QVPHSUP.EXE"), "x");
-    setUpdateAndCertificateFolders();
-    EXPECT_TRUE(update().endsWith(QLatin1String("/Update/")));
-    showUpdateNoticeIfWaiting();
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].title, QStringLiteral("Hinweis"));
-    EXPECT_EQ(ui.messages[0].text, QStringLiteral("Ihr QV-Prüf-HS hat die Version 13.1.001.\n"
-                                                  "Es wurde die Updateversion 13.2.000 gefunden.\n\n"
-                                                  "Um diese Aktualisierung zu installieren, muss das\n"
-                                                  "Programm jetzt beendet werden.\n\n"
-                                                  "Das Update wird dann automatisch gestartet."));
-}
 
 TEST_F(UpdateFolderTest, ClassTableFromTheImportFolder)
 {

@@ -6,6 +6,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -236,6 +237,30 @@ TEST_F(CompletenessScan, TheScanWritesNothing)
     scan(true);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// A file cut short under the scan (damaged, or truncated by another
+// program): the scan stops with a message naming the file, and no gap.
+TEST_F(CompletenessScan, AFileCutShortEndsWithAReadError)
+{
+    write(std::vector<Fields>(5));
+    dbf::DBSERVER cursor(file, true, true);
+    ASSERT_TRUE(cursor.USED());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(12);
+    ASSERT_EQ(header.size(), 12);
+    const int recordLength = quint8(header[10]) | (quint8(header[11]) << 8);
+    ASSERT_TRUE(f.resize(f.size() - 3 * recordLength));
+    f.close();
+    visits.clear();
+    const CompletenessResult result =
+        scanCompleteness(cursor, true, [this](unsigned n) { visits.push_back(n); });
+    EXPECT_FALSE(result.gap);
+    EXPECT_TRUE(result.readError.contains(QStringLiteral("QVPW_HS.dbf"), Qt::CaseInsensitive))
+        << result.readError.toStdString();
+    EXPECT_TRUE(result.readError.startsWith(QStringLiteral("Die Datei "))) << result.readError.toStdString();
+    EXPECT_LT(visits.size(), 5u);
 }
 
 } // namespace

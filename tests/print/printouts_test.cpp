@@ -416,28 +416,18 @@ TEST(PrintSelection, EntryListsAndDispatchTable)
         int group, entry;
         const char *method;
         int argument;
-        bool available;
-    } cases[] = {{1, 1, "TEILNEHMER", 0, true},        {1, 3, "JAHRESLEISTUNG", 2, true}, {1, 6, "BEKANNTGABE", 3, true},
-                 {1, 7, "BEKANNTGABE", 1, true},       {1, 8, "UNTERSCHRIFTENLISTE", 0, true},
-                 {2, 4, "PRZEITEN", 0, true},          {2, 7, "NIEDERSCHRIFT_AES_TE", 2, true},
-                 {3, 1, "KORREKTUR", 1, true},         {3, 3, "ANMELDE1", 5, true},       {3, 10, "BERATLIST2", 0, true},
-                 {4, 2, "STATISTIK", 0, true},        {4, 6, "RANGLISTE", 0, true},      {4, 10, "RANGLISTEFACH", 0, true}};
+    } cases[] = {{1, 1, "TEILNEHMER", 0},     {1, 3, "JAHRESLEISTUNG", 2},       {1, 6, "BEKANNTGABE", 3},
+                 {1, 7, "BEKANNTGABE", 1},    {1, 8, "UNTERSCHRIFTENLISTE", 0},
+                 {2, 4, "PRZEITEN", 0},       {2, 7, "NIEDERSCHRIFT_AES_TE", 2},
+                 {3, 1, "KORREKTUR", 1},      {3, 3, "ANMELDE1", 5},             {3, 10, "BERATLIST2", 0},
+                 {4, 2, "STATISTIK", 0},      {4, 6, "RANGLISTE", 0},            {4, 10, "RANGLISTEFACH", 0}};
     for (const Case &c : cases) {
         const auto e = printEntry(c.group, c.entry);
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(e->method, QString::fromLatin1(c.method));
         EXPECT_EQ(e->argument, c.argument);
-        EXPECT_EQ(e->available, c.available);
         EXPECT_EQ(e->rankWarning, c.group == 4 && c.entry == 6);
     }
-    // Every entry of the selection is available; the notice stays for a
-    // printout that is not.
-    for (const PrintEntry &e : printDispatchTable())
-        EXPECT_TRUE(e.available) << e.group << "/" << e.entry;
-    PrintEntry later = *printEntry(4, 9);
-    later.available = false;
-    EXPECT_EQ(printoutNotYetAvailableText(later),
-              QStringLiteral("Die Funktion \"Vorabinfo über Noten\" ist in dieser Programmversion noch nicht verfügbar."));
     EXPECT_FALSE(recalculatesBefore(1));
     EXPECT_FALSE(recalculatesBefore(2));
     EXPECT_TRUE(recalculatesBefore(3));

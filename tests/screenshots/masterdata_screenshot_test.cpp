@@ -17,6 +17,11 @@
 #include "recordinguserinterface.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -125,6 +130,42 @@ TEST(MasterDataScreenshot, WindowsOnTheDemoClass)
     screenshot::expectControls<QWidget>(*inShell, {"KLASSE", "PSHNEU", "PSHSAVE", "PSHCLOSE"});
     expectLaidOut(*inShell);
     screenshot::save(main, "winshell_stammdaten");
+
+    // The search dialog over its host window in the shell: "Fr" typed, the
+    // window follows to the candidate found, the status bar says ".".
+    {
+        QString surname;
+        QString status;
+        QTimer::singleShot(0, [&] {
+            auto *search = qobject_cast<DLGSUCHE *>(QApplication::activeModalWidget());
+            ASSERT_NE(search, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
+            auto *edit = search->findChild<QLineEdit *>(QStringLiteral("SLESUCHE"));
+            ASSERT_NE(edit, nullptr);
+            QTest::keyClicks(edit, QStringLiteral("Fr"));
+            QApplication::processEvents();
+            surname = inShell->server()->FIELDGET(QStringLiteral("ZUNAME_S")).toString().trimmed();
+            status = main.statusBar()->currentMessage();
+            // The shell and the dialog as the screen shows them.
+            const QRect shellArea = main.frameGeometry();
+            const QRect boxArea = search->frameGeometry();
+            const QRect all = shellArea.united(boxArea);
+            QImage picture(all.size(), QImage::Format_RGB32);
+            picture.fill(Qt::darkGray);
+            {
+                QPainter painter(&picture);
+                painter.drawPixmap(main.geometry().topLeft() - all.topLeft(), main.grab());
+                painter.drawPixmap(search->geometry().topLeft() - all.topLeft(), search->grab());
+            }
+            EXPECT_TRUE(shellArea.intersects(boxArea)) << "the dialog stands over its host";
+            EXPECT_TRUE(picture.save(QStringLiteral(SCREENSHOT_DIR "/dlgsuche_over_stammdaten.png")));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        inShell->DATENSATZSUCHEN();
+        EXPECT_EQ(surname, QStringLiteral("Fröhlich"));
+        EXPECT_EQ(status, QStringLiteral("."));
+        EXPECT_EQ(inShell->server()->FIELDGET(QStringLiteral("ZUNAME_S")).toString().trimmed(), QStringLiteral("Fröhlich"));
+    }
     main.hide();
 }
 

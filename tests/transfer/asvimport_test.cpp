@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -589,6 +590,86 @@ TEST_F(AsvSteps, SingleCellAndEmptySheet)
         EXPECT_EQ(t.RECCOUNT(), 0u);
         EXPECT_EQ(t.FCOUNT(), 2);
     }
+}
+
+// What the shipped templates must keep for the import to work as written.
+TEST(AsvTemplates, ShippedTemplatesKeepTheirInvariants)
+{
+    dbf::DBSERVER definition(kProgramFolder + QStringLiteral("000/Ex_Definition.dbf"), true, true);
+    dbf::DBSERVER assignment(kProgramFolder + QStringLiteral("000/ASV_Schueler.E2S"), true, true);
+    ASSERT_TRUE(definition.USED() && assignment.USED());
+    // The padded comparisons need these widths.
+    EXPECT_LE(definition.FIELDINFO(dbf::DBS_LEN, definition.FIELDPOS(QStringLiteral("QV_NAME"))).toInt(), 10);
+    EXPECT_LE(assignment.FIELDINFO(dbf::DBS_LEN, assignment.FIELDPOS(QStringLiteral("EX_FELD"))).toInt(), 50);
+    for (const char *field : {"EX_FELD", "ANZEIGE", "QV_FELD", "QV_TYP", "DUMMY", "POS1", "POS2"})
+        EXPECT_GT(assignment.FIELDPOS(QString::fromLatin1(field)), 0) << field;
+
+    struct Field {
+        QString type;
+        int length;
+    };
+    QMap<QString, Field> fields;
+    for (bool m = definition.GOTOP(); m && !definition.ISEOF(); m = definition.SKIP(1))
+        fields.insert(definition.FIELDGET(QStringLiteral("QV_NAME")).toString().trimmed(),
+                      {definition.FIELDGET(QStringLiteral("E_TYP")).toString().trimmed(),
+                       int(definition.FIELDGET(QStringLiteral("E_LENGTH")).toLongLong())});
+    for (const char *required : {"KLASSE", "ZUNAME_S", "REL_UNTER", "RELUNTER", "RELUNT_ID", "ID_KLASSE"})
+        EXPECT_TRUE(fields.contains(QString::fromLatin1(required))) << required;
+
+    // A field the candidates file has too carries its type; the class is no
+    // wider than the class table's, as the class lookups compare it whole.
+    const dbf::Structure candidates = data::qvpwHsSchema().structure();
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        for (const dbf::FieldSpec &c : candidates) {
+            if (c.name.compare(it.key(), Qt::CaseInsensitive) != 0)
+                continue;
+            EXPECT_EQ(it->type, QString(QLatin1Char(c.type))) << it.key().toStdString();
+            if (c.type == 'C') {
+                EXPECT_LE(it->length, c.width) << it.key().toStdString();
+            }
+        }
+    }
+    for (const dbf::FieldSpec &k : data::klassenSchema().structure())
+        if (k.name == QLatin1String("KLASSE")) {
+            EXPECT_LE(fields.value(QStringLiteral("KLASSE")).length, k.width);
+        }
+
+    // Every assigned heading names a field of the definition with a letter
+    // that fits it; the remarks letter needs the memo field BEMERKUNG.
+    QStringList headings;
+    for (bool m = assignment.GOTOP(); m && !assignment.ISEOF(); m = assignment.SKIP(1)) {
+        const QString heading = assignment.FIELDGET(QStringLiteral("EX_FELD")).toString().trimmed();
+        const QString target = assignment.FIELDGET(QStringLiteral("QV_FELD")).toString().trimmed();
+        const QString letter = assignment.FIELDGET(QStringLiteral("QV_TYP")).toString().trimmed();
+        SCOPED_TRACE(heading.toStdString());
+        EXPECT_FALSE(headings.contains(heading));
+        headings << heading;
+        if (target.isEmpty())
+            continue;
+        ASSERT_TRUE(fields.contains(target));
+        const QString type = fields.value(target).type;
+        if (letter == QLatin1String("M"))
+            EXPECT_TRUE(target == QLatin1String("BEMERKUNG") && type == QLatin1String("M"));
+        else if (letter == QLatin1String("D"))
+            EXPECT_EQ(type, QStringLiteral("D"));
+        else if (letter == QLatin1String("N"))
+            EXPECT_EQ(type, QStringLiteral("N"));
+        else
+            EXPECT_EQ(letter, QStringLiteral("C"));
+    }
+}
+
+TEST_F(AsvImport, ClassTeacherAndSecondLanguageArriveAsText)
+{
+    Rows rows = {{"Klasse", "Familienname", "Rufname", "2. Fremdsprache", "Klassenleitung"},
+                 {"9a", "Meier", "Tom", "Französisch", "Frau Dr. Anna-Katharina Müller-Lüdenscheidt"}};
+    ASSERT_EQ(runImport(workbook(rows)).kind, transfer::ImportOutcome::Kind::Imported);
+    dbf::DBSERVER server(dataFile("QVPW_HS.dbf"), true, true);
+    ASSERT_TRUE(server.GOTO(3));
+    EXPECT_EQ(server.FIELDGET(QStringLiteral("SPRACHE2")).toString().trimmed(), QStringLiteral("Französisch"));
+    // Cut to the field's 30 characters.
+    EXPECT_EQ(server.FIELDGET(QStringLiteral("KL_LEHRER")).toString().trimmed(),
+              QStringLiteral("Frau Dr. Anna-Katharina Müller"));
 }
 
 TEST(CheckDatum, Table)

@@ -236,6 +236,61 @@ TEST_F(TeacherImport, TeachersFileInUseStopsBeforeAnyChange)
     EXPECT_TRUE(mUi.messages.last().text.contains(QStringLiteral("LEHRER.DBF")));
 }
 
+// The check-in table of the data folder with entries {identity, checked in}.
+void checkIns(const QString &dataFolder, const QList<QPair<QString, bool>> &entries)
+{
+    const QString path = QDir(dataFolder).filePath(QStringLiteral("QVHSUser.dbf"));
+    QFile::remove(path);
+    QFile::remove(QDir(dataFolder).filePath(QStringLiteral("QVHSUser.cdx")));
+    ASSERT_FALSE(dbf::DBCREATE(path, data::qvhsSchema().structure()));
+    dbf::DBSERVER table(path, false);
+    for (const auto &entry : entries) {
+        table.APPEND();
+        table.FIELDPUT(QStringLiteral("USER"), entry.first);
+        table.FIELDPUT(QStringLiteral("CHECKED_IN"), entry.second);
+    }
+    table.CLOSE();
+}
+
+TEST_F(TeacherImport, AnotherWorkstationCheckedInStopsBeforeAnyChange)
+{
+    SETGLOBAL(QStringLiteral("CUSERNAME"), QStringLiteral("PC1_sekretariat"));
+    const struct {
+        const char *name;
+        QList<QPair<QString, bool>> entries;
+        bool refused;
+        const char *why;
+    } cases[] = {
+        {"one other", {{"PC1_sekretariat", true}, {"PC2_lehrer", true}, {"PC3_alt", false}}, true,
+         "An einem weiteren Arbeitsplatz ist das Programm angemeldet."},
+        {"two others", {{"PC2_lehrer", true}, {"PC3_rektor", true}}, true,
+         "An 2 weiteren Arbeitsplätzen ist das Programm angemeldet."},
+        {"only this one", {{"PC1_sekretariat", true}, {"PC2_lehrer", false}}, false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        checkIns(mData.path(), c.entries);
+        const QMap<QString, QByteArray> before = checksums(mData.path());
+        mUi.messages.clear();
+        mDisplays.shownPaths.clear();
+        EXPECT_EQ(transfer::takeOverTeachers(mData.path()), !c.refused);
+        if (!c.refused) {
+            EXPECT_EQ(surnames(teachers()).size(), 13);
+            continue;
+        }
+        EXPECT_EQ(checksums(mData.path()), before);
+        // Refused before the records program's folder is even looked for.
+        EXPECT_TRUE(mDisplays.shownPaths.isEmpty());
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_EQ(mUi.messages[0].text, QStringLiteral("Einlesen im Moment nicht möglich!\r\n") + QString::fromUtf8(c.why)
+                                             + QStringLiteral("\r\nDie Lehrerdaten können erst übernommen werden, wenn "
+                                                              "das Programm dort beendet ist.\r\n\r\nEs wurden keine "
+                                                              "Daten eingelesen!"));
+        EXPECT_FALSE(mUi.busyOpen);
+    }
+    SETGLOBAL(QStringLiteral("CUSERNAME"), QString());
+}
+
 TEST_F(TeacherImport, KilledDuringTheSwapIsUndoneByTheDatabaseCheck)
 {
     const QMap<QString, QByteArray> before = checksums(mData.path());

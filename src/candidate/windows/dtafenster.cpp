@@ -15,6 +15,7 @@
 #include "domain/candidatefile.h"
 #include "domain/candidateorder.h"
 #include "domain/inifilevalues.h"
+#include "domain/inivalues.h"
 #include "domain/markvalues.h"
 #include "domain/resultcalculation.h"
 #include "platform/dbf/dbserver.h"
@@ -112,9 +113,11 @@ DTAFENSTER::DTAFENSTER(ShellAccess *shell, std::unique_ptr<dbf::DBSERVER> server
     buildPages();
     connectControls();
 
-    // The completeness display of the result page and the open-window flag.
-    const quint32 check = INIFILE(settingsFile()).GETINT(QStringLiteral("Setup"), QStringLiteral("CheckVollstaendigkeit"));
-    SETGLOBAL(QStringLiteral("LCHECKVOLLSTAENDIGKEIT"), check != 0);
+    // The completeness switch and the open-window flag. The switch is read
+    // by the same helper as the result page's hint, so that the flag and the
+    // page never disagree (a value such as "-1" is off for both).
+    SETGLOBAL(QStringLiteral("LCHECKVOLLSTAENDIGKEIT"),
+              !domain::completenessEnforced(domain::dataFolderSettings()));
     SETGLOBAL(QStringLiteral("FENSTEROFFEN"), true);
     mPage = 1;
     if (mServer->USED())

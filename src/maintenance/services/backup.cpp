@@ -108,27 +108,34 @@ Backup::Backup(QString dataFolder, QString perMachineFolder, QString version, Me
 {
 }
 
-void Backup::BACKUP()
+QString chooseBackupMedium(const MediaServices &media, const QString &dataFolder, const QString &othersCheckedInText)
 {
-    const std::optional<int> others = mServices.checkedIn(mDataFolder);
+    const std::optional<int> others = media.checkedIn(dataFolder);
     if (!others || *others > 1) {
-        ui().information(QStringLiteral("Info"),
-                         QStringLiteral("Es sind noch andere Anwender angemeldet. Damit kann keine Sicherung angelegt werden."));
-        return;
+        ui().information(QStringLiteral("Info"), othersCheckedInText);
+        return QString();
     }
     // Tables a window holds open may have records not yet written.
-    if (mServices.dataWindowOpen()) {
+    if (media.dataWindowOpen()) {
         ui().information(QStringLiteral("Hinweis"), QStringLiteral("Bitte zuerst das Fenster schließen."));
-        return;
+        return QString();
     }
-    if (mServices.password().isEmpty()) {
+    if (media.password().isEmpty()) {
         ui().warning(QStringLiteral("Hinweis"), missingBackupPasswordText());
-        return;
+        return QString();
     }
     SETGLOBAL(QStringLiteral("ISBACKUP"), true);
-    mServices.holdMenu();
-    const QString medium = mServices.chooseMedium();
-    mServices.releaseMenu();
+    media.holdMenu();
+    const QString medium = media.chooseMedium();
+    media.releaseMenu();
+    return medium;
+}
+
+void Backup::BACKUP()
+{
+    const QString medium = chooseBackupMedium(
+        mServices, mDataFolder,
+        QStringLiteral("Es sind noch andere Anwender angemeldet. Damit kann keine Sicherung angelegt werden."));
     if (!medium.isEmpty())
         BACKUP_ZIP(medium);
 }

@@ -39,6 +39,13 @@ MediaServices defaultMediaServices();
 // A mounted volume is ready when it is mounted and its root can be listed.
 bool ISDRIVEREADY(const QString &mountPoint);
 
+// The start of the backup and of the restore: refused, with its message,
+// while other workstations are checked in (othersCheckedInText), a data
+// window is open or no archive password is set; otherwise ISBACKUP is set
+// and the user chooses the medium, the menu held meanwhile. The chosen mount
+// point; empty when refused or cancelled.
+QString chooseBackupMedium(const MediaServices &media, const QString &dataFolder, const QString &othersCheckedInText);
+
 class Backup {
 public:
     // Steps a test can make fail.

@@ -8,39 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace maintenance {
-
-namespace {
-
-bool copyWhole(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    qint64 copied = 0;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n)
-            return false;
-        copied += n;
-    }
-    if (copied != in.size() || !out.commit())
-        return false;
-    return QFileInfo(target).size() == copied;
-}
-
-} // namespace
 
 bool ISDIRECTORY(const QString &path)
 {
@@ -85,7 +54,7 @@ void DISKUSB::SPEICHERN(const QStringList &names)
             overwriteAll = true;
         }
         const QString source = pathresolver::resolveIn(mDataFolder, name);
-        all = copyWhole(source, destination) && all;
+        all = domain::copyFileWhole(source, destination) && all;
     }
     mSuccess = all;
 }

@@ -2,6 +2,7 @@
 
 #include "app/globalstore.h"
 #include "data/barcodecounter.h"
+#include "domain/drives.h"
 #include "maintenance/dbcheck/dbcheck.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace maintenance {
 
@@ -22,19 +22,6 @@ QString withSlash(QString folder)
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
-}
-
-bool copyReplacing(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    return bytes.size() == in.size() && out.write(bytes) == bytes.size() && out.commit();
 }
 
 } // namespace
@@ -101,7 +88,7 @@ bool VOLLUPDATE(const QString &folderArgument, const MigrationServices &services
                     + QStringLiteral("nach ") + target + QStringLiteral("    ");
         const QStringList files = QDir(source).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &name : files) {
-            const bool ok = !target.isEmpty() && copyReplacing(source + name, target + name);
+            const bool ok = !target.isEmpty() && domain::copyFileWhole(source + name, target + name);
             protocol += QStringLiteral("  ") + name + (ok ? QStringLiteral("  OK") : QStringLiteral("  FEHLER"))
                         + QStringLiteral("\r\n");
         }

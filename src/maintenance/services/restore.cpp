@@ -4,7 +4,6 @@
 #include "backuplayout.h"
 #include "restoreswap.h"
 
-#include "app/globalstore.h"
 #include "app/startupchecks.h"
 #include "domain/drives.h"
 #include "platform/system/pathresolver.h"
@@ -64,24 +63,9 @@ Restore::Restore(QString dataFolder, QString version, MediaServices media, Resto
 
 void Restore::RESTORE()
 {
-    const std::optional<int> others = mMedia.checkedIn(mDataFolder);
-    if (!others || *others > 1) {
-        ui().information(QStringLiteral("Info"),
-                         QStringLiteral("Es sind noch andere Anwender angemeldet. Damit kann keine Sicherung eingelesen werden."));
-        return;
-    }
-    if (mMedia.dataWindowOpen()) {
-        ui().information(QStringLiteral("Hinweis"), QStringLiteral("Bitte zuerst das Fenster schließen."));
-        return;
-    }
-    if (mMedia.password().isEmpty()) {
-        ui().warning(QStringLiteral("Hinweis"), missingBackupPasswordText());
-        return;
-    }
-    SETGLOBAL(QStringLiteral("ISBACKUP"), true);
-    mMedia.holdMenu();
-    const QString medium = mMedia.chooseMedium();
-    mMedia.releaseMenu();
+    const QString medium = chooseBackupMedium(
+        mMedia, mDataFolder,
+        QStringLiteral("Es sind noch andere Anwender angemeldet. Damit kann keine Sicherung eingelesen werden."));
     if (!medium.isEmpty())
         RESTORE_ZIP(medium);
 }

@@ -4,29 +4,17 @@
 #include "updatesignature.h"
 
 #include "app/startupchecks.h"
+#include "domain/drives.h"
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace maintenance {
 
 namespace {
-
-bool copyWhole(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    const QByteArray bytes = in.readAll();
-    return out.open(QIODevice::WriteOnly) && bytes.size() == in.size() && out.write(bytes) == bytes.size()
-           && out.commit();
-}
 
 void refuse(const QString &version)
 {
@@ -70,8 +58,8 @@ HandOver handOverUpdate(const HandOverContext &context)
         return HandOver::Refused;
     }
     const QString local = QDir(context.perMachineFolder).filePath(QStringLiteral("qvphsup.deb"));
-    if (!copyWhole(package, local) || !copyWhole(updatesignature::signatureNameFor(package),
-                                                 updatesignature::signatureNameFor(local))
+    if (!domain::copyFileWhole(package, local)
+        || !domain::copyFileWhole(updatesignature::signatureNameFor(package), updatesignature::signatureNameFor(local))
         || !updatesignature::verifyFile(local, updatesignature::signatureNameFor(local), context.publicKey)) {
         QFile::remove(local);
         refuse(version);

@@ -1,5 +1,8 @@
 #include "workbookreader.h"
 
+#include "columnletters.h"
+#include "xlsactivesheet.h"
+
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -205,15 +208,10 @@ QString collectText(QXmlStreamReader &xml)
 
 QString CELLSTR(int column, int row)
 {
+    // The reader's references stop at ZZ, as far as it reads.
     if (column < 1 || column > PRN_E_GETDATA::maxColumns)
         return {};
-    QString ref;
-    if (column < 27)
-        ref = QChar(char16_t(64 + column));
-    else if (column % 26 == 0)
-        ref = QString(QChar(char16_t(column / 26 + 63))) + u'Z';
-    else
-        ref = QString(QChar(char16_t(64 + column / 26))) + QChar(char16_t(64 + column % 26));
+    QString ref = EXCELCOLUMN(column);
     if (row > 0)
         ref += QString::number(row);
     return ref;
@@ -574,11 +572,29 @@ void WorkbookParser::readXls()
         m_out.fail(QStringLiteral("Die Arbeitsmappe \"%1\" enthält kein Tabellenblatt.").arg(QFileInfo(m_file).fileName()));
         return;
     }
-    // FreeXL does not report which sheet was active when saved; the first
-    // sheet is the one a single-sheet export has.
+    // FreeXL does not tell which sheet was active when the workbook was
+    // saved; the workbook's own window record does. Where it cannot be told,
+    // the first sheet is read, the one a single-sheet export has.
+    unsigned short sheet = 0;
+    QFile raw(m_file);
+    if (raw.size() <= qint64(maxPartBytes) && raw.open(QIODevice::ReadOnly)) {
+        if (const std::optional<XlsActiveSheet> active = xlsActiveSheet(raw.readAll())) {
+            bool named = false;
+            for (unsigned int i = 0; i < sheets && i <= 0xFFFF && !named; ++i) {
+                const char *name = nullptr;
+                if (freexl_get_worksheet_name(handle, (unsigned short)i, &name) == FREEXL_OK && name
+                    && QString::fromUtf8(name) == active->name) {
+                    sheet = (unsigned short)i;
+                    named = true;
+                }
+            }
+            if (!named && unsigned(active->worksheet) < sheets)
+                sheet = (unsigned short)active->worksheet;
+        }
+    }
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK
+    if (freexl_select_active_worksheet(handle, sheet) != FREEXL_OK
         || freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
         m_out.fail(notWorkbook(m_file));
         return;

@@ -4,6 +4,7 @@
 #include "data/windows/dlgklasse.h"
 #include "platform/report/rpreport.h"
 #include "platform/report/windows/formdesignerwindow.h"
+#include "platform/report/windows/formoutput.h"
 #include "platform/system/userinterface.h"
 
 namespace print {
@@ -28,42 +29,6 @@ std::optional<QString> chooseClass(QWidget *owner)
 
 } // namespace
 
-FormPreviewSink::~FormPreviewSink()
-{
-    if (mProgressOpen)
-        UserInterface::current().progressFinish();
-}
-
-bool FormPreviewSink::progress(const QString &text, int percent)
-{
-    UserInterface &ui = UserInterface::current();
-    if (!mProgressOpen) {
-        ui.progressStart(QStringLiteral("Vorschau"), text, true);
-        mProgressOpen = true;
-    }
-    const bool goOn = ui.progressUpdate(percent, text);
-    if (!goOn || percent >= 100) {
-        ui.progressFinish();
-        mProgressOpen = false;
-    }
-    return goOn;
-}
-
-int FormPreviewSink::deliver(const report::DisplayList &pages, report::FormOutput, const QString &title)
-{
-    if (mProgressOpen) {
-        UserInterface::current().progressFinish();
-        mProgressOpen = false;
-    }
-    report::PreviewRequest request;
-    request.windowTitle = title;
-    request.printFile = QStringLiteral("Formular.PRN");
-    request.caption = QStringLiteral("Formulare");
-    request.message = QStringLiteral("Es wird gedruckt...");
-    report::ReportOutput::current().preview(pages, request);
-    return report::kFormOk;
-}
-
 std::optional<FormCommandResult> formCommand(QWidget *owner, const QString &method, int argument)
 {
     const FormCommand *command = formCommandNamed(method, argument);
@@ -76,7 +41,10 @@ std::optional<FormCommandResult> formCommand(QWidget *owner, const QString &meth
             return std::nullopt;
         chosen = *klasse;
     }
-    FormPreviewSink sink;
+    // The progress box "Vorschau" (the user may cancel there), the pages to
+    // the installed preview.
+    report::WidgetFormSink sink(
+        {QStringLiteral("Vorschau"), QStringLiteral("Formular.PRN"), QStringLiteral("Formulare")});
     return runFormCommand(*command, chosen, formPrintSetup(), sink);
 }
 

@@ -19,23 +19,6 @@ class QWidget;
 
 namespace print {
 
-// The sink of the exam forms: the progress box "Vorschau" (the user may
-// cancel there), the pages to the installed preview.
-class FormPreviewSink final : public report::FormSink {
-public:
-    FormPreviewSink() = default;
-    ~FormPreviewSink() override;
-
-    const report::TextMeasurer &measurer() const override { return mMeasurer; }
-    bool available(report::FormOutput) const override { return true; }
-    bool progress(const QString &text, int percent) override;
-    int deliver(const report::DisplayList &pages, report::FormOutput output, const QString &title) override;
-
-private:
-    report::QtTextMeasurer mMeasurer;
-    bool mProgressOpen = false;
-};
-
 // Runs the form command method (with its number) for the candidate window
 // owner. Nothing when the command is unknown or the class choice was
 // cancelled.

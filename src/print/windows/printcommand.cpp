@@ -67,10 +67,6 @@ PrintCommandOutcome PSHDRUCKEN(QWidget *owner, dbf::DBSERVER &server, int page, 
         return outcome;
     outcome.cancelled = false;
     outcome.entry = *chosen;
-    if (!entry->available) {
-        UserInterface::current().information(QStringLiteral("Hinweis"), printoutNotYetAvailableText(*entry));
-        return outcome;
-    }
 
     if (server.USED())
         server.COMMIT();

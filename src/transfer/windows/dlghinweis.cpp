@@ -7,16 +7,19 @@
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
 // A hint file is a page or two; anything far larger is not one.
 constexpr qint64 kMaxHintBytes = 4 * 1024 * 1024;
 
-std::function<void(QTextDocument &, QWidget *)> &printer()
+std::function<void(QPrintDialog &)> &printDialogHook()
 {
-    static std::function<void(QTextDocument &, QWidget *)> current;
-    return current;
+    static std::function<void(QPrintDialog &)> hook;
+    return hook;
 }
 
 } // namespace
@@ -27,8 +30,15 @@ DLGHINWEIS::DLGHINWEIS(QWidget *owner, const QString &hintFile)
     mUi->setupUi(this);
     setObjectName(QStringLiteral("DLGHINWEIS"));
     QFile file(hintFile);
-    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxHintBytes)
-        mUi->RICHEDIT1->setPlainText(transfer::rtfPlainText(file.read(kMaxHintBytes)));
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxHintBytes) {
+        QTextCursor cursor(mUi->RICHEDIT1->document());
+        for (const transfer::RtfRun &run : transfer::rtfRuns(file.read(kMaxHintBytes))) {
+            QTextCharFormat format;
+            format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+            cursor.insertText(run.text, format);
+        }
+        mUi->RICHEDIT1->moveCursor(QTextCursor::Start);
+    }
     connect(mUi->PSHOK, &QPushButton::clicked, this, &DLGHINWEIS::PSHOK);
     connect(mUi->PSHPRINT, &QPushButton::clicked, this, &DLGHINWEIS::PSHPRINT);
     mUi->PSHOK->setFocus();
@@ -41,9 +51,9 @@ QString DLGHINWEIS::text() const
     return mUi->RICHEDIT1->toPlainText();
 }
 
-void DLGHINWEIS::setPrinter(std::function<void(QTextDocument &, QWidget *)> print)
+void DLGHINWEIS::setPrintDialogHook(std::function<void(QPrintDialog &)> hook)
 {
-    printer() = std::move(print);
+    printDialogHook() = std::move(hook);
 }
 
 void DLGHINWEIS::PSHOK()
@@ -53,13 +63,14 @@ void DLGHINWEIS::PSHOK()
 
 void DLGHINWEIS::PSHPRINT()
 {
-    QTextDocument *document = mUi->RICHEDIT1->document();
-    if (printer()) {
-        printer()(*document, this);
-        return;
-    }
     QPrinter device;
+    device.setDocName(windowTitle());
     QPrintDialog dialog(&device, this);
-    if (dialog.exec() == QDialog::Accepted)
-        document->print(&device);
+    if (printDialogHook())
+        printDialogHook()(dialog);
+    else
+        dialog.exec();
+    // The window stays open whether or not anything was printed.
+    if (dialog.result() == QDialog::Accepted)
+        mUi->RICHEDIT1->document()->print(&device);
 }

@@ -11,7 +11,7 @@
 namespace Ui {
 class DLGHINWEIS_VO;
 }
-class QTextDocument;
+class QPrintDialog;
 
 class DLGHINWEIS : public QDialog {
     Q_OBJECT
@@ -21,8 +21,9 @@ public:
 
     QString text() const;
 
-    // How "Drucken" prints (the print dialog and printer unless replaced; tests record).
-    static void setPrinter(std::function<void(QTextDocument &document, QWidget *owner)> printer);
+    // Test seam: answers the system's print dialog of "Drucken" instead of
+    // running it; the hints are printed when it leaves the dialog accepted.
+    static void setPrintDialogHook(std::function<void(QPrintDialog &dialog)> hook);
 
 public slots:
     void PSHOK();

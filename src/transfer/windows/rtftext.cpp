@@ -53,16 +53,25 @@ bool skippedDestination(const QByteArray &word)
 
 QString rtfPlainText(const QByteArray &rtf)
 {
+    QString text;
+    for (const RtfRun &run : rtfRuns(rtf))
+        text += run.text;
+    return text;
+}
+
+QList<RtfRun> rtfRuns(const QByteArray &rtf)
+{
     if (!rtf.startsWith("{\\rtf")) {
         QString text;
         text.reserve(rtf.size());
         for (char c : rtf)
             if (c != '\r')
                 text.append(fromWindows1252(static_cast<unsigned char>(c)));
-        return text;
+        return text.isEmpty() ? QList<RtfRun>{} : QList<RtfRun>{RtfRun{text, false}};
     }
     struct Group {
         bool skip = false;
+        bool bold = false;
         int unicodeSkip = 1;
     };
     // Groups nested deeper than any real file are read as one level, so a
@@ -71,15 +80,21 @@ QString rtfPlainText(const QByteArray &rtf)
     QList<Group> stack{Group{}};
     int depth = 0;
     int pendingSkip = 0; // characters that stand in for the last Unicode escape
-    QString text;
+    QList<RtfRun> runs;
     const qsizetype n = rtf.size();
+    auto append = [&](QChar c) {
+        const bool bold = stack.last().bold;
+        if (runs.isEmpty() || runs.last().bold != bold)
+            runs.append(RtfRun{QString(), bold});
+        runs.last().text.append(c);
+    };
     auto put = [&](QChar c) {
         if (pendingSkip > 0) {
             --pendingSkip;
             return;
         }
         if (!stack.last().skip)
-            text.append(c);
+            append(c);
     };
     for (qsizetype i = 0; i < n; ++i) {
         const char c = rtf.at(i);
@@ -125,13 +140,17 @@ QString rtfPlainText(const QByteArray &rtf)
                     put(QLatin1Char('\n'));
                 else if (word == "tab")
                     put(QLatin1Char('\t'));
+                else if (word == "b")
+                    stack.last().bold = !hasParameter || parameter != 0;
+                else if (word == "plain")
+                    stack.last().bold = false;
                 else if (word == "uc" && hasParameter)
                     stack.last().unicodeSkip = int(std::clamp<qint64>(parameter, 0, 10));
                 else if (word == "u" && hasParameter) {
                     const qint64 code = parameter < 0 ? parameter + 65536 : parameter;
                     const bool valid = (code > 0 && code < 0xD800) || (code > 0xDFFF && code <= 0xFFFF);
                     if (!stack.last().skip && pendingSkip == 0)
-                        text.append(valid ? QChar(char16_t(code)) : QChar(0xFFFD));
+                        append(valid ? QChar(char16_t(code)) : QChar(0xFFFD));
                     pendingSkip = stack.last().unicodeSkip;
                 } else if (skippedDestination(word))
                     stack.last().skip = true;
@@ -166,7 +185,7 @@ QString rtfPlainText(const QByteArray &rtf)
             put(fromWindows1252(static_cast<unsigned char>(c)));
         }
     }
-    return text;
+    return runs;
 }
 
 } // namespace transfer

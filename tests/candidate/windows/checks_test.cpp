@@ -2,12 +2,15 @@
 // user would, offscreen, over the fixture candidates.
 #include "windowfixture.h"
 
+#include "platform/dbf/filelock.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -162,6 +165,39 @@ TEST_F(CheckTest, AnAnnualGapOfALaterCandidateComesBeforeAnExamGap)
     expectServerAsBefore(*window);
 }
 
+// The candidates file is replaced by a damaged one while the window is open
+// (the window keeps the file it opened): the run cannot read it and ends
+// with a message naming the file; the window stays on its start candidate
+// with its server as before.
+TEST_F(CheckTest, AReadErrorEndsTheRunOnTheStartCandidate)
+{
+    completeAnnualMarks();
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    selectPage(*window, 3);
+    window->SKIPNEXT();
+    const quint32 start = window->server().RECNO();
+    ASSERT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
+    ASSERT_TRUE(QFile::remove(candidatesFile()));
+    {
+        QFile damaged(candidatesFile());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("kein dBASE");
+    }
+    mUi.messages.clear();
+    button(*window, "PSHCHECK")->click();
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("error|Fehler|Die Datei "))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("QVPW_HS"), Qt::CaseInsensitive)) << shown[0].toStdString();
+    EXPECT_EQ(window->server().RECNO(), start);
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
+    EXPECT_EQ(window->pageNumber(), 3);
+    EXPECT_FALSE(window->server().hasFilter());
+    EXPECT_EQ(window->server().ORDERNAME(), QStringLiteral("KLASSE"));
+    EXPECT_TRUE(GETGLOBAL(QStringLiteral("LFOCUS")).toBool());
+}
+
 TEST_F(CheckTest, CheckIsDisabledOnTheOtherPages)
 {
     DTAFENSTER *window = open();
@@ -226,6 +262,61 @@ TEST_F(CheckTest, MusicRulePassesAndWritesTheOutcomeInOneGo)
     mUi.messages.clear();
     button(*window, "PSHMUSISCH")->click();
     EXPECT_EQ(boxes(), QStringList{"information|Hinweis|Überprüfung nicht notwendig.\r\nPrüfung ist bestanden!"});
+}
+
+// Another workstation holds Abel's record while the outcome is written:
+// a message names the candidate, and flags, status and remarks stay as they
+// were in the file and on the page. Once the record is free, the rule runs
+// and writes its outcome.
+TEST_F(CheckTest, MusicRuleOnARecordHeldElsewhereWritesNothing)
+{
+    const int timeout = dbf::filelock::timeoutMs();
+    dbf::filelock::setTimeoutMs(300);
+    struct Restore {
+        int timeout;
+        ~Restore() { dbf::filelock::setTimeoutMs(timeout); }
+    } restore{timeout};
+    change(1, failedByMusic());
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(goTo(*window, "Abel"));
+    selectPage(*window, 5);
+    const int statusBefore = stored(1, QStringLiteral("STAT_MUS")).toInt();
+
+    QProcess other;
+    other.start(QStringLiteral(FIELD_WRITER), {candidatesFile(), QStringLiteral("1"), QStringLiteral("--hold")});
+    ASSERT_TRUE(other.waitForStarted(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&other] { return other.canReadLine() || other.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(other.readLine().trimmed(), QByteArray("locked")) << other.readAllStandardError().constData();
+
+    mUi.messages.clear();
+    mUi.answers = {UserInterface::Answer::Yes};
+    button(*window, "PSHMUSISCH")->click();
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("question|Abfrage|Es besteht nun")));
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("error|Fehler|Das Ergebnis der Überprüfung beim Prüfling Abel, Anna "
+                                                   "konnte nicht gespeichert werden.")))
+        << shown[1].toStdString();
+    for (const char *flag : {"OHNE_MUS", "OHNE_SPO", "OHNE_BK"}) {
+        EXPECT_FALSE(stored(1, QString::fromLatin1(flag)).toBool()) << flag;
+        EXPECT_FALSE(window->server().FIELDGET(QString::fromLatin1(flag)).toBool()) << flag;
+    }
+    EXPECT_EQ(stored(1, QStringLiteral("STAT_MUS")).toInt(), statusBefore);
+    EXPECT_EQ(stored(1, QStringLiteral("BEMERKZEIL")).toString(), QStringLiteral(" Wort "));
+    auto *hint = qobject_cast<QLabel *>(window->pageControl(5, QStringLiteral("TXTMUSISCH")));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("Musische Fächer überprüfen!"));
+    EXPECT_FALSE(window->server().FIELDGET("BESTANDEN").toBool());
+
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(30000));
+    mUi.messages.clear();
+    mUi.answers = {UserInterface::Answer::Yes};
+    button(*window, "PSHMUSISCH")->click();
+    EXPECT_EQ(boxes().value(1), QStringLiteral("information|Info|Damit ist die Prüfung BESTANDEN!"));
+    EXPECT_TRUE(stored(1, QStringLiteral("OHNE_MUS")).toBool());
+    EXPECT_EQ(stored(1, QStringLiteral("STAT_MUS")).toInt(), 3);
 }
 
 TEST_F(CheckTest, MusicRuleStillFailedRecordsTheCheckAndResetClearsIt)

@@ -6,6 +6,7 @@
 #include "domain/candidatefile.h"
 #include "domain/inifilevalues.h"
 #include "domain/resultcalculation.h"
+#include "ui/ccbuttonsle.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
 
@@ -273,6 +274,62 @@ TEST_F(CandidateWindowTest, AnInvalidMarkGivesToneAndMessageAndKeepsTheMarkEnter
     EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DEUJ")).toDouble(), 4.5);
 }
 
+// A mark typed and followed at once by any way of leaving the candidate is
+// in the file: a click in the list, the search field and a keystroke in it,
+// the next-class button, F7, and closing.
+TEST_F(CandidateWindowTest, AMarkTypedJustBeforeAnyMoveIsInTheFile)
+{
+    const struct {
+        const char *how;
+        const char *typed;
+        double stored;
+    } cases[] = {
+        {"list click", "3,5", 3.5}, {"search key", "2", 2.0}, {"next class", "1.5", 1.5},
+        {"F7", "5,5", 5.5},         {"close", "4", 4.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        DTAFENSTER *window = open();
+        ASSERT_NE(window, nullptr);
+        const quint32 recno = window->server().RECNO();
+        auto *deuj = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("DEUJ")));
+        ASSERT_NE(deuj, nullptr);
+        replaceText(deuj, QString::fromLatin1(c.typed));
+        const QString how = QString::fromLatin1(c.how);
+        if (how == QLatin1String("list click")) {
+            ServerGridModel *model = window->list()->serverModel();
+            const int row = model->rowOf(recno) == 0 ? 1 : 0;
+            const QRect cell = window->list()->visualRect(model->index(row, 1));
+            QTest::mouseClick(window->list()->viewport(), Qt::LeftButton, {}, cell.center());
+            EXPECT_NE(window->server().RECNO(), recno);
+        } else if (how == QLatin1String("search key")) {
+            QWidget *search = window->control(QStringLiteral("SUCHFELD"));
+            QTest::mouseClick(search, Qt::LeftButton);
+            search->setFocus(Qt::MouseFocusReason);
+            keys(search, QStringLiteral("Z"));
+        } else if (how == QLatin1String("next class")) {
+            auto *klasse = qobject_cast<CCBUTTONSLE *>(window->control(QStringLiteral("KLASSE")));
+            ASSERT_NE(klasse, nullptr);
+            const QString before = current(*window, "KLASSE");
+            QTest::mouseClick(klasse, Qt::LeftButton, {}, klasse->buttonRect().center());
+            EXPECT_NE(current(*window, "KLASSE"), before);
+        } else if (how == QLatin1String("F7")) {
+            QTest::keyClick(deuj, Qt::Key_F7);
+            EXPECT_NE(window->server().RECNO(), recno);
+        } else {
+            window->close();
+        }
+        EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DEUJ")).toDouble(), c.stored);
+        EXPECT_EQ(mUi.systemErrorTones, 0);
+        for (const QPointer<QWidget> &w : mShell.added) {
+            if (w)
+                w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mShell.added.clear();
+    }
+}
+
 TEST_F(CandidateWindowTest, AnnualMarksTurnRedAboveTheThreshold)
 {
     DTAFENSTER *window = open();
@@ -392,10 +449,21 @@ TEST_F(CandidateWindowTest, EnglishExclusionYesAndNoBothWays)
     window->SKIPPREVIOUS();
     ASSERT_EQ(window->server().RECNO(), recno);
 
+    // Recomputed on the way out and back, on every page: no mark was typed,
+    // so the restore question warns of nothing.
+    for (int page : {1, 3, 4, 5, 2}) {
+        selectPage(*window, page);
+        window->SKIPNEXT();
+        window->SKIPPREVIOUS();
+    }
+    ASSERT_EQ(window->server().RECNO(), recno);
+    mUi.messages.clear();
     mUi.answers = {UserInterface::Answer::No};
     box->click();
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(window->server().FIELDGET("NO_ENGLISH").toBool());
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_FALSE(mUi.messages.at(0).text.contains(QStringLiteral("überschrieben"))) << mUi.messages.at(0).text.toStdString();
 
     // A mark typed during the exclusion: the question says it will be overwritten.
     window->server().FIELDPUT("ENGS", 2.0);
@@ -456,6 +524,81 @@ TEST_F(CandidateWindowTest, CaptionClicksChooseTheSearchModeUntilTheSearchEnds)
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_EQ(window->server().RECNO(), found);
     EXPECT_EQ(window->server().ORDERNAME().toUpper(), QStringLiteral("KLASSE"));
+}
+
+// Texts typed into the search field in the surname order, each into an
+// emptied field: the soft seek in German order, never the blank record past
+// the end, and no message.
+TEST_F(CandidateWindowTest, SearchTextsOfEveryKindFindTheNextCandidate)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
+    const struct {
+        QString typed;
+        const char *surname;
+    } cases[] = {
+        {QStringLiteral("Ö"), "Özdemir"},
+        {QStringLiteral("Oz"), "Ozan"},
+        {QStringLiteral("Ü"), "Ünal"},
+        {QStringLiteral("U"), "Ünal"},        // no surname with U: the next one
+        {QStringLiteral("Mür"), "Mürz"},
+        {QStringLiteral("Weis"), "Weiß"},     // ß sorts after s
+        {QStringLiteral(" "), "Abel"},        // a blank sorts before every letter
+        {QStringLiteral("Nagel x"), "Ozan"},  // the surname is padded with blanks
+        {QString(60, QLatin1Char('M')), "Müller"},
+        {QString(60, QLatin1Char('z')), "Zander"},  // past the last key: the last one
+        {QStringLiteral("a"), "Zander"},      // case as typed: lower case sorts after the capitals
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        search->clear();
+        mUi.messages.clear();
+        type(search, c.typed);
+        EXPECT_EQ(window->server().ORDERNAME().toUpper(), QStringLiteral("ZUNAME"));
+        EXPECT_FALSE(window->server().ISEOF());
+        EXPECT_EQ(current(*window, "ZUNAME_S"), QString::fromUtf8(c.surname));
+        EXPECT_EQ(text(window->control(QStringLiteral("ZUNAME_S"))).trimmed(), QString::fromUtf8(c.surname));
+        EXPECT_TRUE(search->hasFocus());
+        EXPECT_EQ(search->cursorPosition(), int(c.typed.size()));
+        EXPECT_TRUE(mUi.messages.isEmpty()) << mUi.messages.value(0).text.toStdString();
+    }
+}
+
+// The settings as the window reads them: CheckVollstaendigkeit not 0 (as
+// a number) switches the requirement off, both for the flag the window sets
+// at opening and for the hint of the result page; DATSORT "2" lists by
+// ALPHA, every other value by KLASSE.
+TEST_F(CandidateWindowTest, SettingsAsTheWindowReadsThem)
+{
+    const struct {
+        const char *check;  // nullptr: no key
+        bool off;
+        const char *datsort;
+        const char *order;
+    } cases[] = {
+        {nullptr, false, "", "KLASSE"}, {"0", false, "1", "KLASSE"}, {"1", true, "2", "ALPHA"},
+        {"2", true, "3", "KLASSE"},     {"abc", false, "x", "KLASSE"}, {"-1", true, "2", "ALPHA"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.check ? c.check : "(missing)");
+        writeSettings(c.check ? QStringLiteral("[Setup]\r\nCheckVollstaendigkeit=%1\r\n").arg(QLatin1String(c.check))
+                              : QStringLiteral("[Setup]\r\n"));
+        SETGLOBAL(QStringLiteral("DATSORT"), QString::fromLatin1(c.datsort));
+        DTAFENSTER *window = open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->server().ORDERNAME().toUpper(), QString::fromLatin1(c.order)) << c.datsort;
+        EXPECT_EQ(globalFlag(QStringLiteral("LCHECKVOLLSTAENDIGKEIT")), c.off);
+        selectPage(*window, 5);
+        QWidget *hint = window->pageControl(5, QStringLiteral("TXTCOMPLETE"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->isVisibleTo(window->page(5)), c.off);
+        if (c.off)
+            EXPECT_EQ(text(hint), QStringLiteral("Vollständigkeitsprüfung ist deaktiviert !"));
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mShell.added.clear();
+    }
 }
 
 TEST_F(CandidateWindowTest, NoPruefNrOneRemovesTheExamNumberColumn)

@@ -70,7 +70,12 @@ TEST_F(HandOverTest, AVerifiedPackageIsHandedOverOnceThenWaits)
     const QString copy = context.perMachineFolder + QStringLiteral("qvphsup.deb");
     EXPECT_EQ(opened, QStringList{copy});
     EXPECT_TRUE(QFile::exists(copy));
-    EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("Ihr QV-Prüf-HS hat die Version 13.1.005.")));
+    EXPECT_EQ(ui.messages.last().title, QStringLiteral("Hinweis"));
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("Ihr QV-Prüf-HS hat die Version 13.1.005.\r\n"
+                                                      "Es wurde die Updateversion 13.1.006 gefunden.\r\n\r\n"
+                                                      "Um diese Aktualisierung zu installieren, muss das\r\n"
+                                                      "Programm jetzt beendet werden.\r\n\r\n"
+                                                      "Das Update wird dann automatisch gestartet."));
     opened.clear();
     EXPECT_EQ(maintenance::handOverUpdate(context), maintenance::HandOver::Waiting);
     EXPECT_TRUE(opened.isEmpty());
@@ -108,6 +113,13 @@ TEST_F(HandOverTest, NothingUnverifiedOrRefusedIsHandedOver)
     EXPECT_EQ(maintenance::handOverUpdate(context), maintenance::HandOver::Refused);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(QFile::exists(context.perMachineFolder + QStringLiteral("qvphsup.deb")));
+    // A signed version.inf without its package: nothing, and no word of it.
+    update("13.1.006");
+    QFile::remove(context.updateFolder + QStringLiteral("qvphsup.deb"));
+    const qsizetype shown = ui.messages.size();
+    EXPECT_EQ(maintenance::handOverUpdate(context), maintenance::HandOver::Nothing);
+    EXPECT_EQ(ui.messages.size(), shown);
+    EXPECT_TRUE(opened.isEmpty());
     // Without a key nothing at all.
     update("13.1.006");
     context.publicKey.clear();

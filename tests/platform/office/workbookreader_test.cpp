@@ -1,10 +1,12 @@
 #include "platform/office/workbookreader.h"
 #include "platform/office/workbookwriter.h"
+#include "platform/office/xlsactivesheet.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -73,8 +75,9 @@ protected:
 TEST(CellReference, ColumnsAndRows)
 {
     const struct { int col; int row; const char *ref; } cases[] = {
-        {1, 0, "A"}, {26, 0, "Z"}, {27, 0, "AA"}, {52, 0, "AZ"}, {53, 0, "BA"},
-        {702, 0, "ZZ"}, {3, 7, "C7"}, {0, 0, ""}, {703, 0, ""},
+        {1, 0, "A"}, {26, 0, "Z"}, {27, 0, "AA"}, {52, 0, "AZ"}, {53, 0, "BA"}, {78, 0, "BZ"},
+        {79, 0, "CA"}, {676, 0, "YZ"}, {677, 0, "ZA"}, {702, 0, "ZZ"}, {3, 7, "C7"}, {702, 65536, "ZZ65536"},
+        {0, 0, ""}, {0, 5, ""}, {-1, 3, ""}, {703, 0, ""}, {703, 1, ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CELLSTR(c.col, c.row), QString::fromLatin1(c.ref)) << c.col;
@@ -187,6 +190,62 @@ TEST_F(WorkbookReader, SameTableFromXlsxAndXls)
     PRN_E_GETDATA b(xls);
     ASSERT_TRUE(b.ok()) << b.errorText().toStdString();
     EXPECT_EQ(b.EXCELDATEN(), expected);
+}
+
+TEST_F(WorkbookReader, TheActiveSheetOfAnXlsWorkbook)
+{
+    // Three sheets, the last with a name outside Latin-1; each holds its own
+    // name in A1. The sheet that was active when saved is read.
+    const struct {
+        int active;
+        const char *a1;
+    } cases[] = {{0, "Leer"}, {1, "Daten"}, {2, "Şube Ä"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.active);
+        const QString file = openpyxl(QStringLiteral("active%1.xls").arg(c.active), QStringLiteral(
+            "import xlwt\n"
+            "wb = xlwt.Workbook(encoding='utf-8')\n"
+            "for title in ['Leer', 'Daten', 'Şube Ä']:\n"
+            "    wb.add_sheet(title).write(0, 0, title)\n"
+            "wb.set_active_sheet(%1)\n"
+            "wb.save(OUT)\n").arg(c.active));
+        PRN_E_GETDATA reader(file);
+        ASSERT_TRUE(reader.ok()) << reader.errorText().toStdString();
+        EXPECT_EQ(reader.EXCELDATEN(), SheetRows({{QString::fromUtf8(c.a1)}}));
+        QFile raw(file);
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        const std::optional<office::XlsActiveSheet> active = office::xlsActiveSheet(raw.readAll());
+        ASSERT_TRUE(active);
+        EXPECT_EQ(active->name, QString::fromUtf8(c.a1));
+        EXPECT_EQ(active->worksheet, c.active);
+    }
+}
+
+TEST_F(WorkbookReader, DamagedXlsWorkbooksNeverReadOutside)
+{
+    const QString file = openpyxl(QStringLiteral("fuzz.xls"), QStringLiteral(
+        "import xlwt\n"
+        "wb = xlwt.Workbook()\n"
+        "for title in ['Eins', 'Zwei']:\n"
+        "    wb.add_sheet(title).write(0, 0, title)\n"
+        "wb.set_active_sheet(1)\n"
+        "wb.save(OUT)\n"));
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray original = raw.readAll();
+    ASSERT_EQ(office::xlsActiveSheet(original)->name, QStringLiteral("Zwei"));
+    // Cut short, or with bytes of the header, the tables and the workbook
+    // stream changed: an answer or none, and never a read outside the file.
+    QRandomGenerator random(8);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray damaged = round % 4 == 0 ? original.left(random.bounded(original.size())) : original;
+        const int region = round % 3 == 0 ? 512 : int(damaged.size());
+        for (int flips = 1 + random.bounded(6); flips > 0 && !damaged.isEmpty(); --flips)
+            damaged[random.bounded(qMin(region, int(damaged.size())))] = char(random.bounded(256));
+        (void)office::xlsActiveSheet(damaged);
+    }
+    EXPECT_FALSE(office::xlsActiveSheet(QByteArray()));
+    EXPECT_FALSE(office::xlsActiveSheet(QByteArray(4096, '\xff')));
 }
 
 TEST_F(WorkbookReader, SharedInlineRichAndErrorCells)

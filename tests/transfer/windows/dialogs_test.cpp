@@ -1,4 +1,5 @@
 #include "transfer/windows/dlgeinlesen.h"
+#include "transfer/windows/dlgeinlesenl.h"
 #include "transfer/windows/dlghinweis.h"
 #include "transfer/windows/dlgqvpfad.h"
 #include "transfer/windows/dlgstartasv.h"
@@ -6,17 +7,22 @@
 #include "transfer/windows/transferwindows.h"
 
 #include "modalhelper.h"
+#include "pdftools.h"
 #include "transfer/transferdisplays.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -115,6 +121,98 @@ TEST(SourceDialog, KeyboardChoosesTheArchiveAndReturnConfirms)
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), DLGEINLESEN::kOk);
     EXPECT_EQ(dialog.QUELLE(), 2);
+}
+
+// Clearly red pixels of a control as drawn (glyph edges are smoothed).
+int redPixels(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 110 && c.blue() < 110;
+        }
+    return red;
+}
+
+TEST(TeacherSourceDialog, ShowsTheTwoSourcesWithTheirRedNotes)
+{
+    DLGEINLESENL dialog(nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Stammdaten einlesen (Lehrkräfte)"));
+    expectControls(dialog, {{"RBDQUELLE", "QGroupBox", "Quelle"},
+                            {"RBQVDIREKT", "QRadioButton", "Vendrano (direkt)"},
+                            {"FIXEDTEXT1", "QLabel", "(bereits vorhandene Lehrerdaten werden gelöscht)"},
+                            {"RBCSV", "QRadioButton", "CSV-Datei (Zuname, Vorname)"},
+                            {"FIXEDTEXT2", "QLabel", "(Lehrerdaten werden hinzugefügt)"},
+                            {"PSHOK", "QPushButton", "OK"},
+                            {"PSHCANCEL", "QPushButton", "Abbrechen"}});
+    EXPECT_TRUE(child(dialog, "RBQVDIREKT")->isChecked());
+    EXPECT_FALSE(child(dialog, "RBCSV")->isChecked());
+    EXPECT_EQ(dialog.ART(), 0);
+    dialog.show();
+    EXPECT_GT(redPixels(child<QLabel>(dialog, "FIXEDTEXT1")), 30);
+    EXPECT_GT(redPixels(child<QLabel>(dialog, "FIXEDTEXT2")), 30);
+    EXPECT_EQ(redPixels(child(dialog, "RBCSV")), 0);
+    // The dialog offers only these two sources.
+    EXPECT_EQ(dialog.findChildren<QRadioButton *>().size(), 2);
+}
+
+TEST(TeacherSourceDialog, ResultsOfEveryWayToClose)
+{
+    enum How { Ok, Return, Cancel, Escape, Frame };
+    const struct {
+        const char *radio; // nullptr: left as it opened
+        How how;
+        int result;
+        int source;
+    } cases[] = {
+        {nullptr, Ok, DLGEINLESENL::kOk, 1},          {"RBCSV", Ok, DLGEINLESENL::kOk, 4},
+        {"RBCSV", Return, DLGEINLESENL::kOk, 4},       {"RBQVDIREKT", Return, DLGEINLESENL::kOk, 1},
+        {"RBCSV", Cancel, DLGEINLESENL::kCancel, 0},   {nullptr, Escape, DLGEINLESENL::kClosed, 0},
+        {"RBCSV", Frame, DLGEINLESENL::kClosed, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.how));
+        DLGEINLESENL dialog(nullptr);
+        dialog.show();
+        if (c.radio)
+            press(child(dialog, c.radio));
+        switch (c.how) {
+        case Ok:
+            press(child(dialog, "PSHOK"));
+            break;
+        case Return:
+            QTest::keyClick(&dialog, Qt::Key_Return);
+            break;
+        case Cancel:
+            press(child(dialog, "PSHCANCEL"));
+            break;
+        case Escape:
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            break;
+        case Frame:
+            dialog.close();
+            break;
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), c.result);
+        EXPECT_EQ(dialog.QUELLE(), c.source);
+    }
+}
+
+TEST(TeacherSourceDialog, KeyboardChoosesTheCsvFile)
+{
+    DLGEINLESENL dialog(nullptr);
+    dialog.show();
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    child(dialog, "RBQVDIREKT")->setFocus();
+    QTest::keyClick(child(dialog, "RBQVDIREKT"), Qt::Key_Down);
+    EXPECT_TRUE(child(dialog, "RBCSV")->isChecked());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), DLGEINLESENL::kOk);
+    EXPECT_EQ(dialog.QUELLE(), DLGEINLESENL::kCsv);
 }
 
 TEST(AsvStartDialog, ControlsChoicesAndResults)
@@ -259,6 +357,19 @@ TEST(HintDialog, ShowsTheHintFileAndItsButtons)
     EXPECT_EQ(text->toPlainText(), QStringLiteral("Erst sichern, dann einlesen.\nSchüler übernehmen\n"));
 }
 
+TEST(HintDialog, BoldPassagesAreShownBold)
+{
+    DLGHINWEIS dialog(nullptr, transfer::builtInHintFile());
+    QTextDocument *document = child<QTextEdit>(dialog, "RICHEDIT1")->document();
+    auto weightAt = [&](const QString &passage) {
+        const QTextCursor found = document->find(passage);
+        EXPECT_FALSE(found.isNull()) << passage.toStdString();
+        return found.charFormat().fontWeight();
+    };
+    EXPECT_EQ(weightAt(QStringLiteral("Vor dem Einlesen der Schülerdaten")), QFont::Bold);
+    EXPECT_EQ(weightAt(QStringLiteral("Legen Sie vorher eine Datensicherung an.")), QFont::Normal);
+}
+
 TEST(HintDialog, AMissingFileOpensEmpty)
 {
     DLGHINWEIS dialog(nullptr, QStringLiteral("/nonexistent/Hinweis_DatenEinlesen.rtf"));
@@ -269,8 +380,12 @@ TEST(HintDialog, AMissingFileOpensEmpty)
 
 TEST(HintDialog, PrintKeepsItOpenOkEscapeAndFrameClose)
 {
-    int printed = 0;
-    DLGHINWEIS::setPrinter([&](QTextDocument &, QWidget *) { ++printed; });
+    int asked = 0;
+    // The print dialog cancelled: nothing printed, the hints stay open.
+    DLGHINWEIS::setPrintDialogHook([&](QPrintDialog &d) {
+        ++asked;
+        d.reject();
+    });
     for (int how = 0; how < 3; ++how) {
         DLGHINWEIS dialog(nullptr, transfer::builtInHintFile());
         dialog.show();
@@ -284,8 +399,35 @@ TEST(HintDialog, PrintKeepsItOpenOkEscapeAndFrameClose)
             dialog.close();
         EXPECT_FALSE(dialog.isVisible());
     }
-    EXPECT_EQ(printed, 3);
-    DLGHINWEIS::setPrinter({});
+    EXPECT_EQ(asked, 3);
+    DLGHINWEIS::setPrintDialogHook({});
+}
+
+TEST(HintDialog, PrintedHintsAreInThePdf)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("Hinweise.pdf"));
+    QString jobName;
+    DLGHINWEIS::setPrintDialogHook([&](QPrintDialog &d) {
+        jobName = d.printer()->docName();
+        // The user picks printing into a file in the system's dialog.
+        d.accept();
+        d.printer()->setOutputFormat(QPrinter::PdfFormat);
+        d.printer()->setOutputFileName(pdf);
+    });
+    DLGHINWEIS dialog(nullptr, transfer::builtInHintFile());
+    dialog.show();
+    press(child(dialog, "PSHPRINT"));
+    DLGHINWEIS::setPrintDialogHook({});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(jobName, QStringLiteral("Wichtige Hinweise"));
+    const std::optional<QString> text = pdftools::text(pdf);
+    if (!text)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // Lines may be laid out with other spaces; compare words.
+    const QString words = text->simplified();
+    EXPECT_TRUE(words.contains(QStringLiteral("Vor dem Einlesen der Schülerdaten"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("Arbeitsplätzen"))) << words.toStdString();
 }
 
 TEST(HintText, OurOwnHintFileReadsAsGermanText)
@@ -322,6 +464,26 @@ TEST(HintText, RichTextCases)
     };
     for (const auto &c : cases)
         EXPECT_EQ(transfer::rtfPlainText(QByteArray(c.rtf)), QString::fromUtf8(c.text)) << c.rtf;
+}
+
+TEST(HintText, BoldRuns)
+{
+    using transfer::RtfRun;
+    const struct {
+        const char *rtf;
+        QList<RtfRun> runs;
+    } cases[] = {
+        {"{\\rtf1 a{\\b b}c}", {{"a", false}, {"b", true}, {"c", false}}},
+        {"{\\rtf1 \\b x\\b0 y\\b1 z}", {{"x", true}, {"y", false}, {"z", true}}},
+        {"{\\rtf1 \\b x\\plain y}", {{"x", true}, {"y", false}}},
+        {"{\\rtf1 {\\b\\'dcber}\\par}", {{QString::fromUtf8("Über"), true}, {"\n", false}}},
+        {"{\\rtf1 {\\b }}", {}},
+        {"Schlicht", {{"Schlicht", false}}},
+    };
+    for (const auto &c : cases) {
+        const QList<RtfRun> runs = transfer::rtfRuns(QByteArray(c.rtf));
+        EXPECT_EQ(runs, c.runs) << c.rtf;
+    }
 }
 
 TEST(HintText, DamagedAndHostileFilesEndWithSomeTextAndNoCrash)

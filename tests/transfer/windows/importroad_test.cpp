@@ -34,6 +34,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -190,6 +191,69 @@ TEST_F(ImportRoad, CsvCandidatesArriveInTheOpenWindow)
     EXPECT_EQ(check.visibleCount(), 2u);
     check.GOTOP();
     EXPECT_EQ(check.FIELDGET(QStringLiteral("ZUNAME_S")).toString().trimmed(), QStringLiteral("Neu"));
+}
+
+TEST_F(ImportRoad, DeletionAnsweredNoKeepsThePresentCandidatesAndTheImportRunsAllTheSame)
+{
+    const QString csv = mRecords.filePath(QStringLiteral("liste.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Klasse;Zuname;Vorname;Geschlecht;E-Mail\n9x;Neu;Nina;w;\n");
+    file.close();
+    transfer::setFileChooser([&](QWidget *, const QString &, const QStringList &) { return csv; });
+    transfer::installTransferWindows(nullptr, {});
+    whenModal<DLGEINLESEN>([](DLGEINLESEN &d) {
+        auto *radio = d.findChild<QRadioButton *>(QStringLiteral("RBCSV"));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+        QTest::mouseClick(d.findChild<QCheckBox *>(QStringLiteral("CHKKILL")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+    });
+    // Delete the present ones: no; classes defined: yes; read the file: yes.
+    mUi.answers = {UserInterface::Answer::No, UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+    clickEinlesen();
+    transfer::setFileChooser({});
+    const auto questions = ofKind(mUi, "question");
+    ASSERT_EQ(questions.size(), 3);
+    EXPECT_EQ(questions[0].text, QStringLiteral("Wollen Sie die vorhandenen Daten tatsächlich löschen?"));
+    dbf::DBSERVER check(mFolder.path(QStringLiteral("QVPW_HS.dbf")), true, true);
+    EXPECT_EQ(check.visibleCount(), 3u);
+    ASSERT_FALSE(mFirst.isNull());
+    EXPECT_EQ(mFirst->server()->visibleCount(), 3u);
+}
+
+TEST_F(ImportRoad, AsvWorkbookReplacesTheCandidatesAndTheWindowCloses)
+{
+    SETGLOBAL(QStringLiteral("CPRGPFAD"), QStringLiteral(QV_SOURCE_DIR "/resources/"));
+    const QString workbook = mRecords.filePath(QStringLiteral("export.xlsx"));
+    lxw_workbook *wb = workbook_new(QFile::encodeName(workbook).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    const char *rows[][4] = {{"Klasse", "Familienname", "Rufname", "Geschlecht"},
+                             {"9x", "Neu", "Nina", "W"},
+                             {"9x", "Neumann", "Nils", "M"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), rows[r][c], nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    transfer::setFileChooser([&](QWidget *, const QString &, const QStringList &) { return workbook; });
+    transfer::installTransferWindows(nullptr, {});
+    whenModal<DLGEINLESEN>([](DLGEINLESEN &d) {
+        auto *radio = d.findChild<QRadioButton *>(QStringLiteral("RBASV"));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+        QTest::mouseClick(d.findChild<QCheckBox *>(QStringLiteral("CHKKILL")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+    });
+    // Delete the present ones: yes; classes defined: yes.
+    mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+    clickEinlesen();
+    transfer::setFileChooser({});
+    EXPECT_TRUE(ofKind(mUi, "information").last().text.startsWith(QStringLiteral("Die Datenübernahme ist beendet.")));
+    QStringList names = mFolder.column(QStringLiteral("QVPW_HS.dbf"), "ZUNAME_S");
+    names.removeAll(QStringLiteral("<deleted>"));
+    EXPECT_EQ(names, (QStringList{"Neu", "Neumann"}));
+    // Not reopened: the user checks the new data from the menu.
+    QTRY_VERIFY(mFirst.isNull() || !mFirst->isVisible());
+    EXPECT_EQ(mShell.added.size(), 1);
+    SETGLOBAL(QStringLiteral("CPRGPFAD"), QVariant());
 }
 
 TEST_F(ImportRoad, CancelOrTheClassQuestionAnsweredNoImportNothing)

@@ -4,8 +4,10 @@
 #include "masterdata/windows/dtastammdatenl.h"
 #include "masterdata/windows/masterdatacommands.h"
 
+#include "app/globalstore.h"
 #include "candidatetables.h"
 #include "data/barcodecounter.h"
+#include "data/schemaregistry.h"
 #include "fakeshell.h"
 #include "modalhelper.h"
 #include "platform/dbf/dbserver.h"
@@ -16,8 +18,10 @@
 #include "transfer/windows/dlgeinlesenl.h"
 #include "transfer/windows/dlgqvpfad.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -132,6 +136,84 @@ TEST_F(TeacherRoad, AMissingFileIsNamedAndTheWindowIsReopenedOnTheOldTeachers)
     EXPECT_EQ(teachers(), (QStringList{"Eigen", "Vorher"}));
     ASSERT_EQ(mShell.added.size(), 2);
     EXPECT_EQ(window(1)->server()->RECCOUNT(), 2u);
+}
+
+// The live teachers files of the data folder (whatever their letter case) with their checksums.
+QMap<QString, QByteArray> teacherFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> sums;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("lehrer.*")}, QDir::Files)) {
+        QFile file(QDir(folder).filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            sums.insert(name, QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return sums;
+}
+
+TEST_F(TeacherRoad, AFailedTakeOverLeavesTheThreeLiveFilesByteIdentical)
+{
+    // A data folder that took teachers over before holds the memo file too.
+    ASSERT_TRUE(QFile::copy(mRecords.filePath(QStringLiteral("Lehrer.fpt")), mFolder.path(QStringLiteral("Lehrer.fpt"))));
+    SETGLOBAL(QStringLiteral("CUSERNAME"), QStringLiteral("PC1_sekretariat"));
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+        const char *message;
+        bool pathDialog;
+    } cases[] = {
+        {"memo file missing", [&] { QFile::remove(mRecords.filePath(QStringLiteral("Lehrer.fpt"))); },
+         "Datei LEHRER.FPT fehlt!", true},
+        {"the second copy fails",
+         [] {
+             transfer::setImportFaultHook(
+                 [](transfer::ImportStep step, int n) { return step == transfer::ImportStep::Copy && n == 2; });
+         },
+         "Es konnten nicht alle Dateien gelesen werden.", true},
+        {"another workstation checked in",
+         [&] {
+             const QString users = mFolder.path(QStringLiteral("QVHSUser.dbf"));
+             ASSERT_FALSE(dbf::DBCREATE(users, data::qvhsSchema().structure()));
+             dbf::DBSERVER table(users, false);
+             for (const char *user : {"PC1_sekretariat", "PC2_lehrerzimmer"}) {
+                 table.APPEND();
+                 table.FIELDPUT(QStringLiteral("USER"), QString::fromLatin1(user));
+                 table.FIELDPUT(QStringLiteral("CHECKED_IN"), true);
+             }
+             table.CLOSE();
+         },
+         "Einlesen im Moment nicht möglich!\r\nAn einem weiteren Arbeitsplatz ist das Programm angemeldet.", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMap<QString, QByteArray> before = teacherFiles(mFolder.folder());
+        ASSERT_EQ(before.size(), 3);
+        mUi.messages.clear();
+        c.arrange();
+        whenModal<DLGEINLESENL>([](DLGEINLESENL &d) { QTest::keyClick(&d, Qt::Key_Return); });
+        // Refused before the records program's folder is looked for, the path dialog does not come.
+        if (c.pathDialog)
+            whenModal<DLGQVPFAD>([](DLGQVPFAD &d) {
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("PSHOK")), Qt::LeftButton);
+            });
+        clickEinlesen();
+        transfer::setImportFaultHook({});
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_TRUE(mUi.messages.last().text.startsWith(QString::fromUtf8(c.message))) << mUi.messages.last().text.toStdString();
+        EXPECT_EQ(teacherFiles(mFolder.folder()), before);
+        // The window comes back on the teachers it showed.
+        ASSERT_GE(mShell.added.size(), 2);
+        DTASTAMMDATENL *reopened = window(int(mShell.added.size()) - 1);
+        ASSERT_NE(reopened, nullptr);
+        ASSERT_NE(reopened->server(), nullptr);
+        EXPECT_EQ(reopened->server()->RECCOUNT(), 2u);
+        // The next round starts from the window now open.
+        mFirst = reopened;
+        for (const QString &name : QDir(recordsFixture()).entryList(QDir::Files)) {
+            QFile::remove(mRecords.filePath(name));
+            ASSERT_TRUE(QFile::copy(QDir(recordsFixture()).filePath(name), mRecords.filePath(name)));
+        }
+    }
+    SETGLOBAL(QStringLiteral("CUSERNAME"), QString());
 }
 
 TEST_F(TeacherRoad, CancelAndTheCsvSourceKeepTheWindow)

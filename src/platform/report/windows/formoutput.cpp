@@ -16,8 +16,8 @@ bool existingFileReadOnly(const QString &path)
     return !(QFile::permissions(path) & QFileDevice::WriteOwner);
 }
 
-WidgetFormSink::WidgetFormSink()
-    : mWriter([](const DisplayList &pages, const QString &path, const QString &title, QString *error) {
+WidgetFormSink::WidgetFormSink(FormSinkLabels labels)
+    : mLabels(std::move(labels)), mWriter([](const DisplayList &pages, const QString &path, const QString &title, QString *error) {
           return writePdf(pages, path, title, true, error);
       })
 {
@@ -33,7 +33,7 @@ bool WidgetFormSink::progress(const QString &text, int percent)
 {
     UserInterface &ui = UserInterface::current();
     if (!mProgressOpen) {
-        ui.progressStart(QStringLiteral("Zeugnisdruck"), text, true);
+        ui.progressStart(mLabels.progressTitle, text, true);
         mProgressOpen = true;
     }
     const bool goOn = ui.progressUpdate(percent, text);
@@ -54,8 +54,8 @@ int WidgetFormSink::deliver(const DisplayList &pages, FormOutput output, const Q
     if (output == FormOutput::Preview) {
         PreviewRequest request;
         request.windowTitle = title;
-        request.printFile = QStringLiteral("Zeugnis.PRN");
-        request.caption = QStringLiteral("Zeugnisse");
+        request.printFile = mLabels.printFile;
+        request.caption = mLabels.caption;
         request.message = QStringLiteral("Es wird gedruckt...");
         ReportOutput::current().preview(pages, request);
         return kFormOk;

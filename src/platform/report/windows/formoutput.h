@@ -10,12 +10,20 @@
 
 namespace report {
 
+// The names of a run in the progress box and in the preview: the
+// certificates' unless a run gives its own.
+struct FormSinkLabels {
+    QString progressTitle = QStringLiteral("Zeugnisdruck");
+    QString printFile = QStringLiteral("Zeugnis.PRN");
+    QString caption = QStringLiteral("Zeugnisse");
+};
+
 class WidgetFormSink final : public FormSink {
 public:
     // Writes pages to path; false and *error on failure. Tests inject a full disk here.
     using PdfWriter = std::function<bool(const DisplayList &, const QString &path, const QString &title, QString *)>;
 
-    WidgetFormSink();
+    explicit WidgetFormSink(FormSinkLabels labels = {});
     ~WidgetFormSink() override;
 
     const TextMeasurer &measurer() const override { return mMeasurer; }
@@ -31,6 +39,7 @@ public:
 
 private:
     QtTextMeasurer mMeasurer;
+    FormSinkLabels mLabels;
     PdfWriter mWriter;
     QString mError;
     bool mProgressOpen = false;
