@@ -816,6 +816,19 @@ Result<CdxIndexSet::Prepared> CdxIndexSet::planOnce(quint32 recno, QByteArrayVie
                                                     GenCodeCorruption);
                 continue;
             }
+            if (!append && tag->inputsKnown && oldRecord.size() == newRecord.size()) {
+                // Neither key nor condition reads a byte the write changes.
+                bool same = true;
+                for (const auto &[offset, width] : tag->inputBytes) {
+                    if (offset + width > oldRecord.size()
+                        || std::memcmp(oldRecord.data() + offset, newRecord.data() + offset, size_t(width)) != 0) {
+                        same = false;
+                        break;
+                    }
+                }
+                if (same)
+                    continue;
+            }
             Step step{tag.get(), !append && belongs(*tag, oldRecord, recno), belongs(*tag, newRecord, recno), {}, {}};
             if (step.wasIn)
                 step.oldKey = *keyOf(*tag, oldRecord, recno);
