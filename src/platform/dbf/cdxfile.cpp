@@ -1035,9 +1035,12 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, std::vector
     };
     std::vector<Built> level;
     {
+        // Room for the keys of a well-filled leaf, so that few leaves grow.
+        const qsizetype reserved = qsizetype(klen) * 48;
         CdxNode current;
         current.attributes = kCdxAttrLeaf;
         current.keyLength = klen;
+        current.keys.reserve(reserved);
         int keyBytes = 0;
         std::uint32_t maxRecno = 0;
         for (size_t i = 0; i < sorted.size(); ++i) {
@@ -1051,6 +1054,7 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, std::vector
                 current = CdxNode();
                 current.attributes = kCdxAttrLeaf;
                 current.keyLength = klen;
+                current.keys.reserve(reserved);
                 keyBytes = 0;
                 maxRecno = 0;
                 --i;
