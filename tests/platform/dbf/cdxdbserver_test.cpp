@@ -6,6 +6,7 @@
 
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
+#include "platform/system/cp1252.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -451,6 +452,62 @@ TEST(CdxConcurrency, TwoWritersKeepEveryTagWhole)
     QStringList distinct = names;
     distinct.removeDuplicates();
     EXPECT_EQ(distinct.size(), names.size());
+}
+
+// Keys made of character fields joined are taken from the record bytes as
+// they stand; they must be what evaluating the expression gives, for every
+// byte of the code page (the five unassigned ones and NUL included).
+TEST(CdxDbServer, KeysOfJoinedTextFieldsAreTheEvaluatedKeysForEveryByte)
+{
+    QTemporaryDir dir;
+    const QString path = createTable(dir, "bytes.dbf", {{"A", 'C', 8, 0}, {"B", 'C', 5, 0}, {"N", 'N', 4, 0}});
+    DBSERVER server(path, false);
+    ASSERT_TRUE(server.USED());
+    for (int byte = 0; byte < 256; ++byte) {
+        ASSERT_TRUE(server.APPEND());
+        QString a;
+        QString b;
+        for (int i = 0; i < 8; ++i)
+            a += QChar(cp1252::charFor((unsigned char)((byte + i * 37) & 0xFF)));
+        for (int i = 0; i < 3; ++i) // two blanks left at the end
+            b += QChar(cp1252::charFor((unsigned char)((byte * 7 + i) & 0xFF)));
+        server.FIELDPUT("A", a);
+        server.FIELDPUT("B", b);
+        server.FIELDPUT("N", byte);
+    }
+    // The same keys, once from the bytes and once evaluated (a constant in
+    // the join, even an empty one, makes the expression no plain join).
+    ASSERT_TRUE(server.CREATEORDER("JOINED", QString(), "A + B", false)) << errorText(server);
+    ASSERT_TRUE(server.CREATEORDER("EVALUATED", QString(), "A + B + ''", false)) << errorText(server);
+    ASSERT_TRUE(server.CREATEORDER("SINGLE", QString(), "B", false)) << errorText(server);
+    ASSERT_TRUE(server.CREATEORDER("SINGLEEVAL", QString(), "B + ''", false)) << errorText(server);
+    CdxIndexSet *set = server.indexes();
+    const CdxIndexSet::Tag *joined = set->find("JOINED");
+    const CdxIndexSet::Tag *evaluated = set->find("EVALUATED");
+    const CdxIndexSet::Tag *single = set->find("SINGLE");
+    const CdxIndexSet::Tag *singleEvaluated = set->find("SINGLEEVAL");
+    ASSERT_TRUE(joined && evaluated && single && singleEvaluated);
+    ASSERT_EQ(joined->info.keyLength, 13);
+    ASSERT_TRUE(server.SETORDER(0));
+    int visited = 0;
+    for (server.GOTOP(); !server.ISEOF(); server.SKIP()) {
+        ++visited;
+        const std::optional<QByteArray> fromBytes = set->keyOf(*joined, server.recordBytes(), server.RECNO());
+        const std::optional<QByteArray> computed = set->keyOf(*evaluated, server.recordBytes(), server.RECNO());
+        ASSERT_TRUE(fromBytes && computed);
+        EXPECT_EQ(*fromBytes, *computed) << "record " << server.RECNO();
+        EXPECT_TRUE(set->keyIs(*joined, server.recordBytes(), server.RECNO(), *computed));
+        EXPECT_EQ(set->keyOf(*single, server.recordBytes(), server.RECNO()),
+                  set->keyOf(*singleEvaluated, server.recordBytes(), server.RECNO()));
+    }
+    EXPECT_EQ(visited, 256);
+    auto entries = [&](const CdxIndexSet::Tag *tag) {
+        auto all = const_cast<CdxIndexSet::Tag *>(tag)->handle->entries();
+        return all ? *all : std::vector<CdxEntry>();
+    };
+    EXPECT_EQ(entries(joined), entries(evaluated));
+    EXPECT_EQ(entries(joined).size(), 256u);
+    EXPECT_EQ(entries(single), entries(singleEvaluated));
 }
 
 } // namespace
