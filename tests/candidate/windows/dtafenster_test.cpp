@@ -412,12 +412,14 @@ TEST_F(CandidateWindowTest, ResultPageShowsTheDecisionOfEveryCandidate)
             QWidget *w = window->pageControl(5, name);
             ASSERT_NE(w, nullptr) << qPrintable(name);
             EXPECT_EQ(w->isVisibleTo(window->page(5)), state.visible) << qPrintable(name);
-            if (state.text)
+            if (state.text) {
                 EXPECT_EQ(text(w), *state.text) << qPrintable(name);
+            }
         }
         EXPECT_EQ(window->server().FIELDGET("BESTANDEN").toBool(), decision.passed);
-        if (decision.status && stored(recno, QStringLiteral("RANGSTATUS")).toInt() < 3)
+        if (decision.status && stored(recno, QStringLiteral("RANGSTATUS")).toInt() < 3) {
             EXPECT_EQ(window->server().FIELDGET("RANGSTATUS").toInt(), *decision.status);
+        }
         window->SKIPNEXT();
     }
     EXPECT_EQ(seen.size(), 15);
@@ -630,8 +632,9 @@ TEST_F(CandidateWindowTest, SettingsAsTheWindowReadsThem)
         QWidget *hint = window->pageControl(5, QStringLiteral("TXTCOMPLETE"));
         ASSERT_NE(hint, nullptr);
         EXPECT_EQ(hint->isVisibleTo(window->page(5)), c.off);
-        if (c.off)
+        if (c.off) {
             EXPECT_EQ(text(hint), QStringLiteral("Vollständigkeitsprüfung ist deaktiviert !"));
+        }
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mShell.added.clear();
