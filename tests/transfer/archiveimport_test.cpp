@@ -4,6 +4,7 @@
 #include "domain/mounttable.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"
+#include "transfer/appenddb.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
 
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -228,6 +232,89 @@ TEST_F(ArchiveImport, RefusalsLeaveTheDataFolderByteIdentical)
     }
     // Nothing outside the import folder was written by the hostile archive.
     EXPECT_FALSE(QFile::exists(mMachine.path() + QStringLiteral("/Klassen.dbf")));
+}
+
+// A transfer table without one of the fields the selection relies on stops
+// the import with a message naming that field, before anything changes.
+TEST_F(ArchiveImport, ATransferTableWithoutAContractFieldIsNamed)
+{
+    const QMap<QString, QByteArray> before = checksums(mData.path());
+    const QString original = QDir(kArchiveFixture).filePath(QStringLiteral("QVTRANS.dbf"));
+    QTemporaryDir work;
+    for (const char *missing : {"SCHULART", "KL_NR", "WAHL_PR", "DATEI", "MERKER"}) {
+        SCOPED_TRACE(missing);
+        dbf::Structure fields;
+        {
+            dbf::DBSERVER source(original, true, true);
+            ASSERT_TRUE(source.USED());
+            for (const dbf::FieldSpec &f : source.DBSTRUCT())
+                if (f.name.compare(QLatin1String(missing), Qt::CaseInsensitive) != 0)
+                    fields.append(f);
+        }
+        for (const QString &name : QDir(work.path()).entryList(QDir::Files))
+            QFile::remove(work.filePath(name));
+        const QString reduced = work.filePath(QStringLiteral("QVTRANS.dbf"));
+        ASSERT_FALSE(dbf::DBCREATE(reduced, fields));
+        {
+            dbf::DBSERVER source(original, true, true);
+            transfer::MYDBSERVER target(reduced, false);
+            ASSERT_TRUE(target.MYAPPENDDB(source).has_value());
+            ASSERT_TRUE(target.CLOSE());
+        }
+        QFile::remove(archive());
+        QStringList args{QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("-P"), kPassword, archive(), reduced};
+        for (const char *member : {"QVTRANS.cdx", "Klassen.dbf", "Klassen.cdx"})
+            args.append(QDir(kArchiveFixture).filePath(QString::fromLatin1(member)));
+        ASSERT_TRUE(run(QStringLiteral("zip"), args, mFolder));
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes};
+        EXPECT_NE(import().kind, transfer::ImportOutcome::Kind::Imported);
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_TRUE(mUi.messages.last().text.contains(QStringLiteral("fehlt das Feld %1").arg(QLatin1String(missing))))
+            << mUi.messages.last().text.toStdString();
+        EXPECT_EQ(checksums(mData.path()), before);
+    }
+}
+
+// The disk fills up at some point of the archive import (unpacking, the
+// staged copies, the new candidates file): each run either imports
+// completely or leaves the data folder as it was.
+TEST_F(ArchiveImport, AFullDiskAtAnyPointLeavesTheDataFolderAsItWas)
+{
+    zipMembers(kAll);
+    const QMap<QString, QByteArray> before = checksums(mData.path());
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    int failedAfterTheQuestion = 0;
+    bool imported = false;
+    for (const rlim_t limit : {rlim_t(2048), rlim_t(16384), rlim_t(40960), rlim_t(65536), rlim_t(98304),
+                               rlim_t(131072), rlim_t(196608), rlim_t(393216)}) {
+        SCOPED_TRACE(limit);
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes};
+        rlimit small = old;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const transfer::ImportOutcome outcome = import();
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(mUi.busyOpen);
+        EXPECT_FALSE(mUi.progressOpen);
+        if (outcome.kind == transfer::ImportOutcome::Kind::Imported) {
+            EXPECT_EQ(candidateCount(), 56);
+            imported = true;
+            break;
+        }
+        EXPECT_EQ(checksums(mData.path()), before);
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        bool asked = false;
+        for (const auto &m : mUi.messages)
+            asked = asked || m.kind == QStringLiteral("question");
+        failedAfterTheQuestion += asked ? 1 : 0;
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_GT(failedAfterTheQuestion, 0);
+    EXPECT_TRUE(imported);
 }
 
 TEST_F(ArchiveImport, NoPasswordInTheInstallationFileStops)

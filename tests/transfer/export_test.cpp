@@ -27,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -914,6 +917,52 @@ TEST_F(CertificateExport, FailuresCopyNothingAndSaySo)
         QDir(dataArchive()).removeRecursively();
         ASSERT_NO_FATAL_FAILURE(writeCandidates(fixtureClass()));
     }
+}
+
+// The disk fills up while the export is written (with these small tables
+// the candidate table is the largest file, so that is where it stops): the run says so and never reports success, the stick keeps
+// the earlier export and gets nothing half-written beside it; once there is
+// room, the new archive arrives whole.
+TEST_F(CertificateExport, AFullDiskWhileExportingCopiesNothing)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    bool copied = false;
+    int failures = 0;
+    for (const rlim_t limit : {rlim_t(1024), rlim_t(4096), rlim_t(8192), rlim_t(16384), rlim_t(1048576)}) {
+        SCOPED_TRACE(limit);
+        QDir().mkpath(QFileInfo(stickArchive()).path());
+        QFile earlier(stickArchive());
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        earlier.write("earlier export");
+        earlier.close();
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+        rlimit small = old;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const transfer::ExportOutcome outcome = run();
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(mUi.busyOpen);
+        EXPECT_FALSE(mUi.progressOpen);
+        EXPECT_EQ(QDir(QFileInfo(stickArchive()).path()).entryList(QDir::Files | QDir::Hidden), QStringList{kArchive});
+        if (outcome == transfer::ExportOutcome::Copied) {
+            EXPECT_EQ(readAll(stickArchive()), readAll(dataArchive()));
+            EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Es ist KEIN Fehler beim Speichern aufgetreten !"));
+            copied = true;
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(readAll(stickArchive()), QByteArray("earlier export")) << said().join('\n').toStdString();
+        for (const auto &m : mUi.messages)
+            EXPECT_NE(m.text, QStringLiteral("Es ist KEIN Fehler beim Speichern aufgetreten !"));
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_NE(mUi.messages.last().kind, QStringLiteral("question")) << said().join('\n').toStdString();
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_GT(failures, 0);
+    EXPECT_TRUE(copied);
 }
 
 TEST_F(CertificateExport, NoCandidateOfTheThreeTypesStillGivesEmptyTablesAndAnArchive)

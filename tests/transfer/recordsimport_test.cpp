@@ -7,6 +7,7 @@
 #include "maintenance/dbcheck/swapjournal.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"
+#include "transfer/appenddb.h"
 #include "transfer/selectionrules.h"
 #include "transfer/transferdisplays.h"
 
@@ -66,6 +67,12 @@ QMap<QString, QByteArray> checksums(const QString &folder)
                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
     }
     return sums;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool copyFolder(const QString &from, const QString &to)
@@ -333,6 +340,68 @@ TEST_F(DirectImport, KilledDuringTheSwapIsUndoneByTheDatabaseCheck)
         EXPECT_EQ(dbcheck::SwapJournal::recover(candidates()), dbcheck::SwapJournal::Recovery::Restored);
         EXPECT_EQ(checksums(mData.path()), before) << n;
         mUi.answers = {UserInterface::Answer::Yes};
+    }
+}
+
+// A BESTAND without one of the fields the selection relies on stops the
+// import with a message naming that field, before anything changes.
+TEST_F(DirectImport, ABestandWithoutAContractFieldIsNamed)
+{
+    const QMap<QString, QByteArray> before = checksums(mData.path());
+    const QString original = QDir(kRecordsFixture).filePath(QStringLiteral("BESTAND.dbf"));
+    for (const char *missing : {"WAHL_PR", "DATEI", "ID_KLASSE", "GMS_ELT_N"}) {
+        SCOPED_TRACE(missing);
+        dbf::Structure fields;
+        {
+            dbf::DBSERVER source(original, true, true);
+            ASSERT_TRUE(source.USED());
+            for (const dbf::FieldSpec &f : source.DBSTRUCT())
+                if (f.name.compare(QLatin1String(missing), Qt::CaseInsensitive) != 0)
+                    fields.append(f);
+        }
+        for (const char *ext : {".dbf", ".fpt", ".cdx"})
+            QFile::remove(QDir(mRecords.path()).filePath(QStringLiteral("BESTAND") + QLatin1String(ext)));
+        const QString reduced = QDir(mRecords.path()).filePath(QStringLiteral("BESTAND.dbf"));
+        ASSERT_FALSE(dbf::DBCREATE(reduced, fields));
+        {
+            dbf::DBSERVER source(original, true, true);
+            transfer::MYDBSERVER target(reduced, false);
+            ASSERT_TRUE(target.MYAPPENDDB(source).has_value());
+            ASSERT_TRUE(target.CLOSE());
+        }
+        // The index file must be there, as the copy step requires.
+        ASSERT_TRUE(QFile::copy(QDir(kRecordsFixture).filePath(QStringLiteral("BESTAND.cdx")),
+                                QDir(mRecords.path()).filePath(QStringLiteral("BESTAND.cdx"))));
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes};
+        EXPECT_NE(transfer::EINLESENSTART1(mData.path(), mData.path()).kind, transfer::ImportOutcome::Kind::Imported);
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_TRUE(mUi.messages.last().text.contains(QStringLiteral("fehlt das Feld %1").arg(QLatin1String(missing))))
+            << mUi.messages.last().text.toStdString();
+        EXPECT_EQ(checksums(mData.path()), before);
+    }
+}
+
+// The records program's index files are not needed: a Klassen.cdx without
+// the tag ID_KLASSE (here the index of another table) or one that is no
+// index at all selects the same pupils.
+TEST_F(DirectImport, AForeignClassIndexWithoutItsTagChangesNothing)
+{
+    const QString classIndex = QDir(mRecords.path()).filePath(QStringLiteral("Klassen.cdx"));
+    for (const QByteArray &replacement :
+         {readAll(QDir(mRecords.path()).filePath(QStringLiteral("Adressen.cdx"))), QByteArray(4096, '\x5a')}) {
+        QFile::remove(classIndex);
+        QFile index(classIndex);
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write(replacement);
+        index.close();
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes};
+        const transfer::ImportOutcome outcome = transfer::EINLESENSTART1(mData.path(), mData.path());
+        ASSERT_EQ(outcome.kind, transfer::ImportOutcome::Kind::Imported);
+        EXPECT_EQ(outcome.count, 53);
+        dbf::DBSERVER classes(mData.filePath(QStringLiteral("Klassen.dbf")), true, true);
+        EXPECT_TRUE(classes.CHECKINDEX());  // built anew by our engine
     }
 }
 

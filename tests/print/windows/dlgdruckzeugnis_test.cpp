@@ -7,6 +7,7 @@
 
 #include "../certificatefolder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -117,6 +118,45 @@ TEST_F(DlgDruckZeugnisTest, SupplementOnlyFor9291AndATickNeverCarriedOver)
     EXPECT_EQ(c.currentRecno, 1u);
     EXPECT_EQ(c.bildungsgangId, 592);
     EXPECT_EQ(c.pdfFileName, QStringLiteral("2026_Abschluss_ohneBeiblatt_9a_Zander_Paul_ABSCHRIFT.PDF"));
+}
+
+// The user chooses with the keyboard only: arrows in the class list, Tab
+// to the boxes, Space to tick, Tab to "Weiter" and Space to press it.
+TEST_F(DlgDruckZeugnisTest, ChosenWithTheKeyboardAlone)
+{
+    DLGDRUCKZEUGNIS dialog(nullptr, dataFolder(), zander());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QComboBox *box = child<QComboBox>(dialog, "CMBKLASSE");
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    // aktueller Schüler, 9, 9'b, 9a: one step down is class 9 (course 9291).
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentText().trimmed(), QStringLiteral("9"));
+    EXPECT_EQ(dialog.BILDUNGSGANGID(), 9291);
+    EXPECT_TRUE(child<QCheckBox>(dialog, "CHKNURPROFILFACH")->isEnabled());
+    // And on to 9'b (course 594): the supplement box goes off again.
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentText().trimmed(), QStringLiteral("9'b"));
+    EXPECT_EQ(dialog.BILDUNGSGANGID(), 594);
+    EXPECT_FALSE(child<QCheckBox>(dialog, "CHKNURPROFILFACH")->isEnabled());
+    // Tab through the dialog to "Abschrift" and tick it with Space.
+    QCheckBox *copy = child<QCheckBox>(dialog, "CHKABSCHRIFT");
+    for (int i = 0; i < 10 && QApplication::focusWidget() != copy; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), copy);
+    QTest::keyClick(copy, Qt::Key_Space);
+    EXPECT_TRUE(copy->isChecked());
+    QPushButton *ok = child<QPushButton>(dialog, "PSHOK");
+    for (int i = 0; i < 10 && QApplication::focusWidget() != ok; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), ok);
+    QTest::keyClick(ok, Qt::Key_Space);
+    EXPECT_EQ(dialog.result(), DLGDRUCKZEUGNIS::kOk);
+    const CertificateChoice c = dialog.choice();
+    EXPECT_EQ(c.recipient, QStringLiteral("9'b"));
+    EXPECT_EQ(c.code, 311001);
+    EXPECT_EQ(c.pdfFileName, QStringLiteral("2026_Abschluss_ohneBeiblatt_9'b_ABSCHRIFT.PDF"));
 }
 
 TEST_F(DlgDruckZeugnisTest, TheCandidateWindowsTableIsNotMoved)
