@@ -642,9 +642,10 @@ TEST_F(CandidateWindowTest, SettingsAsTheWindowReadsThem)
 }
 
 // A data folder whose index file is missing: the list still comes in class
-// order, moves stay on candidates, and the search field neither crashes nor
-// leaves the window on a blank record.
-TEST_F(CandidateWindowTest, WithoutTheIndexFileTheListKeepsItsOrder)
+// order and moves stay on candidates. The search cannot seek without the
+// index: the window stays on its candidate and the status bar says why,
+// also after a caption click; "Suche beenden" brings back the list.
+TEST_F(CandidateWindowTest, WithoutTheIndexFileTheListKeepsItsOrderAndTheSearchSaysWhy)
 {
     ASSERT_TRUE(QFile::remove(mDir.filePath(QStringLiteral("QVPW_HS.cdx"))));
     DTAFENSTER *window = open();
@@ -652,23 +653,34 @@ TEST_F(CandidateWindowTest, WithoutTheIndexFileTheListKeepsItsOrder)
     EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));
     window->SKIPNEXT();
     EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
-    window->GOBOTTOM();
-    EXPECT_FALSE(window->server().ISEOF());
     EXPECT_EQ(window->list()->serverModel()->rowCount(), 15);
+    ServerGridModel *model = window->list()->serverModel();
+    auto firstRow = [&] { return model->value(0, model->columnOf(QStringLiteral("ZUNAME_S"))).toString().trimmed(); };
+    EXPECT_EQ(firstRow(), QStringLiteral("Kern"));
+
     auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
-    type(search, QStringLiteral("Mü"));
-    EXPECT_FALSE(window->server().ISEOF());
-    EXPECT_FALSE(current(*window, "ZUNAME_S").isEmpty());
+    const auto searchSaysWhy = [&](const QString &typed, const char *order) {
+        SCOPED_TRACE(typed.toStdString());
+        mUi.messages.clear();
+        type(search, typed);
+        EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
+        EXPECT_FALSE(window->server().ISEOF());
+        EXPECT_EQ(firstRow(), QStringLiteral("Kern"));
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        for (const auto &m : mUi.messages) {
+            EXPECT_EQ(m.kind, QStringLiteral("status"));
+            EXPECT_EQ(m.text, QStringLiteral("Suche nicht möglich: dem Index der Prüflingsdatei fehlt die Ordnung %1.")
+                                  .arg(QLatin1String(order)));
+        }
+    };
+    searchSaysWhy(QStringLiteral("Mü"), "ZUNAME");
     window->CAPTIONCLICK(QStringLiteral("PrNr"));
-    type(search, QStringLiteral("12"));
-    EXPECT_FALSE(window->server().ISEOF());
-    EXPECT_FALSE(current(*window, "ZUNAME_S").isEmpty());
+    search->clear();
+    searchSaysWhy(QStringLiteral("12"), "PRNR");
     qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHSUCHEBEENDEN")))->click();
-    EXPECT_FALSE(window->server().ISEOF());
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
     window->GOTOP();
     EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));
-    for (const auto &m : mUi.messages)
-        ADD_FAILURE() << m.kind.toStdString() << ": " << m.text.toStdString();
 }
 
 TEST_F(CandidateWindowTest, NoPruefNrOneRemovesTheExamNumberColumn)
