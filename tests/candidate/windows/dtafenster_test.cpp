@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextCursor>
 #include <QPushButton>
 #include <QTabBar>
@@ -125,6 +127,40 @@ TEST_F(CandidateWindowTest, PruefungOnAMissingOrDamagedFileSaysSoAndWritesNothin
     QFile check(candidatesFile());
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray("kein dBASE"));
+}
+
+// A candidates file that cannot be written (made immutable, which holds
+// for root too): a clear message, no window, the file as it was. Skipped
+// where the file system or the rights do not allow the attribute.
+TEST_F(CandidateWindowTest, PruefungOnAFileThatCannotBeWrittenSaysSo)
+{
+    const QString chattr = QStandardPaths::findExecutable(QStringLiteral("chattr"));
+    if (chattr.isEmpty())
+        GTEST_SKIP() << "chattr is not installed";
+    if (QProcess::execute(chattr, {QStringLiteral("+i"), candidatesFile()}) != 0)
+        GTEST_SKIP() << "the immutable attribute cannot be set here";
+    struct Release {
+        QString chattr, file;
+        ~Release() { QProcess::execute(chattr, {QStringLiteral("-i"), file}); }
+    } release{chattr, candidatesFile()};
+    QFile probe(candidatesFile());
+    if (probe.open(QIODevice::ReadWrite))
+        GTEST_SKIP() << "the file stays writable here";
+    QFile before(candidatesFile());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+
+    EXPECT_EQ(HAUPTFENSTER(mShell), nullptr);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages.at(0).kind, QStringLiteral("error"));
+    EXPECT_TRUE(mUi.messages.at(0).text.startsWith(QStringLiteral("Die Schülerdatei QVPW_HS.DBF kann nicht geöffnet werden.")))
+        << mUi.messages.at(0).text.toStdString();
+    EXPECT_TRUE(mShell.toolbarVisible);
+    EXPECT_TRUE(mShell.added.isEmpty());
+    QFile after(candidatesFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
 }
 
 TEST_F(CandidateWindowTest, PruefungOpensSixTabsOnTheFirstCandidateAndHidesTheToolbar)
