@@ -30,7 +30,8 @@ QString sourcePath(FormSource source, const FormPrintSetup &setup)
                                           : pathresolver::resolveIn(setup.dataFolder, QStringLiteral("QVPW_HS.DBF"));
 }
 
-const dbf::Structure &defaultStructure(FormSource source)
+// By value: the candidates file's layout is built on the call.
+dbf::Structure defaultStructure(FormSource source)
 {
     return source == FormSource::WorkFile ? reportDruckStructure() : data::qvpwHsSchema().structure();
 }
