@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <memory>
 #include <random>
 #include <unistd.h>
@@ -104,9 +105,13 @@ BENCHMARK(BM_ReadTheFilesBytes)->Apply(sizes);
 
 void BM_AppendWithoutIndex(benchmark::State &state)
 {
+    // The folder of a pass is removed while the clock stands, with the next
+    // pass's or after the last: deleting big files is no part of the job.
+    std::optional<QTemporaryDir> folder;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
+        folder.reset();
+        QTemporaryDir &dir = folder.emplace();
         const QString path = benchdata::candidatesPath(dir.path());
         dbf::TableFile::create(path, data::qvpwHsSchema().structure());
         state.ResumeTiming();
@@ -114,6 +119,7 @@ void BM_AppendWithoutIndex(benchmark::State &state)
         benchdata::appendCandidates(server, 0, int(state.range(0)));
         server.CLOSE();
     }
+    folder.reset(); // the clock stopped with the loop
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_AppendWithoutIndex)->Apply(sizes);
@@ -121,15 +127,20 @@ BENCHMARK(BM_AppendWithoutIndex)->Apply(sizes);
 void BM_AppendSharedWithTags(benchmark::State &state)
 {
     constexpr int kAppends = 10000;
+    // The folder of a pass is removed while the clock stands, with the next
+    // pass's or after the last: deleting big files is no part of the job.
+    std::optional<QTemporaryDir> folder;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
+        folder.reset();
+        QTemporaryDir &dir = folder.emplace();
         const QString path = copyTable(int(state.range(0)), dir.path(), true);
         state.ResumeTiming();
         dbf::DBSERVER server(path, true, false);
         benchdata::appendCandidates(server, int(state.range(0)), kAppends);
         server.CLOSE();
     }
+    folder.reset(); // the clock stopped with the loop
     state.SetItemsProcessed(state.iterations() * kAppends);
 }
 BENCHMARK(BM_AppendSharedWithTags)->Apply(sizes);
@@ -138,13 +149,18 @@ BENCHMARK(BM_AppendSharedWithTags)->Apply(sizes);
 
 void BM_BuildTheElevenTags(benchmark::State &state)
 {
+    // The folder of a pass is removed while the clock stands, with the next
+    // pass's or after the last: deleting big files is no part of the job.
+    std::optional<QTemporaryDir> folder;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
+        folder.reset();
+        QTemporaryDir &dir = folder.emplace();
         const QString path = copyTable(int(state.range(0)), dir.path(), false);
         state.ResumeTiming();
         benchdata::buildCandidateTags(path);
     }
+    folder.reset(); // the clock stopped with the loop
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_BuildTheElevenTags)->Apply(sizes);

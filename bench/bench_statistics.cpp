@@ -114,7 +114,8 @@ void WeightedAveragesSecondRun(benchmark::State &state)
     weights[4] = 2;   // Mathematik
     weights[3] = 1;   // Englisch
     weights[14] = 1;  // Sport
-    print::storeWeightedAverages(path, weights);  // the runs after it change nothing
+    // The runs after this first one change nothing.
+    print::writeWeightedAverages(path, *print::readCandidateFields(path, QString(), print::weightedFields()), weights);
     for (auto _ : state) {
         QStringList fields = print::weightedFields();
         fields << QStringLiteral("ZUNAME_S") << QStringLiteral("VORNAME_S") << QStringLiteral("KLASSE");

@@ -10,29 +10,38 @@ namespace domain {
 DbServerCandidateRecord::DbServerCandidateRecord(dbf::DBSERVER &server)
     : mServer(server)
 {
-    for (const dbf::FieldSpec &spec : server.DBSTRUCT())
-        mSpecs.insert(spec.name.toUpper(), spec);
+    for (const dbf::FieldSpec &spec : server.DBSTRUCT()) {
+        const QString name = spec.name.toUpper();
+        mFields.insert(name, Field{spec, server.FIELDPOS(name)});
+    }
+}
+
+const DbServerCandidateRecord::Field *DbServerCandidateRecord::find(const QString &field) const
+{
+    auto it = mFields.constFind(field);
+    if (it == mFields.constEnd())
+        it = mFields.constFind(field.toUpper());
+    return it == mFields.constEnd() ? nullptr : &it.value();
 }
 
 QVariant DbServerCandidateRecord::get(const QString &field) const
 {
-    return mServer.FIELDGET(field);
+    const Field *f = find(field);
+    return f ? mServer.FIELDGET(f->position) : mServer.FIELDGET(field);
 }
 
 bool DbServerCandidateRecord::put(const QString &field, const QVariant &value)
 {
-    auto it = mSpecs.constFind(field);
-    if (it == mSpecs.constEnd())
-        it = mSpecs.constFind(field.toUpper());
-    if (it == mSpecs.constEnd())
+    const Field *f = find(field);
+    if (!f)
         return false;
     bool ok = false;
-    const QVariant stored = storedFieldValue(it.value(), value, &ok);
+    const QVariant stored = storedFieldValue(f->spec, value, &ok);
     if (!ok)
         return false;
-    if (it->type != 'M' && mServer.FIELDGET(field) == stored)
+    if (f->spec.type != 'M' && mServer.FIELDGET(f->position) == stored)
         return true;
-    mServer.FIELDPUT(field, stored);
+    mServer.FIELDPUT(f->position, stored);
     return !mServer.lastError();
 }
 

@@ -30,8 +30,17 @@ public:
     bool put(const QString &field, const QVariant &value) override;
 
 private:
+    struct Field {
+        dbf::FieldSpec spec;
+        int position = 0; // in the server
+    };
+    // The field of a name (any letter case); nullptr when the table lacks it.
+    const Field *find(const QString &field) const;
+
     dbf::DBSERVER &mServer;
-    QHash<QString, dbf::FieldSpec> mSpecs;  // upper-case name -> field row
+    // Upper-case name -> field row and position: the calculation names its
+    // fields a few hundred times per candidate.
+    QHash<QString, Field> mFields;
 };
 
 // Runs the result calculation (with the pass/fail decision when withResult)

@@ -1,6 +1,7 @@
 #include "candidaterecord.h"
 
 #include "data/schemaregistry.h"
+#include "platform/dbf/expressionfunctions.h"
 
 #include <QDate>
 
@@ -29,12 +30,7 @@ QString CandidateRecord::text(const QString &field) const
     const QVariant v = get(field);
     if (!v.isValid() || v.typeId() != QMetaType::QString)
         return QString();
-    QString s = v.toString();
-    int end = s.size();
-    while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
-        --end;
-    s.truncate(end);
-    return s;
+    return dbf::xbase::rtrim(v.toString()).toString();
 }
 
 const dbf::Structure &candidateResultFields()

@@ -1,6 +1,7 @@
 #include "classlookups.h"
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/expressionfunctions.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
@@ -24,14 +25,6 @@ int numberOf(const dbf::DBSERVER &server, const char *field)
 {
     const QVariant value = server.FIELDGET(QString::fromLatin1(field));
     return value.isValid() ? int(value.toDouble()) : 0;
-}
-
-QString withoutTrailingBlanks(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    return text.left(end);
 }
 
 } // namespace
@@ -115,13 +108,10 @@ quint32 ISDA(const QString &klasse, const QString &zuname, const QString &vornam
     dbf::DBSERVER server(*path, true, true);
     if (!server.USED())
         return 0;
-    const QString k = withoutTrailingBlanks(klasse);
-    const QString z = withoutTrailingBlanks(zuname);
-    const QString v = withoutTrailingBlanks(vorname);
+    using dbf::xbase::rtrim;
     for (bool ok = server.GOTOP(); ok && !server.ISEOF(); ok = server.SKIP()) {
-        if (withoutTrailingBlanks(textOf(server, "KLASSE")) == k
-            && withoutTrailingBlanks(textOf(server, "ZUNAME_S")) == z
-            && withoutTrailingBlanks(textOf(server, "VORNAME_S")) == v)
+        if (rtrim(textOf(server, "KLASSE")) == rtrim(klasse) && rtrim(textOf(server, "ZUNAME_S")) == rtrim(zuname)
+            && rtrim(textOf(server, "VORNAME_S")) == rtrim(vorname))
             return server.RECNO();
     }
     return 0;

@@ -95,12 +95,6 @@ long long profileIdOf(const CandidateRecord &record)
     return std::fabs(id) < 1e15 ? std::llround(id) : 0;
 }
 
-bool electiveIsExamSubject(long long profileId)
-{
-    return profileId == ProfileTechnik || profileId == ProfileAes || profileId == ProfileAesOld
-        || profileId == ProfileSport;
-}
-
 QString wholeMarkText(double mark)
 {
     return QString::number(wholeMarkOf(usableMark(mark)));

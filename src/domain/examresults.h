@@ -23,10 +23,6 @@ enum ProfileId : long long {
 // The profile number of the record, 0 when blank.
 long long profileIdOf(const CandidateRecord &record);
 
-// True when the profile puts the elective among the exam subjects
-// (Technik, Alltagskultur/Ernährung/Soziales, Sport).
-bool electiveIsExamSubject(long long profileId);
-
 // The whole-mark text of a mark: one digit ("0" for no mark).
 QString wholeMarkText(double mark);
 

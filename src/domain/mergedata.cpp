@@ -2,6 +2,7 @@
 
 #include "data/mergedatalayout.h"
 #include "domain/classlookups.h"
+#include "platform/dbf/expressionfunctions.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
@@ -26,14 +27,6 @@ QString quoted(const QString &text)
     QString value = text;
     value.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + value + QLatin1Char('"');
-}
-
-QString withoutTrailingBlanks(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    return text.left(end);
 }
 
 // The school fields and the keys of section Setup they come from, in the
@@ -78,9 +71,9 @@ QString controlFileValue(QChar type, int decimals, const QVariant &value)
 {
     switch (type.toUpper().unicode()) {
     case u'C':
-        return quoted(withoutTrailingBlanks(value.toString().left(kTextLimit)));
+        return quoted(dbf::xbase::rtrim(value.toString().left(kTextLimit)).toString());
     case u'M':
-        return quoted(withoutTrailingBlanks(value.toString()));
+        return quoted(dbf::xbase::rtrim(value.toString()).toString());
     case u'N':
     case u'F': {
         double number = value.isValid() ? value.toDouble() : 0.0;

@@ -2,6 +2,7 @@
 
 #include "domain/classlookups.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/expressionfunctions.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 
@@ -39,19 +40,11 @@ double number(const dbf::DBSERVER &server, const QString &field)
     return value.isValid() ? value.toDouble() : 0.0;
 }
 
-QString trimmedRight(const QString &value)
-{
-    qsizetype end = value.size();
-    while (end > 0 && value.at(end - 1) == u' ')
-        --end;
-    return value.left(end);
-}
-
 // Puts value only when the stored value differs, so that a repeated repair
 // writes nothing. False when the put was refused.
 bool putText(dbf::DBSERVER &server, const QString &field, const QString &value)
 {
-    if (trimmedRight(text(server, field)) == trimmedRight(value))
+    if (dbf::xbase::rtrim(text(server, field)) == dbf::xbase::rtrim(value))
         return true;
     return server.FIELDPUT(field, value).isValid();
 }

@@ -22,8 +22,3 @@ ErrorResolution handleTableError(const dbf::Error &error)
     ErrorRecord record = errorRecordFromTableError(error);
     return MYDEFERROR(record);
 }
-
-void routeTableErrorsToHandler()
-{
-    dbf::setErrorListener([](const dbf::Error &error) { handleTableError(error); });
-}

@@ -12,7 +12,3 @@ ErrorRecord errorRecordFromTableError(const dbf::Error &error);
 
 // Hands the error to MYDEFERROR and returns the resolution.
 ErrorResolution handleTableError(const dbf::Error &error);
-
-// Makes the table engine report every error to the central handler (the
-// engine's process-wide error listener).
-void routeTableErrorsToHandler();

@@ -62,14 +62,6 @@ QString birthDateText(const QDate &date)
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-bool writeBirthDate(dbf::DBSERVER &server, const QDate &date)
-{
-    const bool a = server.FIELDPUT(QStringLiteral("GEB_DATUM"), date.isValid() ? QVariant(date) : QVariant()).isValid()
-        || !date.isValid();
-    const bool b = server.FIELDPUT(QStringLiteral("GEBURTSTAG"), birthDateText(date)).isValid();
-    return a && b;
-}
-
 bool jumpToNextClass(dbf::DBSERVER &server)
 {
     const QVariant focusBefore = GETGLOBAL(QStringLiteral("LFOCUS"));

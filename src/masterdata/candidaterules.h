@@ -41,8 +41,6 @@ bool writeClass(dbf::DBSERVER &server, const QString &className, const QList<dom
 
 // The birth-date text GEBURTSTAG: "DD.MM.YYYY", empty for no date.
 QString birthDateText(const QDate &date);
-// Sets GEB_DATUM and GEBURTSTAG of the current record together.
-bool writeBirthDate(dbf::DBSERVER &server, const QDate &date);
 
 // Moves server to the first record of the next class in its order, or to
 // its first record when the current class is the last. LFOCUS is FALSE

@@ -64,35 +64,6 @@ QString dialogCaption(ScopeDialog dialog)
     return QStringLiteral("Religionsunterricht eingeben");
 }
 
-QString valueGroupCaption(ScopeDialog dialog)
-{
-    switch (dialog) {
-    case ScopeDialog::ForeignLanguage:
-        return QStringLiteral("Fremdsprache wählen:");
-    case ScopeDialog::Elective:
-    case ScopeDialog::ProfileSubject:
-        return QStringLiteral("Fach wählen:");
-    case ScopeDialog::Religion:
-        break;
-    }
-    return QString();
-}
-
-QString valueControlName(ScopeDialog dialog)
-{
-    switch (dialog) {
-    case ScopeDialog::ForeignLanguage:
-        return QStringLiteral("RBGFREMD");
-    case ScopeDialog::Elective:
-        return QStringLiteral("RBGWAHLPFLICHT");
-    case ScopeDialog::ProfileSubject:
-        return QStringLiteral("RBGPROFILFACH");
-    case ScopeDialog::Religion:
-        break;
-    }
-    return QStringLiteral("LBRELUNT");
-}
-
 QStringList GETRELUNTER()
 {
     QStringList entries;

@@ -32,11 +32,8 @@ struct ChoiceButton {
 const QList<ChoiceButton> &scopeButtons();
 // The value buttons of a radio-button dialog, top to bottom; empty for Religion.
 const QList<ChoiceButton> &valueButtons(ScopeDialog dialog);
-// Caption of the dialog window and of its value group.
+// Caption of the dialog window.
 QString dialogCaption(ScopeDialog dialog);
-QString valueGroupCaption(ScopeDialog dialog);
-// Object names of the value control and of the layout/behaviour classes.
-QString valueControlName(ScopeDialog dialog);
 
 // The eleven religion classes in list order; an entry's code is its position.
 QStringList GETRELUNTER();

@@ -2,6 +2,7 @@
 
 #include "data/classlist.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/expressionfunctions.h"
 #include "platform/system/pathresolver.h"
 
 #include <QDir>
@@ -62,10 +63,7 @@ Selection both(Selection a, Selection b)
 
 QString textOf(const Record &record, const QString &field)
 {
-    QString s = record.value(field.toUpper()).toString();
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
+    return dbf::xbase::rtrim(record.value(field.toUpper()).toString()).toString();
 }
 
 double numberOf(const Record &record, const QString &field)

@@ -1,5 +1,6 @@
 #include "print/certificatevariables.h"
 
+#include "platform/dbf/expressionfunctions.h"
 #include "platform/report/formjob.h"
 #include "platform/system/pathresolver.h"
 #include "settings/inifile.h"
@@ -11,15 +12,6 @@ namespace print {
 namespace {
 
 constexpr qint64 kJulianOffset = 1;  // QDate's Julian day of 11.12.1998 is 2451159
-
-QString withoutTrailingBlanks(QString s)
-{
-    qsizetype end = s.size();
-    while (end > 0 && s.at(end - 1) == u' ')
-        --end;
-    s.truncate(end);
-    return s;
-}
 
 report::FormValueType formValueType(VariableType type)
 {
@@ -101,7 +93,7 @@ QString fieldValueText(char type, int decimals, const QVariant &value)
 {
     switch (type) {
     case 'C':
-        return withoutTrailingBlanks(value.toString());
+        return dbf::xbase::rtrim(value.toString()).toString();
     case 'M':
         return value.toString();
     case 'N':

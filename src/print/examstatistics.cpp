@@ -2,6 +2,7 @@
 
 #include "data/classlist.h"
 #include "domain/candidaterecord.h"
+#include "platform/dbf/expressionfunctions.h"
 #include "platform/system/germancollation.h"
 
 #include <algorithm>
@@ -63,9 +64,7 @@ ExamStatistics computeExamStatistics(const std::vector<Record> &candidates, cons
 {
     ExamStatistics s;
     for (const QString &entry : classList) {
-        QString name = entry;
-        while (name.endsWith(QLatin1Char(' ')))
-            name.chop(1);
+        const QString name = dbf::xbase::rtrim(entry).toString();
         if (name.trimmed().isEmpty() || entry == QLatin1String(data::kAllClasses))
             continue;
         StatisticsRow row;

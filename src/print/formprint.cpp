@@ -30,7 +30,7 @@ QString sourcePath(FormSource source, const FormPrintSetup &setup)
                                           : pathresolver::resolveIn(setup.dataFolder, QStringLiteral("QVPW_HS.DBF"));
 }
 
-// By value: the candidates file's layout is built on the call.
+// By value: the candidates file's structure is made on each call.
 dbf::Structure defaultStructure(FormSource source)
 {
     return source == FormSource::WorkFile ? reportDruckStructure() : data::qvpwHsSchema().structure();

@@ -143,15 +143,4 @@ bool writeWeightedAverages(const QString &dataFolder, const std::vector<Record> 
     return server.CLOSE() && ok;
 }
 
-bool storeWeightedAverages(const QString &dataFolder, const Weights &weights, int *written)
-{
-    const auto candidates = readCandidateFields(dataFolder, QString(), weightedFields());
-    if (!candidates) {
-        if (written)
-            *written = 0;
-        return false;
-    }
-    return writeWeightedAverages(dataFolder, *candidates, weights, written);
-}
-
 } // namespace print

@@ -66,7 +66,4 @@ QStringList weightedFields();
 bool writeWeightedAverages(const QString &dataFolder, const std::vector<Record> &candidates, const Weights &weights,
                            int *written = nullptr);
 
-// Reads the candidates file and writes the averages as above.
-bool storeWeightedAverages(const QString &dataFolder, const Weights &weights, int *written = nullptr);
-
 } // namespace print

@@ -1,5 +1,6 @@
 #include "ui/bitmapbuttons.h"
 
+#include "platform/dbf/expressionfunctions.h"
 #include "ui/rightsle.h"
 
 #include <QApplication>
@@ -141,10 +142,7 @@ WMNEWBITMAPBUTTON::WMNEWBITMAPBUTTON(QWidget *owner) : QPushButton(owner) {}
 
 QString WMNEWBITMAPBUTTON::bitmapFileName(const QString &name)
 {
-    QString n = name;
-    while (n.endsWith(QLatin1Char(' ')))
-        n.chop(1);
-    return n + QStringLiteral(".bmp");
+    return dbf::xbase::rtrim(name).toString() + QStringLiteral(".bmp");
 }
 
 QPixmap WMNEWBITMAPBUTTON::ASSIGNBITMAP(const QString &name)

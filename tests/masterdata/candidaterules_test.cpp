@@ -170,11 +170,9 @@ TEST_F(CandidateRules, ClassIdAndBirthTextFollowTheirFields)
         ASSERT_TRUE(masterdata::writeClass(*mServer, QString::fromUtf8(c.klasse), mClasses));
         EXPECT_EQ(mServer->FIELDGET(QStringLiteral("ID_KLASSE")).toInt(), c.id) << c.klasse;
     }
-    ASSERT_TRUE(masterdata::writeBirthDate(*mServer, QDate(2011, 12, 31)));
-    EXPECT_EQ(mServer->FIELDGET(QStringLiteral("GEBURTSTAG")).toString().trimmed(), QStringLiteral("31.12.2011"));
-    ASSERT_TRUE(masterdata::writeBirthDate(*mServer, QDate()));
-    EXPECT_EQ(mServer->FIELDGET(QStringLiteral("GEBURTSTAG")).toString().trimmed(), QString());
-    EXPECT_FALSE(mServer->FIELDGET(QStringLiteral("GEB_DATUM")).isValid());
+    EXPECT_EQ(masterdata::birthDateText(QDate(2011, 12, 31)), QStringLiteral("31.12.2011"));
+    EXPECT_EQ(masterdata::birthDateText(QDate(2011, 2, 3)), QStringLiteral("03.02.2011"));
+    EXPECT_EQ(masterdata::birthDateText(QDate()), QString());
 }
 
 TEST_F(CandidateRules, ClassJumpWrapsAndKeepsFocusFlag)

@@ -5,6 +5,7 @@
 // which reads the candidates file and writes nothing.
 #include "print/formprint.h"
 
+#include "data/schemaregistry.h"
 #include "domain/improvementhints.h"
 #include "formsfolder.h"
 #include "platform/report/reporttemplate.h"
@@ -423,6 +424,20 @@ TEST_F(FormPrintTest, AdvanceNoticeWritesNothingAndComputesTheHints)
     EXPECT_FALSE(oneil.contains(QStringLiteral("alt M")));
     EXPECT_FALSE(oneil.contains(QStringLiteral("0,0"))) << "a mark of 0 stays blank";
     EXPECT_TRUE(pageText(mSink.delivered.pages[1]).contains(QStringLiteral("Kim Kurz")));
+}
+
+TEST_F(FormPrintTest, DesignerWithoutACandidatesFileOffersTheCandidateFields)
+{
+    QList<CertificateVariable> offered;
+    setFormDesignerOpener([&](const QString &, const QString &, const QString &,
+                              const QList<CertificateVariable> &vars) { offered = vars; });
+    writeFile(QDir(machineFolder()).filePath(QStringLiteral("ZODidar_OD.ini")), "[Setup]\r\nDesigner=2\r\n");
+    ASSERT_TRUE(QFile::remove(candidatesFile()));
+    ASSERT_EQ(run("VORABINFO_NOTEN", 0, "9a").outcome, FormCommandResult::Outcome::Designer);
+    const dbf::Structure fields = data::qvpwHsSchema().structure();
+    ASSERT_EQ(offered.size(), fields.size() + 6);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(offered[i].name, fields[i].name.toUpper()) << i;
 }
 
 TEST_F(FormPrintTest, WorkFileThatCannotBeBuiltPrintsNothing)

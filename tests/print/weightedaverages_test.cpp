@@ -3,6 +3,7 @@
 #include "print/weightedaverages.h"
 
 #include "data/schemaregistry.h"
+#include "print/candidatefields.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 
@@ -117,8 +118,15 @@ TEST(WeightedAverages, StoredOnlyWhereChangedSoASecondRunWritesNothing)
         return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
     };
     const QString folder = dir.path() + QLatin1Char('/');
+    // As the school-internal list reads and writes them.
+    auto store = [&folder](int *written) {
+        const auto candidates = print::readCandidateFields(folder, QString(), print::weightedFields());
+        return candidates.has_value()
+               && print::writeWeightedAverages(folder, *candidates, weights({{"Deutsch", 2}, {"Mathematik", 1}}),
+                                               written);
+    };
     int written = -1;
-    ASSERT_TRUE(print::storeWeightedAverages(folder, weights({{"Deutsch", 2}, {"Mathematik", 1}}), &written));
+    ASSERT_TRUE(store(&written));
     EXPECT_EQ(written, 4);
     {
         dbf::DBSERVER server(file, true, true);
@@ -129,7 +137,7 @@ TEST(WeightedAverages, StoredOnlyWhereChangedSoASecondRunWritesNothing)
         }
     }
     const QByteArray before = hash();
-    ASSERT_TRUE(print::storeWeightedAverages(folder, weights({{"Deutsch", 2}, {"Mathematik", 1}}), &written));
+    ASSERT_TRUE(store(&written));
     EXPECT_EQ(written, 0);
     EXPECT_EQ(hash(), before);
 }

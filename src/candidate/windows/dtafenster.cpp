@@ -430,7 +430,9 @@ void DTAFENSTER::recalculate(bool decide)
 void DTAFENSTER::arrived(bool recalculated)
 {
     QWidget *focus = QApplication::focusWidget();
-    if (!recalculated)
+    // The refresh of pages 4 and 5 computes the record with its decision; it
+    // need not be computed once more before.
+    if (!recalculated && mPage != 4 && mPage != 5)
         recalculate(false);
     buttons(true);
     auto *search = qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")));

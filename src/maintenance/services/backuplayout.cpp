@@ -28,11 +28,6 @@ QString weekdayName(int day)
     return QString::fromLatin1(kWeekdays[day - 1]);
 }
 
-QString slotName(const QDate &date)
-{
-    return slotNameOfDay(date.dayOfWeek());
-}
-
 QString slotNameOfDay(int day)
 {
     return weekdayName(day) + QStringLiteral(".QVZa_RI");

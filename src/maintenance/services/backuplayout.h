@@ -16,8 +16,7 @@ namespace backuplayout {
 
 // German weekday name of day 1 (Montag) to 7 (Sonntag), whatever the locale.
 QString weekdayName(int day);
-// "<Wochentag>.QVZa_RI" of the date's weekday, or of weekday number day.
-QString slotName(const QDate &date);
+// "<Wochentag>.QVZa_RI" of weekday number day.
 QString slotNameOfDay(int day);
 
 // <medium>/QV-Backups/ZODidar_OD_X

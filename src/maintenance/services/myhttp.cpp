@@ -43,6 +43,21 @@ void splitUpdateAddress(const QString &address, QString &serverPart, QString &fo
     folder = address.mid(slash);
 }
 
+bool connectToUpdateServer(MYHTTP2 &http, const QString &address)
+{
+    QString server;
+    QString folder;
+    splitUpdateAddress(address, server, folder);
+    net::Limits limits;
+    limits.connectTimeoutSeconds = 10;
+    limits.lowSpeedSeconds = 10;
+    http.client().setLimits(limits);
+    if (!http.CONNECTREMOTE(server))
+        return false;
+    http.SETCURDIR(folder);
+    return true;
+}
+
 MYHTTP2::MYHTTP2(const QString &clientName, const QString &perMachineFolder, const QString &programFolder)
     : mClient(clientName)
 {

@@ -22,6 +22,14 @@ QString configuredProxy(const QString &perMachineFolder, const QString &programF
 // before the first "/" from the ninth character on, and the rest.
 void splitUpdateAddress(const QString &address, QString &serverPart, QString &folder);
 
+class MYHTTP2;
+
+// Connects http to the server of the update address with short limits (10
+// seconds to connect, 10 without data), so that the start never waits long
+// for a server that does not answer, and changes into the address's folder.
+// False when the server cannot be reached.
+bool connectToUpdateServer(MYHTTP2 &http, const QString &address);
+
 class MYHTTP2 {
 public:
     MYHTTP2(const QString &clientName, const QString &perMachineFolder, const QString &programFolder);

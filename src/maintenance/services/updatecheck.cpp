@@ -35,32 +35,16 @@ QString noUpdateHostText()
                           "(QVStart.ini, Abschnitt [Installation], Schlüssel UpdateHost).");
 }
 
-QString noUpdateKeyText()
-{
-    return QStringLiteral("Updates können auf dieser Installation nicht geprüft werden: in der Installationsdatei "
-                          "QVStart.ini ist kein gültiger Schlüssel für Updates eingetragen "
-                          "(Abschnitt [Installation], Schlüssel UpdateSchluessel).");
-}
-
 bool CHECKUPDATESTART(const UpdateContext &context, const std::function<void()> &inetUpdate)
 {
     if (context.address.isEmpty() || context.publicKey.isEmpty())
         return false;
-    QString server;
-    QString folder;
-    splitUpdateAddress(context.address, server, folder);
     MYHTTP2 http(QStringLiteral("Internetupdate"), context.perMachineFolder, context.programFolder);
-    // The start must not wait long for a server that does not answer.
-    net::Limits limits;
-    limits.connectTimeoutSeconds = 10;
-    limits.lowSpeedSeconds = 10;
-    http.client().setLimits(limits);
-    if (!http.CONNECTREMOTE(server))
+    if (!connectToUpdateServer(http, context.address))
         return false;
     const QString check = context.updateFolder + QStringLiteral("CheckUpdate.inf");
     QFile::remove(check);
     QDir().mkpath(context.updateFolder);
-    http.SETCURDIR(folder);
     if (!http.GETSIGNEDFILE(QStringLiteral("version.inf"), check, -1, context.publicKey))
         return QFile::exists(check);
     const QString version =

@@ -29,6 +29,5 @@ UpdateContext currentUpdateContext();
 bool CHECKUPDATESTART(const UpdateContext &context, const std::function<void()> &inetUpdate);
 
 QString noUpdateHostText();
-QString noUpdateKeyText();
 
 } // namespace maintenance

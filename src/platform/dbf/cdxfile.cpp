@@ -34,6 +34,8 @@ constexpr qint64 kLockOffset = 0x7FFFFFF0;
 constexpr std::uint64_t kRetiredOffset = 20;
 constexpr unsigned char kRetiredMark[4] = {'Q', 'V', 'R', 'P'};
 constexpr size_t kNodeCacheLimit = 50000;
+// Pages read at once when a page is not cached (4 KiB).
+constexpr size_t kReadAheadPages = 8;
 
 std::uint32_t le32(const unsigned char *p)
 {
@@ -156,7 +158,11 @@ CdxResult<std::unique_ptr<CdxFile>> CdxFile::create(const QString &path)
 CdxResult<std::unique_ptr<CdxFile>> CdxFile::open(const QString &path, bool readOnly)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    // Index reads need not touch the access time (allowed to the owner only).
+    const int mode = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    int fd = ::open(native.constData(), mode | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(native.constData(), mode);
     if (fd < 0) {
         const int code = errno;
         return CdxError{CdxError::Kind::Io,
@@ -262,6 +268,16 @@ CdxStatus CdxFile::acquire(bool exclusive)
     }
 }
 
+bool CdxFile::unchangedWithoutLock()
+{
+    if (mSoleUser || !mCountersKnown || mLockDepth > 0 || (mCounter & 1u))
+        return false;
+    unsigned char head[24] = {};
+    if (::pread(mFd, head, sizeof head, 0) != ssize_t(sizeof head))
+        return false;
+    return le32(head + 8) == mCounter && std::memcmp(head + kRetiredOffset, kRetiredMark, sizeof kRetiredMark) != 0;
+}
+
 CdxStatus CdxFile::retire(const QString &path)
 {
     auto opened = open(path, false);
@@ -284,7 +300,10 @@ void CdxFile::followReplacement()
         return;
     if (byName.st_ino == mine.st_ino && byName.st_dev == mine.st_dev)
         return;
-    const int fd = ::open(QFile::encodeName(mPath).constData(), (mReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    const int mode = (mReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    int fd = ::open(QFile::encodeName(mPath).constData(), mode | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(QFile::encodeName(mPath).constData(), mode);
     if (fd < 0)
         return;
     ::close(mFd);
@@ -331,7 +350,7 @@ CdxStatus CdxFile::refreshState()
         got = 0;
     const std::uint32_t counter = le32(head + 8);
     mRetired = got >= 24 && std::memcmp(head + kRetiredOffset, kRetiredMark, sizeof kRetiredMark) == 0;
-    if (!mCountersKnown || counter != mCounter || mNodes.size() > kNodeCacheLimit) {
+    if (!mCountersKnown || counter != mCounter || mNodes.size() + mRawPages.size() > kNodeCacheLimit) {
         struct stat info {};
         if (::fstat(mFd, &info) != 0)
             return ioError(QStringLiteral("gelesen"), errno);
@@ -388,8 +407,10 @@ CdxStatus CdxFile::clearMark()
 void CdxFile::dropCaches()
 {
     mNodes.clear();
+    mRawPages.clear();
     mHeaders.clear();
     ++mGeneration;
+    ++mStamp;
 }
 
 // ---------------------------------------------------------------- pages
@@ -409,25 +430,57 @@ CdxStatus CdxFile::writeBytes(std::uint64_t offset, const void *data, size_t siz
     }
     mFileSize = std::max<std::uint64_t>(mFileSize, offset + size);
     mDirty = true;
+    ++mStamp;
+    if (!mRawPages.empty()) {
+        const std::uint64_t end = offset + size;
+        for (std::uint64_t page = offset / kCdxPageSize * kCdxPageSize; page < end; page += kCdxPageSize)
+            mRawPages.erase(std::uint32_t(page));
+    }
     return {};
 }
 
 CdxStatus CdxFile::readPage(std::uint32_t offset, unsigned char *page)
 {
+    return readPages(offset, page, 1);
+}
+
+CdxStatus CdxFile::readPages(std::uint32_t offset, unsigned char *page, size_t ahead)
+{
+    if (mCacheOnly) {
+        mMissed = true;
+        return CdxError{CdxError::Kind::Io, QString(), 0};
+    }
     if (offset % kCdxPageSize != 0 || offset < std::uint32_t(kHeaderSize)
         || std::uint64_t(offset) + kCdxPageSize > mFileSize)
         return corrupt(QStringLiteral("Verweis auf Seite %1 außerhalb der Datei").arg(offset));
+    // Pages that follow the one asked for come with the same read and wait
+    // in mRawPages until asked for (or dropped with the cache: they are as
+    // valid as the decoded pages).
+    ahead = std::min<size_t>(std::min<size_t>(ahead, kReadAheadPages), (mFileSize - offset) / kCdxPageSize);
+    unsigned char buffer[kReadAheadPages * kCdxPageSize];
+    unsigned char *target = ahead > 1 ? buffer : page;
+    const size_t wanted = ahead * kCdxPageSize;
     size_t done = 0;
-    while (done < size_t(kCdxPageSize)) {
-        const ssize_t n = ::pread(mFd, page + done, kCdxPageSize - done, off_t(offset + done));
+    while (done < wanted) {
+        const ssize_t n = ::pread(mFd, target + done, wanted - done, off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return ioError(QStringLiteral("gelesen"), errno);
         }
         if (n == 0)
-            return corrupt(QStringLiteral("Seite %1 ist abgeschnitten").arg(offset));
+            break;
         done += size_t(n);
+    }
+    if (done < size_t(kCdxPageSize))
+        return corrupt(QStringLiteral("Seite %1 ist abgeschnitten").arg(offset));
+    if (target == page)
+        return {};
+    std::memcpy(page, buffer, kCdxPageSize);
+    for (size_t i = 1; (i + 1) * kCdxPageSize <= done; ++i) {
+        const std::uint32_t at = offset + std::uint32_t(i * kCdxPageSize);
+        if (!mNodes.count(at))
+            std::memcpy(mRawPages[at].data(), buffer + i * kCdxPageSize, kCdxPageSize);
     }
     return {};
 }
@@ -436,6 +489,10 @@ CdxResult<CdxFile::TagHeader> CdxFile::readTagHeader(std::uint32_t offset)
 {
     if (auto it = mHeaders.find(offset); it != mHeaders.end())
         return it->second;
+    if (mCacheOnly) {
+        mMissed = true;
+        return CdxError{CdxError::Kind::Io, QString(), 0};
+    }
     if (offset % kCdxPageSize != 0 || std::uint64_t(offset) + kHeaderSize > mFileSize)
         return corrupt(QStringLiteral("Tag-Kopf bei %1 außerhalb der Datei").arg(offset));
     unsigned char bytes[kHeaderSize];
@@ -504,8 +561,18 @@ CdxResult<const CdxNode *> CdxFile::node(const TreeContext &tree, std::uint32_t 
         && it->second.node.keyLength == tree.keyLength)
         return &it->second.node;
     unsigned char bytes[kCdxPageSize];
-    if (auto st = readPage(page, bytes); !st)
-        return st.error();
+    if (auto raw = mRawPages.find(page); raw != mRawPages.end()) {
+        std::memcpy(bytes, raw->second.data(), kCdxPageSize);
+        mRawPages.erase(raw);
+    } else if (mCacheOnly) {
+        mMissed = true;
+        return CdxError{CdxError::Kind::Io, QString(), 0};
+    } else {
+        // The pages that follow come with the same read (see readPage): a
+        // tag's pages mostly lie one after the other.
+        if (auto st = readPages(page, bytes, kReadAheadPages); !st)
+            return st.error();
+    }
     CachedNode cached{CdxNode(), tree.type};
     const QString problem = cdxDecodeNode(bytes, tree.keyLength, tree.type, cached.node);
     if (!problem.isEmpty())
@@ -614,7 +681,7 @@ CdxResult<CdxFile::Path> CdxFile::descend(const TreeContext &tree, const Less &l
     }
 }
 
-CdxResult<std::optional<CdxEntry>> CdxFile::entryAt(const TreeContext &tree, const Path &path)
+CdxResult<std::optional<CdxEntry>> CdxFile::entryAt(const TreeContext &tree, const Path &path, Place *place)
 {
     auto leaf = node(tree, path.back().page);
     if (!leaf)
@@ -623,18 +690,23 @@ CdxResult<std::optional<CdxEntry>> CdxFile::entryAt(const TreeContext &tree, con
     const int index = path.back().index;
     if (index >= n.size())
         return std::optional<CdxEntry>();
+    if (place)
+        *place = Place{mStamp, path.back().page, index};
     return std::optional<CdxEntry>(CdxEntry{n.key(index).toByteArray(), n.recnos[index]});
 }
 
-CdxResult<std::optional<CdxEntry>> CdxFile::entryBefore(const TreeContext &tree, const Path &path)
+CdxResult<std::optional<CdxEntry>> CdxFile::entryBefore(const TreeContext &tree, const Path &path, Place *place)
 {
     if (path.back().index > 0) {
         auto leaf = node(tree, path.back().page);
         if (!leaf)
             return leaf.error();
         const int index = std::min(path.back().index, (*leaf)->size()) - 1;
-        if (index >= 0)
+        if (index >= 0) {
+            if (place)
+                *place = Place{mStamp, path.back().page, index};
             return std::optional<CdxEntry>(CdxEntry{(*leaf)->key(index).toByteArray(), (*leaf)->recnos[index]});
+        }
     }
     for (int level = int(path.size()) - 2; level >= 0; --level) {
         if (path[level].index == 0)
@@ -653,6 +725,8 @@ CdxResult<std::optional<CdxEntry>> CdxFile::entryBefore(const TreeContext &tree,
                 return corrupt(QStringLiteral("Seite %1 ist leer").arg(page));
             if ((*n)->isLeaf()) {
                 const int last = (*n)->size() - 1;
+                if (place)
+                    *place = Place{mStamp, page, last};
                 return std::optional<CdxEntry>(CdxEntry{(*n)->key(last).toByteArray(), (*n)->recnos[last]});
             }
             page = (*n)->children.back();
@@ -661,20 +735,20 @@ CdxResult<std::optional<CdxEntry>> CdxFile::entryBefore(const TreeContext &tree,
     return std::optional<CdxEntry>();
 }
 
-CdxResult<std::optional<CdxEntry>> CdxFile::lowerBound(const TreeContext &tree, const Less &less)
+CdxResult<std::optional<CdxEntry>> CdxFile::lowerBound(const TreeContext &tree, const Less &less, Place *place)
 {
     auto path = descend(tree, less);
     if (!path)
         return path.error();
-    return entryAt(tree, *path);
+    return entryAt(tree, *path, place);
 }
 
-CdxResult<std::optional<CdxEntry>> CdxFile::lastBefore(const TreeContext &tree, const Less &less)
+CdxResult<std::optional<CdxEntry>> CdxFile::lastBefore(const TreeContext &tree, const Less &less, Place *place)
 {
     auto path = descend(tree, less);
     if (!path)
         return path.error();
-    return entryBefore(tree, *path);
+    return entryBefore(tree, *path, place);
 }
 
 CdxStatus CdxFile::collect(const TreeContext &tree, std::vector<CdxEntry> &out,
@@ -961,9 +1035,12 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, std::vector
     };
     std::vector<Built> level;
     {
+        // Room for the keys of a well-filled leaf, so that few leaves grow.
+        const qsizetype reserved = qsizetype(klen) * 48;
         CdxNode current;
         current.attributes = kCdxAttrLeaf;
         current.keyLength = klen;
+        current.keys.reserve(reserved);
         int keyBytes = 0;
         std::uint32_t maxRecno = 0;
         for (size_t i = 0; i < sorted.size(); ++i) {
@@ -977,6 +1054,7 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, std::vector
                 current = CdxNode();
                 current.attributes = kCdxAttrLeaf;
                 current.keyLength = klen;
+                current.keys.reserve(reserved);
                 keyBytes = 0;
                 maxRecno = 0;
                 --i;
@@ -1258,6 +1336,25 @@ CdxStatus CdxTag::refresh()
 template <typename R, typename F>
 R CdxTag::underReadLock(F &&body)
 {
+    if (mFile->unchangedWithoutLock()) {
+        // Nobody changed the file since this open last held the lock, so
+        // the cached pages are what the file holds (a writer under way has
+        // not set its pending mark yet, so has not changed anything either):
+        // a body that finds every page it needs in the cache takes no lock.
+        // Any page missing, or any error, and the body runs again under
+        // the lock as usual.
+        struct CacheOnly {
+            CdxFile *file;
+            ~CacheOnly() { file->mCacheOnly = false; }
+        } scope{mFile};
+        mFile->mCacheOnly = true;
+        mFile->mMissed = false;
+        if (refresh()) {
+            R result = body(mFile->treeOf(*this), mType);
+            if (result && !mFile->mMissed)
+                return result;
+        }
+    }
     auto guard = mFile->lock(false);
     if (!guard)
         return guard.error();
@@ -1271,8 +1368,8 @@ CdxResult<std::optional<CdxEntry>> CdxTag::first()
     return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
         (void)type;
         if (mInfo.descending)
-            return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
-        return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
+            return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; }, &mPlace);
+        return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; }, &mPlace);
     });
 }
 
@@ -1281,40 +1378,91 @@ CdxResult<std::optional<CdxEntry>> CdxTag::last()
     return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
         (void)type;
         if (mInfo.descending)
-            return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; });
-        return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; });
+            return mFile->lowerBound(tree, [](QByteArrayView, std::uint32_t) { return false; }, &mPlace);
+        return mFile->lastBefore(tree, [](QByteArrayView, std::uint32_t) { return true; }, &mPlace);
     });
+}
+
+bool CdxTag::stepWithinLeaf(const CdxEntry &from, int step, CdxEntry &to)
+{
+    // Valid only while nothing was written or dropped since the place was
+    // taken; the entry must still be the one the cursor stands on, and the
+    // neighbour must lie beyond it, so that even a damaged leaf can not
+    // make a walk turn back.
+    if (mPlace.stamp != mFile->mStamp)
+        return false;
+    const auto it = mFile->mNodes.find(mPlace.page);
+    if (it == mFile->mNodes.end() || it->second.type != mType || it->second.node.keyLength != mInfo.keyLength)
+        return false;
+    const CdxNode &n = it->second.node;
+    const int at = mPlace.index;
+    const int next = at + step;
+    if (!n.isLeaf() || at < 0 || at >= n.size() || next < 0 || next >= n.size() || n.recnos[at] != from.recno
+        || n.key(at) != QByteArrayView(from.key))
+        return false;
+    const int c = cdxCompareKeys(mType, n.key(next), from.key);
+    const int order = c != 0 ? c : (n.recnos[next] < from.recno ? -1 : (n.recnos[next] > from.recno ? 1 : 0));
+    if (order * step <= 0)
+        return false;
+    mPlace.index = next;
+    const QByteArrayView key = n.key(next);
+    if (to.key.size() == key.size())
+        std::memcpy(to.key.data(), key.data(), size_t(key.size()));
+    else
+        to.key = key.toByteArray();
+    to.recno = n.recnos[next];
+    return true;
+}
+
+CdxResult<std::optional<CdxEntry>> CdxTag::neighbour(const CdxEntry &from, bool forward)
+{
+    const CdxFile::TreeContext tree = mFile->treeOf(*this);
+    const CdxKeyType type = mType;
+    if (forward == mInfo.descending)
+        return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
+            const int c = cdxCompareKeys(type, k, from.key);
+            return c < 0 || (c == 0 && r < from.recno);
+        }, &mPlace);
+    return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
+        const int c = cdxCompareKeys(type, k, from.key);
+        return c < 0 || (c == 0 && r <= from.recno);
+    }, &mPlace);
 }
 
 CdxResult<std::optional<CdxEntry>> CdxTag::next(const CdxEntry &from)
 {
-    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
-        (void)type;
-        if (mInfo.descending)
-            return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
-                const int c = cdxCompareKeys(type, k, from.key);
-                return c < 0 || (c == 0 && r < from.recno);
-            });
-        return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
-            const int c = cdxCompareKeys(type, k, from.key);
-            return c < 0 || (c == 0 && r <= from.recno);
-        });
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &, CdxKeyType) -> CdxResult<std::optional<CdxEntry>> {
+        // Within the leaf of the last move, the next entry is its neighbour;
+        // only at the leaf's end does the move descend from the root.
+        CdxEntry near;
+        if (stepWithinLeaf(from, mInfo.descending ? -1 : 1, near))
+            return std::optional<CdxEntry>(std::move(near));
+        return neighbour(from, true);
     });
 }
 
 CdxResult<std::optional<CdxEntry>> CdxTag::previous(const CdxEntry &from)
 {
-    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::optional<CdxEntry>> {
-        (void)type;
-        if (mInfo.descending)
-            return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
-                const int c = cdxCompareKeys(type, k, from.key);
-                return c < 0 || (c == 0 && r <= from.recno);
-            });
-        return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
-            const int c = cdxCompareKeys(type, k, from.key);
-            return c < 0 || (c == 0 && r < from.recno);
-        });
+    return underReadLock<CdxResult<std::optional<CdxEntry>>>([&](const CdxFile::TreeContext &, CdxKeyType) -> CdxResult<std::optional<CdxEntry>> {
+        CdxEntry near;
+        if (stepWithinLeaf(from, mInfo.descending ? 1 : -1, near))
+            return std::optional<CdxEntry>(std::move(near));
+        return neighbour(from, false);
+    });
+}
+
+CdxResult<bool> CdxTag::advance(CdxEntry &at, bool forward)
+{
+    return underReadLock<CdxResult<bool>>([&](const CdxFile::TreeContext &, CdxKeyType) -> CdxResult<bool> {
+        if (stepWithinLeaf(at, forward == mInfo.descending ? -1 : 1, at))
+            return true;
+        auto found = neighbour(at, forward);
+        if (!found)
+            return found.error();
+        if (!*found)
+            return false;
+        at = std::move(**found);
+        return true;
     });
 }
 
@@ -1324,7 +1472,8 @@ CdxResult<CdxSeekResult> CdxTag::seek(QByteArrayView value)
         (void)type;
         auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
         auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
-        auto found = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
+        auto found = mInfo.descending ? mFile->lastBefore(tree, notAfter, &mPlace)
+                                      : mFile->lowerBound(tree, before, &mPlace);
         if (!found)
             return found.error();
         CdxSeekResult result;
@@ -1340,7 +1489,8 @@ CdxResult<CdxSeekResult> CdxTag::seekLast(QByteArrayView value)
         (void)type;
         auto before = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) < 0; };
         auto notAfter = [&](QByteArrayView k, std::uint32_t) { return cdxComparePrefix(type, k, value) <= 0; };
-        auto found = mInfo.descending ? mFile->lowerBound(tree, before) : mFile->lastBefore(tree, notAfter);
+        auto found = mInfo.descending ? mFile->lowerBound(tree, before, &mPlace)
+                                      : mFile->lastBefore(tree, notAfter, &mPlace);
         if (!found)
             return found.error();
         CdxSeekResult result;
@@ -1349,7 +1499,8 @@ CdxResult<CdxSeekResult> CdxTag::seekLast(QByteArrayView value)
             result.entry = *found;
             return result;
         }
-        auto soft = mInfo.descending ? mFile->lastBefore(tree, notAfter) : mFile->lowerBound(tree, before);
+        auto soft = mInfo.descending ? mFile->lastBefore(tree, notAfter, &mPlace)
+                                     : mFile->lowerBound(tree, before, &mPlace);
         if (!soft)
             return soft.error();
         result.entry = *soft;

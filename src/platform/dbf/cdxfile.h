@@ -16,18 +16,24 @@
 // runs backwards. Unique tags hold one entry per key: that of the lowest
 // record number given to them.
 //
-// Shared use: every operation holds a lock on a byte range far past the end
-// of the file (shared for reading, exclusive for writing) and, when it
-// takes the lock, reads the header once and compares the change counter
-// with the one it last saw; a change made by another open of the file drops
-// every cached page, an unchanged counter keeps them (no further read, no
-// stat). A file about to be replaced by a new one of its name is marked
-// first (retire), so that the opens follow it by name. The
-// counter also carries the mark of changes pending (odd while a writer's
-// change of table and index is under way, see markPending). Readers
-// never follow sibling links: each move descends from the root again, so a
-// cursor sees another workstation's changes on its next move and a damaged
-// file can not make a walk loop.
+// Shared use: every change holds a lock on a byte range far past the end
+// of the file (exclusive for writing) and every read that needs a page from
+// the file a shared one; when it takes the lock, it reads the header once
+// and compares the change counter with the one it last saw; a change made
+// by another open of the file drops every cached page, an unchanged counter
+// keeps them (no further read, no stat). A read whose pages are all cached
+// reads only the header, without the lock: an unchanged, even counter means
+// that no writer has completed a change since the pages were read, and none
+// has marked the file for a change of table and index (see markPending); the
+// pages then show the file as it stands, or as it stood before a change
+// still under way, which a read under the lock would have waited for. A file about to be replaced by a new one of its name is marked
+// first (retire), so that the opens follow it by name. The counter also
+// carries the mark of changes pending (odd while a writer's change of table
+// and index is under way, see markPending). Readers never follow sibling
+// links: a move goes to the neighbour within the leaf it stands in, when
+// nothing changed since and the neighbour lies beyond it, and otherwise
+// descends from the root again, so a cursor sees another workstation's
+// changes on its next move and a damaged file can not make a walk loop.
 //
 // Damaged files are reported as CdxError::Kind::Corrupt naming the file;
 // nothing is read outside a page or outside the file.
@@ -41,6 +47,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,6 +113,10 @@ public:
     // tag any more); none at the end.
     CdxResult<std::optional<CdxEntry>> next(const CdxEntry &from);
     CdxResult<std::optional<CdxEntry>> previous(const CdxEntry &from);
+    // Moves at to the entry after it (forward) or before it in tag order,
+    // as next and previous find it; false, with at left as it was, when
+    // there is none. Walks use it to reuse the entry they hold.
+    CdxResult<bool> advance(CdxEntry &at, bool forward);
     // The first entry in tag order whose key begins with value (found), or
     // else the entry a soft seek lands on: the first one that follows value
     // in tag order (none past the end). value may be shorter than the key.
@@ -126,7 +137,21 @@ private:
     friend class CdxFile;
     CdxTag(CdxFile *file, CdxTagInfo info, CdxKeyType type, std::uint64_t generation)
         : mFile(file), mInfo(std::move(info)), mType(type), mGeneration(generation) {}
+    // Where in a leaf the entry this handle last returned lies; see CdxFile::Place.
+    struct Place {
+        std::uint64_t stamp = 0;
+        std::uint32_t page = 0;
+        int index = 0;
+    };
     CdxStatus refresh();
+    // The entry next to from in the leaf of the last move (step +1 or -1),
+    // when nothing changed since and it follows from in that direction;
+    // otherwise the move must descend from the root.
+    // Writes it into to (which may be from itself) and says whether it did.
+    bool stepWithinLeaf(const CdxEntry &from, int step, CdxEntry &to);
+    // The entry after (forward) or before from in tag order, descending
+    // from the root (under the lock or from the cache).
+    CdxResult<std::optional<CdxEntry>> neighbour(const CdxEntry &from, bool forward);
     template <typename R, typename F>
     R underReadLock(F &&body);
     template <typename F>
@@ -136,6 +161,7 @@ private:
     CdxTagInfo mInfo;
     CdxKeyType mType = CdxKeyType::Character;
     std::uint64_t mGeneration = 0;
+    Place mPlace;
 };
 
 class CdxFile {
@@ -269,12 +295,20 @@ private:
     CdxFile(QString path, int fd, bool readOnly);
 
     CdxStatus acquire(bool exclusive);
+    // Whether the file is as this open last saw it under the lock, asked
+    // without taking the lock: the header's change counter unchanged and
+    // even (no writer's change pending) and no mark of a replaced file.
+    // Only for shared opens outside the lock; one read of the header.
+    bool unchangedWithoutLock();
     void followReplacement();
     void release();
     CdxStatus refreshState();
     void dropCaches();
 
     CdxError ioError(const QString &what, int osCode) const;
+    // Reads the page at offset into page and up to ahead - 1 pages after it
+    // into mRawPages.
+    CdxStatus readPages(std::uint32_t offset, unsigned char *page, size_t ahead);
     CdxError invalid(const QString &detail) const;
 
     CdxResult<std::uint32_t> rootOf(const TreeContext &tree);
@@ -289,10 +323,14 @@ private:
     CdxStatus writeDirectoryHeader();
 
     CdxResult<Path> descend(const TreeContext &tree, const Less &less);
-    CdxResult<std::optional<CdxEntry>> entryAt(const TreeContext &tree, const Path &path);
-    CdxResult<std::optional<CdxEntry>> entryBefore(const TreeContext &tree, const Path &path);
-    CdxResult<std::optional<CdxEntry>> lowerBound(const TreeContext &tree, const Less &less);
-    CdxResult<std::optional<CdxEntry>> lastBefore(const TreeContext &tree, const Less &less);
+    // The entry found and, when place is given, the leaf page and index it
+    // lies at with the current stamp.
+    using Place = CdxTag::Place;
+    CdxResult<std::optional<CdxEntry>> entryAt(const TreeContext &tree, const Path &path, Place *place = nullptr);
+    CdxResult<std::optional<CdxEntry>> entryBefore(const TreeContext &tree, const Path &path,
+                                                   Place *place = nullptr);
+    CdxResult<std::optional<CdxEntry>> lowerBound(const TreeContext &tree, const Less &less, Place *place = nullptr);
+    CdxResult<std::optional<CdxEntry>> lastBefore(const TreeContext &tree, const Less &less, Place *place = nullptr);
     CdxStatus collect(const TreeContext &tree, std::vector<CdxEntry> &out,
                       std::vector<std::uint32_t> *pages);
 
@@ -320,10 +358,17 @@ private:
     bool mLockHeld = false;  // the file lock is taken (not so for a sole user)
     bool mKeepMark = false;  // release leaves the counter odd
     bool mHoldMark = false;  // every release leaves it odd until letGoOfMark
+    // A read answered from the cached pages alone (see CdxTag::underReadLock):
+    // a page or tag header that is not cached is not read but missed.
+    bool mCacheOnly = false;
+    bool mMissed = false;
     std::uint32_t mCounter = 0;
     std::uint32_t mFreeList = 0;
     std::uint64_t mFileSize = 0;
     std::uint64_t mGeneration = 1; // raised whenever cached state is dropped or tags change
+    // Raised by every write through this open and whenever cached pages go:
+    // a leaf place taken at an equal stamp still shows what the file holds.
+    std::uint64_t mStamp = 1;
     bool mCountersKnown = false;
     int mReopenCount = 0;
 
@@ -332,6 +377,8 @@ private:
         CdxKeyType type;
     };
     std::unordered_map<std::uint32_t, CachedNode> mNodes;
+    // Pages read ahead, not decoded yet (their tree is known only when asked for).
+    std::unordered_map<std::uint32_t, std::array<unsigned char, kCdxPageSize>> mRawPages;
     std::unordered_map<std::uint32_t, TagHeader> mHeaders;
 };
 

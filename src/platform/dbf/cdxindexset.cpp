@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
 namespace dbf {
@@ -57,11 +58,10 @@ public:
         if (!mAt || mAt->recno != recno)
             return true;
         auto set = mSet.lock();
-        CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
+        CdxIndexSet::Tag *tag = set ? set->orderTag(mName, mVersion, mTag) : nullptr;
         if (!tag || !tag->handle)
             return true;
-        const std::optional<QByteArray> key = set->keyOf(*tag, record, recno);
-        return key && *key == mAt->key && set->belongs(*tag, record, recno);
+        return set->keyIs(*tag, record, recno, mAt->key) && set->belongs(*tag, record, recno);
     }
 
     void standOn(QByteArrayView key, quint32 recno) override { mAt = CdxEntry{key.toByteArray(), recno}; }
@@ -73,7 +73,7 @@ private:
     {
         mAt.reset();
         auto set = mSet.lock();
-        CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
+        CdxIndexSet::Tag *tag = set ? set->orderTag(mName, mVersion, mTag) : nullptr;
         if (!tag || !tag->handle)
             return 0;
         auto result = f(*tag->handle);
@@ -89,25 +89,40 @@ private:
 
     quint32 move(quint32 recno, QByteArrayView record, bool forward)
     {
-        std::optional<CdxEntry> from;
-        if (mAt && mAt->recno == recno) {
-            from = std::move(mAt);
-        } else {
-            auto set = mSet.lock();
-            CdxIndexSet::Tag *tag = set ? set->find(mName) : nullptr;
-            if (!tag || !tag->handle)
-                return 0;
-            const std::optional<QByteArray> key = set->keyOf(*tag, record, recno);
-            if (!key)
-                return 0;
-            from = CdxEntry{*key, recno};
+        // The entry the order stands on moves on in place.
+        auto set = mSet.lock();
+        CdxIndexSet::Tag *tag = set ? set->orderTag(mName, mVersion, mTag) : nullptr;
+        if (!tag || !tag->handle) {
+            mAt.reset();
+            return 0;
         }
-        return step([&](CdxTag &t) { return forward ? t.next(*from) : t.previous(*from); });
+        if (!mAt || mAt->recno != recno) {
+            std::optional<QByteArray> key = set->keyOf(*tag, record, recno);
+            if (!key) {
+                mAt.reset();
+                return 0;
+            }
+            mAt = CdxEntry{std::move(*key), recno};
+        }
+        CdxResult<bool> moved = tag->handle->advance(*mAt, forward);
+        if (!moved) {
+            mAt.reset();
+            reportError(set->toError(moved.error(), QStringLiteral("SKIP")));
+            return 0;
+        }
+        if (!*moved) {
+            mAt.reset();
+            return 0;
+        }
+        return mAt->recno;
     }
 
     std::weak_ptr<CdxIndexSet> mSet;
     QString mName;
     std::optional<CdxEntry> mAt; // the entry the order stands on
+    // The tag as last found, valid while the set's tags stay as they were.
+    std::uint64_t mVersion = 0;
+    CdxIndexSet::Tag *mTag = nullptr;
 };
 
 } // namespace
@@ -224,6 +239,7 @@ Status CdxIndexSet::repairInterrupted(File &file)
 
 Status CdxIndexSet::loadTags(File &file)
 {
+    ++mTagsVersion;
     // Callers may still hold a tag of the old list during a move: retire, don't destroy.
     for (auto &t : mTags)
         if (t->file == file.file.get())
@@ -266,14 +282,70 @@ Status CdxIndexSet::loadTags(File &file)
             if (!handle)
                 return toError(handle.error(), QStringLiteral("SETINDEX"));
             tag->handle = *handle;
+            prepareShortcuts(*tag);
         }
         mTags.push_back(std::move(tag));
     }
     return std::nullopt;
 }
 
+void CdxIndexSet::prepareShortcuts(Tag &tag) const
+{
+    tag.keyBytes.clear();
+    tag.inputBytes.clear();
+    tag.inputsKnown = false;
+    TableFile *table = mServer.tableFile();
+    if (!table || !tag.key)
+        return;
+    const QList<FieldLayout> &fields = table->fields();
+    if (tag.type == CdxKeyType::Character) {
+        if (const std::optional<std::vector<int>> joined = tag.key->joinedTextFields()) {
+            int length = 0;
+            std::vector<std::pair<int, int>> spans;
+            bool plain = true;
+            for (int index : *joined) {
+                if (index < 0 || index >= fields.size() || fields.at(index).type != 'C') {
+                    plain = false;
+                    break;
+                }
+                spans.emplace_back(fields.at(index).offset, fields.at(index).width);
+                length += fields.at(index).width;
+            }
+            if (plain && length == tag.info.keyLength)
+                tag.keyBytes = std::move(spans);
+        }
+    }
+    std::vector<int> read = tag.key->inputs().fields;
+    bool deletionMark = tag.key->inputs().deletionMark;
+    if (tag.condition) {
+        const Expression::Inputs more = tag.condition->inputs();
+        read.insert(read.end(), more.fields.begin(), more.fields.end());
+        deletionMark = deletionMark || more.deletionMark;
+    }
+    if (deletionMark)
+        tag.inputBytes.emplace_back(0, 1);
+    for (int index : read) {
+        if (index < 0 || index >= fields.size() || fields.at(index).type == 'M')
+            return; // a memo's text lies outside the record
+        tag.inputBytes.emplace_back(fields.at(index).offset, fields.at(index).width);
+    }
+    // The record number is the same before and after a change.
+    tag.inputsKnown = true;
+}
+
+CdxIndexSet::Tag *CdxIndexSet::orderTag(const QString &name, std::uint64_t &version, Tag *&cached)
+{
+    followReplacedFiles();
+    if (cached && version == mTagsVersion)
+        return cached;
+    cached = find(name);
+    version = mTagsVersion;
+    return cached;
+}
+
 void CdxIndexSet::closeSecondary()
 {
+    ++mTagsVersion;
     std::erase_if(mTags, [&](const std::unique_ptr<Tag> &t) {
         for (const File &f : mFiles)
             if (f.file.get() == t->file)
@@ -333,8 +405,36 @@ std::optional<QByteArray> CdxIndexSet::keyOf(const Tag &tag, QByteArrayView reco
     TableFile *table = mServer.tableFile();
     if (!tag.key || !table)
         return std::nullopt;
+    if (!tag.keyBytes.empty() && record.size() >= table->recordLength()) {
+        // Character fields decode byte for byte and encode back the same:
+        // the key is their bytes as they stand.
+        QByteArray key(tag.info.keyLength, Qt::Uninitialized);
+        char *out = key.data();
+        for (const auto &[offset, width] : tag.keyBytes) {
+            std::memcpy(out, record.data() + offset, size_t(width));
+            out += width;
+        }
+        return key;
+    }
     const BufferRecordContext context(table->fields(), record, recno, table->memo());
     return keyFromValue(tag.type, tag.info.keyLength, tag.key->evaluate(context));
+}
+
+bool CdxIndexSet::keyIs(const Tag &tag, QByteArrayView record, quint32 recno, QByteArrayView key) const
+{
+    TableFile *table = mServer.tableFile();
+    if (!tag.keyBytes.empty() && table && record.size() >= table->recordLength()
+        && key.size() == tag.info.keyLength) {
+        const char *at = key.data();
+        for (const auto &[offset, width] : tag.keyBytes) {
+            if (std::memcmp(at, record.data() + offset, size_t(width)) != 0)
+                return false;
+            at += width;
+        }
+        return true;
+    }
+    const std::optional<QByteArray> computed = keyOf(tag, record, recno);
+    return computed && QByteArrayView(*computed) == key;
 }
 
 bool CdxIndexSet::belongs(const Tag &tag, QByteArrayView record, quint32 recno) const
@@ -447,6 +547,8 @@ Status CdxIndexSet::createOrder(const QString &name, const QString &indexFile, c
                                                : message,
                              0, 0, GenCodeArgument);
     }
+
+    prepareShortcuts(tag);
 
     const QString path = indexPathFor(indexFile);
     const bool production = QFileInfo(path).absoluteFilePath() == QFileInfo(productionPath()).absoluteFilePath();
@@ -713,6 +815,19 @@ Result<CdxIndexSet::Prepared> CdxIndexSet::planOnce(quint32 recno, QByteArrayVie
                     prepared.firstError = makeError(ErrorKind::Corrupt, op, file.path, tag->problem, 0, SubCodeCorrupt,
                                                     GenCodeCorruption);
                 continue;
+            }
+            if (!append && tag->inputsKnown && oldRecord.size() == newRecord.size()) {
+                // Neither key nor condition reads a byte the write changes.
+                bool same = true;
+                for (const auto &[offset, width] : tag->inputBytes) {
+                    if (offset + width > oldRecord.size()
+                        || std::memcmp(oldRecord.data() + offset, newRecord.data() + offset, size_t(width)) != 0) {
+                        same = false;
+                        break;
+                    }
+                }
+                if (same)
+                    continue;
             }
             Step step{tag.get(), !append && belongs(*tag, oldRecord, recno), belongs(*tag, newRecord, recno), {}, {}};
             if (step.wasIn)

@@ -50,6 +50,14 @@ public:
         std::optional<Expression> condition;
         CdxKeyType type = CdxKeyType::Character;
         QString problem; // why the tag can not be used; empty when it can
+        // A key made of character fields joined is their bytes: (offset,
+        // width) of each in the record; empty for any other key.
+        std::vector<std::pair<int, int>> keyBytes;
+        // The record bytes (offset, width) the key and the FOR condition
+        // read, when nothing else feeds them (no memo); a write that leaves
+        // them alone leaves the tag alone. inputsKnown false: always compute.
+        std::vector<std::pair<int, int>> inputBytes;
+        bool inputsKnown = false;
     };
 
     explicit CdxIndexSet(DBSERVER &server);
@@ -75,10 +83,16 @@ public:
 
     // An order walking tag name for the server; nullptr when it can not be used.
     std::unique_ptr<Order> makeOrder(const QString &name);
+    // The tag an order walks (name in upper case), looked up again only
+    // when the open files' tags changed since version; cached and version
+    // are the order's own.
+    Tag *orderTag(const QString &name, std::uint64_t &version, Tag *&cached);
 
     // Key of a record for a tag (nothing when the tag is unusable).
     std::optional<QByteArray> keyOf(const Tag &tag, QByteArrayView record, quint32 recno) const;
     bool belongs(const Tag &tag, QByteArrayView record, quint32 recno) const;
+    // Whether key is the key of the record for the tag (compared in place when it can).
+    bool keyIs(const Tag &tag, QByteArrayView record, quint32 recno, QByteArrayView key) const;
     // The key bytes a seek of value looks for in tag: text as Windows-1252
     // bytes (a prefix of the key), numbers, dates and logicals in their key
     // form. InvalidArgument when the value's type does not fit the tag.
@@ -143,6 +157,8 @@ private:
     Status applySteps(Prepared &prepared);
 
     void followReplacedFiles();
+    // Fills the shortcuts of a tag whose expressions are compiled.
+    void prepareShortcuts(Tag &tag) const;
     Status openFile(const QString &path, bool production, bool create);
     Status loadTags(File &file);
     // Builds every usable tag of file anew (under its write lock).
@@ -162,6 +178,7 @@ private:
     std::vector<std::unique_ptr<Tag>> mTags;
     std::vector<std::unique_ptr<Tag>> mRetired;
     std::optional<Prepared> mPrepared;
+    std::uint64_t mTagsVersion = 1; // raised whenever mTags changes
 };
 
 } // namespace dbf

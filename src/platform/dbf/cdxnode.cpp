@@ -1,6 +1,7 @@
 #include "cdxnode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace dbf {
@@ -31,12 +32,7 @@ void writeBe32(unsigned char *p, std::uint32_t v)
 // Smallest number of bits that holds value.
 int bitsFor(std::uint64_t value)
 {
-    int bits = 0;
-    while (value) {
-        ++bits;
-        value >>= 1;
-    }
-    return bits;
+    return int(std::bit_width(value));
 }
 
 struct LeafLayout {
@@ -57,18 +53,40 @@ LeafLayout leafLayout(int keyLength, std::uint32_t maxRecno)
     return layout;
 }
 
+// Both are run for every key a leaf is built or decoded with: padded keys
+// are compared eight bytes at a time.
 int trailingCount(QByteArrayView key, char pad)
 {
-    int n = 0;
-    for (qsizetype i = key.size() - 1; i >= 0 && key[i] == pad; --i)
-        ++n;
-    return n;
+    const char *p = key.data();
+    const std::uint64_t padding = 0x0101010101010101ull * static_cast<unsigned char>(pad);
+    qsizetype end = key.size();
+    while (end >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + end - 8, 8);
+        if (word != padding)
+            break;
+        end -= 8;
+    }
+    while (end > 0 && p[end - 1] == pad)
+        --end;
+    return int(key.size() - end);
 }
 
 int sharedPrefix(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     qsizetype i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (i + 8 <= n) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y)
+                return int(i + std::countr_zero(x ^ y) / 8);
+            i += 8;
+        }
+    }
     while (i < n && a[i] == b[i])
         ++i;
     return int(i);

@@ -85,10 +85,12 @@ bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
     mAlias = QFileInfo(path).completeBaseName().toUpper();
     const QList<FieldLayout> &fields = mFile->fields();
     mPositions.clear();
-    mPositions.reserve(size_t(fields.size()));
-    for (int i = 0; i < fields.size(); ++i)
-        mPositions.emplace_back(fields.at(i).name, i + 1);
-    std::sort(mPositions.begin(), mPositions.end());
+    mPositions.reserve(fields.size());
+    for (int i = 0; i < fields.size(); ++i) {
+        // The first of two fields of one name (a damaged header) is found.
+        if (!mPositions.contains(fields.at(i).name))
+            mPositions.insert(fields.at(i).name, i + 1);
+    }
     mAliases = QList<QString>(fields.size());
     mDataFields.assign(size_t(fields.size()), std::nullopt);
     mBlankRecord = QByteArray(mFile->recordLength(), ' ');
@@ -556,16 +558,9 @@ QString DBSERVER::FIELDNAME(int position) const
 
 int DBSERVER::FIELDPOS(const QString &name) const
 {
-    auto find = [this](const QString &key) {
-        const auto it = std::lower_bound(mPositions.cbegin(), mPositions.cend(), key,
-                                         [](const std::pair<QString, int> &entry, const QString &k) {
-                                             return entry.first < k;
-                                         });
-        return it != mPositions.cend() && it->first == key ? it->second : 0;
-    };
-    if (const int position = find(name))
-        return position;
-    return find(name.trimmed().toUpper());
+    if (const auto it = mPositions.constFind(name); it != mPositions.cend())
+        return it.value();
+    return mPositions.value(name.trimmed().toUpper(), 0);
 }
 
 QVariant DBSERVER::FIELDINFO(int kind, int position) const
@@ -598,8 +593,7 @@ bool DBSERVER::setFieldAlias(int position, const QString &alias)
     if (existing != 0)
         return existing == position;
     mAliases[position - 1] = upper;
-    mPositions.emplace_back(upper, position);
-    std::sort(mPositions.begin(), mPositions.end());
+    mPositions.insert(upper, position);
     return true;
 }
 

@@ -347,8 +347,8 @@ private:
     std::vector<quint32> mRecordLocks;
     bool mFileLocked = false;
     int mSuspended = 0;
-    // Upper-case names and aliases with their 1-based positions, sorted by name.
-    std::vector<std::pair<QString, int>> mPositions;
+    // Upper-case names and aliases with their 1-based positions.
+    QHash<QString, int> mPositions;
     QList<QString> mAliases;
     std::vector<std::optional<DATAFIELD>> mDataFields;
     HYPERLABEL mLabel;

@@ -16,6 +16,8 @@
 
 #include "expressionnode.h"
 
+#include <algorithm>
+
 namespace dbf {
 
 Expression::~Expression() = default;
@@ -64,6 +66,54 @@ bool Expression::isTrue(const RecordContext &record) const
     bool failed = false;
     expr::evaluate(*mRoot, record, value, failed);
     return !failed && value.logical;
+}
+
+namespace {
+
+void collectInputs(const Expression::Node &node, Expression::Inputs &inputs)
+{
+    switch (node.op) {
+    case expr::Op::Field: inputs.fields.push_back(node.fieldIndex); break;
+    case expr::Op::RecNo: inputs.recordNumber = true; break;
+    case expr::Op::Deleted: inputs.deletionMark = true; break;
+    default: break;
+    }
+    for (const auto &child : node.children)
+        collectInputs(*child, inputs);
+}
+
+bool isTextField(const Expression::Node &node)
+{
+    return node.op == expr::Op::Field && node.type == 'C' && node.fieldType == 'C' && node.fixedLength
+        && node.children.empty();
+}
+
+} // namespace
+
+Expression::Inputs Expression::inputs() const
+{
+    Inputs inputs;
+    collectInputs(*mRoot, inputs);
+    std::sort(inputs.fields.begin(), inputs.fields.end());
+    inputs.fields.erase(std::unique(inputs.fields.begin(), inputs.fields.end()), inputs.fields.end());
+    return inputs;
+}
+
+std::optional<std::vector<int>> Expression::joinedTextFields() const
+{
+    std::vector<int> fields;
+    if (isTextField(*mRoot)) {
+        fields.push_back(mRoot->fieldIndex);
+        return fields;
+    }
+    if (mRoot->op != expr::Op::Concat || !mRoot->fixedLength)
+        return std::nullopt;
+    for (const auto &child : mRoot->children) {
+        if (!isTextField(*child))
+            return std::nullopt;
+        fields.push_back(child->fieldIndex);
+    }
+    return fields;
 }
 
 char Expression::resultType() const { return mRoot->type; }

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace dbf {
 
@@ -63,6 +64,19 @@ public:
 
     // Evaluates a logical expression; false for any other result type.
     bool isTrue(const RecordContext &record) const;
+
+    // What the value depends on: the fields (0-based positions, each once,
+    // ascending) and whether the record number or the deletion mark.
+    struct Inputs {
+        std::vector<int> fields;
+        bool recordNumber = false;
+        bool deletionMark = false;
+    };
+    Inputs inputs() const;
+    // When the value is nothing but character fields joined ("A + B"), those
+    // fields in order: the value's code-page bytes are then the fields'
+    // bytes one after the other. Nothing for any other expression.
+    std::optional<std::vector<int>> joinedTextFields() const;
 
     Expression(const Expression &) = default;
     Expression &operator=(const Expression &) = default;

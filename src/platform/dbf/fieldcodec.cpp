@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -204,10 +206,44 @@ std::optional<QByteArray> formatNumber(double number, int width, int decimals)
     return text.rightJustified(width, ' ');
 }
 
+namespace {
+
+bool allBlanks(const char *p, int width)
+{
+    int i = 0;
+    for (; i + 8 <= width; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word != 0x2020202020202020ull)
+            return false;
+    }
+    for (; i < width; ++i)
+        if (p[i] != ' ')
+            return false;
+    return true;
+}
+
+// Blank text fields are common (results not computed yet, optional
+// entries): they share one string per width instead of each getting its own.
+QString blanks(int width)
+{
+    static const std::array<QString, 256> shared = [] {
+        std::array<QString, 256> strings;
+        for (int w = 0; w < 256; ++w)
+            strings[size_t(w)] = QString(w, QLatin1Char(' '));
+        return strings;
+    }();
+    return width >= 0 && width < 256 ? shared[size_t(width)] : QString(width, QLatin1Char(' '));
+}
+
+} // namespace
+
 QVariant decode(const FieldLayout &field, const char *p)
 {
     switch (field.type) {
     case 'C':
+        if (allBlanks(p, field.width))
+            return blanks(field.width);
         return cp1252::decode(QByteArrayView(p, field.width));
     case 'N':
     case 'F':

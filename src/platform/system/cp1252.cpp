@@ -1,5 +1,9 @@
 #include "cp1252.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include <QList>
 
 namespace cp1252 {
@@ -40,12 +44,28 @@ QString decode(QByteArrayView bytes)
     // conversion is vectorised, and the table reads decode whole records.
     QString text = QString::fromLatin1(bytes.data(), bytes.size());
     QChar *out = nullptr;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x80 && byte <= 0x9F) {
-            if (!out)
-                out = text.data();
-            out[i] = QChar(kHighControlBlock[byte - 0x80]);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        // Eight bytes at a time: most texts hold no byte of 0x80..0x9F
+        // (a byte b is one when b & 0xE0 == 0x80).
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            const std::uint64_t marked = (word & 0xE0E0E0E0E0E0E0E0ull) ^ 0x8080808080808080ull;
+            if (((marked - 0x0101010101010101ull) & ~marked & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const qsizetype end = std::min(size, i + 8);
+        for (; i < end; ++i) {
+            if (p[i] >= 0x80 && p[i] <= 0x9F) {
+                if (!out)
+                    out = text.data();
+                out[i] = QChar(kHighControlBlock[p[i] - 0x80]);
+            }
         }
     }
     return text;

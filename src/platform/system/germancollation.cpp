@@ -3,6 +3,7 @@
 #include "cp1252.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace germancollation {
 
@@ -22,7 +23,17 @@ int compareBytes(QByteArrayView a, QByteArrayView b)
     const qsizetype common = std::min(a.size(), b.size());
     const auto *pa = reinterpret_cast<const unsigned char *>(a.data());
     const auto *pb = reinterpret_cast<const unsigned char *>(b.data());
-    for (qsizetype i = 0; i < common; ++i) {
+    qsizetype i = 0;
+    // Index keys share long prefixes: equal bytes are passed eight at a time.
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, pa + i, 8);
+        std::memcpy(&y, pb + i, 8);
+        if (x != y)
+            break;
+    }
+    for (; i < common; ++i) {
         if (pa[i] != pb[i])
             return int(kByteWeights[pa[i]]) - int(kByteWeights[pb[i]]);
     }

@@ -1,5 +1,6 @@
 #include "ui/core/fieldvalue.h"
 
+#include "platform/dbf/expressionfunctions.h"
 #include "platform/dbf/fieldcodec.h"
 #include "platform/system/decimalrounding.h"
 #include "ui/core/datefunctions.h"
@@ -17,12 +18,8 @@ QString formatFieldValue(const QVariant &value, const UiFieldSpec &spec)
         return formatNumberField(value.toDouble(), spec).trimmed();
     case 'D': return uidate::toText(value.toDate());
     case 'L': return value.toBool() ? QStringLiteral("T") : QStringLiteral("F");
-    default: {
-        QString t = value.toString();
-        while (t.endsWith(QLatin1Char(' ')))
-            t.chop(1);
-        return t;
-    }
+    default:
+        return dbf::xbase::rtrim(value.toString()).toString();
     }
 }
 

@@ -196,6 +196,43 @@ TEST_F(CandidateWindowTest, F7RecomputesTheRecordLeftAndTheOneReachedAListClickO
     EXPECT_DOUBLE_EQ(stored(second, QStringLiteral("DUGL")).toDouble(), 9.9);
 }
 
+// On every page a move recomputes the record left and the one reached
+// (pages 4 and 5 with the decision), as on the first page. Both records are
+// made stale first: the one left in the window, the one reached in the file.
+TEST_F(CandidateWindowTest, F7RecomputesBothRecordsOnEveryPage)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    ServerGridModel *model = window->list()->serverModel();
+    auto makeStale = [this](quint32 recno) {
+        dbf::DBSERVER other(candidatesFile());
+        ASSERT_TRUE(other.GOTO(recno));
+        ASSERT_TRUE(other.FIELDPUT(QStringLiteral("DUGL"), 9.9).isValid());
+        ASSERT_TRUE(other.CLOSE());
+    };
+    for (int page : {2, 3, 4, 5, 7}) {
+        SCOPED_TRACE(page);
+        selectPage(*window, page);
+        const quint32 left = window->server().RECNO();
+        const quint32 next = model->recordOf(model->rowOf(left) + 1);
+        makeStale(next);
+        window->server().FIELDPUT("DUGL", 9.9);
+        window->SKIPNEXT();
+        ASSERT_EQ(window->server().RECNO(), next);
+        EXPECT_NE(stored(left, QStringLiteral("DUGL")).toDouble(), 9.9);
+        EXPECT_NE(window->server().FIELDGET("DUGL").toDouble(), 9.9);
+        if (page == 4 || page == 5) {
+            ASSERT_NE(window->lastDecision(), nullptr);
+            EXPECT_EQ(window->server().FIELDGET("BESTANDEN").toBool(), window->lastDecision()->passed);
+        }
+        makeStale(left);
+        window->SKIPPREVIOUS();
+        ASSERT_EQ(window->server().RECNO(), left);
+        EXPECT_NE(window->server().FIELDGET("DUGL").toDouble(), 9.9);
+        EXPECT_NE(stored(next, QStringLiteral("DUGL")).toDouble(), 9.9);
+    }
+}
+
 TEST_F(CandidateWindowTest, MovesStayOnCandidatesAtBothEnds)
 {
     DTAFENSTER *window = open();
@@ -601,6 +638,36 @@ TEST_F(CandidateWindowTest, SettingsAsTheWindowReadsThem)
     }
 }
 
+// A data folder whose index file is missing: the list still comes in class
+// order, moves stay on candidates, and the search field neither crashes nor
+// leaves the window on a blank record.
+TEST_F(CandidateWindowTest, WithoutTheIndexFileTheListKeepsItsOrder)
+{
+    ASSERT_TRUE(QFile::remove(mDir.filePath(QStringLiteral("QVPW_HS.cdx"))));
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));
+    window->SKIPNEXT();
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
+    window->GOBOTTOM();
+    EXPECT_FALSE(window->server().ISEOF());
+    EXPECT_EQ(window->list()->serverModel()->rowCount(), 15);
+    auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
+    type(search, QStringLiteral("Mü"));
+    EXPECT_FALSE(window->server().ISEOF());
+    EXPECT_FALSE(current(*window, "ZUNAME_S").isEmpty());
+    window->CAPTIONCLICK(QStringLiteral("PrNr"));
+    type(search, QStringLiteral("12"));
+    EXPECT_FALSE(window->server().ISEOF());
+    EXPECT_FALSE(current(*window, "ZUNAME_S").isEmpty());
+    qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHSUCHEBEENDEN")))->click();
+    EXPECT_FALSE(window->server().ISEOF());
+    window->GOTOP();
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));
+    for (const auto &m : mUi.messages)
+        ADD_FAILURE() << m.kind.toStdString() << ": " << m.text.toStdString();
+}
+
 TEST_F(CandidateWindowTest, NoPruefNrOneRemovesTheExamNumberColumn)
 {
     for (const char *setting : {"1", "2", "x"}) {
@@ -681,6 +748,37 @@ TEST_F(CandidateWindowTest, MemosKeepTheirLineBreaksAndLongTexts)
     remarks->setPlainText(longText);
     window->SKIPNEXT();
     EXPECT_EQ(stored(recno, QStringLiteral("BEMERKZEIL")).toString(), longText);
+}
+
+// Memos another program wrote with lone line feeds or carriage returns,
+// tabs and trailing blanks stay byte for byte while the user only looks at
+// them, on every page.
+TEST_F(CandidateWindowTest, MemosNotEditedStayByteForByte)
+{
+    const QString odd = QStringLiteral("eins\nzwei\rdrei\r\n\tvier  \r\n\r\n");
+    {
+        dbf::DBSERVER server(candidatesFile());
+        ASSERT_TRUE(server.GOTO(1));
+        ASSERT_TRUE(server.FIELDPUT(QStringLiteral("BEMERKZEIL"), odd).isValid());
+        ASSERT_TRUE(server.FIELDPUT(QStringLiteral("AGZEIL"), odd).isValid());
+        ASSERT_TRUE(server.CLOSE());
+    }
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
+    type(search, QStringLiteral("Abel"));
+    ASSERT_EQ(window->server().RECNO(), 1u);
+    for (int page : {5, 7, 1}) {
+        selectPage(*window, page);
+        window->SKIPNEXT();
+        window->SKIPPREVIOUS();
+        ASSERT_EQ(window->server().RECNO(), 1u);
+    }
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mShell.added.clear();
+    EXPECT_EQ(stored(1, QStringLiteral("BEMERKZEIL")).toString(), odd);
+    EXPECT_EQ(stored(1, QStringLiteral("AGZEIL")).toString(), odd);
 }
 
 TEST_F(CandidateWindowTest, HelpPerPageAndFrameButtonsThatAreNotYetThere)

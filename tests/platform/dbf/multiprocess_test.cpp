@@ -188,3 +188,38 @@ TEST(MultiProcess, CachedIndexPagesGiveWayToAnotherProcessesChange)
     ASSERT_TRUE(server.SEEK(1999.0));
     EXPECT_EQ(server.RECNO(), 1999u);
 }
+
+// A walk moves within the index page it holds while the index is unchanged;
+// another process's change of a key is still seen by the very next move,
+// forwards and backwards.
+TEST(MultiProcess, WalkWithinAPageSeesAnotherProcessesChangeOnTheNextMove)
+{
+    QTemporaryDir dir;
+    const QString path = dbftest::createTable(dir, "schritte.dbf", kStructure);
+    DBSERVER server(path);
+    ASSERT_TRUE(server.USED());
+    for (int i = 1; i <= 2000; ++i) {
+        ASSERT_TRUE(server.APPEND());
+        server.FIELDPUT("NAME", QStringLiteral("N%1").arg(i));
+        server.FIELDPUT("NR", i);
+    }
+    ASSERT_TRUE(server.CREATEORDER("NR", QString(), "NR", false)) << dbftest::errorText(server);
+    ASSERT_TRUE(server.SEEK(500.0));
+    ASSERT_TRUE(server.SKIP());
+    ASSERT_EQ(server.RECNO(), 501u);
+
+    QProcess other;
+    other.start(QStringLiteral(DBF_TEST_HELPER), {"change", path, "502", "NR", "3"});
+    ASSERT_TRUE(other.waitForFinished(120000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(server.SKIP());
+    EXPECT_EQ(server.RECNO(), 503u) << "record 502 left this place of the order";
+    ASSERT_TRUE(server.SKIP(-1));
+    EXPECT_EQ(server.RECNO(), 501u);
+    ASSERT_TRUE(server.SEEK(3.0));
+    ASSERT_TRUE(server.SKIP());
+    EXPECT_EQ(server.RECNO(), 502u) << "record 502 now follows record 3";
+    ASSERT_TRUE(server.SKIP());
+    EXPECT_EQ(server.RECNO(), 4u);
+}

@@ -140,18 +140,10 @@ void installMaintenanceCommands(ShellAccess &shell)
         services.sharedIni = sharedSettingsFile();
         services.newsPage = maintenance::newsPageAddress();
         services.fetch = [context, address](const QString &local) {
-            QString server;
-            QString folder;
-            maintenance::splitUpdateAddress(address, server, folder);
             maintenance::MYHTTP2 http(QStringLiteral("Internetupdate"), context.perMachineFolder, context.programFolder);
-            net::Limits limits;
-            limits.connectTimeoutSeconds = 10;
-            limits.lowSpeedSeconds = 10;
-            http.client().setLimits(limits);
-            if (!http.CONNECTREMOTE(server))
+            if (!maintenance::connectToUpdateServer(http, address))
                 return false;
             QDir().mkpath(context.updateFolder);
-            http.SETCURDIR(folder);
             return http.GETSIGNEDFILE(QStringLiteral("QVNachrichten.inf"), local, -1, context.publicKey);
         };
         services.showDialog = [&shell](const maintenance::NewsFile &news) {
