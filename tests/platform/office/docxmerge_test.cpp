@@ -319,3 +319,26 @@ print('cells=' + '|'.join(re.sub(r'<[^>]+>', '', c) for c in cells))
               std::string("bookmarks=3 unique=True\nsections=3 pages=3 headers=3\nAdler bold\nbauer bold\nCelik bold\n"
                           "cells=9a|9b|9a\n"));
 }
+
+// A field inside a text box is filled like one in the body.
+TEST_F(DocxMerge, FieldsInTextBoxesAreFilled)
+{
+    const QString body = para(QStringLiteral("<w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape><v:textbox>"
+                                             "<w:txbxContent><w:p>") +
+                              run("Box: ") + simple(" MERGEFIELD Zuname ") +
+                              QStringLiteral("</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>"));
+    writeDocx(path("kasten.docx"), body);
+    const MergeOutcome o = mergeDocument(path("kasten.docx"), threeRecords(), path("ergebnis.docx"));
+    ASSERT_TRUE(o.ok) << qPrintable(o.error);
+    EXPECT_EQ(runPython(QStringLiteral(R"py(
+import re, zipfile
+import xml.etree.ElementTree as ET
+x = zipfile.ZipFile('%1').read('word/document.xml').decode()
+ET.fromstring(x)
+boxes = re.findall(r'<w:txbxContent>.*?</w:txbxContent>', x)
+print('|'.join(re.sub(r'<[^>]+>', '', b) for b in boxes))
+)py")
+                            .arg(path("ergebnis.docx")))
+                  .toStdString(),
+              std::string("Box: Adler|Box: bauer|Box: Celik\n"));
+}
