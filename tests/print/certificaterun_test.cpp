@@ -28,10 +28,20 @@ public:
     {
         delivered.append(pages.pages.size());
         titles.append(title);
+        surnames.clear();
+        for (const report::Page &page : pages.pages) {
+            QString found;
+            for (const report::Item &item : page.items)
+                for (const char *name : {"Zander", "Özdemir", "Abel", "O'Neil"})
+                    if (found.isEmpty() && item.text.contains(QString::fromUtf8(name)))
+                        found = QString::fromUtf8(name);
+            surnames.append(found);
+        }
         return 0;
     }
     QList<qsizetype> delivered;
     QStringList titles;
+    QStringList surnames;  // of the last delivery, page by page
 
 private:
     report::FixedWidthMeasurer mMeasurer;
@@ -206,4 +216,24 @@ TEST_F(CertificateRunTest, TheFolderOpensOnlyOnYesAndAFailureToOpenIsSaid)
     EXPECT_TRUE(mUi.messages[1].text.contains(QDir::toNativeSeparators(setup().pdfFolder)));
     EXPECT_TRUE(mUi.messages[1].text.contains(QStringLiteral("nicht geöffnet")));
     setFolderOpener(nullptr);
+}
+
+// The list order of the settings: "1" prints by sex letter, surname and
+// first name (tag BESTAND1), any other by surname and first name (BESTAND2).
+TEST_F(CertificateRunTest, CertificatesComeInTheListOrderOfTheSettings)
+{
+    // Class 9a: Zander (m) and Özdemir (w) passed.
+    CertificatePrintSetup s = setup();
+    s.byBestand1 = true;
+    ASSERT_EQ(ZEUGNIS(choiceFor("9a", 592, false), s, mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    EXPECT_EQ(mSink.surnames, (QStringList{"Zander", "Özdemir"}));
+    s.byBestand1 = false;
+    ASSERT_EQ(ZEUGNIS(choiceFor("9a", 592, false), s, mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    EXPECT_EQ(mSink.surnames, (QStringList{"Özdemir", "Zander"}));
+    // DATSORT of the global store decides.
+    for (const auto &[datsort, bestand1] : {std::pair{"1", true}, {"2", false}, {"", false}}) {
+        SETGLOBAL(QStringLiteral("DATSORT"), QString::fromLatin1(datsort));
+        EXPECT_EQ(certificateSetup().byBestand1, bestand1) << datsort;
+    }
+    SETGLOBAL(QStringLiteral("DATSORT"), QString());
 }

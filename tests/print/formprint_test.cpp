@@ -482,3 +482,23 @@ TEST_F(FormPrintTest, CandidateRecordVariablesCarryTheCourseAndFreshHints)
     EXPECT_EQ(valueOf(asStored, "VERBESS_M"), QStringLiteral("alt"));
     EXPECT_EQ(valueOf(asStored, "ID_BILD"), QStringLiteral("594"));
 }
+
+// The designer opened before any work file or candidates file exists still
+// offers every field of the source's layout, with empty values (the layout
+// of the candidates file is built on the call and must outlive it).
+TEST_F(FormPrintTest, DesignerWithoutASourceFileOffersTheLayoutsFields)
+{
+    QTemporaryDir emptyMachine;
+    QTemporaryDir emptyData;
+    FormPrintSetup setup = mSetup;
+    setup.workFolder = emptyMachine.path() + QLatin1Char('/');
+    setup.dataFolder = emptyData.path() + QLatin1Char('/');
+    for (const FormSource source : {FormSource::WorkFile, FormSource::Candidates}) {
+        const QList<CertificateVariable> vars = designForm(source, setup, QStringLiteral("vorabinfo_noten.crd"));
+        EXPECT_GT(vars.size(), 20);
+        bool barcode = false;
+        for (const CertificateVariable &v : vars)
+            barcode = barcode || (v.name == QLatin1String("BARCODE") && v.value.isEmpty());
+        EXPECT_TRUE(barcode);
+    }
+}

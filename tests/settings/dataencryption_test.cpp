@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -264,9 +265,12 @@ TEST_F(DataEncryptionTest, AFailureAtEachStepKeepsThePlainFile)
         for (const QString &name : QDir(mDir.path()).entryList(QDir::Files))
             QFile::remove(path(name));
         createPlainFiles();
-        // Fails on the memo file only.
-        fileencryption::setFaultHook(
-            [failing](Step step, const QString &file) { return step != failing || !file.contains("FP"); });
+        // Fails on the memo file only. The folder and the temporary file's
+        // random tail are left out of the match, or they could name it too.
+        fileencryption::setFaultHook([failing](Step step, const QString &file) {
+            const QString name = QFileInfo(file).fileName().section(fileencryption::temporaryMarker(), 0, 0);
+            return step != failing || !name.contains("FP");
+        });
         mUi.messages.clear();
         const RunReport report = encryptAll();
         fileencryption::setFaultHook({});

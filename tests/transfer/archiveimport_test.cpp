@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -63,6 +64,28 @@ QMap<QString, QByteArray> checksums(const QString &folder)
                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
     }
     return sums;
+}
+
+// The greatest numeric barcode of the candidates file.
+qint64 topBarcode(const QString &candidatesFile)
+{
+    qint64 top = 0;
+    dbf::DBSERVER server(candidatesFile, true, true);
+    for (bool moved = server.GOTOP(); moved && !server.ISEOF(); moved = server.SKIP(1)) {
+        bool ok = false;
+        const qint64 n = server.FIELDGET(QStringLiteral("BARCODE")).toString().trimmed().toLongLong(&ok);
+        if (ok)
+            top = std::max(top, n);
+    }
+    return top;
+}
+
+qint64 barcodeCounter(const QString &dataFolder)
+{
+    dbf::DBSERVER counter(QDir(dataFolder).filePath(QStringLiteral("Barcode.dbf")), true, true);
+    if (!counter.USED() || !counter.GOTOP() || counter.ISEOF())
+        return -1;
+    return counter.FIELDGET(QStringLiteral("BARNR")).toLongLong();
 }
 
 bool run(const QString &program, const QStringList &args, const QString &folder)
@@ -159,6 +182,43 @@ TEST_F(ArchiveImport, TraditionalArchiveAddsTheFiftyFourPupilsAfterThePresentOne
     EXPECT_TRUE(QFile::exists(transfer::importFolder(mMachine.path()) + QStringLiteral("/QVTRANS.dbf")));
     EXPECT_TRUE(transfer::KILLIMPORTDATEIEN(mMachine.path()));
     EXPECT_TRUE(QDir(transfer::importFolder(mMachine.path())).entryList(QDir::Files).isEmpty());
+}
+
+// The archive's class table replaces the office's whole (not pruned), and
+// the barcode counter stands at the highest barcode in use.
+TEST_F(ArchiveImport, TheClassTableIsTheArchivesAndTheCounterFollowsTheBarcodes)
+{
+    // The counter table as the start-up's database check creates it, standing low.
+    ASSERT_FALSE(dbf::DBCREATE(mData.filePath(QStringLiteral("Barcode.dbf")), data::barcodeSchema().structure()));
+    {
+        dbf::DBSERVER counter(mData.filePath(QStringLiteral("Barcode.dbf")), false);
+        ASSERT_TRUE(counter.APPEND());
+        counter.FIELDPUT(QStringLiteral("BARNR"), 5);
+        ASSERT_TRUE(counter.CLOSE());
+    }
+    // The office's own class table, which the import replaces.
+    ASSERT_FALSE(dbf::DBCREATE(mData.filePath(QStringLiteral("Klassen.dbf")), data::klassenSchema().structure()));
+    {
+        dbf::DBSERVER own(mData.filePath(QStringLiteral("Klassen.dbf")), false);
+        own.APPEND();
+        own.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
+        own.CLOSE();
+    }
+    zipMembers(kAll);
+    ASSERT_EQ(import().kind, transfer::ImportOutcome::Kind::Imported);
+    auto classNames = [](const QString &file) {
+        QStringList names;
+        dbf::DBSERVER table(file, true, true);
+        for (bool moved = table.GOTOP(); moved && !table.ISEOF(); moved = table.SKIP(1))
+            names << table.FIELDGET(QStringLiteral("KLASSE")).toString().trimmed();
+        return names;
+    };
+    const QStringList archived = classNames(QDir(kArchiveFixture).filePath(QStringLiteral("Klassen.dbf")));
+    EXPECT_FALSE(archived.isEmpty());
+    EXPECT_EQ(classNames(mData.filePath(QStringLiteral("Klassen.dbf"))), archived);
+    const qint64 top = topBarcode(mData.filePath(QStringLiteral("QVPW_HS.dbf")));
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(barcodeCounter(mData.path()), top);
 }
 
 TEST_F(ArchiveImport, AesArchiveWithTheDeletionConfirmedReplacesTheCandidates)

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -73,6 +74,28 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The greatest numeric barcode of the candidates file.
+qint64 topBarcode(const QString &candidatesFile)
+{
+    qint64 top = 0;
+    dbf::DBSERVER server(candidatesFile, true, true);
+    for (bool moved = server.GOTOP(); moved && !server.ISEOF(); moved = server.SKIP(1)) {
+        bool ok = false;
+        const qint64 n = server.FIELDGET(QStringLiteral("BARCODE")).toString().trimmed().toLongLong(&ok);
+        if (ok)
+            top = std::max(top, n);
+    }
+    return top;
+}
+
+qint64 barcodeCounter(const QString &dataFolder)
+{
+    dbf::DBSERVER counter(QDir(dataFolder).filePath(QStringLiteral("Barcode.dbf")), true, true);
+    if (!counter.USED() || !counter.GOTOP() || counter.ISEOF())
+        return -1;
+    return counter.FIELDGET(QStringLiteral("BARNR")).toLongLong();
 }
 
 bool copyFolder(const QString &from, const QString &to)
@@ -247,6 +270,22 @@ TEST_F(DirectImport, FixtureFolderGivesTheFiftyThreeSelectedPupilsCompleted)
     dbf::DBSERVER check(candidates(), true, true);
     EXPECT_TRUE(check.CHECKINDEX());
     EXPECT_TRUE(check.SETORDER(QStringLiteral("KLASSE")));
+}
+
+TEST_F(DirectImport, TheBarcodeCounterStandsAtTheHighestBarcodeInUse)
+{
+    // The counter table as the start-up's database check creates it, standing low.
+    ASSERT_FALSE(dbf::DBCREATE(mData.filePath(QStringLiteral("Barcode.dbf")), data::barcodeSchema().structure()));
+    {
+        dbf::DBSERVER counter(mData.filePath(QStringLiteral("Barcode.dbf")), false);
+        ASSERT_TRUE(counter.APPEND());
+        counter.FIELDPUT(QStringLiteral("BARNR"), 5);
+        ASSERT_TRUE(counter.CLOSE());
+    }
+    ASSERT_EQ(transfer::EINLESENSTART1(mData.path(), mData.path()).kind, transfer::ImportOutcome::Kind::Imported);
+    const qint64 top = topBarcode(candidates());
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(barcodeCounter(mData.path()), top);
 }
 
 TEST_F(DirectImport, AnotherReaderSeesTheNamesIntact)

@@ -803,10 +803,22 @@ void DTAFENSTER::certificateClicked()
 
 // --- search -----------------------------------------------------------------
 
-void DTAFENSTER::selectOrder(const QString &order)
+bool DTAFENSTER::selectOrder(const QString &order)
 {
-    mServer->SETORDER(order);
+    mSearchBlocked.clear();
+    if (!mServer->SETORDER(order)) {
+        const quint32 recno = mServer->RECNO();
+        mServer->clearError();
+        domain::selectCandidateOrder(*mServer, globalText(QStringLiteral("DATSORT")));
+        mServer->GOTO(recno);
+        list()->REFRESH();
+        mSearchBlocked =
+            QStringLiteral("Suche nicht möglich: dem Index der Prüflingsdatei fehlt die Ordnung %1.").arg(order.toUpper());
+        UserInterface::current().statusMessage(mSearchBlocked);
+        return false;
+    }
     list()->REFRESH();
+    return true;
 }
 
 void DTAFENSTER::CAPTIONCLICK(const QString &caption)
@@ -820,8 +832,8 @@ void DTAFENSTER::CAPTIONCLICK(const QString &caption)
     qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(mode->label);
     mModeChosen = true;
     mMoving = true;
-    selectOrder(mode->order);
-    mSource->GOTOP();
+    if (selectOrder(mode->order))
+        mSource->GOTOP();
     mMoving = false;
     arrived();
     auto *search = qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")));
@@ -835,6 +847,17 @@ void DTAFENSTER::searchEdited(const QString &text)
         const std::optional<candidate::SearchMode> mode =
             candidate::searchModeForLabel(qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->text());
         if (!saveRecord()) {
+            SETGLOBAL(QStringLiteral("LFOCUS"), true);
+            return;
+        }
+        // Without the index order of the mode a seek would land anywhere:
+        // the window stays where it is and says why.
+        QString blocked = mSearchBlocked;
+        if (blocked.isEmpty() && mServer->ORDERNAME().isEmpty())
+            blocked = QStringLiteral("Suche nicht möglich: dem Index der Prüflingsdatei fehlt die Ordnung %1.")
+                          .arg(mode ? mode->order.toUpper() : QStringLiteral("ZUNAME"));
+        if (!blocked.isEmpty()) {
+            UserInterface::current().statusMessage(blocked);
             SETGLOBAL(QStringLiteral("LFOCUS"), true);
             return;
         }
@@ -857,8 +880,8 @@ void DTAFENSTER::searchFocused()
         if (!saveRecord())
             return;
         mMoving = true;
-        selectOrder(*order);
-        mSource->GOTOP();
+        if (selectOrder(*order))
+            mSource->GOTOP();
         mMoving = false;
         arrived();
     }
@@ -877,6 +900,7 @@ void DTAFENSTER::PSHSUCHEBEENDEN()
     qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")))->clear();
     qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(candidate::defaultSearchLabel());
     mModeChosen = false;
+    mSearchBlocked.clear();
     mMoving = true;
     domain::selectCandidateOrder(*mServer, globalText(QStringLiteral("DATSORT")));
     list()->REFRESH();

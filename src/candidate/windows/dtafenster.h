@@ -146,7 +146,9 @@ private:
     void applyWrites(const candidate::FieldWrites &writes);
     void setFocusToPage(int page);
     void setStatusBoxes();
-    void selectOrder(const QString &order);
+    // Selects a search order of the index; when the index lacks it, the list
+    // order stays, the record stays, and the status bar says why.
+    bool selectOrder(const QString &order);
 
     void markEdited(int page, QLineEdit *edit);
     void rememberMarks();
@@ -174,6 +176,9 @@ private:
     int mPage = 1;
     bool mMoving = false;
     bool mModeChosen = false;
+    // Not empty while the search cannot seek: the index lacks the order of
+    // the search mode.
+    QString mSearchBlocked;
     bool mClosed = false;
     bool mShownOnce = false;
 };

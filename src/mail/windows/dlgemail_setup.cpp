@@ -1,8 +1,11 @@
 #include "mail/windows/dlgemail_setup.h"
 
 #include "mail/mailsettings.h"
+#include "platform/system/userinterface.h"
 
 #include "ui_dlgemail_setup_vo.h"
+
+#include <QDir>
 
 DLGEMAIL_SETUP::DLGEMAIL_SETUP(QWidget *owner)
     : QDialog(owner), mUi(std::make_unique<Ui::DLGEMAIL_SETUP_VO>())
@@ -25,15 +28,23 @@ void DLGEMAIL_SETUP::GETMAILSETUP()
     mUi->SLEKONTROLL->setText(s.controlAddress);
 }
 
-void DLGEMAIL_SETUP::SAVEMAILSETUP()
+bool DLGEMAIL_SETUP::SAVEMAILSETUP()
 {
-    mail::writeMailSettings({mUi->SLEHOST->text(), mUi->SLEBENUTZER->text(), mUi->SLEPASSWORT->text(),
-                             mUi->SLEKONTROLL->text()});
+    return mail::writeMailSettings({mUi->SLEHOST->text(), mUi->SLEBENUTZER->text(), mUi->SLEPASSWORT->text(),
+                                    mUi->SLEKONTROLL->text()});
 }
 
 void DLGEMAIL_SETUP::PSHSPEICHERN()
 {
-    SAVEMAILSETUP();
+    // Settings that did not reach the file must not look saved: the dialog
+    // stays open with its entries, and "Abbrechen" leaves it.
+    if (!SAVEMAILSETUP()) {
+        UserInterface::current().warning(
+            QStringLiteral("Hinweis"),
+            QStringLiteral("Die Mail-Einstellungen können nicht in %1 gespeichert werden.")
+                .arg(QDir::toNativeSeparators(mail::mailSettingsFile())));
+        return;
+    }
     done(1);
 }
 

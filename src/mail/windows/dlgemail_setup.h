@@ -19,7 +19,8 @@ public:
     ~DLGEMAIL_SETUP() override;
 
     void GETMAILSETUP();
-    void SAVEMAILSETUP();
+    // Writes the four edits; false when the file could not be written.
+    bool SAVEMAILSETUP();
 
 public slots:
     void PSHSPEICHERN();

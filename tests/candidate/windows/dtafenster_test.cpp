@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextCursor>
 #include <QPushButton>
 #include <QTabBar>
@@ -125,6 +127,40 @@ TEST_F(CandidateWindowTest, PruefungOnAMissingOrDamagedFileSaysSoAndWritesNothin
     QFile check(candidatesFile());
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray("kein dBASE"));
+}
+
+// A candidates file that cannot be written (made immutable, which holds
+// for root too): a clear message, no window, the file as it was. Skipped
+// where the file system or the rights do not allow the attribute.
+TEST_F(CandidateWindowTest, PruefungOnAFileThatCannotBeWrittenSaysSo)
+{
+    const QString chattr = QStandardPaths::findExecutable(QStringLiteral("chattr"));
+    if (chattr.isEmpty())
+        GTEST_SKIP() << "chattr is not installed";
+    if (QProcess::execute(chattr, {QStringLiteral("+i"), candidatesFile()}) != 0)
+        GTEST_SKIP() << "the immutable attribute cannot be set here";
+    struct Release {
+        QString chattr, file;
+        ~Release() { QProcess::execute(chattr, {QStringLiteral("-i"), file}); }
+    } release{chattr, candidatesFile()};
+    QFile probe(candidatesFile());
+    if (probe.open(QIODevice::ReadWrite))
+        GTEST_SKIP() << "the file stays writable here";
+    QFile before(candidatesFile());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+
+    EXPECT_EQ(HAUPTFENSTER(mShell), nullptr);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages.at(0).kind, QStringLiteral("error"));
+    EXPECT_TRUE(mUi.messages.at(0).text.startsWith(QStringLiteral("Die Schülerdatei QVPW_HS.DBF kann nicht geöffnet werden.")))
+        << mUi.messages.at(0).text.toStdString();
+    EXPECT_TRUE(mShell.toolbarVisible);
+    EXPECT_TRUE(mShell.added.isEmpty());
+    QFile after(candidatesFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
 }
 
 TEST_F(CandidateWindowTest, PruefungOpensSixTabsOnTheFirstCandidateAndHidesTheToolbar)
@@ -412,12 +448,14 @@ TEST_F(CandidateWindowTest, ResultPageShowsTheDecisionOfEveryCandidate)
             QWidget *w = window->pageControl(5, name);
             ASSERT_NE(w, nullptr) << qPrintable(name);
             EXPECT_EQ(w->isVisibleTo(window->page(5)), state.visible) << qPrintable(name);
-            if (state.text)
+            if (state.text) {
                 EXPECT_EQ(text(w), *state.text) << qPrintable(name);
+            }
         }
         EXPECT_EQ(window->server().FIELDGET("BESTANDEN").toBool(), decision.passed);
-        if (decision.status && stored(recno, QStringLiteral("RANGSTATUS")).toInt() < 3)
+        if (decision.status && stored(recno, QStringLiteral("RANGSTATUS")).toInt() < 3) {
             EXPECT_EQ(window->server().FIELDGET("RANGSTATUS").toInt(), *decision.status);
+        }
         window->SKIPNEXT();
     }
     EXPECT_EQ(seen.size(), 15);
@@ -630,8 +668,9 @@ TEST_F(CandidateWindowTest, SettingsAsTheWindowReadsThem)
         QWidget *hint = window->pageControl(5, QStringLiteral("TXTCOMPLETE"));
         ASSERT_NE(hint, nullptr);
         EXPECT_EQ(hint->isVisibleTo(window->page(5)), c.off);
-        if (c.off)
+        if (c.off) {
             EXPECT_EQ(text(hint), QStringLiteral("Vollständigkeitsprüfung ist deaktiviert !"));
+        }
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mShell.added.clear();
@@ -639,9 +678,10 @@ TEST_F(CandidateWindowTest, SettingsAsTheWindowReadsThem)
 }
 
 // A data folder whose index file is missing: the list still comes in class
-// order, moves stay on candidates, and the search field neither crashes nor
-// leaves the window on a blank record.
-TEST_F(CandidateWindowTest, WithoutTheIndexFileTheListKeepsItsOrder)
+// order and moves stay on candidates. The search cannot seek without the
+// index: the window stays on its candidate and the status bar says why,
+// also after a caption click; "Suche beenden" brings back the list.
+TEST_F(CandidateWindowTest, WithoutTheIndexFileTheListKeepsItsOrderAndTheSearchSaysWhy)
 {
     ASSERT_TRUE(QFile::remove(mDir.filePath(QStringLiteral("QVPW_HS.cdx"))));
     DTAFENSTER *window = open();
@@ -649,23 +689,34 @@ TEST_F(CandidateWindowTest, WithoutTheIndexFileTheListKeepsItsOrder)
     EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));
     window->SKIPNEXT();
     EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
-    window->GOBOTTOM();
-    EXPECT_FALSE(window->server().ISEOF());
     EXPECT_EQ(window->list()->serverModel()->rowCount(), 15);
+    ServerGridModel *model = window->list()->serverModel();
+    auto firstRow = [&] { return model->value(0, model->columnOf(QStringLiteral("ZUNAME_S"))).toString().trimmed(); };
+    EXPECT_EQ(firstRow(), QStringLiteral("Kern"));
+
     auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
-    type(search, QStringLiteral("Mü"));
-    EXPECT_FALSE(window->server().ISEOF());
-    EXPECT_FALSE(current(*window, "ZUNAME_S").isEmpty());
+    const auto searchSaysWhy = [&](const QString &typed, const char *order) {
+        SCOPED_TRACE(typed.toStdString());
+        mUi.messages.clear();
+        type(search, typed);
+        EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
+        EXPECT_FALSE(window->server().ISEOF());
+        EXPECT_EQ(firstRow(), QStringLiteral("Kern"));
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        for (const auto &m : mUi.messages) {
+            EXPECT_EQ(m.kind, QStringLiteral("status"));
+            EXPECT_EQ(m.text, QStringLiteral("Suche nicht möglich: dem Index der Prüflingsdatei fehlt die Ordnung %1.")
+                                  .arg(QLatin1String(order)));
+        }
+    };
+    searchSaysWhy(QStringLiteral("Mü"), "ZUNAME");
     window->CAPTIONCLICK(QStringLiteral("PrNr"));
-    type(search, QStringLiteral("12"));
-    EXPECT_FALSE(window->server().ISEOF());
-    EXPECT_FALSE(current(*window, "ZUNAME_S").isEmpty());
+    search->clear();
+    searchSaysWhy(QStringLiteral("12"), "PRNR");
     qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHSUCHEBEENDEN")))->click();
-    EXPECT_FALSE(window->server().ISEOF());
+    EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Nagel"));
     window->GOTOP();
     EXPECT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Kern"));
-    for (const auto &m : mUi.messages)
-        ADD_FAILURE() << m.kind.toStdString() << ": " << m.text.toStdString();
 }
 
 TEST_F(CandidateWindowTest, NoPruefNrOneRemovesTheExamNumberColumn)

@@ -265,6 +265,30 @@ TEST_F(MailWindow, SettingsDialogSavesOrLeavesTheFileAlone)
     EXPECT_EQ(QFile::permissions(mail::mailSettingsFile()) & 0x0077, QFileDevice::Permissions());
 }
 
+// A settings file that cannot be written: "Speichern" says so and the
+// dialog stays open, nothing looks saved.
+TEST_F(MailWindow, SettingsThatCannotBeWrittenAreNotTakenForSaved)
+{
+    RecordingUserInterface ui;
+    // The settings file's name taken by a folder: no write can succeed, not even the superuser's.
+    const QString file = mail::mailSettingsFile();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    DLGEMAIL_SETUP dialog(&mShell.window);
+    dialog.show();
+    auto *host = child<QLineEdit>(&dialog, "SLEHOST");
+    QTest::keyClicks(host, QStringLiteral("mail.schule.de"));
+    QTest::mouseClick(child<QPushButton>(&dialog, "PSHSPEICHERN"), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, QStringLiteral("warning"));
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("QV_Mail.ini"))) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(host->text(), QStringLiteral("mail.schule.de"));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), 2);
+    QDir(file).removeRecursively();
+}
+
 #include "data/documentlist.h"
 #include "domain/documentopener.h"
 #include "mail/windows/dlgausdruck.h"

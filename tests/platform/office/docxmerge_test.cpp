@@ -285,3 +285,60 @@ with zipfile.ZipFile('%1', 'w', zipfile.ZIP_DEFLATED) as z:
     EXPECT_EQ(o.error, QStringLiteral("Die Datei gross.docx ist zu groß, um gefüllt zu werden."));
     EXPECT_FALSE(QFile::exists(path("ergebnis.docx")));
 }
+
+// Each letter keeps the page settings and header of the document, bookmark
+// ids stay unique across the letters, a field's value takes the formatting
+// of its first result run, and fields inside table cells are filled too.
+TEST_F(DocxMerge, LettersKeepTheirPageSettingsAndFormattingWithUniqueBookmarks)
+{
+    const QString body =
+        para(run("Name: ") + complex({QStringLiteral(" MERGEFIELD Zuname ")})) +
+        QStringLiteral("<w:bookmarkStart w:id=\"7\" w:name=\"Anschrift\"/><w:bookmarkEnd w:id=\"7\"/>") +
+        QStringLiteral("<w:tbl><w:tr><w:tc><w:p>") + simple(" MERGEFIELD Klasse ") +
+        QStringLiteral("</w:p></w:tc></w:tr></w:tbl>");
+    writeDocx(path("brief.docx"), body, para(run("Kopf")));
+    const MergeOutcome o = mergeDocument(path("brief.docx"), threeRecords(), path("ergebnis.docx"));
+    ASSERT_TRUE(o.ok) << qPrintable(o.error);
+    EXPECT_EQ(runPython(QStringLiteral(R"py(
+import re, zipfile
+x = zipfile.ZipFile('%1').read('word/document.xml').decode()
+ids = re.findall(r'<w:bookmarkStart[^>]*w:id="(\d+)"', x)
+print('bookmarks=%d unique=%s' % (len(ids), len(set(ids)) == len(ids)))
+sects = re.findall(r'<w:sectPr>.*?</w:sectPr>', x)
+print('sections=%d pages=%d headers=%d' % (len(sects), sum('w:pgSz' in s for s in sects),
+                                          sum('w:headerReference' in s for s in sects)))
+for name in ['Adler', 'bauer', 'Celik']:
+    m = re.search(r'<w:r>(?:(?!</w:r>).)*<w:t[^>]*>' + name + '</w:t></w:r>', x)
+    if m:
+        print(name, 'bold' if '<w:b/>' in m.group(0) else 'plain')
+cells = re.findall(r'<w:tc>.*?</w:tc>', x)
+print('cells=' + '|'.join(re.sub(r'<[^>]+>', '', c) for c in cells))
+)py")
+                            .arg(path("ergebnis.docx")))
+                  .toStdString(),
+              std::string("bookmarks=3 unique=True\nsections=3 pages=3 headers=3\nAdler bold\nbauer bold\nCelik bold\n"
+                          "cells=9a|9b|9a\n"));
+}
+
+// A field inside a text box is filled like one in the body.
+TEST_F(DocxMerge, FieldsInTextBoxesAreFilled)
+{
+    const QString body = para(QStringLiteral("<w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape><v:textbox>"
+                                             "<w:txbxContent><w:p>") +
+                              run("Box: ") + simple(" MERGEFIELD Zuname ") +
+                              QStringLiteral("</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>"));
+    writeDocx(path("kasten.docx"), body);
+    const MergeOutcome o = mergeDocument(path("kasten.docx"), threeRecords(), path("ergebnis.docx"));
+    ASSERT_TRUE(o.ok) << qPrintable(o.error);
+    EXPECT_EQ(runPython(QStringLiteral(R"py(
+import re, zipfile
+import xml.etree.ElementTree as ET
+x = zipfile.ZipFile('%1').read('word/document.xml').decode()
+ET.fromstring(x)
+boxes = re.findall(r'<w:txbxContent>.*?</w:txbxContent>', x)
+print('|'.join(re.sub(r'<[^>]+>', '', b) for b in boxes))
+)py")
+                            .arg(path("ergebnis.docx")))
+                  .toStdString(),
+              std::string("Box: Adler|Box: bauer|Box: Celik\n"));
+}
