@@ -26,8 +26,9 @@
 // that no writer has completed a change since the pages were read, and none
 // has marked the file for a change of table and index (see markPending); the
 // pages then show the file as it stands, or as it stood before a change
-// still under way, which a read under the lock would have waited for. A file about to be replaced by a new one of its name is marked
-// first (retire), so that the opens follow it by name. The counter also
+// still under way, which a read under the lock would have waited for. A
+// file about to be replaced by a new one of its name is marked first
+// (retire), so that the opens follow it by name. The counter also
 // carries the mark of changes pending (odd while a writer's change of table
 // and index is under way, see markPending). Readers never follow sibling
 // links: a move goes to the neighbour within the leaf it stands in, when
