@@ -12,6 +12,15 @@ QString captionFromFieldName(const QString &name)
     return parts.join(u' ');
 }
 
+dbf::Structure structureOf(std::span<const FieldRow> rows)
+{
+    dbf::Structure structure;
+    structure.reserve(qsizetype(rows.size()));
+    for (const FieldRow &row : rows)
+        structure.append({QString::fromLatin1(row.name), row.type, row.width, row.decimals});
+    return structure;
+}
+
 QList<FieldDescription> describeFields(std::initializer_list<FieldRow> rows, const QString &label,
                                        std::initializer_list<FieldLabelDeparture> departures)
 {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <span>
 
 namespace data {
 
@@ -19,6 +20,10 @@ struct FieldRow {
     int width;
     int decimals;
 };
+
+// The table structure of rows in file order, for work files that need no
+// captions or help ids.
+dbf::Structure structureOf(std::span<const FieldRow> rows);
 
 // A caption or help id that does not follow the naming rule.
 struct FieldLabelDeparture {

@@ -2,6 +2,7 @@
 
 #include "data/classlist.h"
 #include "domain/classlookups.h"
+#include "data/schemabuilder.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
@@ -14,15 +15,8 @@ namespace print {
 
 namespace {
 
-struct Row {
-    const char *name;
-    char type;
-    int width;
-    int decimals;
-};
-
 // The layout as the certificate templates know it.
-constexpr Row kLayout[] = {
+constexpr data::FieldRow kLayout[] = {
     {"BARCODE", 'C', 8, 0},     {"ZUNAME_S", 'C', 50, 0},   {"VORNAME_S", 'C', 100, 0}, {"GESCHLECHT", 'C', 1, 0},
     {"GEB_DATUM", 'D', 8, 0},   {"GEBURTSORT", 'C', 100, 0}, {"RELUNTER", 'C', 20, 0},  {"SCHNITT", 'N', 5, 2},
     {"LOB", 'L', 1, 0},         {"PREIS", 'L', 1, 0},       {"ETHIK", 'L', 1, 0},       {"VERHALTEN", 'C', 20, 0},
@@ -88,12 +82,7 @@ QString fieldText(const Record &record, const char *name)
 
 const dbf::Structure &hsPruefStructure()
 {
-    static const dbf::Structure structure = [] {
-        dbf::Structure s;
-        for (const Row &r : kLayout)
-            s.append({QString::fromLatin1(r.name), r.type, r.width, r.decimals});
-        return s;
-    }();
+    static const dbf::Structure structure = data::structureOf(kLayout);
     return structure;
 }
 

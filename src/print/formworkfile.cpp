@@ -1,5 +1,6 @@
 #include "print/formworkfile.h"
 
+#include "data/schemabuilder.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
@@ -12,14 +13,7 @@ namespace print {
 
 namespace {
 
-struct Row {
-    const char *name;
-    char type;
-    int width;
-    int decimals;
-};
-
-constexpr Row kLayout[] = {
+constexpr data::FieldRow kLayout[] = {
     {"KLASSE", 'C', 14, 0},      {"KLASSE1", 'C', 14, 0},     {"ID_KLASSE", 'N', 16, 0},   {"ID_BILD", 'N', 8, 0},
     {"STUFE", 'N', 2, 0},        {"KLASSLEHR", 'C', 40, 0},   {"ESTAT_ID", 'N', 8, 0},     {"BARCODE", 'C', 7, 0},
     {"NIVEAU", 'C', 1, 0},       {"ZUNAME_S", 'C', 30, 0},    {"VORNAME_S", 'C', 30, 0},   {"VORNAMEN_S", 'C', 240, 0},
@@ -102,7 +96,7 @@ void tellUser(const QString &path, const char *action)
 
 int widthOf(const char *name)
 {
-    for (const Row &r : kLayout)
+    for (const data::FieldRow &r : kLayout)
         if (qstrcmp(r.name, name) == 0)
             return r.width;
     return 0;
@@ -112,12 +106,7 @@ int widthOf(const char *name)
 
 const dbf::Structure &reportDruckStructure()
 {
-    static const dbf::Structure structure = [] {
-        dbf::Structure s;
-        for (const Row &r : kLayout)
-            s.append({QString::fromLatin1(r.name), r.type, r.width, r.decimals});
-        return s;
-    }();
+    static const dbf::Structure structure = data::structureOf(kLayout);
     return structure;
 }
 
