@@ -7,6 +7,7 @@
 #include "transfer/appenddb.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
+#include "recordsfolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,13 +25,7 @@
 
 namespace {
 
-// The school-records program's files among the shared fixtures; tools/test
-// hands their folder over, and the tests that need them skip without it.
-QString importFixture(const char *subfolder)
-{
-    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
-    return root.isEmpty() ? QString() : QDir(root).filePath(QString::fromLatin1(subfolder));
-}
+using testfixtures::importFixture;
 
 const QString kArchiveFixture = importFixture("archive");
 const QString kPassword = QStringLiteral("Pruef-Export-16x");

@@ -10,6 +10,7 @@
 #include "testenvironment.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
+#include "recordsfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,12 +105,7 @@ protected:
         ini.close();
         installation::setProgramFolder(mProgram.path());
         domain::setMediumChooser([](const QStringList &offered) { return std::optional<QString>(offered.value(0)); });
-        const QString iniFolder = transfer::sharedIniFolder();
-        QDir().mkpath(iniFolder);
-        QFile shared(iniFolder + QStringLiteral("QVGlobal.INI"));
-        ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
-        shared.write("[Pfad]\r\nLetzterPfad=" + QFile::encodeName(records()) + "\r\n");
-        shared.close();
+        ASSERT_TRUE(testfixtures::rememberRecordsFolder(records()));
         mUi.answers = {UserInterface::Answer::Yes};
     }
     void TearDown() override

@@ -12,6 +12,7 @@
 #include "recordinguserinterface.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
+#include "recordsfolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,11 +31,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("Pruef-Export-16x");
 
-QString importFixture(const char *subfolder)
-{
-    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
-    return root.isEmpty() ? QString() : QDir(root).filePath(QString::fromLatin1(subfolder));
-}
+using testfixtures::importFixture;
 
 class StickTable : public MountTable {
 public:
@@ -185,10 +182,7 @@ protected:
             return;
         saveDataFolder();
         ASSERT_TRUE(mRecords.isValid());
-        const QString iniFolder = transfer::sharedIniFolder();
-        QDir().mkpath(iniFolder);
-        ASSERT_TRUE(writeAll(iniFolder + QStringLiteral("QVGlobal.INI"),
-                             "[Pfad]\r\nLetzterPfad=" + QFile::encodeName(mRecords.path()) + "\r\n"));
+        ASSERT_TRUE(testfixtures::rememberRecordsFolder(mRecords.path()));
     }
     void restoreRecords()
     {

@@ -10,6 +10,7 @@
 #include "transfer/appenddb.h"
 #include "transfer/selectionrules.h"
 #include "transfer/transferdisplays.h"
+#include "recordsfolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,13 +28,7 @@
 
 namespace {
 
-// The school-records program's files among the shared fixtures; tools/test
-// hands their folder over, and the tests that need them skip without it.
-QString importFixture(const char *subfolder)
-{
-    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
-    return root.isEmpty() ? QString() : QDir(root).filePath(QString::fromLatin1(subfolder));
-}
+using testfixtures::importFixture;
 
 const QString kRecordsFixture = importFixture("datadir");
 
@@ -116,12 +111,7 @@ protected:
         ASSERT_TRUE(mData.isValid() && mRecords.isValid());
         ASSERT_TRUE(copyFolder(kRecordsFixture, mRecords.path()));
         // The shared INI of the maker's programs points at the records folder.
-        const QString iniFolder = transfer::sharedIniFolder();
-        QDir().mkpath(iniFolder);
-        QFile ini(iniFolder + QStringLiteral("QVGlobal.INI"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Pfad]\r\nLetzterPfad=" + QFile::encodeName(mRecords.path()) + "\r\n");
-        ini.close();
+        ASSERT_TRUE(testfixtures::rememberRecordsFolder(mRecords.path()));
 
         // The office's data: two candidates of last year and an own class table.
         const QString candidates = mData.filePath(QStringLiteral("QVPW_HS.dbf"));

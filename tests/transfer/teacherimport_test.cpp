@@ -8,6 +8,7 @@
 #include "recordinguserinterface.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
+#include "recordsfolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,10 +21,7 @@
 
 namespace {
 
-const QString kRecordsFixture = [] {
-    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
-    return root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("datadir"));
-}();
+const QString kRecordsFixture = testfixtures::importFixture("datadir");
 
 class ScriptedDisplays : public transfer::TransferDisplays {
 public:
@@ -101,13 +99,7 @@ protected:
                 || !QFile::setPermissions(mRecords.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                 return false;
         }
-        const QString iniFolder = transfer::sharedIniFolder();
-        QDir().mkpath(iniFolder);
-        QFile ini(iniFolder + QStringLiteral("QVGlobal.INI"));
-        if (!ini.open(QIODevice::WriteOnly))
-            return false;
-        ini.write("[Pfad]\r\nLetzterPfad=" + QFile::encodeName(mRecords.path()) + "\r\n");
-        return true;
+        return testfixtures::rememberRecordsFolder(mRecords.path());
     }
     void forgetSharedIni() { QFile::remove(transfer::sharedIniFolder() + QStringLiteral("QVGlobal.INI")); }
 

@@ -20,6 +20,7 @@
 #include "transfer/windows/dlghinweis.h"
 #include "transfer/windows/dlgqvpfad.h"
 #include "transfer/windows/transferwindows.h"
+#include "recordsfolder.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -38,11 +39,7 @@
 
 namespace {
 
-QString recordsFixture()
-{
-    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
-    return root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("datadir"));
-}
+QString recordsFixture() { return testfixtures::importFixture("datadir"); }
 
 class ImportRoad : public ::testing::Test {
 protected:
@@ -53,12 +50,7 @@ protected:
         ASSERT_TRUE(mRecords.isValid());
         for (const QString &name : QDir(recordsFixture()).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(QDir(recordsFixture()).filePath(name), mRecords.filePath(name)));
-        const QString iniFolder = transfer::sharedIniFolder();
-        QDir().mkpath(iniFolder);
-        QFile ini(iniFolder + QStringLiteral("QVGlobal.INI"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Pfad]\r\nLetzterPfad=" + QFile::encodeName(mRecords.path()) + "\r\n");
-        ini.close();
+        ASSERT_TRUE(testfixtures::rememberRecordsFolder(mRecords.path()));
         SETGLOBAL(QStringLiteral("DATSORT"), QStringLiteral("2"));
         SETGLOBAL(QStringLiteral("CINIPFAD"), mFolder.folder());
         ASSERT_TRUE(mFolder.candidatesWith({{"9x", "Altmann", "Anna", "w"}, {"9x", "Vorjahr", "Ben"}}));
@@ -328,7 +320,7 @@ protected:
         installMediumChooser();
         const QString folder = mStick.filePath(QStringLiteral("QV-Export/QVZa_RI"));
         ASSERT_TRUE(QDir().mkpath(folder));
-        const QString members = QDir(qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT")).filePath(QStringLiteral("archive"));
+        const QString members = testfixtures::importFixture("archive");
         QStringList args{QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("-P"), QStringLiteral("Pruef-Export-16x"),
                          QDir(folder).filePath(QStringLiteral("QVExport_QVZa_RI.zip"))};
         for (const char *m : {"QVTRANS.dbf", "QVTRANS.cdx", "Klassen.dbf", "Klassen.cdx"})

@@ -17,6 +17,7 @@
 #include "transfer/windows/transferwindows.h"
 #include "transfer/windows/dlgeinlesenl.h"
 #include "transfer/windows/dlgqvpfad.h"
+#include "recordsfolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,11 +34,7 @@
 
 namespace {
 
-QString recordsFixture()
-{
-    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
-    return root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("datadir"));
-}
+QString recordsFixture() { return testfixtures::importFixture("datadir"); }
 
 class TeacherRoad : public ::testing::Test {
 protected:
@@ -48,12 +45,7 @@ protected:
         ASSERT_TRUE(mRecords.isValid());
         for (const QString &name : QDir(recordsFixture()).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(QDir(recordsFixture()).filePath(name), mRecords.filePath(name)));
-        const QString iniFolder = transfer::sharedIniFolder();
-        QDir().mkpath(iniFolder);
-        QFile ini(iniFolder + QStringLiteral("QVGlobal.INI"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Pfad]\r\nLetzterPfad=" + QFile::encodeName(mRecords.path()) + "\r\n");
-        ini.close();
+        ASSERT_TRUE(testfixtures::rememberRecordsFolder(mRecords.path()));
         ASSERT_TRUE(mFolder.create(data::lehrerSchema()));
         {
             dbf::DBSERVER fill(mFolder.path(QStringLiteral("Lehrer.dbf")));
