@@ -8,6 +8,7 @@
 
 #include "certificatefolder.h"
 #include "settings/inifile.h"
+#include "folderchecksums.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -60,19 +61,7 @@ CertificateChoice choiceFor(const char *recipient, int course, bool abgang, bool
 }
 
 // Every file below folder with its checksum.
-QMap<QString, QByteArray> checksums(const QString &folder)
-{
-    QMap<QString, QByteArray> sums;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            sums.insert(QDir(folder).relativeFilePath(path),
-                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
-    }
-    return sums;
-}
+using testfixtures::checksums;
 
 class CertificateRunTest : public CertificateFolderTest {
 protected:

@@ -7,7 +7,8 @@
 #include "transfer/appenddb.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
-#include "recordsfolder.h"
+#include "transferfixtures.h"
+#include "folderchecksums.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -47,19 +48,7 @@ private:
     QString mMount;
 };
 
-QMap<QString, QByteArray> checksums(const QString &folder)
-{
-    QMap<QString, QByteArray> sums;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            sums.insert(QDir(folder).relativeFilePath(path),
-                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
-    }
-    return sums;
-}
+using testfixtures::checksums;
 
 // The greatest numeric barcode of the candidates file.
 qint64 topBarcode(const QString &candidatesFile)

@@ -7,6 +7,7 @@
 #include "recordinguserinterface.h"
 #include "settings/inifile.h"
 #include "transfer/transferdisplays.h"
+#include "transferfixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,25 +24,7 @@ namespace {
 
 const QString kProgramFolder = QStringLiteral(QV_SOURCE_DIR "/resources/");
 
-class FileDisplays : public transfer::TransferDisplays {
-public:
-    FileDisplays() { install(this); }
-    ~FileDisplays() override { install(nullptr); }
-    void showHint(const QString &) override {}
-    int choosePathSource(const QString &) override { return 1; }
-    QString chooseFolder() override { return QString(); }
-    QString chooseFile(const QString &caption, const QStringList &patterns, const QString &folder) override
-    {
-        captions.append(caption);
-        lastPatterns = patterns;
-        lastFolder = folder;
-        return file;
-    }
-    QString file;
-    QStringList captions;
-    QStringList lastPatterns;
-    QString lastFolder;
-};
+using FileDisplays = testfixtures::RecordingTransferDisplays;
 
 using Rows = QList<QStringList>;
 

@@ -5,6 +5,7 @@
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"
 #include "transfer/transferdisplays.h"
+#include "transferfixtures.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -18,24 +19,7 @@
 
 namespace {
 
-class FileDisplays : public transfer::TransferDisplays {
-public:
-    FileDisplays() { install(this); }
-    ~FileDisplays() override { install(nullptr); }
-    void showHint(const QString &) override {}
-    int choosePathSource(const QString &) override { return 1; }
-    QString chooseFolder() override { return QString(); }
-    QString chooseFile(const QString &caption, const QStringList &patterns, const QString &folder) override
-    {
-        captions.append(caption);
-        lastPatterns = patterns;
-        lastFolder = folder;
-        return file;
-    }
-    QString file;
-    QStringList captions, lastPatterns;
-    QString lastFolder;
-};
+using FileDisplays = testfixtures::RecordingTransferDisplays;
 
 QByteArray checksum(const QString &path)
 {

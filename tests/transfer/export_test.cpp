@@ -12,6 +12,7 @@
 #include "recordinguserinterface.h"
 #include "transfer/exportlayout.h"
 #include "transfer/exportqvzeugnis.h"
+#include "folderchecksums.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -52,18 +53,7 @@ private:
     QString mMount;
 };
 
-QMap<QString, QByteArray> checksums(const QString &folder)
-{
-    QMap<QString, QByteArray> sums;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            sums.insert(QDir(folder).relativeFilePath(path), QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
-    }
-    return sums;
-}
+using testfixtures::checksums;
 
 QByteArray readAll(const QString &path)
 {

@@ -10,7 +10,7 @@
 #include "testenvironment.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
-#include "recordsfolder.h"
+#include "transferfixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,14 +38,7 @@ private:
     QString mMount;
 };
 
-class SilentDisplays : public transfer::TransferDisplays {
-public:
-    SilentDisplays() { install(this); }
-    ~SilentDisplays() override { install(nullptr); }
-    void showHint(const QString &) override {}
-    int choosePathSource(const QString &) override { return 1; }
-    QString chooseFolder() override { return QString(); }
-};
+using SilentDisplays = testfixtures::RecordingTransferDisplays;
 
 bool run(const QString &program, const QStringList &args)
 {

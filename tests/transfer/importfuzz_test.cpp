@@ -12,7 +12,7 @@
 #include "recordinguserinterface.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
-#include "recordsfolder.h"
+#include "transferfixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -164,14 +164,7 @@ protected:
     RecordingUserInterface mUi;
 };
 
-class ScriptedDisplays : public transfer::TransferDisplays {
-public:
-    ScriptedDisplays() { install(this); }
-    ~ScriptedDisplays() override { install(nullptr); }
-    void showHint(const QString &) override {}
-    int choosePathSource(const QString &) override { return 1; }
-    QString chooseFolder() override { return QString(); }
-};
+using ScriptedDisplays = testfixtures::RecordingTransferDisplays;
 
 class DirectImportFuzz : public DataFolderFixture {
 protected:

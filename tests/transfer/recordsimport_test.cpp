@@ -10,7 +10,8 @@
 #include "transfer/appenddb.h"
 #include "transfer/selectionrules.h"
 #include "transfer/transferdisplays.h"
-#include "recordsfolder.h"
+#include "transferfixtures.h"
+#include "folderchecksums.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,38 +33,10 @@ using testfixtures::importFixture;
 
 const QString kRecordsFixture = importFixture("datadir");
 
-class ScriptedDisplays : public transfer::TransferDisplays {
-public:
-    ScriptedDisplays() { install(this); }
-    ~ScriptedDisplays() override { install(nullptr); }
-    void showHint(const QString &file) override { hints.append(file); }
-    int choosePathSource(const QString &found) override
-    {
-        shownPaths.append(found);
-        return pathChoice;
-    }
-    QString chooseFolder() override { return folder; }
-    void showProtocol(const QString &file) override { protocols.append(file); }
-
-    QStringList hints, shownPaths, protocols;
-    int pathChoice = 1;
-    QString folder;
-};
+using ScriptedDisplays = testfixtures::RecordingTransferDisplays;
 
 // Every file below folder (hidden ones included) with its checksum.
-QMap<QString, QByteArray> checksums(const QString &folder)
-{
-    QMap<QString, QByteArray> sums;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            sums.insert(QDir(folder).relativeFilePath(path),
-                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
-    }
-    return sums;
-}
+using testfixtures::checksums;
 
 QByteArray readAll(const QString &path)
 {

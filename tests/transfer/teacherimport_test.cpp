@@ -8,7 +8,8 @@
 #include "recordinguserinterface.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
-#include "recordsfolder.h"
+#include "transferfixtures.h"
+#include "folderchecksums.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,38 +24,9 @@ namespace {
 
 const QString kRecordsFixture = testfixtures::importFixture("datadir");
 
-class ScriptedDisplays : public transfer::TransferDisplays {
-public:
-    ScriptedDisplays() { install(this); }
-    ~ScriptedDisplays() override { install(nullptr); }
-    void showHint(const QString &) override {}
-    int choosePathSource(const QString &found) override
-    {
-        shownPaths.append(found);
-        return 1;
-    }
-    QString chooseFolder() override
-    {
-        ++chooserShown;
-        return folder;
-    }
-    QStringList shownPaths;
-    int chooserShown = 0;
-    QString folder;
-};
+using ScriptedDisplays = testfixtures::RecordingTransferDisplays;
 
-QMap<QString, QByteArray> checksums(const QString &folder)
-{
-    QMap<QString, QByteArray> sums;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            sums.insert(QDir(folder).relativeFilePath(path), QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
-    }
-    return sums;
-}
+using testfixtures::checksums;
 
 QStringList surnames(const QString &path)
 {

@@ -20,7 +20,7 @@
 #include "transfer/windows/dlghinweis.h"
 #include "transfer/windows/dlgqvpfad.h"
 #include "transfer/windows/transferwindows.h"
-#include "recordsfolder.h"
+#include "transferfixtures.h"
 
 #include <QCheckBox>
 #include <QDir>

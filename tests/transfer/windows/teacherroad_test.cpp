@@ -17,7 +17,7 @@
 #include "transfer/windows/transferwindows.h"
 #include "transfer/windows/dlgeinlesenl.h"
 #include "transfer/windows/dlgqvpfad.h"
-#include "recordsfolder.h"
+#include "transferfixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>

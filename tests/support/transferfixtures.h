@@ -1,0 +1,74 @@
+// For tests that link the transfer library: the school-records program's
+// files of the shared fixtures, the remembered records folder that the
+// records import starts from, and displays that answer as scripted and
+// record what they were shown.
+#pragma once
+
+#include "transfer/recordsimport.h"
+#include "transfer/transferdisplays.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+namespace testfixtures {
+
+// A subfolder ("datadir", "archive") of the shared import fixtures, or an
+// empty text when tools/test did not hand them over (QVPRUEF_EXTRA_IMPORT);
+// the tests that need them skip then.
+inline QString importFixture(const char *subfolder)
+{
+    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
+    return root.isEmpty() ? QString() : QDir(root).filePath(QString::fromLatin1(subfolder));
+}
+
+// Writes the shared QVGlobal.INI so that its LetzterPfad names folder, as
+// the records program leaves it. False when the file cannot be written.
+inline bool rememberRecordsFolder(const QString &folder)
+{
+    const QString iniFolder = transfer::sharedIniFolder();
+    QDir().mkpath(iniFolder);
+    QFile ini(iniFolder + QStringLiteral("QVGlobal.INI"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = "[Pfad]\r\nLetzterPfad=" + QFile::encodeName(folder) + "\r\n";
+    return ini.write(text) == text.size();
+}
+
+// Installed while it lives. The path dialog answers pathChoice, the folder
+// chooser folder and the file dialog file (empty: cancelled).
+class RecordingTransferDisplays : public transfer::TransferDisplays {
+public:
+    RecordingTransferDisplays() { install(this); }
+    ~RecordingTransferDisplays() override { install(nullptr); }
+    void showHint(const QString &hintFile) override { hints.append(hintFile); }
+    int choosePathSource(const QString &foundPath) override
+    {
+        shownPaths.append(foundPath);
+        return pathChoice;
+    }
+    QString chooseFolder() override
+    {
+        ++chooserShown;
+        return folder;
+    }
+    QString chooseFile(const QString &caption, const QStringList &patterns, const QString &openIn) override
+    {
+        captions.append(caption);
+        lastPatterns = patterns;
+        lastFolder = openIn;
+        return file;
+    }
+    void showProtocol(const QString &protocolFile) override { protocols.append(protocolFile); }
+
+    int pathChoice = 1;
+    QString folder;
+    QString file;
+
+    QStringList hints, shownPaths, protocols, captions, lastPatterns;
+    QString lastFolder;
+    int chooserShown = 0;
+};
+
+} // namespace testfixtures
