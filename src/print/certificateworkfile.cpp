@@ -89,8 +89,8 @@ const dbf::Structure &hsPruefStructure()
 const QList<dbf::TagSpec> &hsPruefTags()
 {
     static const QList<dbf::TagSpec> tags = {
-        {QStringLiteral("BESTAND1"), QStringLiteral("geschlecht+zuname_s+vorname_s")},
-        {QStringLiteral("BESTAND2"), QStringLiteral("zuname_s+vorname_s")},
+        data::plainTag("BESTAND1", "geschlecht+zuname_s+vorname_s"),
+        data::plainTag("BESTAND2", "zuname_s+vorname_s"),
     };
     return tags;
 }
