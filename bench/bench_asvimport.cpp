@@ -1,6 +1,7 @@
 // Speed of the master-data imports: an ASV-BW workbook of 1,000 rows and 40
 // columns read, assigned and taken over into a candidates file with its
 // tags (goal: under 2 s), and a CSV file of 1,000 candidates (under 1 s).
+#include "quietui.h"
 #include "data/schemaregistry.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/userinterface.h"
@@ -21,29 +22,8 @@ namespace {
 constexpr int kRows = 1000;
 constexpr int kColumns = 40;
 
-class QuietUi : public UserInterface {
-public:
-    void information(const QString &, const QString &) override {}
-    void warning(const QString &, const QString &text) override { last = text; }
-    void error(const QString &, const QString &text) override { last = text; }
-    Answer question(const QString &, const QString &, Answer) override { return Answer::Yes; }
-    Answer questionWithCancel(const QString &, const QString &, Answer) override { return Answer::Yes; }
-    void errorTone() override {}
-    void statusMessage(const QString &) override {}
-    void progressStart(const QString &, const QString &, bool) override {}
-    bool progressUpdate(int, const QString &) override { return true; }
-    void progressFinish() override {}
-    QString last;
-};
-
-class FixedFile : public transfer::TransferDisplays {
-public:
-    void showHint(const QString &) override {}
-    int choosePathSource(const QString &) override { return 1; }
-    QString chooseFolder() override { return QString(); }
-    QString chooseFile(const QString &, const QStringList &, const QString &) override { return file; }
-    QString file;
-};
+using benchdata::QuietUi;
+using FixedFile = benchdata::QuietDisplays;
 
 // A data folder with an empty candidates file (all its tags), the classes
 // and the barcode counter.

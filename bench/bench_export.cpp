@@ -1,6 +1,7 @@
 // The certificate export of 5,000 candidates: both tables with their
 // indexes and memo file, the archive packed with the password and read
 // back, and the copy onto a (folder standing in for a) stick.
+#include "quietui.h"
 #include "candidatestable.h"
 
 #include "app/installation.h"
@@ -17,21 +18,11 @@
 namespace {
 
 // Answers every question with Yes and shows nothing.
-class QuietYes : public UserInterface {
+// Installed while it lives.
+class QuietYes : public benchdata::QuietUi {
 public:
     QuietYes() { install(this); }
     ~QuietYes() override { install(nullptr); }
-    void information(const QString &, const QString &text) override { last = text; }
-    void warning(const QString &, const QString &text) override { last = text; }
-    void error(const QString &, const QString &text) override { last = text; }
-    Answer question(const QString &, const QString &, Answer) override { return Answer::Yes; }
-    Answer questionWithCancel(const QString &, const QString &, Answer) override { return Answer::Yes; }
-    void errorTone() override {}
-    void statusMessage(const QString &) override {}
-    void progressStart(const QString &, const QString &, bool) override {}
-    bool progressUpdate(int, const QString &) override { return true; }
-    void progressFinish() override {}
-    QString last;
 };
 
 class Stick : public MountTable {

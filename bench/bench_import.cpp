@@ -3,6 +3,7 @@
 // completion, the new candidates file with its index, the swap), and the
 // archive import of 5,000 pupils after 1,000 present candidates (unpacking,
 // selection, staging, completion, index, swap).
+#include "quietui.h"
 #include "app/globalstore.h"
 #include "app/installation.h"
 #include "data/schemaregistry.h"
@@ -29,27 +30,8 @@ constexpr int kSelected = 5000;
 constexpr int kPresent = 1000;
 const QString kPassword = QStringLiteral("Bench-Export-16x");
 
-class QuietUi : public UserInterface {
-public:
-    void information(const QString &, const QString &text) override { last = text; }
-    void warning(const QString &, const QString &text) override { last = text; }
-    void error(const QString &, const QString &text) override { last = text; }
-    Answer question(const QString &, const QString &, Answer) override { return Answer::Yes; }
-    Answer questionWithCancel(const QString &, const QString &, Answer) override { return Answer::Yes; }
-    void errorTone() override {}
-    void statusMessage(const QString &) override {}
-    void progressStart(const QString &, const QString &, bool) override {}
-    bool progressUpdate(int, const QString &) override { return true; }
-    void progressFinish() override {}
-    QString last;
-};
-
-class QuietDisplays : public transfer::TransferDisplays {
-public:
-    void showHint(const QString &) override {}
-    int choosePathSource(const QString &) override { return 1; }
-    QString chooseFolder() override { return QString(); }
-};
+using benchdata::QuietDisplays;
+using benchdata::QuietUi;
 
 class StickTable : public MountTable {
 public:
