@@ -184,26 +184,109 @@ QByteArray toCodePage(QStringView text)
     return bytes;
 }
 
+namespace {
+
+// Writes number formatted to width and decimals into out (width bytes);
+// false, with out unchanged, when it does not fit.
+bool writeNumber(double number, int width, int decimals, char *out)
+{
+    // Plain numbers (no digit beyond the decimals, as most stored values)
+    // are formatted from their digits without any text in between.
+    char digits[48];
+    const char *text = nullptr;
+    qsizetype size = 0;
+    QByteArray slow;
+    if (const std::optional<std::uint64_t> exact = decimalrounding::exactDigits(number, decimals)) {
+        char *end = digits + sizeof digits;
+        char *p = end;
+        std::uint64_t rest = *exact;
+        for (int i = 0; i < decimals; ++i) {
+            *--p = char('0' + rest % 10);
+            rest /= 10;
+        }
+        if (decimals > 0)
+            *--p = '.';
+        do {
+            *--p = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (number < 0 && *exact != 0)
+            *--p = '-';
+        text = p;
+        size = end - p;
+    } else {
+        // Half away from zero on the decimal value the caller meant: 2.55 is
+        // stored as 2.5499999... and must still become 2.6.
+        const std::optional<decimalrounding::Digits> rounded = decimalrounding::round(number, decimals);
+        if (!rounded)
+            return false;
+        slow = (rounded->negative ? "-" : "") + rounded->integerPart.toLatin1();
+        if (decimals > 0)
+            slow += '.' + rounded->decimalPart.toLatin1();
+        text = slow.constData();
+        size = slow.size();
+    }
+    if (size > width) {
+        // "-0.5" into three places: the leading zero may go.
+        if (size - 1 != width)
+            return false;
+        if (size >= 2 && text[0] == '0' && text[1] == '.') {
+            std::memcpy(out, text + 1, size_t(width));
+            return true;
+        }
+        if (size >= 3 && text[0] == '-' && text[1] == '0' && text[2] == '.') {
+            out[0] = '-';
+            std::memcpy(out + 1, text + 2, size_t(width - 1));
+            return true;
+        }
+        return false;
+    }
+    std::memset(out, ' ', size_t(width - size));
+    std::memcpy(out + width - size, text, size_t(size));
+    return true;
+}
+
+// Writes text into a text field of width bytes, cut and blank padded, when
+// every character up to the width has its own byte in the code page (no
+// surrogate, no replacement); false otherwise, with the field half written.
+bool writeText(const QString &text, int width, char *out)
+{
+    const qsizetype n = std::min<qsizetype>(text.size(), width);
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = chars[i];
+        if (c < 0x80) {
+            out[i] = char(c);
+            continue;
+        }
+        const int byte = cp1252::byteFor(c);
+        if (byte < 0)
+            return false;
+        out[i] = char(byte);
+    }
+    std::memset(out + n, ' ', size_t(width - n));
+    return true;
+}
+
+// The value (0 to 10^count - 1) as count digits with leading zeros.
+void putDigits(char *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+
+} // namespace
+
 std::optional<QByteArray> formatNumber(double number, int width, int decimals)
 {
-    // Half away from zero on the decimal value the caller meant: 2.55 is
-    // stored as 2.5499999... and must still become 2.6.
-    const std::optional<decimalrounding::Digits> rounded = decimalrounding::round(number, decimals);
-    if (!rounded)
+    if (width < 0)
         return std::nullopt;
-    QByteArray text = (rounded->negative ? "-" : "") + rounded->integerPart.toLatin1();
-    if (decimals > 0)
-        text += '.' + rounded->decimalPart.toLatin1();
-    if (text.size() > width) {
-        // "-0.5" into three places: the leading zero may go.
-        if (text.startsWith("0.") && text.size() - 1 <= width)
-            text.remove(0, 1);
-        else if (text.startsWith("-0.") && text.size() - 1 <= width)
-            text.remove(1, 1);
-        else
-            return std::nullopt;
-    }
-    return text.rightJustified(width, ' ');
+    QByteArray text(width, Qt::Uninitialized);
+    if (!writeNumber(number, width, decimals, text.data()))
+        return std::nullopt;
+    return text;
 }
 
 namespace {
@@ -343,6 +426,11 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
     }
     switch (field.type) {
     case 'C': {
+        // Text of the code page (nearly all) goes straight into the field;
+        // the rest, half written then, is converted below.
+        if (value.typeId() == QMetaType::QString
+            && writeText(*static_cast<const QString *>(value.constData()), field.width, p))
+            return std::nullopt;
         const QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(QStringLiteral("yyyyMMdd"))
                                                                 : value.toString();
         const QByteArray bytes = toCodePage(QStringView(text).left(field.width));
@@ -360,14 +448,12 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
         const std::optional<double> number = toNumber(value);
         if (!number)
             return valueError(field, value, QStringLiteral("keine Zahl"), SubCodeWrongType);
-        const std::optional<QByteArray> text = formatNumber(*number, field.width, field.decimals);
-        if (!text)
+        if (!writeNumber(*number, field.width, field.decimals, p))
             return valueError(field, value,
                               QStringLiteral("höchstens %1 Stellen mit %2 Nachkommastellen")
                                   .arg(field.width)
                                   .arg(field.decimals),
                               SubCodeValueTooWide);
-        std::memcpy(p, text->constData(), size_t(field.width));
         return std::nullopt;
     }
     case 'D': {
@@ -396,8 +482,9 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
         }
         if (date.year() < 1 || date.year() > 9999)
             return valueError(field, value, QStringLiteral("Jahr außerhalb 1 bis 9999"), SubCodeValueTooWide);
-        const QByteArray text = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-        std::memcpy(p, text.constData(), 8);
+        putDigits(p, date.year(), 4);
+        putDigits(p + 4, date.month(), 2);
+        putDigits(p + 6, date.day(), 2);
         return std::nullopt;
     }
     case 'L': {

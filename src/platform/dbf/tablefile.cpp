@@ -191,7 +191,8 @@ Status TableFile::flush()
         return ioError(op, QStringLiteral("Schreiben"), errno);
     mWrittenCount = mCount;
     mHeldRecords = std::max(mHeldRecords, qint64(mCount));
-    mTail.clear();
+    // The buffer keeps its size for the next block of records.
+    mTail.resize(0);
     return std::nullopt;
 }
 

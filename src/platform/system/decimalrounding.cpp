@@ -24,11 +24,40 @@ qsizetype decimalsOf(const QString &text)
 
 } // namespace
 
+std::optional<std::uint64_t> exactDigits(double value, int decimals)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!std::isfinite(value) || decimals > 15)
+        return std::nullopt;
+    const double power = kPowers[std::max(decimals, 0)];
+    const double magnitude = std::fabs(value);
+    const double scaled = std::nearbyint(magnitude * power);
+    // Below 2^52 two numbers of this many decimals lie further apart than
+    // two neighbouring doubles, so a count of 10^-decimals that reads back
+    // as the value is the only one that does: the shortest text of the
+    // value has these digits and no more.
+    if (!(scaled < 4503599627370496.0) || scaled / power != magnitude)
+        return std::nullopt;
+    return std::uint64_t(scaled);
+}
+
 std::optional<Digits> round(double value, int decimals)
 {
     if (!std::isfinite(value))
         return std::nullopt;
     decimals = std::clamp(decimals, 0, 30);
+    if (const std::optional<std::uint64_t> digits = exactDigits(value, decimals)) {
+        Digits result;
+        std::uint64_t power = 1;
+        for (int i = 0; i < decimals; ++i)
+            power *= 10;
+        result.integerPart = QString::number(*digits / power);
+        if (decimals > 0)
+            result.decimalPart = QString::number(*digits % power).rightJustified(decimals, QLatin1Char('0'));
+        result.negative = value < 0 && *digits != 0;
+        return result;
+    }
     const double magnitude = std::fabs(value);
     QString text = shortestText(magnitude);
     if (decimalsOf(text) > decimals) {

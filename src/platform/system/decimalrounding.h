@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace decimalrounding {
@@ -28,6 +29,12 @@ struct Digits {
 // binary arithmetic but never a digit the value holds at or before the
 // rounding place. Nothing for infinities and NaN.
 std::optional<Digits> round(double value, int decimals);
+
+// The digits round() gives for the magnitude of value as one integer (the
+// magnitude times 10^decimals), when value holds no digit beyond the
+// decimals and that integer stays below 2^52; nothing otherwise. Numbers a
+// program stores are mostly such, and their digits need no text.
+std::optional<std::uint64_t> exactDigits(double value, int decimals);
 
 // The value of the rounded digits; the value itself when it is not finite.
 double roundedValue(double value, int decimals);
