@@ -319,10 +319,17 @@ void CdxFile::release()
         return;
     if (--mLockDepth > 0)
         return;
+    if (mLockExclusive)
+        (void)writePending();
     if (mDirty && mLockExclusive) {
         // Even again: the change is complete. A mark a killed writer left
-        // stays (odd) until the file has been compared with its table.
-        mCounter = mKeepMark || mHoldMark ? mCounter + 2 : (mCounter | 1u) + 1;
+        // stays (odd) until the file has been compared with its table, and
+        // so does one of a change whose pages could not all be written.
+        if (mPendingFailed)
+            mCounter = (mCounter | 1u) + 2;
+        else
+            mCounter = mKeepMark || mHoldMark ? mCounter + 2 : (mCounter | 1u) + 1;
+        mPendingFailed = false;
         unsigned char bytes[4];
         putLe32(bytes, mCounter);
         (void)writeBytes(8, bytes, 4);
@@ -417,6 +424,46 @@ void CdxFile::dropCaches()
 
 CdxStatus CdxFile::writeBytes(std::uint64_t offset, const void *data, size_t size)
 {
+    if (mLockDepth > 0 && mLockExclusive && size == size_t(kCdxPageSize) && offset % kCdxPageSize == 0) {
+        // One page under the write lock: it waits for the end of the change.
+        std::memcpy(mPending[std::uint32_t(offset)].data(), data, size);
+        mFileSize = std::max<std::uint64_t>(mFileSize, offset + size);
+        mDirty = true;
+        ++mStamp;
+        mRawPages.erase(std::uint32_t(offset));
+        return {};
+    }
+    // Anything else reaches the file after the pages written before it.
+    if (auto st = writePending(); !st)
+        return st;
+    return writeThrough(offset, data, size);
+}
+
+CdxStatus CdxFile::writePending()
+{
+    if (mPending.empty())
+        return {};
+    CdxStatus result;
+    for (auto it = mPending.begin(); it != mPending.end();) {
+        const std::uint32_t start = it->first;
+        std::uint32_t next = start;
+        mRun.clear();
+        for (; it != mPending.end() && it->first == next; ++it, next += kCdxPageSize)
+            mRun.insert(mRun.end(), it->second.begin(), it->second.end());
+        if (result = writeThrough(start, mRun.data(), mRun.size()); !result)
+            break;
+    }
+    mPending.clear();
+    if (!result) {
+        // The cached pages show a change the file does not hold.
+        mPendingFailed = true;
+        dropCaches();
+    }
+    return result;
+}
+
+CdxStatus CdxFile::writeThrough(std::uint64_t offset, const void *data, size_t size)
+{
     const char *p = static_cast<const char *>(data);
     size_t done = 0;
     while (done < size) {
@@ -453,6 +500,10 @@ CdxStatus CdxFile::readPages(std::uint32_t offset, unsigned char *page, size_t a
     if (offset % kCdxPageSize != 0 || offset < std::uint32_t(kHeaderSize)
         || std::uint64_t(offset) + kCdxPageSize > mFileSize)
         return corrupt(QStringLiteral("Verweis auf Seite %1 außerhalb der Datei").arg(offset));
+    if (auto pending = mPending.find(offset); pending != mPending.end()) {
+        std::memcpy(page, pending->second.data(), kCdxPageSize);
+        return {};
+    }
     // Pages that follow the one asked for come with the same read and wait
     // in mRawPages until asked for (or dropped with the cache: they are as
     // valid as the decoded pages).
@@ -479,7 +530,7 @@ CdxStatus CdxFile::readPages(std::uint32_t offset, unsigned char *page, size_t a
     std::memcpy(page, buffer, kCdxPageSize);
     for (size_t i = 1; (i + 1) * kCdxPageSize <= done; ++i) {
         const std::uint32_t at = offset + std::uint32_t(i * kCdxPageSize);
-        if (!mNodes.count(at))
+        if (!mNodes.count(at) && !mPending.count(at))
             std::memcpy(mRawPages[at].data(), buffer + i * kCdxPageSize, kCdxPageSize);
     }
     return {};
@@ -495,6 +546,10 @@ CdxResult<CdxFile::TagHeader> CdxFile::readTagHeader(std::uint32_t offset)
     }
     if (offset % kCdxPageSize != 0 || std::uint64_t(offset) + kHeaderSize > mFileSize)
         return corrupt(QStringLiteral("Tag-Kopf bei %1 außerhalb der Datei").arg(offset));
+    if (mPending.count(offset) || mPending.count(offset + kCdxPageSize)) {
+        if (auto st = writePending(); !st)
+            return st.error();
+    }
     unsigned char bytes[kHeaderSize];
     size_t done = 0;
     while (done < size_t(kHeaderSize)) {
@@ -1536,7 +1591,10 @@ CdxStatus CdxTag::underWriteLock(QByteArrayView key, F &&body)
         return guard.error();
     if (auto st = refresh(); !st)
         return st;
-    return body(mFile->treeOf(*this));
+    if (auto st = body(mFile->treeOf(*this)); !st)
+        return st;
+    // The outermost holder writes the change's pages (and learns of a failure).
+    return mFile->mLockDepth == 1 ? mFile->writePending() : CdxStatus{};
 }
 
 CdxStatus CdxTag::insert(QByteArrayView key, std::uint32_t recno)

@@ -51,6 +51,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -240,6 +241,16 @@ public:
     CdxStatus clearMark();
     // Leaves the mark set at the release of the lock (a change that failed half-way).
     void keepMark() { mKeepMark = mLockExclusive && mLockDepth > 0; }
+
+    // Under the write lock, pages changed wait in memory (a page changed
+    // several times is written once, neighbouring pages with one write)
+    // until the change is done: writePending writes them, and so does every
+    // write of part of a page before it (the header's fields), so the file
+    // sees its writes in their order; the release of the lock writes what
+    // is left before it steps the change counter. A holder of the lock
+    // calls writePending at the end of its change to learn of a failed
+    // write (a failure found by the release leaves the mark set).
+    CdxStatus writePending();
     // Whether the mark was found set when the lock was last taken.
     bool foundMark() const { return mFoundMark; }
     // Keeps the mark set through the releases of the lock until
@@ -317,6 +328,8 @@ private:
     CdxResult<const CdxNode *> node(const TreeContext &tree, std::uint32_t page);
     CdxStatus writeNode(const TreeContext &tree, std::uint32_t page, const CdxNode &node);
     CdxStatus writeBytes(std::uint64_t offset, const void *data, size_t size);
+    // Writes to the file at once.
+    CdxStatus writeThrough(std::uint64_t offset, const void *data, size_t size);
     CdxResult<std::uint32_t> allocatePage();
     CdxStatus freePage(std::uint32_t page);
     // Frees the pages of a tag taken out of the directory: its tree and its header.
@@ -381,6 +394,10 @@ private:
     // Pages read ahead, not decoded yet (their tree is known only when asked for).
     std::unordered_map<std::uint32_t, std::array<unsigned char, kCdxPageSize>> mRawPages;
     std::unordered_map<std::uint32_t, TagHeader> mHeaders;
+    // Pages written under the write lock and not yet on file, by offset.
+    std::map<std::uint32_t, std::array<unsigned char, kCdxPageSize>> mPending;
+    std::vector<unsigned char> mRun; // consecutive pending pages, for one write
+    bool mPendingFailed = false;      // a pending page could not be written
 };
 
 } // namespace dbf

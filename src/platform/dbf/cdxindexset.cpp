@@ -858,6 +858,12 @@ Result<CdxIndexSet::Prepared> CdxIndexSet::planOnce(quint32 recno, QByteArrayVie
 Status CdxIndexSet::apply(Prepared &prepared)
 {
     Status status = applySteps(prepared);
+    // The changed pages reach the files now, before the locks go, so that a
+    // failed write is told.
+    for (CdxFile *file : prepared.files) {
+        if (CdxStatus st = file->writePending(); !st && (!status || status->kind == ErrorKind::Corrupt))
+            status = toError(st.error(), prepared.append ? QStringLiteral("APPEND") : QStringLiteral("COMMIT"));
+    }
     if (status && status->kind != ErrorKind::Corrupt) {
         // Keys half in: the mark stays for the next open and the check.
         for (CdxFile *file : prepared.files)

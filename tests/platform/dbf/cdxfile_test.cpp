@@ -296,6 +296,62 @@ TEST_F(CdxFileTest, ASecondOpenSeesChangesOnItsNextMove)
     EXPECT_TRUE(tag->info().descending);
 }
 
+TEST_F(CdxFileTest, ManyChangesUnderOneLockHoldAreAllOnFileAtItsRelease)
+{
+    // Long keys: the tree splits, grows a level, frees pages and takes them
+    // again, all within one hold of the lock.
+    std::mt19937 rng(11);
+    auto longKey = [](std::uint32_t n) {
+        return dbf::cdxCharacterKey(QStringLiteral("K%1-%2").arg(n % 700, 4, 10, QLatin1Char('0')).arg(QString(50, u'y')),
+                                    100);
+    };
+    std::vector<CdxEntry> expected;
+    for (std::uint32_t i = 1; i <= 400; ++i)
+        expected.push_back({longKey(i * 7), i});
+    ASSERT_TRUE(mFile->createTag(definition("LONG", 100), expected).ok());
+    auto other = dbf::CdxFile::open(mPath);
+    ASSERT_TRUE(other.ok());
+    auto otherTag = (*other)->tag(QStringLiteral("LONG"), CdxKeyType::Character);
+    ASSERT_TRUE(otherTag.ok());
+    ASSERT_EQ(otherTag->entries()->size(), expected.size()); // its pages are cached now
+
+    auto tag = mFile->tag(QStringLiteral("LONG"), CdxKeyType::Character);
+    ASSERT_TRUE(tag.ok());
+    {
+        auto held = mFile->lock(true);
+        ASSERT_TRUE(held.ok());
+        std::shuffle(expected.begin(), expected.end(), rng);
+        for (size_t i = 0; i < 300; ++i)
+            ASSERT_TRUE(tag->remove(expected[i].key, expected[i].recno).ok());
+        expected.erase(expected.begin(), expected.begin() + 300);
+        for (std::uint32_t i = 401; i <= 1400; ++i) {
+            expected.push_back({longKey(rng()), i});
+            ASSERT_TRUE(tag->insert(expected.back().key, i).ok());
+        }
+        // The holder reads its own changes.
+        auto mine = tag->entries();
+        ASSERT_TRUE(mine.ok());
+        EXPECT_EQ(mine->size(), expected.size());
+    }
+    std::sort(expected.begin(), expected.end(), [](const CdxEntry &a, const CdxEntry &b) {
+        const int c = dbf::cdxCompareKeys(CdxKeyType::Character, a.key, b.key);
+        return c < 0 || (c == 0 && a.recno < b.recno);
+    });
+    // The other open drops its cached pages and reads the file; a new open
+    // reads nothing but the file.
+    auto seen = otherTag->entries();
+    ASSERT_TRUE(seen.ok());
+    EXPECT_EQ(*seen, expected);
+    auto fresh = dbf::CdxFile::open(mPath);
+    ASSERT_TRUE(fresh.ok());
+    auto freshTag = (*fresh)->tag(QStringLiteral("LONG"), CdxKeyType::Character);
+    ASSERT_TRUE(freshTag.ok());
+    auto read = freshTag->entries();
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(*read, expected);
+    EXPECT_EQ((*fresh)->changeCounter() % 2, 0u);
+}
+
 TEST_F(CdxFileTest, ReadOnlyOpenRefusesWrites)
 {
     ASSERT_TRUE(mFile->createTag(definition("N", 10), {}).ok());
