@@ -226,7 +226,9 @@ bool DBSERVER::writeBack()
         low = 0;
         high = 1;
     }
-    bool memoLocked = false;
+    // Changed memos go to new blocks all at once.
+    std::vector<int> memoFields;
+    std::vector<QByteArray> memoBytes;
     for (int i = 0; i < fields.size(); ++i) {
         if (!mChanged[size_t(i)])
             continue;
@@ -234,27 +236,26 @@ bool DBSERVER::writeBack()
         if (f.type == 'M') {
             if (!mFile->memo())
                 continue;
-            if (!memoLocked) {
-                if (Status s = mFile->lockMemo())
-                    return fail(*s);
-                memoLocked = true;
-            }
-            const quint32 oldBlock = fieldcodec::memoBlock(f, fresh.constData() + f.offset);
-            const QByteArray bytes = fieldcodec::toCodePage(mPendingMemo[size_t(i)].value_or(QString()));
-            Result<quint32> block = mFile->memo()->write(oldBlock, bytes);
-            if (!block) {
-                mFile->unlockMemo();
-                return fail(block.error());
-            }
-            fieldcodec::putMemoBlock(f, updated.data() + f.offset, block.value());
+            memoFields.push_back(i);
+            memoBytes.push_back(fieldcodec::toCodePage(mPendingMemo[size_t(i)].value_or(QString())));
         } else {
             std::memcpy(updated.data() + f.offset, mRecord.constData() + f.offset, size_t(f.width));
         }
         low = std::min(low, f.offset);
         high = std::max(high, f.offset + f.width);
     }
-    if (memoLocked)
+    if (!memoFields.empty()) {
+        if (Status s = mFile->lockMemo())
+            return fail(*s);
+        Result<std::vector<quint32>> blocks = mFile->memo()->write(memoBytes);
         mFile->unlockMemo();
+        if (!blocks)
+            return fail(blocks.error());
+        for (size_t k = 0; k < memoFields.size(); ++k) {
+            const FieldLayout &f = fields.at(memoFields[k]);
+            fieldcodec::putMemoBlock(f, updated.data() + f.offset, blocks.value()[k]);
+        }
+    }
     if (Status s = prepareWrite(mRecno, QByteArrayView(fresh), QByteArrayView(updated), false))
         return fail(*s);
     if (high > low) {

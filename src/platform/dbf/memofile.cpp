@@ -248,6 +248,59 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
     return quint32(next);
 }
 
+Result<std::vector<quint32>> MemoFile::write(const std::vector<QByteArray> &memos)
+{
+    std::vector<quint32> blocks(memos.size(), 0);
+    qint64 total = 0;
+    int nonEmpty = 0;
+    for (const QByteArray &bytes : memos) {
+        if (!bytes.isEmpty()) {
+            total += (8 + bytes.size() + mBlockSize - 1) / mBlockSize;
+            ++nonEmpty;
+        }
+    }
+    if (mReadOnly || mBuffered || mFormat != Format::Fpt || nonEmpty < 2) {
+        for (size_t i = 0; i < memos.size(); ++i) {
+            Result<quint32> block = write(0, memos[i]);
+            if (!block)
+                return block.error();
+            blocks[i] = block.value();
+        }
+        return blocks;
+    }
+    QByteArray data;
+    data.reserve(qsizetype(total) * mBlockSize);
+    for (const QByteArray &bytes : memos) {
+        if (!bytes.isEmpty())
+            appendBlocks(data, bytes, (8 + bytes.size() + mBlockSize - 1) / mBlockSize, mBlockSize);
+    }
+    struct stat st {};
+    if (::fstat(mFd, &st) != 0)
+        return ioError(QStringLiteral("Schreiben"), errno);
+    char header[4];
+    if (!preadAll(mFd, header, 4, 0))
+        return ioError(QStringLiteral("Lesen"), errno);
+    // As write: never below the end of the file, never over old blocks.
+    const qint64 endBlock = (qint64(st.st_size) + mBlockSize - 1) / mBlockSize;
+    const qint64 next = std::max({qint64(readBE32(header)), endBlock, firstBlock()});
+    if (next + total > 0xFFFFFFFFLL)
+        return makeError(ErrorKind::Io, QStringLiteral("MEMO"), mPath,
+                         QStringLiteral("Die Memodatei %1 ist voll.").arg(mPath), 0, 0, GenCodeWrite);
+    if (!pwriteAll(mFd, data.constData(), data.size(), next * mBlockSize))
+        return ioError(QStringLiteral("Schreiben"), errno);
+    writeBE32(header, quint32(next + total));
+    if (!pwriteAll(mFd, header, 4, 0))
+        return ioError(QStringLiteral("Schreiben"), errno);
+    qint64 at = next;
+    for (size_t i = 0; i < memos.size(); ++i) {
+        if (memos[i].isEmpty())
+            continue;
+        blocks[i] = quint32(at);
+        at += (8 + memos[i].size() + mBlockSize - 1) / mBlockSize;
+    }
+    return blocks;
+}
+
 Result<QByteArray> MemoFile::readDbt(quint32 block, qint64 fileSize) const
 {
     const qint64 offset = qint64(block) * mBlockSize;

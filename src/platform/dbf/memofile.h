@@ -31,6 +31,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace dbf {
 
@@ -56,6 +57,10 @@ public:
     // as it is) and returns the block now holding them (0 for empty bytes).
     // The caller holds the table's memo lock.
     Result<quint32> write(quint32 oldBlock, const QByteArray &bytes);
+    // Stores several memos like write, one after the other, with one read of
+    // the header and one write of their blocks before one of the header;
+    // returns their blocks in order (0 for empty ones).
+    Result<std::vector<quint32>> write(const std::vector<QByteArray> &memos);
 
     // Collects new memos in memory until flush() (only for a table this
     // process holds exclusively; .dbt files always write at once).

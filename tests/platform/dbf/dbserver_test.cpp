@@ -315,6 +315,42 @@ TEST_F(DbServerTest, ChangedMemosGoToNewBlocks)
     EXPECT_EQ(reopened.FIELDGET("TEXT"), QVariant("wieder"));
 }
 
+TEST(DbServerMemos, SeveralMemosOfOneWriteEachKeepTheirText)
+{
+    QTemporaryDir dir;
+    const QString path = createTable(
+        dir, "Memos.dbf", {{"NR", 'N', 3, 0}, {"EINS", 'M', 10, 0}, {"ZWEI", 'M', 10, 0}, {"DREI", 'M', 10, 0}});
+    // Two opens of the table write in turns: neither hands out blocks the other used.
+    DBSERVER first(path);
+    DBSERVER second(path);
+    struct Row {
+        QString eins, zwei, drei;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 12; ++i) {
+        DBSERVER &server = i % 2 ? second : first;
+        const Row row{QString(1 + i * 37, QChar(u'a' + i)), i % 3 ? QString() : QStringLiteral("kurz %1").arg(i),
+                      QStringLiteral("Über %1 ").repeated(1 + i * 5).arg(i)};
+        ASSERT_TRUE(server.APPEND()) << errorText(server);
+        server.FIELDPUT("NR", i + 1);
+        server.FIELDPUT("EINS", row.eins);
+        server.FIELDPUT("ZWEI", row.zwei);
+        server.FIELDPUT("DREI", row.drei);
+        ASSERT_TRUE(server.COMMIT()) << errorText(server);
+        rows.push_back(row);
+    }
+    first.CLOSE();
+    second.CLOSE();
+    DBSERVER reopened(path);
+    ASSERT_EQ(reopened.RECCOUNT(), rows.size());
+    for (quint32 recno = 1; recno <= rows.size(); ++recno) {
+        reopened.GOTO(recno);
+        EXPECT_EQ(reopened.FIELDGET("EINS").toString(), rows[recno - 1].eins) << recno;
+        EXPECT_EQ(reopened.FIELDGET("ZWEI").toString(), rows[recno - 1].zwei) << recno;
+        EXPECT_EQ(reopened.FIELDGET("DREI").toString(), rows[recno - 1].drei) << recno;
+    }
+}
+
 TEST_F(DbServerTest, AppendFromMatchesFieldsByNameAndSkipsDeleted)
 {
     fill({"A", "B", "C"});
