@@ -357,6 +357,10 @@ CdxStatus CdxFile::refreshState()
         got = 0;
     const std::uint32_t counter = le32(head + 8);
     mRetired = got >= 24 && std::memcmp(head + kRetiredOffset, kRetiredMark, sizeof kRetiredMark) == 0;
+    // Pages read ahead and never asked for go first when the cache is full.
+    if (mCountersKnown && counter == mCounter && mNodes.size() + mRawPages.size() > kNodeCacheLimit
+        && mNodes.size() <= kNodeCacheLimit / 2)
+        mRawPages.clear();
     if (!mCountersKnown || counter != mCounter || mNodes.size() + mRawPages.size() > kNodeCacheLimit) {
         struct stat info {};
         if (::fstat(mFd, &info) != 0)
