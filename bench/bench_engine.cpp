@@ -19,6 +19,7 @@
 #include "platform/dbf/fieldcodec.h"
 #include "platform/dbf/memofile.h"
 #include "platform/dbf/recordcontext.h"
+#include "platform/system/fileio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -278,8 +279,10 @@ const RawWalk &rawWalk(int count)
         walk.klasseOrder.push_back(server.RECNO());
     walk.headerLength = server.tableFile()->header().headerLength;
     walk.recordLength = server.tableFile()->recordLength();
-    walk.table = ::open(QFile::encodeName(table).constData(), O_RDONLY);
-    walk.index = ::open(QFile::encodeName(table.left(table.size() - 4) + QStringLiteral(".cdx")).constData(), O_RDONLY);
+    // Opened as the engine opens its files.
+    walk.table = fileio::openWithoutAccessTime(QFile::encodeName(table).constData(), O_RDONLY);
+    walk.index = fileio::openWithoutAccessTime(
+        QFile::encodeName(table.left(table.size() - 4) + QStringLiteral(".cdx")).constData(), O_RDONLY);
     return walk;
 }
 
