@@ -641,6 +641,12 @@ CdxStatus CdxFile::writeNode(const TreeContext &tree, std::uint32_t page, const 
     unsigned char bytes[kCdxPageSize];
     if (!cdxEncodeNode(node, tree.type, bytes))
         return invalid(QStringLiteral("Knoten passt nicht in eine Seite"));
+    return writeEncoded(tree, page, node, bytes);
+}
+
+CdxStatus CdxFile::writeEncoded(const TreeContext &tree, std::uint32_t page, const CdxNode &node,
+                                const unsigned char *bytes)
+{
     if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
         return st;
     mNodes[page] = CachedNode{node, tree.type};
@@ -917,8 +923,10 @@ CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, 
 CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, CdxNode n)
 {
     const std::uint32_t page = path[level].page;
-    if (cdxNodeFits(n, tree.type)) {
-        if (auto st = writeNode(tree, page, n); !st)
+    // Encoding tells whether the node fits, in the same pass.
+    unsigned char bytes[kCdxPageSize];
+    if (cdxEncodeNode(n, tree.type, bytes)) {
+        if (auto st = writeEncoded(tree, page, n, bytes); !st)
             return st;
         return fixSeparator(tree, path, level, n);
     }

@@ -327,6 +327,9 @@ private:
     CdxStatus setRoot(const TreeContext &tree, std::uint32_t root);
     CdxResult<const CdxNode *> node(const TreeContext &tree, std::uint32_t page);
     CdxStatus writeNode(const TreeContext &tree, std::uint32_t page, const CdxNode &node);
+    // Writes a node already encoded into bytes and keeps it in the cache.
+    CdxStatus writeEncoded(const TreeContext &tree, std::uint32_t page, const CdxNode &node,
+                           const unsigned char *bytes);
     CdxStatus writeBytes(std::uint64_t offset, const void *data, size_t size);
     // Writes to the file at once.
     CdxStatus writeThrough(std::uint64_t offset, const void *data, size_t size);

@@ -191,16 +191,13 @@ bool cdxEncodeNode(const CdxNode &node, CdxKeyType type, unsigned char *page)
         return true;
     }
 
-    const int used = cdxLeafBytes(node, type, 0, node.size());
-    if (used > kCdxLeafArea)
-        return false;
+    // One pass: the entries go in while they fit.
     std::uint32_t maxRecno = 0;
     for (std::uint32_t r : node.recnos)
         maxRecno = std::max(maxRecno, r);
     const LeafLayout layout = leafLayout(klen, maxRecno);
     const std::uint32_t countMask = (1u << layout.countBits) - 1;
     const std::uint64_t recnoMask = (std::uint64_t(1) << layout.recnoBits) - 1;
-    writeLe16(page + 12, std::uint16_t(kCdxLeafArea - used));
     writeLe32(page + 14, std::uint32_t(recnoMask));
     page[18] = std::uint8_t(countMask);
     page[19] = std::uint8_t(countMask);
@@ -210,22 +207,26 @@ bool cdxEncodeNode(const CdxNode &node, CdxKeyType type, unsigned char *page)
     page[23] = std::uint8_t(layout.infoBytes);
 
     const char pad = cdxPadByte(type);
-    unsigned char *info = page + 24;
+    int infoEnd = 24;
     int keyEnd = kCdxPageSize;
     for (int i = 0; i < node.size(); ++i) {
         const QByteArrayView key = node.key(i);
         const int trail = trailingCount(key, pad);
         const int dup = i == 0 ? 0 : std::min(sharedPrefix(node.key(i - 1), key), klen - trail);
+        const int stored = klen - trail - dup;
+        if (infoEnd + layout.infoBytes > keyEnd - stored)
+            return false;
         const std::uint64_t value = (std::uint64_t(node.recnos[i]) & recnoMask)
                                   | std::uint64_t(dup) << layout.recnoBits
                                   | std::uint64_t(trail) << (layout.recnoBits + layout.countBits);
         for (int b = 0; b < layout.infoBytes; ++b)
-            info[b] = std::uint8_t(value >> (8 * b));
-        info += layout.infoBytes;
-        const int stored = klen - trail - dup;
+            page[infoEnd + b] = std::uint8_t(value >> (8 * b));
+        infoEnd += layout.infoBytes;
         keyEnd -= stored;
         std::memcpy(page + keyEnd, key.data() + dup, size_t(stored));
     }
+    // The free bytes between the info fields and the keys.
+    writeLe16(page + 12, std::uint16_t(keyEnd - infoEnd));
     return true;
 }
 
