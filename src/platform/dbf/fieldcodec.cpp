@@ -288,6 +288,11 @@ QVariant decode(const FieldLayout &field, const char *p)
     }
 }
 
+QVariant decodeMemo(QByteArrayView bytes)
+{
+    return cp1252::decode(bytes);
+}
+
 quint32 memoBlock(const FieldLayout &field, const char *p)
 {
     if (field.binaryMemo)

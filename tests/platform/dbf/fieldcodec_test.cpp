@@ -351,3 +351,16 @@ TEST(FieldCodec, TextKeepsEveryByteAndItsPadding)
         }
     }
 }
+
+TEST(FieldCodec, MemoTextKeepsEveryByte)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    for (int length : {0, 1, 7, 8, 9, 200, 256, 600})
+        EXPECT_TRUE(sameValue(fieldcodec::decodeMemo(all.repeated(3).left(length)), plainText(all.repeated(3).left(length))));
+    EXPECT_TRUE(sameValue(fieldcodec::decodeMemo(QByteArrayView()), QString()));
+    EXPECT_EQ(fieldcodec::decodeMemo(QByteArrayView()).toString().isNull(), cp1252::decode(QByteArray()).isNull());
+    EXPECT_EQ(fieldcodec::decodeMemo(QByteArrayView("", 0)).toString().isNull(),
+              cp1252::decode(QByteArray(0, Qt::Uninitialized)).isNull());
+}
