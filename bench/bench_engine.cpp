@@ -8,6 +8,7 @@
 //   100,000 random exact seeks
 //   walk all records in the KLASSE order  vs. walking them in record order
 //   append 10,000 records, tags open, shared
+// The BM_Floor* benchmarks make only the reads the walks cannot do without.
 // The BM_Probe_* benchmarks do 1,000 operations of one job between two
 // marker calls, so that tools/syscalls can count the system calls of one
 // operation under strace.
@@ -15,7 +16,10 @@
 
 #include "platform/dbf/cdxindexset.h"
 #include "platform/dbf/cdxkey.h"
+#include "platform/dbf/fieldcodec.h"
+#include "platform/dbf/memofile.h"
 #include "platform/dbf/recordcontext.h"
+#include "platform/system/fileio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +32,7 @@
 #include <memory>
 #include <random>
 #include <vector>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -263,6 +268,109 @@ void BM_WalkInRecordOrder(benchmark::State &state)
     walkOrder(state, QString());
 }
 BENCHMARK(BM_WalkInRecordOrder)->Apply(sizes);
+
+// ---------------------------------------------------------------- floors
+// The reads a walk that sees another workstation's change on its next move
+// cannot do without, made directly and nothing else: each record read
+// fresh at each move, in an index order also the index file's change
+// counter (the 24 bytes at its start that the engine reads before it
+// trusts its cached pages), and for every field also each non-empty memo.
+// They are the floor under the walks above: the engine's ratios can come
+// no lower than these ratios of the same reads.
+
+struct RawWalk {
+    int table = -1;
+    int index = -1;
+    qint64 headerLength = 0;
+    int recordLength = 0;
+    std::vector<quint32> klasseOrder; // record numbers in the KLASSE order
+};
+
+const RawWalk &rawWalk(int count)
+{
+    static std::map<int, RawWalk> walks;
+    RawWalk &walk = walks[count];
+    if (walk.table >= 0)
+        return walk;
+    const QString table = baseTable(count);
+    dbf::DBSERVER server(table, true, true);
+    server.SETORDER(QStringLiteral("KLASSE"));
+    for (server.GOTOP(); !server.ISEOF(); server.SKIP())
+        walk.klasseOrder.push_back(server.RECNO());
+    walk.headerLength = server.tableFile()->header().headerLength;
+    walk.recordLength = server.tableFile()->recordLength();
+    // Opened as the engine opens its files.
+    walk.table = fileio::openWithoutAccessTime(QFile::encodeName(table).constData(), O_RDONLY);
+    walk.index = fileio::openWithoutAccessTime(
+        QFile::encodeName(table.left(table.size() - 4) + QStringLiteral(".cdx")).constData(), O_RDONLY);
+    return walk;
+}
+
+void readRaw(int fd, char *buffer, size_t size, qint64 offset)
+{
+    if (::pread(fd, buffer, size, offset) != ssize_t(size))
+        std::abort();
+}
+
+void BM_FloorWalkInRecordOrder(benchmark::State &state)
+{
+    const RawWalk &walk = rawWalk(int(state.range(0)));
+    std::vector<char> record(size_t(walk.recordLength));
+    const auto count = quint32(walk.klasseOrder.size());
+    for (auto _ : state) {
+        for (quint32 recno = 1; recno <= count; ++recno)
+            readRaw(walk.table, record.data(), record.size(), walk.headerLength + qint64(recno - 1) * walk.recordLength);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FloorWalkInRecordOrder)->Apply(sizes);
+
+void BM_FloorWalkInTheKlasseOrder(benchmark::State &state)
+{
+    const RawWalk &walk = rawWalk(int(state.range(0)));
+    std::vector<char> record(size_t(walk.recordLength));
+    char counter[24];
+    for (auto _ : state) {
+        for (const quint32 recno : walk.klasseOrder) {
+            readRaw(walk.index, counter, sizeof counter, 0);
+            readRaw(walk.table, record.data(), record.size(), walk.headerLength + qint64(recno - 1) * walk.recordLength);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FloorWalkInTheKlasseOrder)->Apply(sizes);
+
+// The record and its memos read as the engine reads them, none of the 177
+// values made.
+void BM_FloorReadEveryFieldsBytes(benchmark::State &state)
+{
+    const QString table = baseTable(int(state.range(0)));
+    dbf::DBSERVER server(table, true, true);
+    const dbf::TableFile &file = *server.tableFile();
+    std::vector<const dbf::FieldLayout *> memos;
+    for (const dbf::FieldLayout &field : file.fields())
+        if (field.type == 'M')
+            memos.push_back(&field);
+    std::vector<char> record(size_t(file.recordLength()));
+    const quint32 count = file.knownCount();
+    for (auto _ : state) {
+        for (quint32 recno = 1; recno <= count; ++recno) {
+            if (file.readRecord(recno, record.data()))
+                std::abort();
+            for (const dbf::FieldLayout *memo : memos) {
+                const quint32 block = dbf::fieldcodec::memoBlock(*memo, record.data() + memo->offset);
+                dbf::Result<QByteArray> bytes = file.memo()->read(block);
+                if (!bytes)
+                    std::abort();
+                benchmark::DoNotOptimize(bytes.value().constData());
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FloorReadEveryFieldsBytes)->Apply(sizes);
 
 // ---------------------------------------------------------------- probes for tools/syscalls
 

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/filelock.h"
 #include "platform/system/cp1252.h"
+#include "platform/system/fileio.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,11 +159,7 @@ CdxResult<std::unique_ptr<CdxFile>> CdxFile::create(const QString &path)
 CdxResult<std::unique_ptr<CdxFile>> CdxFile::open(const QString &path, bool readOnly)
 {
     const QByteArray native = QFile::encodeName(path);
-    // Index reads need not touch the access time (allowed to the owner only).
-    const int mode = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    int fd = ::open(native.constData(), mode | O_NOATIME);
-    if (fd < 0 && errno == EPERM)
-        fd = ::open(native.constData(), mode);
+    const int fd = fileio::openWithoutAccessTime(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;
         return CdxError{CdxError::Kind::Io,
@@ -300,10 +297,8 @@ void CdxFile::followReplacement()
         return;
     if (byName.st_ino == mine.st_ino && byName.st_dev == mine.st_dev)
         return;
-    const int mode = (mReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    int fd = ::open(QFile::encodeName(mPath).constData(), mode | O_NOATIME);
-    if (fd < 0 && errno == EPERM)
-        fd = ::open(QFile::encodeName(mPath).constData(), mode);
+    const int fd = fileio::openWithoutAccessTime(QFile::encodeName(mPath).constData(),
+                                                 (mReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
         return;
     ::close(mFd);

@@ -47,7 +47,7 @@ void appendBlocks(QByteArray &to, const QByteArray &bytes, qint64 blocks, int bl
 Result<std::unique_ptr<MemoFile>> MemoFile::open(const QString &path, bool readOnly, Format format)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    const int fd = fileio::openWithoutAccessTime(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT)

@@ -75,7 +75,7 @@ Result<std::unique_ptr<TableFile>> TableFile::open(const QString &path, const Op
     const QByteArray native = QFile::encodeName(path);
     // An exclusive lock needs a descriptor open for writing.
     const bool writable = !options.readOnly || !options.shared;
-    int fd = ::open(native.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    int fd = fileio::openWithoutAccessTime(native.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0)
         return makeOsError(op, path, errno, QStringLiteral("Öffnen"));
 

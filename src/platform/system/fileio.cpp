@@ -1,6 +1,7 @@
 #include "fileio.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fileio {
@@ -50,6 +51,14 @@ bool writeAll(int fd, const char *buffer, qint64 size)
         size -= n;
     }
     return true;
+}
+
+int openWithoutAccessTime(const char *path, int flags, int mode)
+{
+    const int fd = ::open(path, flags | O_NOATIME, mode);
+    if (fd >= 0 || errno != EPERM)
+        return fd;
+    return ::open(path, flags, mode);
 }
 
 } // namespace fileio

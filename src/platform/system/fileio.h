@@ -18,4 +18,10 @@ bool pwriteAll(int fd, const char *buffer, qint64 size, qint64 offset);
 // Writes exactly size bytes at the current position. False on any error.
 bool writeAll(int fd, const char *buffer, qint64 size);
 
+// open(2) for the data files: their reads need not update the access time,
+// which costs a clock read and a time check on every read. Only the owner
+// may ask for that (EPERM otherwise); then the file opens as usual.
+// Returns the descriptor, or -1 with errno set.
+int openWithoutAccessTime(const char *path, int flags, int mode = 0);
+
 } // namespace fileio
