@@ -4,7 +4,6 @@
 #include "platform/dbf/fieldcodec.h"
 #include "platform/dbf/filelock.h"
 #include "platform/dbf/recordcontext.h"
-#include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
 
 #include <QDir>
