@@ -225,29 +225,9 @@ bool allBlanks(const char *p, int width)
     return true;
 }
 
-// Text values are made in place, the text moved or copied straight into
-// the value. QVariant(const QString &) copies the text once more, and writes
-// the value's type word with a byte-wide store that the processor cannot
-// forward to the wide load of the value's destructor a moment later: that
-// stall alone cost more than the rest of reading a blank field. The type
-// word is copied whole from a value Qt made itself, so its layout stays
-// Qt's business.
-template <typename Text>
-QVariant textValue(Text &&text)
-{
-    static_assert(QVariant::Private::CanUseInternalSpace<QString>);
-    static_assert(sizeof(QVariant::Private) == 32 && sizeof(QVariant::Private{}.data) == 24);
-    static const QVariant prototype{QString()};
-    QVariant value;
-    QVariant::Private &d = value.data_ptr();
-    new (&d.data.data) QString(std::forward<Text>(text));
-    std::memcpy(reinterpret_cast<char *>(&d) + 24, reinterpret_cast<const char *>(&prototype.data_ptr()) + 24, 8);
-    return value;
-}
-
 // Blank text fields are common (results not computed yet, optional
 // entries): they share one string per width instead of each getting its own.
-QVariant blanks(int width)
+QString blanks(int width)
 {
     static const std::array<QString, 256> shared = [] {
         std::array<QString, 256> strings;
@@ -255,9 +235,7 @@ QVariant blanks(int width)
             strings[size_t(w)] = QString(w, QLatin1Char(' '));
         return strings;
     }();
-    if (width >= 0 && width < 256)
-        return textValue(shared[size_t(width)]);
-    return textValue(QString(width, QLatin1Char(' ')));
+    return width >= 0 && width < 256 ? shared[size_t(width)] : QString(width, QLatin1Char(' '));
 }
 
 } // namespace
@@ -268,7 +246,7 @@ QVariant decode(const FieldLayout &field, const char *p)
     case 'C':
         if (allBlanks(p, field.width))
             return blanks(field.width);
-        return textValue(cp1252::decode(QByteArrayView(p, field.width)));
+        return cp1252::decode(QByteArrayView(p, field.width));
     case 'N':
     case 'F':
         return decodeNumber(p, field.width);
@@ -312,7 +290,7 @@ QVariant decode(const FieldLayout &field, const char *p)
 
 QVariant decodeMemo(QByteArrayView bytes)
 {
-    return textValue(cp1252::decode(bytes));
+    return cp1252::decode(bytes);
 }
 
 quint32 memoBlock(const FieldLayout &field, const char *p)

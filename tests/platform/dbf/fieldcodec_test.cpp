@@ -364,27 +364,3 @@ TEST(FieldCodec, MemoTextKeepsEveryByte)
     EXPECT_EQ(fieldcodec::decodeMemo(QByteArrayView("", 0)).toString().isNull(),
               cp1252::decode(QByteArray(0, Qt::Uninitialized)).isNull());
 }
-
-TEST(FieldCodec, TextValuesBehaveLikeAnyTextValue)
-{
-    for (const QByteArray &bytes : {QByteArray("Stuttgart "), QByteArray("          "), QByteArray("\x84" "a\x93       ")}) {
-        const QVariant made = QVariant(cp1252::decode(bytes));
-        QVariant value = fieldcodec::decode(field('C', int(bytes.size())), bytes.constData());
-        EXPECT_EQ(value.metaType(), QMetaType::fromType<QString>());
-        EXPECT_FALSE(value.isNull());
-        EXPECT_EQ(value, made);
-        EXPECT_EQ(value.value<QString>(), made.toString());
-        EXPECT_EQ(qvariant_cast<QString>(value), made.toString());
-        QVariant copy = value;
-        QVariant moved = std::move(copy);
-        EXPECT_EQ(moved, made);
-        QString *inside = static_cast<QString *>(value.data());
-        inside->append(QLatin1Char('!'));
-        EXPECT_EQ(value.toString(), made.toString() + "!");
-        EXPECT_EQ(moved, made);
-        value.setValue(QString("anders"));
-        EXPECT_EQ(value.toString(), "anders");
-        EXPECT_EQ(fieldcodec::decode(field('C', int(bytes.size())), bytes.constData()), made);
-        EXPECT_EQ(fieldcodec::decodeMemo(bytes), made);
-    }
-}
