@@ -361,10 +361,10 @@ void BM_FloorReadEveryFieldsBytes(benchmark::State &state)
                 std::abort();
             for (const dbf::FieldLayout *memo : memos) {
                 const quint32 block = dbf::fieldcodec::memoBlock(*memo, record.data() + memo->offset);
-                dbf::Result<QByteArray> bytes = file.memo()->read(block);
+                dbf::Result<QByteArrayView> bytes = file.memo()->view(block);
                 if (!bytes)
                     std::abort();
-                benchmark::DoNotOptimize(bytes.value().constData());
+                benchmark::DoNotOptimize(bytes.value().data());
             }
         }
     }
