@@ -31,6 +31,7 @@
 #include <optional>
 #include <memory>
 #include <random>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -105,6 +106,25 @@ void BM_ReadTheFilesBytes(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReadTheFilesBytes)->Apply(sizes);
+
+// The work of BM_ReadEveryField without its system calls: every field but
+// the memos of one record, read 1,000 times over.
+void BM_ReadEveryFieldOfOneRecord(benchmark::State &state)
+{
+    dbf::DBSERVER server(baseTable(10000), true, true);
+    std::vector<int> fields;
+    for (int f = 1; f <= server.FCOUNT(); ++f)
+        if (server.FIELDINFO(dbf::DBS_TYPE, f).toString() != QLatin1String("M"))
+            fields.push_back(f);
+    server.GOTOP();
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i)
+            for (int f : fields)
+                benchmark::DoNotOptimize(server.FIELDGET(f));
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ReadEveryFieldOfOneRecord)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- appending
 
@@ -341,10 +361,10 @@ void BM_FloorReadEveryFieldsBytes(benchmark::State &state)
                 std::abort();
             for (const dbf::FieldLayout *memo : memos) {
                 const quint32 block = dbf::fieldcodec::memoBlock(*memo, record.data() + memo->offset);
-                dbf::Result<QByteArray> bytes = file.memo()->read(block);
+                dbf::Result<QByteArrayView> bytes = file.memo()->view(block);
                 if (!bytes)
                     std::abort();
-                benchmark::DoNotOptimize(bytes.value().constData());
+                benchmark::DoNotOptimize(bytes.value().data());
             }
         }
     }

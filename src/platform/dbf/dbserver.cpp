@@ -4,7 +4,6 @@
 #include "platform/dbf/fieldcodec.h"
 #include "platform/dbf/filelock.h"
 #include "platform/dbf/recordcontext.h"
-#include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
 
 #include <QDir>
@@ -624,14 +623,14 @@ QVariant DBSERVER::readMemo(int index) const
         return QString();
     const FieldLayout &f = mFile->fields().at(index);
     const quint32 block = fieldcodec::memoBlock(f, mRecord.constData() + f.offset);
-    Result<QByteArray> bytes = mFile->memo()->read(block);
+    Result<QByteArrayView> bytes = mFile->memo()->view(block);
     if (!bytes) {
         Error e = bytes.error();
         e.field = f.name;
         fail(e);
         return QString();
     }
-    return cp1252::decode(bytes.value());
+    return fieldcodec::decodeMemo(*bytes);
 }
 
 QVariant DBSERVER::FIELDGET(int position) const

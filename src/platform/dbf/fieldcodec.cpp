@@ -37,13 +37,15 @@ QVariant decodeNumber(const char *p, int width)
         const bool negative = p[i] == '-';
         if (negative)
             ++i;
-        qint64 mantissa = 0;
+        // Unsigned: a long run of digits wraps (it is parsed in full below)
+        // instead of overflowing.
+        quint64 mantissa = 0;
         int digits = 0;
         int fraction = -1;
         for (; i < end; ++i) {
             const char c = p[i];
             if (c >= '0' && c <= '9') {
-                mantissa = mantissa * 10 + (c - '0');
+                mantissa = mantissa * 10 + quint64(c - '0');
                 ++digits;
                 if (fraction >= 0)
                     ++fraction;
@@ -367,6 +369,11 @@ QVariant decode(const FieldLayout &field, const char *p)
     default:
         return QVariant();
     }
+}
+
+QVariant decodeMemo(QByteArrayView bytes)
+{
+    return cp1252::decode(bytes);
 }
 
 quint32 memoBlock(const FieldLayout &field, const char *p)

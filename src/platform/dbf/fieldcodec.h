@@ -18,6 +18,9 @@ namespace dbf::fieldcodec {
 // file (see memoBlock). Never fails: bytes that make no sense read as blank.
 QVariant decode(const FieldLayout &field, const char *fieldBytes);
 
+// The value of a memo from its bytes in the memo file.
+QVariant decodeMemo(QByteArrayView bytes);
+
 // Block number of a memo field, 0 when empty.
 quint32 memoBlock(const FieldLayout &field, const char *fieldBytes);
 void putMemoBlock(const FieldLayout &field, char *fieldBytes, quint32 block);

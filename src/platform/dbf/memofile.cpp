@@ -27,6 +27,8 @@ constexpr int MemoHeaderSize = 512;
 constexpr int DefaultBlockSize = 64;
 // Collected memos are written once they reach this size.
 constexpr qint64 kTailLimit = 256 * 1024;
+// The read buffer is kept up to this size.
+constexpr qint64 kKeptBuffer = 64 * 1024;
 
 // Appends a memo's blocks (type, length, bytes, zeros to the block boundary).
 void appendBlocks(QByteArray &to, const QByteArray &bytes, qint64 blocks, int blockSize)
@@ -127,14 +129,22 @@ Error MemoFile::ioError(const QString &what, int err) const
 
 Result<QByteArray> MemoFile::read(quint32 block) const
 {
+    Result<QByteArrayView> bytes = view(block);
+    if (!bytes)
+        return bytes.error();
+    return bytes->toByteArray();
+}
+
+Result<QByteArrayView> MemoFile::view(quint32 block) const
+{
     if (block == 0)
-        return QByteArray();
+        return QByteArrayView();
     if (!mTail.isEmpty() && qint64(block) >= mTailStart) {
         const qint64 at = (qint64(block) - mTailStart) * mBlockSize;
         if (at + 8 <= mTail.size()) {
             const quint32 length = readBE32(mTail.constData() + at + 4);
             if (at + 8 + qint64(length) <= mTail.size())
-                return QByteArray(mTail.constData() + at + 8, qsizetype(length));
+                return QByteArrayView(mTail.constData() + at + 8, qsizetype(length));
         }
     }
     const qint64 offset = qint64(block) * mBlockSize;
@@ -168,20 +178,22 @@ Result<QByteArray> MemoFile::read(quint32 block) const
     // Head and text of most memos come with one read.
     constexpr qint64 kFirstRead = 512;
     const qint64 first = std::min(kFirstRead, mKnownSize - offset);
-    char buffer[kFirstRead];
-    if (!preadAll(mFd, buffer, first, offset))
+    if (mReadBuffer.capacity() > kKeptBuffer)
+        mReadBuffer = QByteArray(); // an unusually long memo's storage is not kept
+    mReadBuffer.resize(qsizetype(std::max<qint64>(kFirstRead, mReadBuffer.size())));
+    if (!preadAll(mFd, mReadBuffer.data(), first, offset))
         return ioError(QStringLiteral("Lesen"), errno);
-    const quint32 length = readBE32(buffer + 4);
+    const quint32 length = readBE32(mReadBuffer.constData() + 4);
     if (auto e = sizeCovers(offset + 8 + qint64(length)))
         return *e;
     if (offset + 8 + qint64(length) > mKnownSize)
         return pastEnd();
-    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-    const qint64 inBuffer = std::min<qint64>(length, first - 8);
-    std::memcpy(bytes.data(), buffer + 8, size_t(inBuffer));
-    if (qint64(length) > inBuffer && !preadAll(mFd, bytes.data() + inBuffer, length - inBuffer, offset + 8 + inBuffer))
-        return ioError(QStringLiteral("Lesen"), errno);
-    return bytes;
+    if (8 + qint64(length) > first) {
+        mReadBuffer.resize(qsizetype(8 + qint64(length)));
+        if (!preadAll(mFd, mReadBuffer.data() + first, 8 + qint64(length) - first, offset + first))
+            return ioError(QStringLiteral("Lesen"), errno);
+    }
+    return QByteArrayView(mReadBuffer.constData() + 8, qsizetype(length));
 }
 
 Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
@@ -301,7 +313,7 @@ Result<std::vector<quint32>> MemoFile::write(const std::vector<QByteArray> &memo
     return blocks;
 }
 
-Result<QByteArray> MemoFile::readDbt(quint32 block, qint64 fileSize) const
+Result<QByteArrayView> MemoFile::readDbt(quint32 block, qint64 fileSize) const
 {
     const qint64 offset = qint64(block) * mBlockSize;
     if (offset < mBlockSize || offset >= fileSize)
@@ -310,18 +322,21 @@ Result<QByteArray> MemoFile::readDbt(quint32 block, qint64 fileSize) const
                              .arg(mPath)
                              .arg(block),
                          0, SubCodeCorrupt, GenCodeCorruption);
-    QByteArray text;
+    if (mReadBuffer.capacity() > kKeptBuffer)
+        mReadBuffer = QByteArray();
+    mReadBuffer.resize(0); // keeps the storage
     char chunk[512];
     for (qint64 at = offset; at < fileSize; at += qint64(sizeof chunk)) {
         const qint64 n = std::min<qint64>(qint64(sizeof chunk), fileSize - at);
         if (!preadAll(mFd, chunk, n, at))
             return ioError(QStringLiteral("Lesen"), errno);
         const char *end = static_cast<const char *>(std::memchr(chunk, 0x1A, size_t(n)));
-        text.append(chunk, end ? end - chunk : n);
+        mReadBuffer.append(chunk, end ? end - chunk : n);
         if (end)
             break;
     }
-    return text;
+    // An empty memo reads as no text at all, not as empty text.
+    return mReadBuffer.isEmpty() ? QByteArrayView() : QByteArrayView(mReadBuffer);
 }
 
 Result<quint32> MemoFile::appendDbt(const QByteArray &bytes, qint64 fileSize)

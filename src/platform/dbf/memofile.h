@@ -28,6 +28,7 @@
 #include "platform/dbf/dbferror.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -52,6 +53,9 @@ public:
     // The bytes of the memo starting at block; empty for block 0. Fails
     // with Corrupt when the block or its length lies past the end of file.
     Result<QByteArray> read(quint32 block) const;
+    // The same bytes without a copy of their own: the view lies in this
+    // file's read buffer and holds until the next read or write.
+    Result<QByteArrayView> view(quint32 block) const;
 
     // Stores bytes in new blocks (oldBlock, the memo they replace, is left
     // as it is) and returns the block now holding them (0 for empty bytes).
@@ -78,7 +82,7 @@ private:
     Error ioError(const QString &what, int err) const;
     qint64 firstBlock() const;
 
-    Result<QByteArray> readDbt(quint32 block, qint64 fileSize) const;
+    Result<QByteArrayView> readDbt(quint32 block, qint64 fileSize) const;
     Result<quint32> appendDbt(const QByteArray &bytes, qint64 fileSize);
 
     QString mPath;
@@ -87,6 +91,9 @@ private:
     int mBlockSize = 64;
     bool mReadOnly = false;
     mutable qint64 mKnownSize = 0; // the file's size as last asked for
+    // Memos are read into this buffer, kept from one read to the next: a
+    // walk over every record then allocates nothing for its memos' bytes.
+    mutable QByteArray mReadBuffer;
     bool mBuffered = false;
     QByteArray mTail;         // memos not yet written, from block mTailStart on
     qint64 mTailStart = 0;

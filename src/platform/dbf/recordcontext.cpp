@@ -1,7 +1,6 @@
 #include "recordcontext.h"
 
 #include "platform/dbf/fieldcodec.h"
-#include "platform/system/cp1252.h"
 
 namespace dbf {
 
@@ -15,8 +14,8 @@ QVariant BufferRecordContext::fieldValue(int index) const
     if (f.type == 'M') {
         if (!mMemo)
             return QString();
-        Result<QByteArray> bytes = mMemo->read(fieldcodec::memoBlock(f, mRecord.data() + f.offset));
-        return bytes ? cp1252::decode(bytes.value()) : QString();
+        Result<QByteArrayView> bytes = mMemo->view(fieldcodec::memoBlock(f, mRecord.data() + f.offset));
+        return bytes ? fieldcodec::decodeMemo(*bytes) : QString();
     }
     return fieldcodec::decode(f, mRecord.data() + f.offset);
 }

@@ -1,7 +1,14 @@
 #include "platform/dbf/fieldcodec.h"
+#include "platform/system/cp1252.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 using namespace dbf;
 
@@ -170,4 +177,190 @@ TEST(FieldCodec, DateTimeReadsJulianDayAndMilliseconds)
     EXPECT_EQ(fieldcodec::decode(field('T', 8), bytes.constData()),
               QVariant(QDateTime(QDate(2024, 3, 1), QTime(1, 0, 1, 500))));
     EXPECT_EQ(fieldcodec::decode(field('T', 8), QByteArray(8, '\0').constData()), QVariant());
+}
+
+// The readings below are checked against plain, slow readings of the same
+// bytes, over every combination of the characters that matter and over
+// many generated values.
+namespace {
+
+// Same type, same null state and the same contents (numbers bit for bit, so
+// that -0 and 0 stay apart).
+::testing::AssertionResult sameValue(const QVariant &actual, const QVariant &expected)
+{
+    if (actual.typeId() != expected.typeId() || actual.isValid() != expected.isValid()
+        || actual.isNull() != expected.isNull())
+        return ::testing::AssertionFailure() << "type " << actual.typeName() << " instead of "
+                                             << expected.typeName();
+    if (actual.typeId() == QMetaType::Double) {
+        const double a = actual.toDouble();
+        const double e = expected.toDouble();
+        if (std::memcmp(&a, &e, sizeof a) != 0)
+            return ::testing::AssertionFailure() << a << " instead of " << e;
+        return ::testing::AssertionSuccess();
+    }
+    if (actual != expected)
+        return ::testing::AssertionFailure() << actual.toString().toStdString() << " instead of "
+                                             << expected.toString().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// Blanks and zero bytes around the number do not count, one "+" may lead,
+// and a decimal comma reads like a point.
+QVariant plainNumber(const QByteArray &bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && (bytes[begin] == ' ' || bytes[begin] == '\0'))
+        ++begin;
+    while (end > begin && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
+        --end;
+    if (begin == end)
+        return QVariant();
+    if (bytes[begin] == '+')
+        ++begin;
+    for (QByteArray text : {bytes.mid(begin, end - begin), bytes.mid(begin, end - begin).replace(',', '.')}) {
+        double value = 0;
+        const auto [ptr, ec] = std::from_chars(text.constData(), text.constData() + text.size(), value);
+        if (ec == std::errc() && ptr == text.constData() + text.size())
+            return value;
+    }
+    return QVariant();
+}
+
+QVariant plainDate(const QByteArray &bytes)
+{
+    for (char c : bytes)
+        if (c < '0' || c > '9')
+            return QVariant();
+    const QDate date(bytes.left(4).toInt(), bytes.mid(4, 2).toInt(), bytes.mid(6, 2).toInt());
+    if (bytes.left(4).toInt() == 0 || bytes.mid(4, 2).toInt() == 0 || bytes.mid(6, 2).toInt() == 0 || !date.isValid())
+        return QVariant();
+    return date;
+}
+
+QVariant plainText(const QByteArray &bytes)
+{
+    QString text;
+    for (char c : bytes)
+        text.append(QChar(cp1252::charFor(static_cast<unsigned char>(c))));
+    return text;
+}
+
+} // namespace
+
+TEST(FieldCodec, NumbersReadLikeAPlainParse)
+{
+    const QByteArray alphabet("  \0" "0159.-+,*e", 12);
+    for (int width = 1; width <= 4; ++width) {
+        QByteArray bytes(width, ' ');
+        std::vector<int> digit(size_t(width), 0);
+        for (;;) {
+            for (int i = 0; i < width; ++i)
+                bytes[i] = alphabet[digit[size_t(i)]];
+            for (char type : {'N', 'F'})
+                EXPECT_TRUE(sameValue(fieldcodec::decode(field(type, width, 1), bytes.constData()), plainNumber(bytes)))
+                    << '"' << bytes.toStdString() << '"';
+            int i = 0;
+            while (i < width && ++digit[size_t(i)] == alphabet.size())
+                digit[size_t(i++)] = 0;
+            if (i == width)
+                break;
+        }
+    }
+}
+
+TEST(FieldCodec, WrittenNumbersReadBackAsTheirText)
+{
+    std::mt19937 random(7);
+    for (int n = 0; n < 20000; ++n) {
+        const int width = 1 + int(random() % 20);
+        const int decimals = width > 2 ? int(random() % std::min(width - 1, 16)) : 0;
+        const double scale = std::pow(10.0, double(random() % 19)) ;
+        const double value = (double(random()) / double(random.max()) - 0.3) * scale;
+        const std::optional<QByteArray> text = fieldcodec::formatNumber(value, width, decimals);
+        if (!text)
+            continue;
+        EXPECT_TRUE(sameValue(fieldcodec::decode(field('N', width, decimals), text->constData()), plainNumber(*text)))
+            << text->toStdString();
+    }
+    for (const char *text : {"-0", " -0.00", "+1", "++1", "1e5", " 1E-2 ", "inf", "nan", "-", ".", "-.", "5.", ".5",
+                             "1.2.3", "1 2", "0x10", "**.*", "12345678901234567890", "1234567890123456",
+                             "123456789012345", "-999999999999999", "0.000000000000001", "1,5", "-,5", "1,2,3",
+                             "\0\0" "12", " 12\0", "\t12", "12\t", "1-2", "--1", "+-1", "-+1"}) {
+        const QByteArray bytes = QByteArray(text, qsizetype(std::strlen(text) + (text[0] == '\0' ? 4 : 0)));
+        EXPECT_TRUE(sameValue(fieldcodec::decode(field('N', int(bytes.size()), 0), bytes.constData()), plainNumber(bytes)))
+            << '"' << bytes.toStdString() << '"';
+    }
+}
+
+TEST(FieldCodec, DatesReadOnlyWhenTheyExist)
+{
+    std::vector<QByteArray> cases{"        ", "00000000", "20240229", "20230229", "20231301", "20231232", "20230100",
+                                  "00010101", "99991231", "1999 1 1", "19991 01", "****1201", "-0010101", "2024022 ",
+                                  QByteArray("2024\0" "229", 8), "20240431", "20240430", "21000229", "20000229"};
+    std::mt19937 random(3);
+    for (int n = 0; n < 5000; ++n) {
+        QByteArray bytes = QDate(1, 1, 1).addDays(qint64(random() % 3652059)).toString("yyyyMMdd").toLatin1();
+        if (n % 3 == 1)
+            bytes[int(random() % 8)] = "0123456789 *-"[random() % 13];
+        cases.push_back(bytes);
+    }
+    for (const QByteArray &bytes : cases)
+        EXPECT_TRUE(sameValue(fieldcodec::decode(field('D', 8), bytes.constData()), plainDate(bytes)))
+            << bytes.toStdString();
+}
+
+TEST(FieldCodec, EveryByteOfALogicalField)
+{
+    for (int b = 0; b < 256; ++b) {
+        const char c = char(b);
+        const QVariant expected = QByteArray("TtYyJj").contains(c) && c != '\0' ? QVariant(true)
+                                  : QByteArray("FfNn").contains(c) && c != '\0' ? QVariant(false)
+                                                                                 : QVariant();
+        EXPECT_TRUE(sameValue(fieldcodec::decode(field('L', 1), &c), expected)) << b;
+    }
+}
+
+TEST(FieldCodec, TextKeepsEveryByteAndItsPadding)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    for (int width = 1; width <= 256; ++width) {
+        for (int start = 0; start < 256; start += 37) {
+            QByteArray bytes = all.mid(start) + all.left(start);
+            bytes.truncate(width);
+            bytes = bytes.leftJustified(width, ' ');
+            EXPECT_TRUE(sameValue(fieldcodec::decode(field('C', width), bytes.constData()), plainText(bytes)));
+        }
+    }
+    for (int width : {0, 1, 7, 8, 9, 15, 16, 17, 254, 255, 256, 300, 1000}) {
+        const QByteArray blank(width, ' ');
+        const QVariant value = fieldcodec::decode(field('C', width), blank.constData());
+        EXPECT_TRUE(sameValue(value, QString(width, ' '))) << width;
+        EXPECT_FALSE(value.toString().isNull());
+        // Each reading is a text of its own: changing one changes no other.
+        QString changed = value.toString();
+        changed.append('x');
+        EXPECT_EQ(fieldcodec::decode(field('C', width), blank.constData()).toString(), QString(width, ' '));
+        QByteArray almost = blank;
+        if (width > 0) {
+            almost[width - 1] = '\0';
+            EXPECT_TRUE(sameValue(fieldcodec::decode(field('C', width), almost.constData()), plainText(almost)));
+        }
+    }
+}
+
+TEST(FieldCodec, MemoTextKeepsEveryByte)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    for (int length : {0, 1, 7, 8, 9, 200, 256, 600})
+        EXPECT_TRUE(sameValue(fieldcodec::decodeMemo(all.repeated(3).left(length)), plainText(all.repeated(3).left(length))));
+    EXPECT_TRUE(sameValue(fieldcodec::decodeMemo(QByteArrayView()), QString()));
+    EXPECT_EQ(fieldcodec::decodeMemo(QByteArrayView()).toString().isNull(), cp1252::decode(QByteArray()).isNull());
+    EXPECT_EQ(fieldcodec::decodeMemo(QByteArrayView("", 0)).toString().isNull(),
+              cp1252::decode(QByteArray(0, Qt::Uninitialized)).isNull());
 }
