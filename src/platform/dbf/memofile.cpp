@@ -220,44 +220,64 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
     QByteArray data;
     appendBlocks(data, bytes, needed, mBlockSize);
 
-    struct stat st {};
-    if (::fstat(mFd, &st) != 0)
-        return ioError(QStringLiteral("Schreiben"), errno);
-    if (mFormat == Format::Dbt)
+    if (mFormat == Format::Dbt) {
+        struct stat st {};
+        if (::fstat(mFd, &st) != 0)
+            return ioError(QStringLiteral("Schreiben"), errno);
         return appendDbt(bytes, st.st_size);
+    }
 
     // Never over the old blocks: until the record points at the new ones, a
     // kill must leave the old record with its old memo. The old blocks stay
     // unused until the table is packed.
     (void)oldBlock;
 
-    char header[4];
-    if (!preadAll(mFd, header, 4, 0))
-        return ioError(QStringLiteral("Lesen"), errno);
-    qint64 next = readBE32(header);
-    // Never hand out blocks below the end of the file: a pointer left behind
-    // by a writer that died before updating the header would otherwise be
-    // given out twice.
-    const qint64 endBlock = (qint64(st.st_size) + mBlockSize - 1) / mBlockSize;
-    next = std::max({next, endBlock, firstBlock()});
-    if (next + needed > 0xFFFFFFFFLL)
-        return makeError(ErrorKind::Io, QStringLiteral("MEMO"), mPath,
-                         QStringLiteral("Die Memodatei %1 ist voll.").arg(mPath), 0, 0, GenCodeWrite);
+    const Result<qint64> next = nextFreeBlock(needed);
+    if (!next)
+        return next.error();
     if (mBuffered) {
-        mTailStart = next;
+        mTailStart = next.value();
         mTail = std::move(data);
         if (mTail.size() >= kTailLimit) {
             if (Status s = flush())
                 return *s;
         }
-        return quint32(next);
+        return quint32(next.value());
     }
+    if (Status s = writeBlocks(next.value(), data, needed))
+        return *s;
+    return quint32(next.value());
+}
+
+Result<qint64> MemoFile::nextFreeBlock(qint64 needed) const
+{
+    struct stat st {};
+    if (::fstat(mFd, &st) != 0)
+        return ioError(QStringLiteral("Schreiben"), errno);
+    char header[4];
+    if (!preadAll(mFd, header, 4, 0))
+        return ioError(QStringLiteral("Lesen"), errno);
+    // Never hand out blocks below the end of the file: a pointer left behind
+    // by a writer that died before updating the header would otherwise be
+    // given out twice.
+    const qint64 endBlock = (qint64(st.st_size) + mBlockSize - 1) / mBlockSize;
+    const qint64 next = std::max({qint64(readBE32(header)), endBlock, firstBlock()});
+    if (next + needed > 0xFFFFFFFFLL)
+        return makeError(ErrorKind::Io, QStringLiteral("MEMO"), mPath,
+                         QStringLiteral("Die Memodatei %1 ist voll.").arg(mPath), 0, 0, GenCodeWrite);
+    return next;
+}
+
+Status MemoFile::writeBlocks(qint64 next, const QByteArray &data, qint64 blocks)
+{
+    // The blocks first, then the header that hands them out.
     if (!pwriteAll(mFd, data.constData(), data.size(), next * mBlockSize))
         return ioError(QStringLiteral("Schreiben"), errno);
-    writeBE32(header, quint32(next + needed));
+    char header[4];
+    writeBE32(header, quint32(next + blocks));
     if (!pwriteAll(mFd, header, 4, 0))
         return ioError(QStringLiteral("Schreiben"), errno);
-    return quint32(next);
+    return std::nullopt;
 }
 
 Result<std::vector<quint32>> MemoFile::write(const std::vector<QByteArray> &memos)
@@ -286,24 +306,12 @@ Result<std::vector<quint32>> MemoFile::write(const std::vector<QByteArray> &memo
         if (!bytes.isEmpty())
             appendBlocks(data, bytes, (8 + bytes.size() + mBlockSize - 1) / mBlockSize, mBlockSize);
     }
-    struct stat st {};
-    if (::fstat(mFd, &st) != 0)
-        return ioError(QStringLiteral("Schreiben"), errno);
-    char header[4];
-    if (!preadAll(mFd, header, 4, 0))
-        return ioError(QStringLiteral("Lesen"), errno);
-    // As write: never below the end of the file, never over old blocks.
-    const qint64 endBlock = (qint64(st.st_size) + mBlockSize - 1) / mBlockSize;
-    const qint64 next = std::max({qint64(readBE32(header)), endBlock, firstBlock()});
-    if (next + total > 0xFFFFFFFFLL)
-        return makeError(ErrorKind::Io, QStringLiteral("MEMO"), mPath,
-                         QStringLiteral("Die Memodatei %1 ist voll.").arg(mPath), 0, 0, GenCodeWrite);
-    if (!pwriteAll(mFd, data.constData(), data.size(), next * mBlockSize))
-        return ioError(QStringLiteral("Schreiben"), errno);
-    writeBE32(header, quint32(next + total));
-    if (!pwriteAll(mFd, header, 4, 0))
-        return ioError(QStringLiteral("Schreiben"), errno);
-    qint64 at = next;
+    const Result<qint64> next = nextFreeBlock(total);
+    if (!next)
+        return next.error();
+    if (Status s = writeBlocks(next.value(), data, total))
+        return *s;
+    qint64 at = next.value();
     for (size_t i = 0; i < memos.size(); ++i) {
         if (memos[i].isEmpty())
             continue;

@@ -81,6 +81,11 @@ private:
     MemoFile() = default;
     Error ioError(const QString &what, int err) const;
     qint64 firstBlock() const;
+    // The first block a new memo of needed blocks may take: the header's
+    // next free block, never below the end of the file; "full" past 2^32.
+    Result<qint64> nextFreeBlock(qint64 needed) const;
+    // Writes data (blocks long) at block next, then the header's next free block.
+    Status writeBlocks(qint64 next, const QByteArray &data, qint64 blocks);
 
     Result<QByteArrayView> readDbt(quint32 block, qint64 fileSize) const;
     Result<quint32> appendDbt(const QByteArray &bytes, qint64 fileSize);
