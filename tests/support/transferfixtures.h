@@ -1,9 +1,10 @@
 // For tests that link the transfer library: the school-records program's
 // files of the shared fixtures, the remembered records folder that the
-// records import starts from, and displays that answer as scripted and
+// records import starts from, the barcodes an import hands out, and displays that answer as scripted and
 // record what they were shown.
 #pragma once
 
+#include "platform/dbf/dbserver.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
 
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace testfixtures {
 
@@ -34,6 +37,29 @@ inline bool rememberRecordsFolder(const QString &folder)
         return false;
     const QByteArray text = "[Pfad]\r\nLetzterPfad=" + QFile::encodeName(folder) + "\r\n";
     return ini.write(text) == text.size();
+}
+
+// The greatest numeric barcode of the candidates file.
+inline qint64 topBarcode(const QString &candidatesFile)
+{
+    qint64 top = 0;
+    dbf::DBSERVER server(candidatesFile, true, true);
+    for (bool moved = server.GOTOP(); moved && !server.ISEOF(); moved = server.SKIP(1)) {
+        bool ok = false;
+        const qint64 n = server.FIELDGET(QStringLiteral("BARCODE")).toString().trimmed().toLongLong(&ok);
+        if (ok)
+            top = std::max(top, n);
+    }
+    return top;
+}
+
+// The barcode counter of the data folder's Barcode.dbf; -1 when it cannot be read.
+inline qint64 barcodeCounter(const QString &dataFolder)
+{
+    dbf::DBSERVER counter(QDir(dataFolder).filePath(QStringLiteral("Barcode.dbf")), true, true);
+    if (!counter.USED() || !counter.GOTOP() || counter.ISEOF())
+        return -1;
+    return counter.FIELDGET(QStringLiteral("BARNR")).toLongLong();
 }
 
 // Installed while it lives. The path dialog answers pathChoice, the folder

@@ -2,6 +2,7 @@
 #include "data/schemaregistry.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"
+#include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"
 #include "transfer/appenddb.h"
@@ -34,43 +35,12 @@ const QString kPassword = QStringLiteral("Pruef-Export-16x");
 #define ADD_FAILURE_IF_NOT_IMPORTED(o, m) \
     if ((o).kind != transfer::ImportOutcome::Kind::Imported) ADD_FAILURE() << (m).title.toStdString() << ": " << (m).text.toStdString()
 
-class StickTable : public MountTable {
-public:
-    explicit StickTable(const QString &mount) : mMount(mount) { install(this); }
-    ~StickTable() override { install(nullptr); }
-    QList<MountEntry> mounts() const override
-    {
-        return {MountEntry{QStringLiteral("/dev/sdz1"), mMount, QStringLiteral("vfat"), false, true}};
-    }
-    quint64 freeBytes(const QString &) const override { return quint64(1) << 30; }
-
-private:
-    QString mMount;
-};
+using testfixtures::StickTable;
 
 using testfixtures::checksums;
 
-// The greatest numeric barcode of the candidates file.
-qint64 topBarcode(const QString &candidatesFile)
-{
-    qint64 top = 0;
-    dbf::DBSERVER server(candidatesFile, true, true);
-    for (bool moved = server.GOTOP(); moved && !server.ISEOF(); moved = server.SKIP(1)) {
-        bool ok = false;
-        const qint64 n = server.FIELDGET(QStringLiteral("BARCODE")).toString().trimmed().toLongLong(&ok);
-        if (ok)
-            top = std::max(top, n);
-    }
-    return top;
-}
-
-qint64 barcodeCounter(const QString &dataFolder)
-{
-    dbf::DBSERVER counter(QDir(dataFolder).filePath(QStringLiteral("Barcode.dbf")), true, true);
-    if (!counter.USED() || !counter.GOTOP() || counter.ISEOF())
-        return -1;
-    return counter.FIELDGET(QStringLiteral("BARNR")).toLongLong();
-}
+using testfixtures::barcodeCounter;
+using testfixtures::topBarcode;
 
 bool run(const QString &program, const QStringList &args, const QString &folder)
 {

@@ -7,6 +7,7 @@
 #include "data/schemaregistry.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"
+#include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"
 
@@ -20,20 +21,7 @@
 
 namespace {
 
-class StickTable : public MountTable {
-public:
-    explicit StickTable(const QString &mount) : mMount(mount) { install(this); }
-    ~StickTable() override { install(nullptr); }
-    QList<MountEntry> mounts() const override
-    {
-        return {MountEntry{QStringLiteral("/dev/sdz1"), mMount, QStringLiteral("vfat"), readOnly, true}};
-    }
-    bool readOnly = false;
-    quint64 freeBytes(const QString &) const override { return quint64(1) << 30; }
-
-private:
-    QString mMount;
-};
+using testfixtures::StickTable;
 
 class ScriptedChoices : public transfer::ClassFileDisplays {
 public:

@@ -7,6 +7,7 @@
 #include "data/schemaregistry.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"
+#include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fieldcodec.h"
 #include "recordinguserinterface.h"
@@ -37,21 +38,7 @@ namespace {
 const QString kPassword = QStringLiteral("Pruef-Export-16x");
 const QString kArchive = QStringLiteral("QVExport_Pruef_HS.zip");
 
-class StickTable : public MountTable {
-public:
-    explicit StickTable(const QString &mount) : mMount(mount) { install(this); }
-    ~StickTable() override { install(nullptr); }
-    QList<MountEntry> mounts() const override
-    {
-        return {MountEntry{QStringLiteral("/dev/sdz1"), mMount, QStringLiteral("vfat"), readOnly, true}};
-    }
-    quint64 freeBytes(const QString &) const override { return free; }
-    bool readOnly = false;
-    quint64 free = quint64(1) << 30;
-
-private:
-    QString mMount;
-};
+using testfixtures::StickTable;
 
 using testfixtures::checksums;
 

@@ -5,6 +5,7 @@
 #include "data/schemaregistry.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"
+#include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"
 #include "testenvironment.h"
@@ -24,19 +25,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("Skript-Export-16");
 
-class StickTable : public MountTable {
-public:
-    explicit StickTable(const QString &mount) : mMount(mount) { install(this); }
-    ~StickTable() override { install(nullptr); }
-    QList<MountEntry> mounts() const override
-    {
-        return {MountEntry{QStringLiteral("/dev/sdz1"), mMount, QStringLiteral("vfat"), false, true}};
-    }
-    quint64 freeBytes(const QString &) const override { return quint64(1) << 30; }
-
-private:
-    QString mMount;
-};
+using testfixtures::StickTable;
 
 using SilentDisplays = testfixtures::RecordingTransferDisplays;
 

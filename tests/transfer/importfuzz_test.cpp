@@ -8,11 +8,13 @@
 #include "data/schemaregistry.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"
+#include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
 #include "transferfixtures.h"
+#include "folderchecksums.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,32 +35,9 @@ const QString kPassword = QStringLiteral("Pruef-Export-16x");
 
 using testfixtures::importFixture;
 
-class StickTable : public MountTable {
-public:
-    explicit StickTable(const QString &mount) : mMount(mount) { install(this); }
-    ~StickTable() override { install(nullptr); }
-    QList<MountEntry> mounts() const override
-    {
-        return {MountEntry{QStringLiteral("/dev/sdz1"), mMount, QStringLiteral("vfat"), false, true}};
-    }
-    quint64 freeBytes(const QString &) const override { return quint64(1) << 30; }
+using testfixtures::StickTable;
 
-private:
-    QString mMount;
-};
-
-QMap<QString, QByteArray> checksums(const QString &folder)
-{
-    QMap<QString, QByteArray> sums;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            sums.insert(QDir(folder).relativeFilePath(path), QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
-    }
-    return sums;
-}
+using testfixtures::checksums;
 
 QByteArray readAll(const QString &path)
 {

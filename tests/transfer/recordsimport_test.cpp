@@ -44,27 +44,8 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The greatest numeric barcode of the candidates file.
-qint64 topBarcode(const QString &candidatesFile)
-{
-    qint64 top = 0;
-    dbf::DBSERVER server(candidatesFile, true, true);
-    for (bool moved = server.GOTOP(); moved && !server.ISEOF(); moved = server.SKIP(1)) {
-        bool ok = false;
-        const qint64 n = server.FIELDGET(QStringLiteral("BARCODE")).toString().trimmed().toLongLong(&ok);
-        if (ok)
-            top = std::max(top, n);
-    }
-    return top;
-}
-
-qint64 barcodeCounter(const QString &dataFolder)
-{
-    dbf::DBSERVER counter(QDir(dataFolder).filePath(QStringLiteral("Barcode.dbf")), true, true);
-    if (!counter.USED() || !counter.GOTOP() || counter.ISEOF())
-        return -1;
-    return counter.FIELDGET(QStringLiteral("BARNR")).toLongLong();
-}
+using testfixtures::barcodeCounter;
+using testfixtures::topBarcode;
 
 bool copyFolder(const QString &from, const QString &to)
 {

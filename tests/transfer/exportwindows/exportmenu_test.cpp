@@ -7,6 +7,7 @@
 #include "data/schemaregistry.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"
+#include "sticktable.h"
 #include "maintenance/services/windows/dlgkopierziel.h"
 #include "modalhelper.h"
 #include "platform/dbf/dbserver.h"
@@ -26,20 +27,7 @@
 
 namespace {
 
-class StickTable : public MountTable {
-public:
-    explicit StickTable(const QString &mount) : mMount(mount) { install(this); }
-    ~StickTable() override { install(nullptr); }
-    QList<MountEntry> mounts() const override
-    {
-        return {MountEntry{QStringLiteral("/dev/sda1"), QStringLiteral("/"), QStringLiteral("ext4"), false, false},
-                MountEntry{QStringLiteral("/dev/sdz1"), mMount, QStringLiteral("vfat"), false, true}};
-    }
-    quint64 freeBytes(const QString &) const override { return quint64(1) << 30; }
-
-private:
-    QString mMount;
-};
+using testfixtures::StickTable;
 
 TEST(ExportMenu, TheMenuItemPutsTheArchiveOnTheStickChosenInTheDialog)
 {
@@ -66,6 +54,7 @@ TEST(ExportMenu, TheMenuItemPutsTheArchiveOnTheStickChosenInTheDialog)
         ASSERT_TRUE(table.CLOSE());
     }
     StickTable mounts(stick.path());
+    mounts.alsoMounted = {MountEntry{QStringLiteral("/dev/sda1"), QStringLiteral("/"), QStringLiteral("ext4"), false, false}};
     RecordingUserInterface ui;
     ui.answers = {UserInterface::Answer::Yes};
     WINSHELL shell{QString()};

@@ -8,6 +8,7 @@
 #include "app/installation.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"
+#include "sticktable.h"
 #include "maintenance/services/windows/dlgkopierziel.h"
 #include "candidatetables.h"
 #include "fakeshell.h"
@@ -290,19 +291,7 @@ TEST_F(ImportRoad, CancelOrTheClassQuestionAnsweredNoImportNothing)
 // The archive road: a stick with the records program's export archive, the
 // source dialog's second source, the hint, the storage-medium dialog and the
 // question, then the window reopened on the present and the new candidates.
-class StickTable : public MountTable {
-public:
-    explicit StickTable(const QString &mount) : mMount(mount) { install(this); }
-    ~StickTable() override { install(nullptr); }
-    QList<MountEntry> mounts() const override
-    {
-        return {MountEntry{QStringLiteral("/dev/sdz1"), mMount, QStringLiteral("vfat"), false, true}};
-    }
-    quint64 freeBytes(const QString &) const override { return quint64(1) << 30; }
-
-private:
-    QString mMount;
-};
+using testfixtures::StickTable;
 
 class ArchiveRoad : public ImportRoad {
 protected:
