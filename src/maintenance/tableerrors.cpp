@@ -1,5 +1,7 @@
 #include "tableerrors.h"
 
+#include "platform/system/userinterface.h"
+
 ErrorRecord errorRecordFromTableError(const dbf::Error &error)
 {
     ErrorRecord record;
@@ -20,5 +22,20 @@ ErrorRecord errorRecordFromTableError(const dbf::Error &error)
 ErrorResolution handleTableError(const dbf::Error &error)
 {
     ErrorRecord record = errorRecordFromTableError(error);
+    return MYDEFERROR(record);
+}
+
+ErrorResolution reportRefusedWrite(const dbf::Error &error, const QString &outcome)
+{
+    const QString text = dbf::refusalText(error) + QStringLiteral("\r\n") + outcome;
+    if (error.isSharingConflict()) {
+        UserInterface::current().warning(QStringLiteral("Hinweis"), text);
+        return ErrorResolution::Default;
+    }
+    ErrorRecord record = errorRecordFromTableError(error);
+    record.DESCRIPTION = text;
+    // The change has been taken back; the user repeats it from the window.
+    record.CANRETRY = false;
+    const LocalErrorGuard guard;
     return MYDEFERROR(record);
 }
