@@ -39,3 +39,26 @@ ErrorResolution reportRefusedWrite(const dbf::Error &error, const QString &outco
     const LocalErrorGuard guard;
     return MYDEFERROR(record);
 }
+
+dbf::Error lastWriteError(const dbf::DBSERVER &server)
+{
+    if (server.lastError())
+        return *server.lastError();
+    return dbf::makeError(dbf::ErrorKind::Io, QStringLiteral("COMMIT"), server.fileName(),
+                          QStringLiteral("Die Tabelle %1 konnte nicht geschrieben werden.").arg(server.fileName()), 0,
+                          0, dbf::GenCodeWrite);
+}
+
+bool deleteCurrentRecord(dbf::DBSERVER &server, const QString &refusedOutcome)
+{
+    const bool deleted = server.RLOCK() && server.DELETE() && server.COMMIT();
+    if (deleted) {
+        server.UNLOCK();
+        return true;
+    }
+    const dbf::Error error = lastWriteError(server);
+    server.discardChanges();
+    server.UNLOCK();
+    reportRefusedWrite(error, refusedOutcome);
+    return false;
+}

@@ -3,6 +3,7 @@
 
 #include "maintenance/errorhandler.h"
 #include "platform/dbf/dbferror.h"
+#include "platform/dbf/dbserver.h"
 
 // The handler's record of a table-engine error: its generic, operating-
 // system and engine codes, file, field and message. The failing operation
@@ -26,3 +27,13 @@ ErrorResolution handleTableError(const dbf::Error &error);
 // repeats it from the window. Returns the handler's resolution (Default
 // for a conflict).
 ErrorResolution reportRefusedWrite(const dbf::Error &error, const QString &outcome);
+
+// The error of server's last refused operation; a general one naming the
+// table when the server kept none.
+dbf::Error lastWriteError(const dbf::DBSERVER &server);
+
+// Deletes the current record of server, honouring another workstation's
+// lock on it (RLOCK first). True when the deletion is in the file. When it
+// is refused, the cursor drops the deletion mark, the refusal is said with
+// refusedOutcome ("Prüfling wurde NICHT gelöscht!") and the result is false.
+bool deleteCurrentRecord(dbf::DBSERVER &server, const QString &refusedOutcome);
