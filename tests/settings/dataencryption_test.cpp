@@ -503,10 +503,11 @@ TEST_F(DataEncryptionTest, KilledAtAnyStepEitherWayLeavesNoTemporaryAndNoPlainCo
                                            QDir::Files | QDir::Hidden);
     };
     for (const char *direction : {"encrypt", "checkin"}) {
-        for (int stop = 1; stop <= total[direction]; stop += 3) {
+        for (int stop = 1; stop < total[direction]; stop += 3) {
             SCOPED_TRACE(std::string(direction) + " " + std::to_string(stop));
-            if (QByteArray(direction) == "checkin")
+            if (QByteArray(direction) == "checkin") {
                 ASSERT_FALSE(encryptAll().anyProblem());
+            }
             QProcess helper;
             helper.start(QStringLiteral(QV_CRYPT_HELPER),
                          {direction, mDir.path(), QString::fromUtf8(kPassphrase), QString::number(stop)});

@@ -91,7 +91,7 @@ public:
     }
     QString archive() const { return mFolder + QStringLiteral("/QVExport_QVZa_RI.zip"); }
     // The counter table as the start-up's database check creates it, standing low.
-    void setLowCounter()
+    void setLowCounter(int value = 5)
     {
         const QString table = mData.filePath(QStringLiteral("Barcode.dbf"));
         if (!QFile::exists(table))
@@ -100,7 +100,7 @@ public:
         if (counter.RECCOUNT() == 0)
             ASSERT_TRUE(counter.APPEND());
         counter.GOTO(1);
-        counter.FIELDPUT(QStringLiteral("BARNR"), 5);
+        counter.FIELDPUT(QStringLiteral("BARNR"), value);
         ASSERT_TRUE(counter.CLOSE());
     }
     // The barcode numbers the candidates file holds.
@@ -205,29 +205,35 @@ TEST_F(ArchiveImport, AnImportEndedAroundItsSwapLeavesNoBarcodeToBeDrawnTwice)
 {
     setLowCounter();
     zipMembers(kAll);
-    const qint64 incoming = topBarcode(QDir(kArchiveFixture).filePath(QStringLiteral("QVTRANS.dbf")));
-    ASSERT_GT(incoming, 5);
 
     transfer::setImportFaultHook(
         [](transfer::ImportStep step, int k) { return step == transfer::ImportStep::DieInSwap && k == 1; });
     EXPECT_EQ(import().kind, transfer::ImportOutcome::Kind::Failed);
     transfer::setImportFaultHook({});
-    EXPECT_GE(barcodeCounter(mData.path()), incoming);
+    const qint64 counterAfterTheKill = barcodeCounter(mData.path());
     EXPECT_EQ(dbcheck::SwapJournal::recover(mData.filePath(QStringLiteral("QVPW_HS.dbf"))),
               dbcheck::SwapJournal::Recovery::Restored);
 
     // Imported whole, and the counter then put back as an older program or
-    // a lost write would leave it: the draws still pass every barcode in use.
+    // a lost write would leave it, right below a barcode in use: the draws
+    // jump past every barcode in use.
     mUi.answers = {UserInterface::Answer::Yes};
     ASSERT_EQ(import().kind, transfer::ImportOutcome::Kind::Imported);
-    setLowCounter();
+    // The same pupils came in: the killed run had passed their barcodes already.
+    const qint64 incoming = topBarcode(mData.filePath(QStringLiteral("QVPW_HS.dbf")));
+    ASSERT_GT(incoming, 5);
+    EXPECT_GE(counterAfterTheKill, incoming);
     const QSet<qint64> inUse = barcodesInUse();
     ASSERT_FALSE(inUse.isEmpty());
+    const qint64 lowest = *std::min_element(inUse.begin(), inUse.end());
+    const qint64 greatest = *std::max_element(inUse.begin(), inUse.end());
+    ASSERT_LT(lowest, greatest);
+    setLowCounter(int(lowest - 1));
     for (int draw = 0; draw < 3; ++draw) {
         const std::optional<int> drawn = data::drawBarcode(mData.path());
         ASSERT_TRUE(drawn.has_value());
         EXPECT_FALSE(inUse.contains(*drawn)) << *drawn;
-        EXPECT_GT(*drawn, *std::max_element(inUse.begin(), inUse.end()));
+        EXPECT_EQ(*drawn, greatest + 1 + draw);
     }
 }
 

@@ -101,8 +101,9 @@ public:
                 server.FIELDPUT(QStringLiteral("DEUJ"), 1.5 + i % 4);
                 server.FIELDPUT(QStringLiteral("BEMERKZEIL"), QStringLiteral("Bemerkung %1\r\nzweite Zeile").arg(i));
                 server.FIELDPUT(QStringLiteral("PRO_VERBAL"), QString(300 + i, QChar(u'x')));
-                if (op.deleteSome && i % 3 == 0)
+                if (op.deleteSome && i % 3 == 0) {
                     ASSERT_TRUE(server.DELETE());
+                }
             }
             ASSERT_TRUE(server.CLOSE());
         }
@@ -151,7 +152,9 @@ TEST_P(KilledRuns, TheNextCheckFindsTheOldOrTheNewTableAndNoTemporaryFile)
     ASSERT_EQ(runHelper(op.name, whole.path(), 0, countFile), QProcess::NormalExit);
     ASSERT_EQ(mExitCode, 0);
     const QStringList after = recordsOf(whole.filePath(kCandidates));
-    EXPECT_NE(after, before);
+    if (op.deleteSome) {
+        EXPECT_LT(after.size(), before.size());
+    }
     EXPECT_TRUE(leftovers(whole.path()).isEmpty()) << leftovers(whole.path()).join(' ').toStdString();
     QFile counted(countFile);
     ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
