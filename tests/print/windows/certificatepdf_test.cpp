@@ -527,6 +527,8 @@ TEST_F(CertificatePdfTest, RowsOfElectiveProfileProjectAndLanguageReadRight)
                             "Stuttgart, 15\\.07\\.2026"})
         EXPECT_TRUE(zander.contains(QRegularExpression(QString::fromUtf8(row)))) << row << "\n"
                                                                                    << zander.toStdString();
+    // The key of the mark words at the foot ("ausreichend (4)") aside.
+    zander.remove(QRegularExpression(QStringLiteral("\\w+ \\(\\d\\)")));
     EXPECT_EQ(zander.count(QStringLiteral("ausreichend")), 1) << "the elective once";
     EXPECT_FALSE(zander.contains(QStringLiteral("mangelhaft"))) << "never the word of the overall average";
 }
