@@ -44,12 +44,13 @@ ControlStates resultPageView(const domain::PassFailDecision &decision)
     return s;
 }
 
-ControlStates notTakenPartView()
+ControlStates notTakenPartView(bool makeUpDate)
 {
     ControlStates s;
     for (const LampRow &row : lampRows())
         setRow(s, row, domain::ResultRow{});
-    hint(s, QStringLiteral("TXTENDERGEBNIS"), domain::resulttexts::withdrawn);
+    hint(s, QStringLiteral("TXTENDERGEBNIS"),
+         makeUpDate ? domain::resulttexts::makeUpPending + QStringLiteral(" !") : domain::resulttexts::withdrawn);
     return s;
 }
 

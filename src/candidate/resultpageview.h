@@ -20,9 +20,11 @@ const QList<LampRow> &lampRows();  // rows 1, 2, 3, English (5), French (6)
 // Every lamp, row text, TXTENDERGEBNIS, TXTMUSISCH and TXTCOMPLETE.
 ControlStates resultPageView(const domain::PassFailDecision &decision);
 
-// The state of a candidate who did not take part (a status box ticked while
-// the page is shown): the final line "An Prüfung NICHT teilgenommen !", rows
-// 1 to 3 and the English and French rows hidden; the hints keep their state.
-ControlStates notTakenPartView();
+// The state of a candidate whose status box was just ticked while the page is
+// shown: the final line "An Prüfung NICHT teilgenommen !" for a withdrawal,
+// "Nachtermin ausstehend !" for the make-up date (the result so far follows at
+// the next refresh); rows 1 to 3 and the English and French rows hidden; the
+// hints keep their state.
+ControlStates notTakenPartView(bool makeUpDate = false);
 
 } // namespace candidate

@@ -179,11 +179,16 @@ void explainHints(const PassFailInput &input, PassFailDecision &d)
         e.completenessHint = resulttexts::completenessOff;
 
     switch (d.verdict) {
-    case Verdict::Passed: e.finalText = resulttexts::passed; break;
-    case Verdict::Failed: e.finalText = resulttexts::failed; break;
-    case Verdict::Open: e.finalText = resulttexts::open; break;
-    case Verdict::Withdrawn: e.finalText = resulttexts::withdrawn; break;
+    case Verdict::Passed: e.verdictText = resulttexts::passed; break;
+    case Verdict::Failed: e.verdictText = resulttexts::failed; break;
+    case Verdict::Open: e.verdictText = resulttexts::open; break;
+    case Verdict::Withdrawn: e.verdictText = resulttexts::withdrawn; break;
     }
+    // A status set by hand stays; the line names it, so the page never says
+    // "passed" for a candidate whose make-up exam is still to come.
+    e.finalText = d.verdict != Verdict::Withdrawn && input.storedStatus >= 3
+                      ? resulttexts::statusLine(input.storedStatus, d.verdict)
+                      : e.verdictText;
 }
 
 void settle(PassFailDecision &d, Verdict verdict, DecidingStep step)
@@ -200,6 +205,28 @@ void settle(PassFailDecision &d, Verdict verdict, DecidingStep step)
 }
 
 } // namespace
+
+namespace resulttexts {
+
+QString statusLine(int status, Verdict verdict)
+{
+    QString line;
+    if (status == 3)
+        line = makeUpPending;
+    else if (status == 4)
+        line = notTakenPart;
+    else
+        line = QStringLiteral("Status %1").arg(status);
+    switch (verdict) {
+    case Verdict::Passed: return line + QStringLiteral(" – bisher BESTANDEN !");
+    case Verdict::Failed: return line + QStringLiteral(" – bisher NICHT bestanden !");
+    case Verdict::Open: return line + QStringLiteral(" – Ergebnis noch offen !");
+    case Verdict::Withdrawn: break;
+    }
+    return withdrawn;
+}
+
+} // namespace resulttexts
 
 double musicMarkValue(const QString &text)
 {
@@ -261,9 +288,10 @@ PassFailDecision decidePassFail(const PassFailInput &input)
     PassFailDecision d;
     PassFailExplanation &e = d.explanation;
 
-    // Status 3 (late exam date) and 4 (withdrawn) are set by hand: such a
-    // candidate has not taken part, whatever marks the record holds.
-    if (input.withdrawn || input.storedStatus >= 3) {
+    // A status of 3 or more (make-up date, withdrawn, set by hand) is kept,
+    // but the result so far still follows the marks; only a withdrawal
+    // (RUECKTRITT) means not passed whatever the marks say.
+    if (input.withdrawn) {
         settle(d, Verdict::Withdrawn, DecidingStep::Withdrawn);
         explainHints(input, d);
         return d;

@@ -6,12 +6,14 @@
 // computing anything itself. The decision reads only what the earlier steps
 // of the calculation stored: the whole marks and the overall average DUGL.
 //
-// Rules, in this order: a withdrawn candidate, or one whose stored status
-// is 3 or more (late exam date, withdrawn), has not taken part: not passed,
-// the stored status kept; an average of 4.5 or worse fails; no average (0) leaves the
+// Rules, in this order: a withdrawn candidate (RUECKTRITT) is not passed and
+// keeps the stored status; an average of 4.5 or worse fails; no average (0) leaves the
 // result open; more than two failing marks (5, 6) among the exam subjects
 // fail, two must be compensated; then over all subjects the first 6 is free,
-// two 5s are free only without a 6, and the rest need 1s or 2s.
+// two 5s are free only without a 6, and the rest need 1s or 2s. A stored
+// status of 3 or more (make-up date, did not sit, set by hand) is never
+// changed, but passed/failed is still decided from the marks, and the final
+// line names that status beside the result so far.
 #pragma once
 
 #include "domain/candidaterecord.h"
@@ -108,7 +110,10 @@ struct PassFailExplanation {
     ResultRow compensation;   // row 3
     ResultRow english;        // English mark
     ResultRow french;         // elective Fremdsprache (profile 9211 only)
-    QString finalText;        // the final result line; always shown
+    QString verdictText;      // the verdict alone: passed, failed, open or withdrawn
+    QString finalText;        // the final result line; always shown. The verdict,
+                              // or for a stored status of 3 or more that status
+                              // with the result so far
     QString musicHint;        // empty: hidden
     bool musicCheckDue = false;  // STAT_MUS should become 1 (check due)
     QString completenessHint;    // empty: hidden
@@ -117,7 +122,8 @@ struct PassFailExplanation {
 struct PassFailDecision {
     Verdict verdict = Verdict::Open;
     bool passed = false;             // BESTANDEN
-    std::optional<int> status;       // status for STATUSEINTRAGEN; none for a withdrawn candidate
+    std::optional<int> status;       // status for STATUSEINTRAGEN (which keeps a stored 3 or
+                                     // more); none for a withdrawn candidate
     DecidingStep decidedAt = DecidingStep::Incomplete;
     ExamStage exam;
     AllSubjectsStage all;
@@ -163,6 +169,11 @@ inline const QString musicCheck = QStringLiteral("Musische Fächer überprüfen!
 inline const QString musicFailed = QStringLiteral("Musische Fächer überprüft -> NICHT bestanden!");
 inline const QString musicPassed = QStringLiteral("Musische Fächer überprüft -> bestanden!");
 inline const QString completenessOff = QStringLiteral("Vollständigkeitsprüfung ist deaktiviert !");
+inline const QString makeUpPending = QStringLiteral("Nachtermin ausstehend");
+inline const QString notTakenPart = QStringLiteral("Nicht teilgenommen");
+// The final line for a stored status of 3 or more: the status ("Nachtermin
+// ausstehend", "Nicht teilgenommen", "Status n") and the result so far.
+QString statusLine(int status, Verdict verdict);
 } // namespace resulttexts
 
 } // namespace domain

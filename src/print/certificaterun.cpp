@@ -142,8 +142,13 @@ std::vector<Record> certificateCandidates(const QString &dataFolder, const Certi
     if (!select)  // an empty recipient selects nobody, never everyone
         return out;
     if (row.condition != CertificateRow::Condition::None) {
+        // Certificates are for finished exams: a candidate still to sit the
+        // make-up date, or one who withdrew (status 3 or more), gets none
+        // from a class run, whatever BESTANDEN holds so far.
         const bool passed = row.condition == CertificateRow::Condition::Passed;
-        select = both(select, [passed](const Record &r) { return flagOf(r, QStringLiteral("BESTANDEN")) == passed; });
+        select = both(select, [passed](const Record &r) {
+            return flagOf(r, QStringLiteral("BESTANDEN")) == passed && numberOf(r, QStringLiteral("RANGSTATUS")) < 3;
+        });
     }
     return readCandidates(dataFolder, QString(), select).value_or(std::vector<Record>{});
 }
@@ -197,7 +202,8 @@ CertificatePrintResult ZEUGNISDRUCK(const CertificatePrintSetup &setup, const QS
     int last = report::kFormOk;
     work.GOTOP();
     while (n > 0 && last == report::kFormOk && !work.ISEOF()) {
-        defineRecord(job, LLDEFINEDATA(structure, recordValues(work), settings, run));
+        defineRecord(job, LLDEFINEDATA(structure, recordValues(work), settings, run,
+                                       run.statuses.value(qsizetype(work.RECNO()) - 1)));
         while ((last = job.printRecord()) == report::kFormPrintAgain) {
         }
         work.SKIP(1);
@@ -273,6 +279,8 @@ CertificateCommandResult ZEUGNIS(const CertificateChoice &choice, const Certific
     run.ausdruck = row.ausdruck;
     run.bildungsgangId = choice.bildungsgangId;
     run.klassenlehrer = fill.klassenlehrer;
+    for (const Record &c : candidates)
+        run.statuses.append(int(numberOf(c, QStringLiteral("RANGSTATUS"))));
     if (!candidates.empty()) {
         const Record &first = candidates.front();
         run.klassenstufe =
@@ -298,7 +306,8 @@ CertificateCommandResult ZEUGNIS(const CertificateChoice &choice, const Certific
         const bool restricted = ini.GETINT(QStringLiteral("Setup"), QStringLiteral("FreeDesigner")) == 0;
         if (designerOpener())
             designerOpener()(setup.formFolder, row.form.trimmed(),
-                             LLDEFINEDATA(structure, values, readCertificateSettings(setup.dataFolder), run),
+                             LLDEFINEDATA(structure, values, readCertificateSettings(setup.dataFolder), run,
+                                          run.statuses.value(0)),
                              restricted);
         return result;
     }

@@ -67,7 +67,8 @@ QString noCertificateFormText();        // a course without a certificate form
 
 // The candidates of a choice in record order: the current record itself for
 // "aktueller Schüler", else the class (compared trimmed and whole) with the
-// row's result condition.
+// row's result condition; a class run of the Abschluss- or Abgangszeugnis
+// leaves out candidates with a status of 3 or more (make-up date, withdrawn).
 std::vector<Record> certificateCandidates(const QString &dataFolder, const CertificateChoice &choice,
                                           const CertificateRow &row);
 

@@ -1,11 +1,15 @@
 #include "print/certificatevariables.h"
 
+#include "domain/markvalues.h"
 #include "platform/dbf/expressionfunctions.h"
 #include "platform/report/formjob.h"
 #include "platform/system/pathresolver.h"
 #include "settings/inifile.h"
 
 #include <QDate>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace print {
 
@@ -108,8 +112,21 @@ QString fieldValueText(char type, int decimals, const QVariant &value)
     }
 }
 
+QString placeAndDateLine(const QString &place, const QString &date)
+{
+    const QString p = place.trimmed();
+    const QString d = date.trimmed();
+    if (p.isEmpty())
+        return d;
+    // A place typed as "Stuttgart, 24.07.2026" already names its date.
+    static const QRegularExpression aDate(QStringLiteral("\\b\\d{1,2}\\.\\s*\\d{1,2}\\.\\s*\\d{2,4}\\b"));
+    if (d.isEmpty() || p.contains(d) || aDate.match(p).hasMatch())
+        return p;
+    return p + QStringLiteral(", ") + d;
+}
+
 QList<CertificateVariable> LLDEFINEDATA(const dbf::Structure &structure, const QVariantList &values,
-                                        const CertificateSettings &settings, const CertificateRun &run)
+                                        const CertificateSettings &settings, const CertificateRun &run, int status)
 {
     const int n = int(structure.size());
     int c = 0;
@@ -178,6 +195,17 @@ QList<CertificateVariable> LLDEFINEDATA(const dbf::Structure &structure, const Q
     text("Sprachniveau.HS_Französisch_2", settings.f2);
     text("Sprachniveau.HS_Spanisch_1", settings.s1);
     text("Sprachniveau.HS_Spanisch_2", settings.s2);
+
+    int projectMark = 0;
+    for (int k = 1; k <= n && k <= values.size(); ++k) {
+        if (structure[k - 1].name.compare(QLatin1String("PROJEKTDEZ"), Qt::CaseInsensitive) == 0) {
+            const double v = values[k - 1].toDouble();
+            projectMark = std::isfinite(v) ? domain::wholeMarkOf(v) : 0;
+        }
+    }
+    text("Noten.Projektpruefung", domain::markWord(projectMark));
+    text("Sonstiges.OrtDatum_Zeile", placeAndDateLine(settings.ortDatum, settings.zeugnisdatum));
+    number("Sonstiges.Status", QString::number(status));
     return out;
 }
 

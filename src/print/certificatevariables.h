@@ -12,7 +12,13 @@
 //   Noten.          2c+10+3m <= k <= 2c+13+3m
 //   Sonstiges.      k >= n-20
 // (a field may be in two groups). For the work file that gives 99 field
-// variables; 24 fixed ones follow.
+// variables; 24 fixed ones follow, then three derived from the record and
+// the run:
+//   Noten.Projektpruefung     the project exam's mark word (from PROJEKTDEZ),
+//                             "---" without a mark
+//   Sonstiges.OrtDatum_Zeile  place and date of issue in one line
+//   Sonstiges.Status          the candidate's result status (RANGSTATUS),
+//                             which the work file does not hold
 #pragma once
 
 #include "platform/dbf/dbfstructure.h"
@@ -49,6 +55,7 @@ struct CertificateRun {
     int bildungsgangId = 0;   // 592, 594, 9268, 9291
     QString klassenlehrer;    // the class teacher
     int klassenstufe = 0;     // the class level
+    QList<int> statuses;      // RANGSTATUS of the candidate of work-file record k at k - 1
 };
 
 // The settings the variables read, from QVPW_HS.INI.
@@ -71,11 +78,18 @@ QString dayNumberText(const QVariant &date);
 // The value text of a field value of type letter type with the given decimals.
 QString fieldValueText(char type, int decimals, const QVariant &value);
 
+// The line of place and date of issue: "Stuttgart, 15.07.2026"; the place
+// alone when it already holds a date or no date is set; the date alone
+// without a place.
+QString placeAndDateLine(const QString &place, const QString &date);
+
 // Every variable of one record: the field variables in field order, then the
-// fixed ones. values holds the record's values by position (empty: a server
-// on no record, every field blank).
+// fixed ones, then the derived ones. values holds the record's values by
+// position (empty: a server on no record, every field blank); status is the
+// candidate's RANGSTATUS.
 QList<CertificateVariable> LLDEFINEDATA(const dbf::Structure &structure, const QVariantList &values,
-                                        const CertificateSettings &settings, const CertificateRun &run);
+                                        const CertificateSettings &settings, const CertificateRun &run,
+                                        int status = 0);
 
 // Hands one record's variables to job: a new record, then every variable
 // with its type.

@@ -2,6 +2,7 @@
 
 #include "data/classlist.h"
 #include "domain/classlookups.h"
+#include "domain/markvalues.h"
 #include "data/schemabuilder.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
@@ -171,6 +172,10 @@ FillResult FILLZEUGNISDBF(const QString &workFolder, const QString &dataFolder, 
         const QString bem = fieldText(c, "BEMERKZEIL");
         work.FIELDPUT(QStringLiteral("BEM"), isBlankText(bem) ? QStringLiteral("---") : bem);
         work.FIELDPUT(QStringLiteral("NIVEAU"), QStringLiteral("G"));
+        // The project exam's whole mark, for the certificate's "Projektprüfung"
+        // row: the work file has no field of its own for it, and a field
+        // appended at the end would move the last fields out of their group.
+        work.FIELDPUT(QStringLiteral("PROJEKTDEZ"), double(domain::wholeMarkValue(fieldText(c, "HPRO"))));
         ++result.records;
     }
     if (!work.CLOSE())

@@ -12,6 +12,7 @@
 #include "platform/system/userinterface.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace print {
 
@@ -263,6 +264,11 @@ ListSpec ranglisteSpec()
                            QStringLiteral("Rangliste drucken "), 1);
     s.schoolNames = true;
     s.tag = QStringLiteral("RANGSTATUS");
+    // Ranked within each status by the average, equal averages sharing a
+    // rank (1, 2, 2, 4); no rank without an average.
+    s.transform = [](const RunContext &, std::vector<Record> &records) {
+        rankWithinGroups(records, QStringLiteral("SCHNITT"), QStringLiteral("RANGSTATUS"));
+    };
     s.variables = [](const RunContext &c) {
         return Vars{{QStringLiteral("Schulname1"), c.schoolName1},
                     {QStringLiteral("Schulname2"), c.schoolName2},
@@ -470,6 +476,30 @@ QString rankSubjectField(int position)
     return rows.at(position - 1).field.toUpper();
 }
 
+void rankWithinGroups(std::vector<Record> &candidates, const QString &valueField, const QString &groupField)
+{
+    const QString v = valueField.toUpper();
+    const QString g = groupField.toUpper();
+    // Values in tenths, as marks and averages are stored, so binary noise
+    // never splits a tie.
+    auto tenths = [&v](const Record &r) { return std::llround(numberOf(r, v) * 10); };
+    auto group = [&g](const Record &r) { return g.isEmpty() ? 0.0 : numberOf(r, g); };
+    for (Record &r : candidates) {
+        const long long mine = tenths(r);
+        if (mine <= 0) {
+            r.insert(QStringLiteral("RANG"), QString());
+            continue;
+        }
+        int better = 0;
+        for (const Record &other : candidates) {
+            const long long theirs = tenths(other);
+            if (theirs > 0 && theirs < mine && group(other) == group(r))
+                ++better;
+        }
+        r.insert(QStringLiteral("RANG"), QString::number(better + 1));
+    }
+}
+
 void rankByMark(std::vector<Record> &candidates, const QString &field)
 {
     const QString f = field.toUpper();
@@ -487,21 +517,9 @@ void rankByMark(std::vector<Record> &candidates, const QString &field)
             return bySurname < 0;
         return germancollation::lessText(textOf(a, QStringLiteral("VORNAME_S")), textOf(b, QStringLiteral("VORNAME_S")));
     });
-    int rank = 0;
-    double previous = -1;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        Record &r = candidates[i];
-        const double m = mark(r);
-        r.insert(QStringLiteral("RANGNOTE"), m);
-        if (m <= 0) {
-            r.insert(QStringLiteral("RANG"), QString());
-            continue;
-        }
-        if (m != previous)
-            rank = static_cast<int>(i) + 1;
-        previous = m;
-        r.insert(QStringLiteral("RANG"), QString::number(rank));
-    }
+    for (Record &r : candidates)
+        r.insert(QStringLiteral("RANGNOTE"), mark(r));
+    rankWithinGroups(candidates, f, QString());
 }
 
 ListSpec ranglisteFachSpec()

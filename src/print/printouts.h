@@ -85,6 +85,12 @@ Selection rankSubjectSelection(int position);
 // The mark field of that row ("RELJ", "DEUD", ...).
 QString rankSubjectField(int position);
 
+// Competition ranks (1, 2, 2, 4) by the value in valueField, lower is
+// better, counted within the candidates of equal groupField (all together
+// when it is empty); the order is left as it is. Sets "RANG": the rank as
+// text, empty for a value of 0 (no mark, no average).
+void rankWithinGroups(std::vector<Record> &candidates, const QString &valueField, const QString &groupField);
+
 // Ranks candidates (already selected) by the mark in field: ascending by
 // mark, then surname, then first name in German order; candidates without
 // a mark (0) follow, unranked. Sets the fields "RANG" (the rank as text,

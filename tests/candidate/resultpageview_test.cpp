@@ -54,6 +54,8 @@ TEST(CandidateResultPage, NotTakenPartHidesRowsAndLeavesTheHints)
     }
     EXPECT_EQ(s.count("TXTMUSISCH"), 0u);
     EXPECT_EQ(s.count("TXTCOMPLETE"), 0u);
+    // Ticking the make-up date says so, not "did not take part".
+    EXPECT_EQ(notTakenPartView(true).at("TXTENDERGEBNIS").text, QStringLiteral("Nachtermin ausstehend !"));
 }
 
 // Every decision the function makes over a range of inputs gives a page with

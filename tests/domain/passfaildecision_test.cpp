@@ -153,24 +153,40 @@ TEST(PassFailDecision, WithdrawnCandidateShowsOnlyTheFinalLine)
     EXPECT_EQ(d.explanation.average.lamp, Lamp::Hidden);
 }
 
-// Status 3 (late exam date) and above is set by hand: the decision explains
-// such a candidate as not having taken part, whatever the marks say, so the
-// result page never shows "passed" beside a candidate who did not sit.
-TEST(PassFailDecision, StatusThreeOrMoreIsExplainedAsNotTakenPart)
+// A status of 3 or more is set by hand and stays; the result so far still
+// follows the marks, and the final line names the status beside it. Only the
+// withdrawal box (RUECKTRITT) means not passed whatever the marks say.
+TEST(PassFailDecision, StatusThreeOrMoreKeepsTheStatusAndDecidesFromTheMarks)
 {
-    for (int status : {3, 4, 5, 9}) {
-        PassFailInput in = input(20, {2, 2, 2}, {2, 2});
-        in.storedStatus = status;
+    const struct {
+        int status;
+        int average;
+        QList<int> exam;
+        bool withdrawn;
+        Verdict verdict;
+        QString finalText;
+    } cases[] = {
+        {3, 20, {2, 2, 2}, false, Verdict::Passed, QStringLiteral("Nachtermin ausstehend – bisher BESTANDEN !")},
+        {3, 40, {6, 6, 4}, false, Verdict::Failed, QStringLiteral("Nachtermin ausstehend – bisher NICHT bestanden !")},
+        {3, 0, {3, 3}, false, Verdict::Open, QStringLiteral("Nachtermin ausstehend – Ergebnis noch offen !")},
+        {4, 20, {2, 2, 2}, false, Verdict::Passed, QStringLiteral("Nicht teilgenommen – bisher BESTANDEN !")},
+        {5, 20, {2, 2, 2}, false, Verdict::Passed, QStringLiteral("Status 5 – bisher BESTANDEN !")},
+        {9, 46, {3, 3, 3}, false, Verdict::Failed, QStringLiteral("Status 9 – bisher NICHT bestanden !")},
+        {3, 20, {2, 2, 2}, true, Verdict::Withdrawn, resulttexts::withdrawn},
+        {2, 20, {2, 2, 2}, false, Verdict::Passed, resulttexts::passed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.finalText.toStdString());
+        PassFailInput in = input(c.average, c.exam, {2, 2});
+        in.storedStatus = c.status;
+        in.withdrawn = c.withdrawn;
         const PassFailDecision d = decidePassFail(in);
-        EXPECT_EQ(d.verdict, Verdict::Withdrawn) << status;
-        EXPECT_FALSE(d.passed) << status;
-        EXPECT_FALSE(d.status.has_value()) << status;
-        EXPECT_EQ(d.explanation.finalText, resulttexts::withdrawn) << status;
-        EXPECT_EQ(d.explanation.average.lamp, Lamp::Hidden) << status;
+        EXPECT_EQ(d.verdict, c.verdict);
+        EXPECT_EQ(d.passed, c.verdict == Verdict::Passed);
+        EXPECT_EQ(d.explanation.finalText, c.finalText);
+        // The rows show the result so far, as for any other candidate.
+        EXPECT_EQ(d.explanation.average.lamp == Lamp::Hidden, c.withdrawn);
     }
-    PassFailInput in = input(20, {2, 2, 2}, {2, 2});
-    in.storedStatus = 2;
-    EXPECT_EQ(decidePassFail(in).verdict, Verdict::Passed);
 }
 
 // The decision reads a subject's mark only where the candidate takes the

@@ -259,13 +259,13 @@ TEST(ResultCases, EveryFunctionCaseGivesTheExpectedResult)
 // The verdict that the explanation alone tells, as the result page shows it.
 std::optional<Verdict> verdictShown(const PassFailExplanation &e)
 {
-    if (e.finalText == resulttexts::withdrawn)
+    if (e.verdictText == resulttexts::withdrawn)
         return Verdict::Withdrawn;
-    if (e.finalText == resulttexts::open)
+    if (e.verdictText == resulttexts::open)
         return Verdict::Open;
-    if (e.finalText == resulttexts::passed)
+    if (e.verdictText == resulttexts::passed)
         return Verdict::Passed;
-    if (e.finalText == resulttexts::failed)
+    if (e.verdictText == resulttexts::failed)
         return Verdict::Failed;
     return std::nullopt;
 }
@@ -277,6 +277,12 @@ void expectExplanationAgrees(const PassFailDecision &d, const PassFailInput &in,
     SCOPED_TRACE(where.toStdString());
     ASSERT_EQ(verdictShown(e), d.verdict);
     EXPECT_EQ(d.passed, d.verdict == Verdict::Passed);
+    // A kept status of 3 or more is named on the final line beside the
+    // result so far; otherwise the line is the verdict.
+    if (in.storedStatus >= 3 && d.verdict != Verdict::Withdrawn)
+        EXPECT_EQ(e.finalText, resulttexts::statusLine(in.storedStatus, d.verdict));
+    else
+        EXPECT_EQ(e.finalText, e.verdictText);
 
     const QList<ResultRow> rows{e.average, e.examSubjects, e.compensation};
     const bool anyRed = std::any_of(rows.begin(), rows.end(), [](const ResultRow &r) { return r.lamp == Lamp::Red; });

@@ -4,7 +4,7 @@
 //   1 "9a"  1  Zander, Paul (all first names "Paul Friedrich")  m  passed
 //   2 "9a"  1  Özdemir, Aylin (no list of all first names)    w  passed
 //   3 "9"   2  Zander, Paul (a namesake in another class)     m  not passed
-//   4 "9a"  1  Abel, Ben (240 characters of first names)      m  not passed
+//   4 "9a"  1  Abel, Ben (240 characters of first names)      m  failed (status 2)
 //   5 "9'b" 3  O'Neil, Sean                                    d  passed
 // Klassen.dbf: 9a (id 1, course 592, level 9, teacher Frau Kern),
 //   9 (id 2, course 9291, level 9), 9'b (id 3, course 594, level 10).
@@ -58,7 +58,7 @@ inline QList<Candidate> candidates()
     list << c;
     c = {"9a", marks("ausreichend", "ausreichend", "mangelhaft")};
     c.fields += {{"ZUNAME_S", "Abel"}, {"VORNAME_S", "Ben"}, {"VORNAMEN_S", QString(240, QLatin1Char('B'))},
-                 {"GESCHLECHT", "m"}, {"DUGL", 4.1}, {"ID_KLASSE", 1.0}, {"BESTANDEN", false}};
+                 {"GESCHLECHT", "m"}, {"DUGL", 4.1}, {"ID_KLASSE", 1.0}, {"BESTANDEN", false}, {"RANGSTATUS", 2.0}};
     list << c;
     c = {"9'b", marks("gut", "gut", "gut")};
     c.fields += {{"ZUNAME_S", "O'Neil"}, {"VORNAME_S", "Sean"}, {"GESCHLECHT", "d"}, {"DUGL", 2.0},

@@ -100,11 +100,11 @@ TEST(CertificateVariables, AllNamesWithGroupAndType)
     // Field order first, groups in the order the rules give them.
     const QStringList fixed = fixtureLines("fixed.variables");
     ASSERT_EQ(expected.size(), 99);
-    ASSERT_EQ(fixed.size(), 24);
-    ASSERT_EQ(vars.size(), 123);
+    ASSERT_EQ(fixed.size(), 27);
+    ASSERT_EQ(vars.size(), 126);
     for (int i = 0; i < 99; ++i)
         EXPECT_EQ(vars[i].name, expected[i]) << i;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < 27; ++i) {
         const QStringList parts = fixed[i].split(QLatin1Char(' '));
         EXPECT_EQ(vars[99 + i].name, parts[0]);
         EXPECT_EQ(QString::fromLatin1(typeName(vars[99 + i].type)), parts[1]) << parts[0].toStdString();
@@ -166,6 +166,9 @@ TEST(CertificateVariables, ValueTextsOfEachFieldType)
         {"Sonstiges.Wappen", "1", VariableType::Number},
         {"Sprachniveau.HS_Englisch_1", "A2", VariableType::Text},
         {"Sprachniveau.HS_Französisch_2", "B1", VariableType::Text},
+        {"Noten.Projektpruefung", "---", VariableType::Text},
+        {"Sonstiges.OrtDatum_Zeile", "", VariableType::Text},
+        {"Sonstiges.Status", "0", VariableType::Number},
     };
     for (const auto &row : rows) {
         VariableType type = VariableType::Text;
@@ -178,7 +181,7 @@ TEST(CertificateVariables, EmptyDateAndARecordOnNothing)
 {
     const QList<CertificateVariable> vars =
         LLDEFINEDATA(hsPruefStructure(), QVariantList(), CertificateSettings{}, CertificateRun{});
-    ASSERT_EQ(vars.size(), 123);
+    ASSERT_EQ(vars.size(), 126);
     EXPECT_EQ(valueOf(vars, QStringLiteral("Schuelerdaten.GEB_DATUM")), QString());
     EXPECT_EQ(valueOf(vars, QStringLiteral("Schuelerdaten.ZUNAME_S")), QString());
     EXPECT_EQ(valueOf(vars, QStringLiteral("Sonstiges.SCHNITT")), QStringLiteral("0.00"));
@@ -205,6 +208,41 @@ TEST(CertificateVariables, TheNextRecordRedefinesEveryValue)
     EXPECT_EQ(valueOf(second, QStringLiteral("Schuelerdaten.Klasse")), QStringLiteral("9b"));
 }
 
+// The derived variables: the project exam's word from the whole mark in
+// PROJEKTDEZ, the status handed in by the run, and the line of place and date.
+TEST(CertificateVariables, ProjectMarkStatusAndPlaceAndDate)
+{
+    const struct { double project; const char *word; } marks[] = {
+        {0, "---"}, {1, "sehr gut"}, {2, "gut"}, {4, "ausreichend"}, {6, "ungenügend"}, {7, "---"}};
+    for (const auto &m : marks) {
+        QVariantList record = fixtureRecord();
+        record[position("PROJEKTDEZ")] = m.project;
+        const QList<CertificateVariable> vars =
+            LLDEFINEDATA(hsPruefStructure(), record, CertificateSettings{}, CertificateRun{}, 3);
+        EXPECT_EQ(valueOf(vars, QStringLiteral("Noten.Projektpruefung")), QString::fromUtf8(m.word)) << m.project;
+        EXPECT_EQ(valueOf(vars, QStringLiteral("Sonstiges.Status")), QStringLiteral("3"));
+    }
+    const struct { const char *place, *date, *line; } lines[] = {
+        {"Stuttgart", "15.07.2026", "Stuttgart, 15.07.2026"},
+        {"  Stuttgart ", " 15.07.2026 ", "Stuttgart, 15.07.2026"},
+        {"", "15.07.2026", "15.07.2026"},
+        {"Stuttgart, 24.07.2026", "15.07.2026", "Stuttgart, 24.07.2026"},   // the place names its date
+        {"Stuttgart, den 15.07.2026", "15.07.2026", "Stuttgart, den 15.07.2026"},
+        {"Stuttgart, 1. 7. 26", "15.07.2026", "Stuttgart, 1. 7. 26"},
+        {"Stuttgart", "", "Stuttgart"},
+        {"", "", ""},
+    };
+    for (const auto &l : lines) {
+        CertificateSettings settings;
+        settings.ortDatum = QString::fromUtf8(l.place);
+        settings.zeugnisdatum = QString::fromUtf8(l.date);
+        EXPECT_EQ(placeAndDateLine(settings.ortDatum, settings.zeugnisdatum), QString::fromUtf8(l.line)) << l.place;
+        EXPECT_EQ(valueOf(LLDEFINEDATA(hsPruefStructure(), fixtureRecord(), settings, CertificateRun{}),
+                          QStringLiteral("Sonstiges.OrtDatum_Zeile")),
+                  QString::fromUtf8(l.line));
+    }
+}
+
 TEST(CertificateVariables, GroupsFollowTheStructureNotAList)
 {
     // One more subject with its level field: the text and language groups
@@ -216,7 +254,7 @@ TEST(CertificateVariables, GroupsFollowTheStructureNotAList)
     QStringList names;
     for (const CertificateVariable &v : vars)
         names << v.name;
-    EXPECT_EQ(names.size(), 125);
+    EXPECT_EQ(names.size(), 128);
     for (const char *name : {"Noten.XA", "Noten.XA_NIVEAU", "Texte.AG", "Texte.BPA_NIVEAU", "Noten.SPRACHE4",
                              "Sonstiges.SPRACHE1"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;

@@ -465,3 +465,87 @@ TEST_F(PrintFolderTest, CandidatesFileHeldByAnotherWorkstationPrintsAndWritesNot
     other.CLOSE();
     EXPECT_EQ(candidatesHash(), before);
 }
+
+// Competition ranks: equal values share a rank and the next rank skips
+// (1, 2, 2, 4), counted within each group; no rank for a value of 0.
+TEST(RankWithinGroups, EqualValuesShareARankWithinTheirGroup)
+{
+    const struct {
+        double status, average;
+        const char *rank;
+    } rows[] = {
+        {1, 2.1, "1"}, {1, 2.4, "2"}, {1, 2.4, "2"}, {1, 2.9, "4"}, {1, 0, ""},
+        {2, 4.6, "1"}, {2, 4.6, "1"}, {2, 5.0, "4"},
+        {3, 3.0, "1"}, {0, 0, ""},   {2, 4.6000000001, "1"},
+    };
+    std::vector<Record> records;
+    for (const auto &r : rows)
+        records.push_back({{QStringLiteral("RANGSTATUS"), r.status}, {QStringLiteral("SCHNITT"), r.average}});
+    // The order does not matter, and is kept.
+    std::reverse(records.begin(), records.end());
+    rankWithinGroups(records, QStringLiteral("SCHNITT"), QStringLiteral("RANGSTATUS"));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto &want = rows[std::size(rows) - 1 - i];
+        EXPECT_EQ(records[i].value(QStringLiteral("SCHNITT")).toDouble(), want.average);
+        EXPECT_EQ(records[i].value(QStringLiteral("RANG")).toString(), QString::fromLatin1(want.rank))
+            << want.status << " " << want.average;
+    }
+}
+
+// The rank list by status as laid out: a rank per row shared by equal
+// averages, none without an average, and a heading of its own per status.
+// The overall mark list prints no "0" for a subject not taken.
+TEST_F(PrintFolderTest, RankListRanksTiesAndNamesEachStatusMarkListPrintsNoZero)
+{
+    {
+        dbf::DBSERVER server(candidatesFile());
+        ASSERT_TRUE(server.USED());
+        server.GOTO(1);  // Zander: the same average as Özdemir
+        server.FIELDPUT(QStringLiteral("SCHNITT"), 2.1);
+        server.FIELDPUT(QStringLiteral("HETHIK"), QStringLiteral("0"));
+        server.FIELDPUT(QStringLiteral("HINF"), QStringLiteral("0"));
+        server.GOTO(4);  // Müßiggänger: make-up date
+        server.FIELDPUT(QStringLiteral("RANGSTATUS"), 3.0);
+        server.FIELDPUT(QStringLiteral("SCHNITT"), 3.0);
+        ASSERT_TRUE(server.CLOSE());
+    }
+    mChoices.classAnswer = QStringLiteral("ALLE");
+    RunResult r = RANGLISTE();
+    ASSERT_EQ(r.outcome, RunResult::Outcome::Printed);
+    QMap<QString, QString> ranks;
+    for (const Record &rec : r.records)
+        ranks.insert(rec.value(QStringLiteral("ZUNAME_S")).toString().trimmed(),
+                     rec.value(QStringLiteral("RANG")).toString());
+    EXPECT_EQ(ranks.value(QStringLiteral("Zander")), QStringLiteral("1"));
+    EXPECT_EQ(ranks.value(QStringLiteral("Özdemir")), QStringLiteral("1"));
+    EXPECT_EQ(ranks.value(QStringLiteral("Ozan")), QStringLiteral("1"));
+    EXPECT_EQ(ranks.value(QStringLiteral("Müßiggänger-Überschwang-Groß")), QStringLiteral("1"));
+    EXPECT_EQ(ranks.value(QStringLiteral("Abel")), QString());
+
+    ASSERT_FALSE(mOutput.previews.isEmpty());
+    QStringList texts;
+    QMap<QString, QString> firstCell;  // surname -> the row's rank cell as printed
+    for (const report::Page &page : mOutput.previews.last().first.pages) {
+        for (const report::Item &item : page.items) {
+            texts << item.text;
+            for (const report::Item &cell : page.items)
+                if (std::abs(cell.rect.center().y() - item.rect.center().y()) < 0.5 && cell.rect.x() < 30 &&
+                    cell.kind == report::Item::Kind::Text && &cell != &item)
+                    firstCell.insert(item.text, cell.text);
+        }
+    }
+    for (const char *heading : {"Status: offen", "Status: bestanden", "Status: nicht bestanden",
+                                "Status: Nachtermin", "Status: nicht teilgenommen"})
+        EXPECT_EQ(texts.count(QString::fromUtf8(heading)), 1) << heading;
+    EXPECT_EQ(firstCell.value(QStringLiteral("Zander")), QStringLiteral("1"));
+    EXPECT_EQ(firstCell.value(QStringLiteral("Özdemir")), QStringLiteral("1"));
+    EXPECT_FALSE(firstCell.contains(QStringLiteral("Abel")) && !firstCell.value(QStringLiteral("Abel")).isEmpty());
+
+    mChoices.classAnswer = QStringLiteral("9a");
+    r = GESAMTLISTE();
+    ASSERT_EQ(r.outcome, RunResult::Outcome::Printed);
+    ASSERT_FALSE(mOutput.previews.isEmpty());
+    for (const report::Page &page : mOutput.previews.last().first.pages)
+        for (const report::Item &item : page.items)
+            EXPECT_NE(item.text.trimmed(), QStringLiteral("0")) << "a subject not taken prints empty";
+}

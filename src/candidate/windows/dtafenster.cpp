@@ -772,7 +772,7 @@ void DTAFENSTER::statusBoxClicked(bool withdrawnBox, bool checked)
     withdrawn->setChecked(click.boxes.withdrawn);
     late->setChecked(click.boxes.lateDate);
     if (click.hideResult && mPage == 5)
-        applyStates(5, candidate::notTakenPartView());
+        applyStates(5, candidate::notTakenPartView(!withdrawnBox));
 }
 
 void DTAFENSTER::englishClicked(bool checked)

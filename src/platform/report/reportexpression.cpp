@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -108,8 +109,13 @@ QString formatValue(const QVariant &value, const QString &format)
             return QString();
         return decimalComma(*n, format == QLatin1String("note") ? 1 : 2);
     }
-    if (format == QLatin1String("ganz"))
-        return plainText(value).trimmed();
+    if (format == QLatin1String("ganz")) {
+        // A whole mark of 0 is no mark, as an empty field is: a subject the
+        // candidate does not take prints empty, never "0".
+        const QString s = plainText(value).trimmed();
+        const auto n = numberOf(value);
+        return (n && *n == 0) || s == QLatin1String("0") ? QString() : s;
+    }
     if (format == QLatin1String("datum")) {
         if (value.typeId() == QMetaType::QDate)
             return plainText(value);
@@ -127,13 +133,19 @@ QString formatValue(const QVariant &value, const QString &format)
     }
     if (format == QLatin1String("status")) {
         const auto n = numberOf(value);
-        const int status = n ? static_cast<int>(*n) : 0;
+        const int status = n && std::isfinite(*n) ? static_cast<int>(std::clamp(*n, -1e6, 1e6)) : 0;
         if (status == 1)
             return QStringLiteral("bestanden");
         if (status == 2)
             return QStringLiteral("nicht bestanden");
-        if (status >= 3)
+        // Each status set by hand has its own word: a make-up date still to
+        // come is no withdrawal.
+        if (status == 3)
+            return QStringLiteral("Nachtermin");
+        if (status == 4)
             return QStringLiteral("nicht teilgenommen");
+        if (status > 4)
+            return QStringLiteral("Status %1").arg(status);
         return QStringLiteral("offen");
     }
     if (format == QLatin1String("zahl")) {

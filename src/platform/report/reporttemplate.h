@@ -51,10 +51,11 @@
 // (records of the group, in the group footer), $Gesamt (all records). A
 // format may follow a colon: {DEUJ:note} a mark with one decimal and a
 // decimal comma, blank for 0; {SCHNITT_2:note2} two decimals, blank for 0;
-// {HDEUTSCH:ganz} a whole mark as stored; {GEBDAT:datum} DD.MM.YYYY;
+// {HDEUTSCH:ganz} a whole mark as stored, blank for 0; {GEBDAT:datum} DD.MM.YYYY;
 // {ZUNAME_S:gross} upper case; {PDEU:x} "X" when true; {KL_NR:zahl} whole
 // number; {RANGSTATUS:status} the result status in words ("offen",
-// "bestanden", "nicht bestanden", "nicht teilgenommen"). "{{" and "}}"
+// "bestanden", "nicht bestanden", "Nachtermin", "nicht teilgenommen",
+// "Status 5" and so on above 4). "{{" and "}}"
 // stand for braces.
 //
 // Overrides from the data: a font with "familyFrom" takes its family from

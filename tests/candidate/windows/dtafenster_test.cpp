@@ -511,7 +511,8 @@ TEST_F(CandidateWindowTest, LateDateStaysThreeAndATickedBoxOnTheResultPageShowsN
     DTAFENSTER *window = open();
     ASSERT_NE(window, nullptr);
     selectPage(*window, 5);
-    // Zander (9a) takes the late date: status 3 stays 3.
+    // Zander (9a) takes the late date: status 3 stays 3, the page shows the
+    // result so far beside "Nachtermin ausstehend", and BESTANDEN follows it.
     auto *search = qobject_cast<QLineEdit *>(window->control(QStringLiteral("SUCHFELD")));
     type(search, QStringLiteral("Zander"));
     ASSERT_EQ(current(*window, "ZUNAME_S"), QStringLiteral("Zander"));
@@ -520,6 +521,14 @@ TEST_F(CandidateWindowTest, LateDateStaysThreeAndATickedBoxOnTheResultPageShowsN
     auto *withdrawn = qobject_cast<QCheckBox *>(window->control(QStringLiteral("RUECKTRITT")));
     EXPECT_TRUE(late->isChecked());
     EXPECT_FALSE(withdrawn->isChecked());
+    auto *final = qobject_cast<QLabel *>(window->pageControl(5, QStringLiteral("TXTENDERGEBNIS")));
+    const domain::PassFailDecision *decision = window->lastDecision();
+    ASSERT_NE(decision, nullptr);
+    EXPECT_NE(decision->verdict, domain::Verdict::Withdrawn);
+    EXPECT_TRUE(final->text().startsWith(QStringLiteral("Nachtermin ausstehend – "))) << qPrintable(final->text());
+    EXPECT_EQ(final->text(), domain::resulttexts::statusLine(3, decision->verdict));
+    EXPECT_EQ(window->server().FIELDGET("BESTANDEN").toBool(), decision->verdict == domain::Verdict::Passed);
+    EXPECT_TRUE(window->pageControl(5, QStringLiteral("TXT1"))->isVisibleTo(window->page(5)));
 
     // Another candidate: tick "withdrawn" on the result page.
     search->clear();
@@ -528,7 +537,6 @@ TEST_F(CandidateWindowTest, LateDateStaysThreeAndATickedBoxOnTheResultPageShowsN
     withdrawn->click();
     EXPECT_TRUE(withdrawn->isChecked());
     EXPECT_FALSE(late->isChecked());
-    auto *final = qobject_cast<QLabel *>(window->pageControl(5, QStringLiteral("TXTENDERGEBNIS")));
     EXPECT_EQ(final->text(), QStringLiteral("An Prüfung NICHT teilgenommen !"));
     EXPECT_TRUE(final->isVisibleTo(window->page(5)));
     EXPECT_FALSE(window->pageControl(5, QStringLiteral("TXT1"))->isVisibleTo(window->page(5)));
@@ -538,6 +546,7 @@ TEST_F(CandidateWindowTest, LateDateStaysThreeAndATickedBoxOnTheResultPageShowsN
     late->click();
     EXPECT_FALSE(window->server().FIELDGET("RUECKTRITT").toBool());
     EXPECT_EQ(window->server().FIELDGET("RANGSTATUS").toInt(), 3);
+    EXPECT_EQ(final->text(), QStringLiteral("Nachtermin ausstehend !"));
     late->click();
     EXPECT_EQ(window->server().FIELDGET("RANGSTATUS").toInt(), 0);
     EXPECT_FALSE(late->isChecked());

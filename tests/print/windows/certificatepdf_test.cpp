@@ -491,3 +491,44 @@ TEST_F(CertificatePdfTest, LongRemarksStayInsideTheirBoxAndAreCutVisibly)
     ASSERT_GT(placeTop, 0);
     EXPECT_LT(lowestRemark, placeTop);
 }
+
+// The subject rows and the place and date line as the PDF reads: the elective
+// once, the profile subject with its own word, the project exam with the
+// word of its mark, "---" for a second language the candidate does not
+// take, and place and date of issue together.
+TEST_F(CertificatePdfTest, RowsOfElectiveProfileProjectAndLanguageReadRight)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    writeIni(QStringLiteral("Zeugnisdatum=15.07.2026\r\nOrtDatum=Stuttgart\r\nSchuljahr=2025/2026\r\n"));
+    {
+        dbf::DBSERVER server(dataFolder() + QStringLiteral("QVPW_HS.dbf"));
+        ASSERT_TRUE(server.USED());
+        ASSERT_TRUE(server.GOTO(1));  // Paul Zander: Technik, profile subject "Technik Profil"
+        server.FIELDPUT(QStringLiteral("XWP"), QStringLiteral("ausreichend"));
+        server.FIELDPUT(QStringLiteral("XTE"), QStringLiteral("ausreichend"));
+        server.FIELDPUT(QStringLiteral("XPRO"), QStringLiteral("gut"));
+        server.FIELDPUT(QStringLiteral("HPRO"), QStringLiteral("1"));
+        server.FIELDPUT(QStringLiteral("XFRZ"), QString());
+        server.FIELDPUT(QStringLiteral("XGDG"), QStringLiteral("mangelhaft"));
+        ASSERT_TRUE(server.CLOSE());
+    }
+    const CertificateChoice choice = classChoice("9a", 592, false, false);
+    ASSERT_EQ(ZEUGNIS(choice, certificateSetup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    const QString text = pdfText(pdfFolder() + choice.pdfFileName);
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QString zander;
+    for (const QString &page : pages)
+        if (page.contains(QStringLiteral("Paul Zander")))
+            zander = page;
+    ASSERT_FALSE(zander.isEmpty()) << text.toStdString();
+    for (const char *row : {"Wahlpflichtfach Technik\\s+ausreichend", "Profilfach Technik Profil\\s+gut\\b",
+                            "Projektprüfung\\s+sehr gut", "Zweite Fremdsprache B1\\s+---",
+                            "Stuttgart, 15\\.07\\.2026"})
+        EXPECT_TRUE(zander.contains(QRegularExpression(QString::fromUtf8(row)))) << row << "\n"
+                                                                                   << zander.toStdString();
+    // The key of the mark words at the foot ("ausreichend (4)") aside.
+    zander.remove(QRegularExpression(QStringLiteral("\\w+ \\(\\d\\)")));
+    EXPECT_EQ(zander.count(QStringLiteral("ausreichend")), 1) << "the elective once";
+    EXPECT_FALSE(zander.contains(QStringLiteral("mangelhaft"))) << "never the word of the overall average";
+}

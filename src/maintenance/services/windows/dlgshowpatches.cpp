@@ -1,14 +1,16 @@
 #include "dlgshowpatches.h"
 #include "ui_dlgshowpatches_vo.h"
 
-#include "rptbittelesen.h"
-
+#include "platform/report/pageprinters.h"
+#include "platform/report/windows/pagecanvas.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTextBlock>
 
 DLGSHOWPATCHES::DLGSHOWPATCHES(QWidget *owner, const QString &updateFolder,
@@ -18,7 +20,7 @@ DLGSHOWPATCHES::DLGSHOWPATCHES(QWidget *owner, const QString &updateFolder,
     mUi->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     if (!mPrint)
-        mPrint = [this](const QStringList &lines, const QString &title) { RPTBITTELESEN(this, false, lines, title); };
+        mPrint = [](const QStringList &lines, const QString &title) { printLines(lines, title); };
     const QString path = pathresolver::resolveIn(updateFolder, QStringLiteral("BitteLesen.txt"));
     QString text;
     if (QFileInfo(path).isFile()) {
@@ -46,6 +48,24 @@ QStringList DLGSHOWPATCHES::lines() const
     for (QTextBlock block = mUi->MLTEXT->document()->begin(); block.isValid(); block = block.next())
         result.append(block.text());
     return result;
+}
+
+bool DLGSHOWPATCHES::printLines(const QStringList &lines, const QString &title, QPrinter *printer)
+{
+    std::unique_ptr<QPrinter> fallback;
+    if (!printer) {
+        fallback = report::defaultPrinter();
+        printer = fallback.get();
+    }
+    report::PaintDeviceCanvas canvas(printer);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const report::RPTBITTELESEN print(&canvas, lines, title);
+    QApplication::restoreOverrideCursor();
+    if (print.outcome() != report::RPTBITTELESEN::Outcome::Printed) {
+        UserInterface::current().warning(QStringLiteral("Druckerfehler"), print.message());
+        return false;
+    }
+    return true;
 }
 
 void DLGSHOWPATCHES::PSHPRINT()
