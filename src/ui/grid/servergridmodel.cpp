@@ -51,13 +51,14 @@ void ServerGridModel::readRow(Row &row) const
         row.values.push_back(mServer.USED() ? mServer.FIELDGET(column.field) : QVariant());
 }
 
-std::vector<ServerGridModel::Row> ServerGridModel::walk()
+std::vector<ServerGridModel::Row> ServerGridModel::walk(bool exactReturn)
 {
     QScopedValueRollback<bool> guard(mOwnMove, true);
     std::vector<Row> rows;
     if (!mServer.USED())
         return rows;
-    const quint32 current = mServer.ISEOF() ? 0 : mServer.RECNO();
+    const bool atEnd = mServer.ISEOF();
+    const quint32 current = atEnd ? 0 : mServer.RECNO();
     bool ok = mServer.GOTOP();
     while (ok && !mServer.ISEOF()) {
         Row row;
@@ -65,6 +66,15 @@ std::vector<ServerGridModel::Row> ServerGridModel::walk()
         readRow(row);
         rows.push_back(std::move(row));
         ok = mServer.SKIP(1);
+    }
+    if (exactReturn) {
+        if (atEnd) {
+            if (mServer.GOBOTTOM())
+                mServer.SKIP(1);
+        } else {
+            mServer.GOTO(current);
+        }
+        return rows;
     }
     // Back to where the window stood, or to the first listed record.
     const bool listed = std::any_of(rows.begin(), rows.end(), [current](const Row &row) { return row.recno == current; });
@@ -83,9 +93,9 @@ void ServerGridModel::reload()
     endResetModel();
 }
 
-void ServerGridModel::update()
+void ServerGridModel::update(bool exactReturn)
 {
-    std::vector<Row> rows = walk();
+    std::vector<Row> rows = walk(exactReturn);
     // The record numbers of a list, one position left out.
     const auto recordsWithout = [](const std::vector<Row> &list, size_t skip) {
         std::vector<quint32> records;
@@ -129,6 +139,30 @@ void ServerGridModel::update()
     } else if (rows.size() == mRows.size() && sameRecords(mRows, none, rows, none)) {
         takeValues(rows);
         return;
+    } else if (rows.size() == mRows.size()) {
+        // One record moved: the first difference is either the record that
+        // left its place or the one that arrived there.
+        const size_t at = firstDifference(mRows, rows);
+        const auto positionIn = [none](const std::vector<Row> &list, quint32 recno) {
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i].recno == recno)
+                    return i;
+            }
+            return none;
+        };
+        for (const auto &[from, to] : {std::pair{at, positionIn(rows, mRows[at].recno)},
+                                       std::pair{positionIn(mRows, rows[at].recno), at}}) {
+            if (from == none || to == none || from == to || !sameRecords(mRows, from, rows, to))
+                continue;
+            // Qt counts the destination before the move: below the row, one further.
+            beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(to > from ? to + 1 : to));
+            Row moved = std::move(mRows[from]);
+            mRows.erase(mRows.begin() + qsizetype(from));
+            mRows.insert(mRows.begin() + qsizetype(to), std::move(moved));
+            endMoveRows();
+            takeValues(rows);
+            return;
+        }
     }
     beginResetModel();
     mRows = std::move(rows);
@@ -144,6 +178,23 @@ void ServerGridModel::takeValues(std::vector<Row> &rows)
             emit dataChanged(index(int(i), 0), index(int(i), int(mColumns.size()) - 1));
         }
     }
+}
+
+void ServerGridModel::scheduleUpdate()
+{
+    if (mUpdateScheduled)
+        return;
+    mUpdateScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mUpdateScheduled = false;
+            if (!mServer.USED())
+                return;
+            update(true);
+            emit currentRowChanged(currentRow());
+        },
+        Qt::QueuedConnection);
 }
 
 void ServerGridModel::refresh()
@@ -206,8 +257,10 @@ bool ServerGridModel::setValue(int row, int column, const QVariant &value)
     // Show what the record holds now, whether the write went through or not.
     readRow(mRows[row]);
     emit dataChanged(index(row, 0), index(row, int(mColumns.size()) - 1));
-    if (ok)
+    if (ok) {
         emit valueWritten(row, column);
+        scheduleUpdate();
+    }
     return ok;
 }
 
@@ -226,6 +279,7 @@ void ServerGridModel::notify(dbf::DBSERVER &server, dbf::Notification what, quin
             readRow(mRows[row]);
             emit dataChanged(index(row, 0), index(row, int(mColumns.size()) - 1));
         }
+        scheduleUpdate();
         break;
     }
     case dbf::Notification::RecordAppended:
