@@ -2,6 +2,7 @@
 
 #include "domain/markentry.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/system/userinterface.h"
 
 std::optional<bool> markCellEdit(CellEditEvent &event)
 {
@@ -10,6 +11,8 @@ std::optional<bool> markCellEdit(CellEditEvent &event)
         const domain::TypedMark mark = domain::checkTypedMarkWithTone(event.text);
         if (mark.kind == domain::TypedMark::Kind::Refused)
             return false;
+        // A valid mark ends the complaint about the one before.
+        UserInterface::current().statusMessage(QString());
         event.text = mark.cellText;
         return true;
     }
