@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QScrollBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -368,8 +369,9 @@ TEST_F(CandidateScreenshot, DataWindowsOpenWhereTheUserSeesThem)
     for (const bool maximised : {false, true}) {
         SCOPED_TRACE(maximised ? "shell maximised" : "shell in its default size");
         if (maximised) {
-            shell.showMaximized();
-            QTest::qWait(0);
+            // Xvfb has no window manager to maximise it: the shell takes the
+            // screen's whole available area, as a maximised window does.
+            shell.setGeometry(shell.screen()->availableGeometry());
             QApplication::processEvents();
         }
         DTAFENSTER *candidate = HAUPTFENSTER(shell);
