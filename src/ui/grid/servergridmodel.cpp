@@ -1,5 +1,7 @@
 #include "servergridmodel.h"
 
+#include "platform/dbf/tablefile.h"
+
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -180,6 +182,18 @@ void ServerGridModel::takeValues(std::vector<Row> &rows)
     }
 }
 
+bool ServerGridModel::currentRecordUnwritten() const
+{
+    const dbf::TableFile *file = mServer.tableFile();
+    if (!file || mServer.ISEOF() || mServer.RECNO() == 0)
+        return false;
+    const QByteArrayView held = mServer.recordBytes();
+    QByteArray stored(file->recordLength(), '\0');
+    if (held.size() != stored.size() || file->readRecord(mServer.RECNO(), stored.data()))
+        return true; // unreadable now: no walk either
+    return QByteArrayView(stored) != held;
+}
+
 void ServerGridModel::scheduleUpdate()
 {
     if (mUpdateScheduled)
@@ -189,8 +203,12 @@ void ServerGridModel::scheduleUpdate()
         this,
         [this] {
             mUpdateScheduled = false;
-            if (!mServer.USED())
+            // A record still holding unwritten changes has not taken its
+            // place in the order yet, and a walk would write it: the check
+            // waits for the window's own move or commit.
+            if (!mServer.USED() || currentRecordUnwritten())
                 return;
+            mOrderStale = false;
             update(true);
             emit currentRowChanged(currentRow());
         },
@@ -259,6 +277,7 @@ bool ServerGridModel::setValue(int row, int column, const QVariant &value)
     emit dataChanged(index(row, 0), index(row, int(mColumns.size()) - 1));
     if (ok) {
         emit valueWritten(row, column);
+        mOrderStale = true;
         scheduleUpdate();
     }
     return ok;
@@ -272,6 +291,8 @@ void ServerGridModel::notify(dbf::DBSERVER &server, dbf::Notification what, quin
     switch (what) {
     case dbf::Notification::RecordMoved:
         emit currentRowChanged(rowOf(recno));
+        if (mOrderStale)
+            scheduleUpdate();
         break;
     case dbf::Notification::FieldChanged: {
         const int row = rowOf(recno);
@@ -279,6 +300,7 @@ void ServerGridModel::notify(dbf::DBSERVER &server, dbf::Notification what, quin
             readRow(mRows[row]);
             emit dataChanged(index(row, 0), index(row, int(mColumns.size()) - 1));
         }
+        mOrderStale = true;
         scheduleUpdate();
         break;
     }

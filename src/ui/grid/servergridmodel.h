@@ -15,9 +15,10 @@
 //
 // A field written through the server may move its record in the server's
 // order (a changed name in a list sorted by name): once the program is back
-// in its event loop, the rows are compared with a walk of the server and a
-// moved row is told to the views as moved, so the list shows the table as
-// it is without a reopen.
+// in its event loop and the record is written, the rows are compared with a
+// walk of the server and a moved row is told to the views as moved, so the
+// list shows the table as it is without a reopen. While the record holds
+// unwritten changes the check waits for the next move, which writes them.
 #pragma once
 
 #include "platform/dbf/dbserver.h"
@@ -81,6 +82,9 @@ private:
     void update(bool exactReturn = false);
     // An update once control is back in the event loop, one for many writes.
     void scheduleUpdate();
+    // True while the server's current record holds changes the file does not
+    // have yet (a walk would write them; they have no place in the order yet).
+    bool currentRecordUnwritten() const;
     void takeValues(std::vector<Row> &rows);
 
     dbf::DBSERVER &mServer;
@@ -88,5 +92,6 @@ private:
     bool mOwnMove = false;
     bool mCommitEachWrite = true;
     bool mUpdateScheduled = false;
+    bool mOrderStale = false; // a record was written since the last check of the order
     QString mError;
 };

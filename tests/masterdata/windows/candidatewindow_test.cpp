@@ -390,12 +390,14 @@ TEST_F(CandidateWindow, ListFollowsTheTableThroughImportAddSaveAndDelete)
         {"add", [&] {
              mUi.answers = {UserInterface::Answer::Yes};
              click("PSHNEU");
+         }, 9},
+        {"save", [&] {
              auto *surname = control<QLineEdit>("ZUNAME_S");
              surname->setFocus();
              QTest::keyClicks(surname, QStringLiteral("Neumann"));
              QTest::keyClick(surname, Qt::Key_Tab);
+             click("PSHSAVE");
          }, 9},
-        {"save", [&] { click("PSHSAVE"); }, 9},
         {"rename", [&] {
              auto *surname = control<QLineEdit>("ZUNAME_S");
              surname->setFocus();
