@@ -150,8 +150,8 @@ TEST_F(MarkEntryWindow, TypedMarksAreCheckedBeforeTheyAreStored)
         if (c.refused) {
             // The editor goes; the cell shows the stored value under the cursor.
             EXPECT_EQ(left, QString()) << c.typed;
-            EXPECT_EQ(grid->model()->index(0, 4).data().toString(), QStringLiteral("3,0")) << c.typed;
-            EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 4)) << c.typed;
+            EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("3,0")) << c.typed;
+            EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 3)) << c.typed;
             EXPECT_EQ(mUi.messages.last().kind, QStringLiteral("status"));
             EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Ungültige Note: ") + QString::fromUtf8(c.typed));
         } else {
@@ -234,7 +234,7 @@ TEST_F(MarkEntryWindow, RefusedMarkShowsTheStoredValueAndTheNextKeysStartAfresh)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     BBROWSER *grid = window->grid();
-    const QModelIndex cell = grid->model()->index(0, 4);
+    const QModelIndex cell = grid->model()->index(0, 3); // the mark column
     const auto lastStatus = [&] {
         for (qsizetype i = mUi.messages.size() - 1; i >= 0; --i)
             if (mUi.messages[i].kind == QLatin1String("status"))

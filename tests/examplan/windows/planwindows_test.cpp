@@ -191,12 +191,13 @@ TEST_F(PlanWindows, ThePlanWindowsWorkByKeyboardAlone)
     ASSERT_TRUE(window);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // A button's letter presses it as a short animated click.
     QTest::keyClick(window, Qt::Key_M, Qt::AltModifier);
-    EXPECT_TRUE(window->ui()->RBMATHE->isChecked());
+    QV_ASSERT_EVENTUALLY(window->ui()->RBMATHE->isChecked());
     QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
-    EXPECT_TRUE(window->ui()->RBDEUTSCH->isChecked());
+    QV_ASSERT_EVENTUALLY(window->ui()->RBDEUTSCH->isChecked());
     QTest::keyClick(window, Qt::Key_H, Qt::AltModifier);
-    EXPECT_EQ(shell.help, QStringList({"Prüfungsplan"}));
+    QV_ASSERT_EVENTUALLY(shell.help == QStringList({"Prüfungsplan"}));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(shell.toolbarHidden);
     QV_ASSERT_EVENTUALLY(!window);

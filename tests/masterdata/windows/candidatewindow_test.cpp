@@ -11,6 +11,7 @@
 #include "modalhelper.h"
 #include "recordinguserinterface.h"
 #include "transferfixtures.h"
+#include "waitfor.h"
 #include "transfer/windows/dlgeinlesen.h"
 #include "ui/ccbuttonsle.h"
 #include "ui/grid/bbrowser.h"
@@ -434,8 +435,9 @@ TEST_F(CandidateWindow, WorksByKeyboardAlone)
     mWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
     mUi.answers = {UserInterface::Answer::Yes};
+    // A button's letter presses it as a short animated click.
     QTest::keyClick(mWindow, Qt::Key_Z, Qt::AltModifier);
-    ASSERT_TRUE(mWindow->addingCandidate());
+    QV_ASSERT_EVENTUALLY(mWindow->addingCandidate());
     ASSERT_TRUE(control<QLineEdit>("ZUNAME_S")->hasFocus());
     QTest::keyClicks(control<QLineEdit>("ZUNAME_S"), QStringLiteral("Neumann"));
     QTest::keyClick(control<QLineEdit>("ZUNAME_S"), Qt::Key_Tab);
@@ -443,7 +445,7 @@ TEST_F(CandidateWindow, WorksByKeyboardAlone)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(mWindow->isVisible());
     QTest::keyClick(mWindow, Qt::Key_S, Qt::AltModifier);
-    EXPECT_FALSE(mWindow->addingCandidate());
+    QV_ASSERT_EVENTUALLY(!mWindow->addingCandidate());
     EXPECT_EQ(stored(6, "ZUNAME_S"), QStringLiteral("Neumann"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     mWindow = nullptr;

@@ -7,6 +7,7 @@
 #include "mergeletters.h"
 #include "modalhelper.h"
 #include "recordinguserinterface.h"
+#include "waitfor.h"
 #include "ui/grid/bbrowser.h"
 
 #include <QApplication>
@@ -138,8 +139,9 @@ TEST_F(TeachersWindow, WorksByKeyboardAlone)
     mWindow->show();
     mWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
+    // A button's letter presses it as a short animated click.
     QTest::keyClick(mWindow, Qt::Key_Z, Qt::AltModifier);
-    ASSERT_EQ(mWindow->grid()->model()->rowCount(), 4);
+    QV_ASSERT_EVENTUALLY(mWindow->grid()->model()->rowCount() == 4);
     BBROWSER *grid = mWindow->grid();
     grid->setFocus();
     ASSERT_EQ(cell(grid->currentIndex().row(), 0), QString());

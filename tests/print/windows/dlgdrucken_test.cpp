@@ -78,7 +78,15 @@ TEST(DlgDrucken, WaysToEndTheDialog)
              QTest::keyClick(list(d), Qt::Key_Return);
          },
          1, 3},
-        {"Alt+O", [](DLGDRUCKEN &d) { QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier); }, 1, 1},
+        {"Alt+O",
+         [](DLGDRUCKEN &d) {
+             d.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+             QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier);
+             // The letter presses the button as a short animated click.
+             QTest::qWaitFor([&d] { return !d.isVisible(); });
+         },
+         1, 1},
         {"Abbruch", [](DLGDRUCKEN &d) { QTest::mouseClick(button(d, "PSHCANCEL"), Qt::LeftButton); }, 2, 1},
         {"Escape", [](DLGDRUCKEN &d) { QTest::keyClick(&d, Qt::Key_Escape); }, 2, 1},
         {"close box", [](DLGDRUCKEN &d) { d.close(); }, 2, 1},
