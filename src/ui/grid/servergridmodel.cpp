@@ -123,9 +123,9 @@ void ServerGridModel::update(bool exactReturn)
         const size_t at = firstDifference(mRows, rows);
         if (sameRecords(mRows, none, rows, at)) {
             beginInsertRows(QModelIndex(), int(at), int(at));
-            mRows.insert(mRows.begin() + qsizetype(at), std::move(rows[at]));
+            mRows.insert(mRows.begin() + qsizetype(at), rows[at]);
             endInsertRows();
-            rows.erase(rows.begin() + qsizetype(at));
+            // Both lists now hold the same records in the same order.
             takeValues(rows);
             return;
         }

@@ -191,8 +191,10 @@ TEST_F(ServerGridModelTest, ChangedKeysMoveTheirRows)
     };
     const auto settle = [&] { QCoreApplication::processEvents(); };
 
-    // Added by hand: a blank record first, then named.
+    // Added by hand: a blank record first, then named. The new row comes
+    // with its own values, and every other row keeps its own.
     ASSERT_TRUE(server.APPEND());
+    EXPECT_EQ(listed(), QStringList({"", "Anna", "Bert", "Carl", "Emil"}));
     server.FIELDPUT("NAME", QStringLiteral("Zora"));
     ASSERT_TRUE(server.COMMIT());
     const quint32 zora = server.RECNO();
