@@ -243,7 +243,9 @@ TEST_F(MarkEntryWindow, RefusedMarkShowsTheStoredValueAndTheNextKeysStartAfresh)
     };
     for (const char *typed : {"7", "abc", "2a"}) {
         SCOPED_TRACE(typed);
-        typeKeys(QString::fromLatin1(typed));
+        // Key by key to whatever has the focus, as the keyboard delivers them.
+        for (const QChar c : QString::fromLatin1(typed))
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
         press(Qt::Key_Return);
         EXPECT_EQ(lastStatus(), QStringLiteral("Ungültige Note: ") + QString::fromLatin1(typed));
         EXPECT_EQ(openEditor(grid), nullptr);
@@ -253,7 +255,7 @@ TEST_F(MarkEntryWindow, RefusedMarkShowsTheStoredValueAndTheNextKeysStartAfresh)
         EXPECT_TRUE(grid->selectionModel()->isSelected(cell) || grid->selectionModel()->isRowSelected(0, QModelIndex()));
         EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("DEUS")), 3.0);
     }
-    typeKeys(QStringLiteral("2"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
     press(Qt::Key_Return);
     EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("DEUS")), 2.0);
     EXPECT_EQ(lastStatus(), QString());
