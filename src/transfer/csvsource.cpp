@@ -56,8 +56,11 @@ std::optional<QString> decodedText(const QByteArray &bytes, QString &refusal)
         if (!bytes.startsWith(mark.bytes))
             continue;
         QStringDecoder decoder(mark.encoding, QStringDecoder::Flag::Stateless);
-        text = decoder.decode(QByteArrayView(bytes).sliced(mark.bytes.size()));
-        if (decoder.hasError()) {
+        const QByteArrayView body = QByteArrayView(bytes).sliced(mark.bytes.size());
+        text = decoder.decode(body);
+        // UTF-16 comes in pairs of bytes: a byte left over is damage too.
+        const bool oddUtf16 = mark.encoding != QStringDecoder::Utf8 && body.size() % 2 != 0;
+        if (decoder.hasError() || oddUtf16) {
             refusal = QStringLiteral("Die Datei ist als %1-Text gekennzeichnet, enthält aber Zeichen, "
                                      "die in %1 nicht vorkommen können. Sie ist beschädigt.")
                           .arg(QLatin1String(mark.name));

@@ -50,7 +50,8 @@ TEST_F(QtTranslations, FileDialogSpeaksGerman)
     dialog.show();
     const QStringList texts = labelTexts(dialog);
     EXPECT_TRUE(texts.contains(QStringLiteral("Suchen in:"))) << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Dateityp:"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Dateien des Typs:"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Files of type:")));
     QStringList buttons;
     for (const QPushButton *button : dialog.findChildren<QPushButton *>())
         buttons << withoutMnemonic(button->text());

@@ -5,6 +5,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <utility>
 
 ServerGridModel::ServerGridModel(dbf::DBSERVER &server, const QStringList &fields, QObject *parent)
     : GridModel(parent), mServer(server)
@@ -206,7 +207,8 @@ void ServerGridModel::scheduleUpdate()
             // A record still holding unwritten changes has not taken its
             // place in the order yet, and a walk would write it: the check
             // waits for the window's own move or commit.
-            if (!mServer.USED() || currentRecordUnwritten())
+            const bool written = std::exchange(mJustWritten, false);
+            if (!mServer.USED() || (!written && currentRecordUnwritten()))
                 return;
             mOrderStale = false;
             update(true);
@@ -278,6 +280,9 @@ bool ServerGridModel::setValue(int row, int column, const QVariant &value)
     if (ok) {
         emit valueWritten(row, column);
         mOrderStale = true;
+        // Written and committed here: the order can be checked at once when
+        // the event loop comes back (unless the write is kept for a commit).
+        mJustWritten = mCommitEachWrite;
         scheduleUpdate();
     }
     return ok;

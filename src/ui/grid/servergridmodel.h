@@ -93,5 +93,6 @@ private:
     bool mCommitEachWrite = true;
     bool mUpdateScheduled = false;
     bool mOrderStale = false; // a record was written since the last check of the order
+    bool mJustWritten = false; // the last write was this model's own, committed
     QString mError;
 };

@@ -208,7 +208,9 @@ public:
     {
         sSeen = &mSeen;
         mPrevious = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-            if (type != QtDebugMsg && type != QtInfoMsg)
+            // The offscreen platform of the tests says of itself that it
+            // cannot pass size hints on; that is no word about the preview.
+            if (type != QtDebugMsg && type != QtInfoMsg && !text.startsWith(QLatin1String("This plugin does not support")))
                 sSeen->append(text);
         });
     }
