@@ -452,13 +452,16 @@ TEST_F(CandidateWindow, WorksByKeyboardAlone)
     QTest::keyClicks(control<QLineEdit>("ZUNAME_S"), QStringLiteral("Neumann"));
     QTest::keyClick(control<QLineEdit>("ZUNAME_S"), Qt::Key_Tab);
     // Esc while a candidate is pending does not leave: "Schließen" is locked.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    ASSERT_TRUE(mWindow->isVisible());
+    ASSERT_TRUE(globalFlag(QStringLiteral("FENSTEROFFEN"))) << "the window stays open";
+    ASSERT_TRUE(mWindow->addingCandidate());
     control("PSHSAVE")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(control("PSHSAVE"), Qt::Key_Space);
     QV_ASSERT_EVENTUALLY(!mWindow->addingCandidate());
     EXPECT_EQ(stored(6, "ZUNAME_S"), QStringLiteral("Neumann"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(globalFlag(QStringLiteral("FENSTEROFFEN"))) << "Esc left as \"Schließen\" does";
     mWindow = nullptr;
     EXPECT_TRUE(mShell.toolbarVisible);
 }

@@ -151,10 +151,13 @@ TEST_F(TeachersWindow, WorksByKeyboardAlone)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
     // The list follows the table: Berg between Adler and Jäger, no row twice.
-    QStringList names;
-    for (int row = 0; row < grid->model()->rowCount(); ++row)
-        names << cell(row, 0);
-    EXPECT_EQ(names, QStringList({"Adler", "Berg", "Jäger", "Weiß"}));
+    const auto names = [&] {
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shown << cell(row, 0);
+        return shown;
+    };
+    QV_EXPECT_EQ_EVENTUALLY(names(), QStringList({"Adler", "Berg", "Jäger", "Weiß"}));
     QTest::keyClick(grid, Qt::Key_F2);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Xaver"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
