@@ -212,6 +212,26 @@ FolderTreeSetup VERZEICHNIS_VISTA(const QString &school)
     return result;
 }
 
+bool provideChangeHistory(QString *problem)
+{
+    const QString updateFolder = globalText(QStringLiteral("CUPDATEPFAD"));
+    const QString programFolder = globalText(QStringLiteral("CPRGPFAD"));
+    if (updateFolder.isEmpty() || programFolder.isEmpty())
+        return true;
+    const QString name = QStringLiteral("BitteLesen.txt");
+    if (QFileInfo(pathresolver::resolveIn(updateFolder, name)).isFile())
+        return true;
+    const std::optional<QString> shipped = pathresolver::findExisting(CHECKPATH(programFolder) + QStringLiteral("000/Update/") + name);
+    if (!shipped)
+        return true;
+    const QString target = CHECKPATH(pathresolver::resolve(updateFolder)) + name;
+    if ((QFileInfo(pathresolver::resolve(updateFolder)).isDir() || MAKEPATH(updateFolder)) && QFile::copy(*shipped, target))
+        return true;
+    if (problem)
+        *problem = QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(target);
+    return false;
+}
+
 bool MAKEPATH(const QString &path)
 {
     QString p = path.trimmed();

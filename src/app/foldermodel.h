@@ -58,6 +58,13 @@ struct FolderTreeSetup {
 // program folder's 000/Report, 000/Formulare and 000/Texte copied.
 FolderTreeSetup VERZEICHNIS_VISTA(const QString &school);
 
+// The program's change history: BitteLesen.txt of the program folder's
+// 000/Update copied into the data folder's update folder (CUPDATEPFAD, made
+// when missing) when that has none; one there (an update's newer one) is
+// kept. False, with the reason in German, only when it was missing and could
+// not be put there; true also when the program folder ships none.
+bool provideChangeHistory(QString *problem = nullptr);
+
 // Creates every missing folder of path from its root on. False when path is
 // not absolute or a folder cannot be created; true when the whole path exists.
 bool MAKEPATH(const QString &path);

@@ -50,6 +50,9 @@ FolderSteps runFolderSteps(const QString &school, const QString &workstationUser
     const FolderTreeSetup tree = VERZEICHNIS_VISTA(school);
     for (const QString &folder : tree.failed)
         result.problems.append(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder));
+    QString problem;
+    if (!provideChangeHistory(&problem))
+        result.problems.append(problem);
     return result;
 }
 

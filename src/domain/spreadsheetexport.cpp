@@ -209,7 +209,8 @@ bool SHOWEXCELALLGEMEIN()
         }
     }
     if (!DocumentOpener::current().open(workbook)) {
-        ui.warning(QStringLiteral("Fehler"), QStringLiteral("Tabellenkalkulation konnte nicht gestartet werden!"));
+        ui.warning(QStringLiteral("Fehler"), QStringLiteral("Tabellenkalkulation konnte nicht gestartet werden!")
+                                                 + documentWrittenTo(workbook));
         return false;
     }
     return true;

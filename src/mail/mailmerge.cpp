@@ -41,7 +41,8 @@ QString open(const QString &path)
 {
     if (!DocumentOpener::current().open(path)) {
         UserInterface::current().error(QStringLiteral("Fehler"),
-                                       QStringLiteral("Textverarbeitung konnte nicht gestartet werden!"));
+                                       QStringLiteral("Textverarbeitung konnte nicht gestartet werden!")
+                                           + documentWrittenTo(path));
         return {};
     }
     return path;

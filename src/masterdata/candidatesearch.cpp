@@ -40,10 +40,11 @@ SearchSeek seekCandidateByName(dbf::DBSERVER &server, const QString &text, const
     } else {
         result.statusText = QString::fromLatin1(kSearchHit);
     }
-    // Ends the suspension; the views refresh once, on the hit or on the
+    // The list order is back before the suspension ends, so that the views
+    // refresh once, in the order the window moves in, on the hit or on the
     // record they were showing.
-    server.RESETNOTIFICATION();
     server.SETORDER(listOrder);
+    server.RESETNOTIFICATION();
     return result;
 }
 

@@ -149,7 +149,13 @@ ImportOutcome csvCandidateRun(dbf::DBSERVER &target, bool deleteExisting, const 
     const std::optional<QByteArray> bytes = readChosenFile(file);
     if (!bytes)
         return {ImportOutcome::Kind::Failed};
-    const QList<CsvCandidate> candidates = READCSV(*bytes);
+    // A cancelled choice reads nothing, and the run ends as after a read.
+    const CsvPersons<CsvCandidate> read = file.isEmpty() ? CsvPersons<CsvCandidate>{} : READCSV(*bytes);
+    if (!read.refusal.isEmpty()) {
+        showFailure(read.refusal);
+        return {ImportOutcome::Kind::Failed};
+    }
+    const QList<CsvCandidate> &candidates = read.persons;
     if (std::optional<QString> e = appendCsvCandidates(target, candidates, dataFolder, deleteExisting)) {
         showFailure(*e);
         return {ImportOutcome::Kind::Failed};
@@ -168,8 +174,12 @@ ImportOutcome csvTeacherRun(dbf::DBSERVER &target, const QString &dataFolderIn)
         return {};
     ImportOutcome outcome{ImportOutcome::Kind::Imported};
     if (const std::optional<QByteArray> bytes = readChosenFile(file)) {
-        const QList<CsvTeacher> teachers = READCSV_L(*bytes);
-        if (std::optional<QString> e = appendCsvTeachers(target, teachers, dataFolder)) {
+        const CsvPersons<CsvTeacher> read = file.isEmpty() ? CsvPersons<CsvTeacher>{} : READCSV_L(*bytes);
+        const QList<CsvTeacher> &teachers = read.persons;
+        if (!read.refusal.isEmpty()) {
+            showFailure(read.refusal);
+            outcome.kind = ImportOutcome::Kind::Failed;
+        } else if (std::optional<QString> e = appendCsvTeachers(target, teachers, dataFolder)) {
             showFailure(*e);
             outcome.kind = ImportOutcome::Kind::Failed;
         } else {

@@ -27,15 +27,39 @@ struct CsvTeacher {
 // Sex code by its first letter, case ignored ("weiblich" is W, "divers" D).
 void sexFromCode(const QString &code, QString &geschlecht, int &sex);
 
-// The data lines of a semicolon-separated file: the header line dropped,
-// empty lines skipped, each field trimmed; quotes stay part of the value.
-// Spreadsheet programs on Linux write UTF-8, older ones Windows-1252: a
-// byte-order mark or valid UTF-8 is read as UTF-8, anything else as 1252.
-QList<QStringList> csvDataLines(const QByteArray &bytes);
+// The columns a file must have, in order, as the heading names them.
+QStringList candidateCsvColumns(); // Klasse, Zuname, Vorname, Geschlecht, E-Mail
+QStringList teacherCsvColumns();   // Zuname, Vorname
 
-// The persons of a file; missing trailing fields count as empty.
-QList<CsvCandidate> READCSV(const QByteArray &bytes);
-QList<CsvTeacher> READCSV_L(const QByteArray &bytes);
+// The data lines of an import file, or the German reason it is refused
+// (refusal empty when the file was read).
+struct CsvLines {
+    QList<QStringList> lines;
+    QString refusal;
+};
+
+// Reads the file once: decodes it, splits it into lines and the lines into
+// fields. Text comes from office suites of every age: a byte-order mark says
+// UTF-8 or UTF-16 (LE or BE); without one, valid UTF-8 is UTF-8 and anything
+// else Windows-1252. A file that still holds a NUL after decoding (UTF-16
+// without a mark, a binary file) is refused, as is one whose marked encoding
+// is damaged. Lines end in CR LF, LF or a lone CR. The first line is the
+// heading: it is not imported, but it tells the separator: the semicolon
+// when it splits the heading into the expected columns, else a comma or a
+// tab when only that one does; a heading that splits no way is refused with
+// a message naming the semicolon. Empty lines are skipped, each field is
+// trimmed, quotes stay part of the value.
+CsvLines csvDataLines(const QByteArray &bytes, const QStringList &expectedColumns);
+
+// The persons of a file, or the refusal of csvDataLines; missing trailing
+// fields count as empty.
+template <typename Person>
+struct CsvPersons {
+    QList<Person> persons;
+    QString refusal;
+};
+CsvPersons<CsvCandidate> READCSV(const QByteArray &bytes);
+CsvPersons<CsvTeacher> READCSV_L(const QByteArray &bytes);
 
 // Reads the whole file; false with a German text when it is gone or
 // unreadable, so the run can say so instead of importing nothing silently.

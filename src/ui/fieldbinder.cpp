@@ -166,6 +166,10 @@ void FieldBinder::show(Binding &b)
     } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
         edit->setText(b.spec.isDate() && !value.toDate().isValid() ? QString() : text);
         edit->setModified(false);
+        // A value longer than the field shows from its start (an e-mail
+        // address by its name, not by its domain).
+        if (!edit->hasFocus())
+            edit->setCursorPosition(0);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
         plain->setPlainText(text);
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {

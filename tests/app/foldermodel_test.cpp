@@ -100,6 +100,36 @@ TEST_F(FolderModelTest, FirstStartBuildsTheTree)
     EXPECT_EQ(GETGLOBAL(QStringLiteral("ISBACKUP")), QVariant(false));
 }
 
+// The change history shown by "Programmänderungen" is shipped with the
+// program and put into the update folder when that has none.
+TEST_F(FolderModelTest, ChangeHistoryIsPutIntoTheUpdateFolder)
+{
+    QFile shipped(QStringLiteral(QV_SOURCE_DIR "/resources/000/Update/BitteLesen.txt"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << "the program ships its change history";
+    const QByteArray history = shipped.readAll();
+    EXPECT_TRUE(history.startsWith("QV-Pr\xFC" "f-HS")) << "Windows-1252, as the viewer reads it";
+    EXPECT_TRUE(history.contains("\r\n"));
+
+    writeFile(program() + QStringLiteral("000/Update/BitteLesen.txt"), history);
+    const FolderSteps first = runFolderSteps(QStringLiteral("001"), QStringLiteral("rechner_anna"));
+    EXPECT_TRUE(first.problems.isEmpty()) << first.problems.join(QLatin1Char('\n')).toStdString();
+    const QString copy = school() + QStringLiteral("QVDaten/Update/BitteLesen.txt");
+    EXPECT_EQ(readFile(copy), history);
+
+    // An update's own history stays.
+    writeFile(copy, "neuer");
+    EXPECT_TRUE(provideChangeHistory());
+    EXPECT_EQ(readFile(copy), QByteArray("neuer"));
+
+    // A copy that cannot be made is said.
+    QFile::remove(copy);
+    QDir(school() + QStringLiteral("QVDaten/Update")).removeRecursively();
+    writeFile(school() + QStringLiteral("QVDaten/Update"), "kein Ordner");
+    QString problem;
+    EXPECT_FALSE(provideChangeHistory(&problem));
+    EXPECT_TRUE(problem.contains(QStringLiteral("BitteLesen.txt kann nicht angelegt werden"))) << problem.toStdString();
+}
+
 TEST_F(FolderModelTest, SecondStartChangesNothing)
 {
     writeTemplates();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -158,5 +159,10 @@ TEST_F(MailMerge, NoWordProcessorIsReported)
 {
     mOpener.works = false;
     EXPECT_TRUE(run(QStringLiteral("Brief.docx")).isEmpty());
-    EXPECT_EQ(shown(mUi), QStringLiteral("error|Fehler|Textverarbeitung konnte nicht gestartet werden!"));
+    ASSERT_EQ(mOpener.opened.size(), 1);
+    // Where the letters lie, so the user can open them by other means.
+    EXPECT_EQ(shown(mUi), QStringLiteral("error|Fehler|Textverarbeitung konnte nicht gestartet werden!\r\n\r\n"
+                                         "Die Datei wurde gespeichert unter:\r\n")
+                              + mOpener.opened.first());
+    EXPECT_TRUE(QFileInfo::exists(mOpener.opened.first()));
 }

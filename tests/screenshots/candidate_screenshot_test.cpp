@@ -6,10 +6,17 @@
 
 #include "../candidate/windows/windowfixture.h"
 
+#include "app/windows/winshell.h"
+#include "masterdata/windows/dtastammdaten.h"
+#include "masterdata/windows/masterdatacommands.h"
 #include "ui/dlgprogress.h"
 #include "ui/widgetuserinterface.h"
 
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -315,3 +322,78 @@ TEST_F(CandidateScreenshot, BoxesOfTheChecksOverTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+// The frame the shell put around a data window.
+QMdiSubWindow *frameOf(QWidget *window)
+{
+    return window ? qobject_cast<QMdiSubWindow *>(window->parentWidget()) : nullptr;
+}
+
+// A data window in the shell: whole in the visible part when it fits,
+// centred there; else at its top-left corner with the area's scroll bars,
+// so that its own top-left part (list of names, record buttons) shows.
+void expectPlacedInTheShell(WINSHELL &shell, QWidget *window)
+{
+    QMdiSubWindow *frame = frameOf(window);
+    ASSERT_NE(frame, nullptr);
+    QApplication::processEvents();
+    const QRect visible = shell.mdiArea()->viewport()->rect();
+    const QRect placed = frame->geometry();
+    if (placed.width() <= visible.width() && placed.height() <= visible.height()) {
+        EXPECT_TRUE(visible.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                              << placed.height() << " in " << visible.width() << "x" << visible.height();
+        EXPECT_LE(std::abs(placed.center().x() - visible.center().x()), 2);
+    } else {
+        EXPECT_EQ(placed.topLeft(), QPoint(0, 0));
+        if (placed.width() > visible.width())
+            EXPECT_TRUE(shell.mdiArea()->horizontalScrollBar()->isVisible());
+        if (placed.height() > visible.height())
+            EXPECT_TRUE(shell.mdiArea()->verticalScrollBar()->isVisible());
+    }
+}
+
+} // namespace
+
+// On the test run's 1280x1024 screen: the candidate window and the
+// master-data window open where the user sees them, in the shell of its
+// default size and in the maximised shell.
+TEST_F(CandidateScreenshot, DataWindowsOpenWhereTheUserSeesThem)
+{
+    QV_NEED_X11();
+    WINSHELL shell{QString()};
+    installMasterDataCommands(shell);
+    shell.move(0, 0);
+    ASSERT_TRUE(screenshot::showAndWait(shell));
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "shell maximised" : "shell in its default size");
+        if (maximised) {
+            // Xvfb has no window manager to maximise it: the shell takes the
+            // screen's whole available area, as a maximised window does.
+            shell.setGeometry(shell.screen()->availableGeometry());
+            QApplication::processEvents();
+        }
+        DTAFENSTER *candidate = HAUPTFENSTER(shell);
+        ASSERT_NE(candidate, nullptr);
+        expectPlacedInTheShell(shell, candidate);
+        // The list's names are in sight.
+        const QRect visible = shell.mdiArea()->viewport()->rect();
+        const QPoint listCorner = candidate->mapTo(shell.mdiArea()->viewport(), QPoint(0, 0));
+        EXPECT_GE(listCorner.x(), 0);
+        EXPECT_GE(listCorner.y(), 0);
+        EXPECT_LT(listCorner.x(), visible.width());
+        screenshot::save(shell, maximised ? "placement_candidate_maximised" : "placement_candidate");
+        frameOf(candidate)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        shell.dispatch(QStringLiteral("EDITSTAMMDATEN"));
+        QApplication::processEvents();
+        auto *masterData = shell.findChild<DTASTAMMDATEN *>();
+        ASSERT_NE(masterData, nullptr);
+        expectPlacedInTheShell(shell, masterData);
+        screenshot::save(shell, maximised ? "placement_stammdaten_maximised" : "placement_stammdaten");
+        masterData->PSHCLOSE();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

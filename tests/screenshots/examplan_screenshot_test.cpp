@@ -3,6 +3,7 @@
 // nothing sticks out, texts fit, the grids show their rows.
 #include "screenshot.h"
 
+#include "app/windows/winshell.h"
 #include "examplan/windows/dtapruef_plan.h"
 #include "examplan/windows/dtapruefkommission.h"
 #include "examplan/windows/dtaprueftage.h"
@@ -10,6 +11,8 @@
 #include "../examplan/planfixtures.h"
 
 #include <QAbstractItemView>
+#include <QScreen>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -49,6 +52,30 @@ protected:
         return browser ? browser->model()->rowCount() : -1;
     }
 };
+
+// Without a placement of its own the plan window opens centred over the
+// shell and whole on the screen.
+TEST_F(PlanScreenshot, PlanWindowOpensOverTheShell)
+{
+    QV_NEED_X11();
+    QTemporaryDir machine;
+    SETGLOBAL(QStringLiteral("CINIPFAD"), machine.path() + u'/');
+    SETGLOBAL(QStringLiteral("QVINIDATEI"), QStringLiteral("QVPW_HS.INI"));
+    WINSHELL shell{QString()};
+    shell.move(150, 120);
+    ASSERT_TRUE(screenshot::showAndWait(shell));
+    DTAPRUEF_PLAN plan(nullptr);
+    plan.setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(screenshot::showAndWait(plan));
+    const QRect area = shell.screen()->availableGeometry();
+    const QRect placed = plan.frameGeometry();
+    EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y();
+    const QPoint centre = shell.frameGeometry().center();
+    if (placed.width() + 2 * 150 <= area.width())
+        EXPECT_LE(std::abs(placed.center().x() - centre.x()), 4);
+    plan.close();
+    SETGLOBAL(QStringLiteral("CINIPFAD"), QString());
+}
 
 TEST_F(PlanScreenshot, PlanWindowCommissionsEditorAndDaysEditor)
 {

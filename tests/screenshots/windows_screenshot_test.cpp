@@ -4,6 +4,7 @@
 #include "fakeowner.h"
 
 #include "app/globalstore.h"
+#include "app/windows/winshell.h"
 #include "data/schemaregistry.h"
 #include "data/windows/dlgklasse.h"
 #include "data/windows/dlgklassendef.h"
@@ -14,6 +15,7 @@
 #include "ui/grid/bbrowser.h"
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -122,6 +124,34 @@ TEST_F(MarkGridScreenshot, SubjectWiseGrid)
     EXPECT_EQ(window->findChild<QPushButton *>(QStringLiteral("PSHCLOSE"))->text(), QStringLiteral("&Schließen"));
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A mark grid, a window of its own, opens centred over the shell and whole
+// on the screen, wherever the shell stands.
+TEST_F(MarkGridScreenshot, GridOpensOverTheShell)
+{
+    QV_NEED_X11();
+    WINSHELL shell{QString()};
+    for (const QPoint at : {QPoint(0, 0), QPoint(200, 250), QPoint(600, 500)}) {
+        SCOPED_TRACE(at.x());
+        shell.move(at);
+        ASSERT_TRUE(screenshot::showAndWait(shell));
+        FakeOwner owner;
+        auto *window = new DTANOTENEINGABE(&owner, DTANOTENEINGABE::MarkKind::Year, {QStringLiteral("DEUJ")},
+                                           QStringLiteral(".T.=.T."));
+        ASSERT_TRUE(screenshot::showAndWait(*window));
+        const QRect area = shell.screen()->availableGeometry();
+        const QRect placed = window->frameGeometry();
+        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                           << placed.height();
+        // Centred over the shell, unless the screen's edge is nearer.
+        const QPoint wanted = shell.frameGeometry().center() - QPoint(placed.width() / 2, placed.height() / 2);
+        const QPoint clamped(std::clamp(wanted.x(), area.left(), area.right() + 1 - placed.width()),
+                             std::clamp(wanted.y(), area.top(), area.bottom() + 1 - placed.height()));
+        EXPECT_LE((placed.topLeft() - clamped).manhattanLength(), 4);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(MarkGridScreenshot, CorrectorGrid)

@@ -224,6 +224,59 @@ TEST_F(CsvImport, HeaderOnlyAndCancelledChoices)
     EXPECT_EQ(checksum(dataFile("QVPW_HS.dbf")), before);
 }
 
+// The separator comes from the heading; a file it does not split is refused
+// before anything is deleted or appended.
+TEST_F(CsvImport, SeparatorFromTheHeadingOrTheFileIsRefused)
+{
+    const struct { const char *name; QByteArray file; } imported[] = {
+        {"semicolon", "Klasse;Zuname;Vorname;Geschlecht;E-Mail\n9c;Yilmaz;Deniz;m;\n"},
+        {"comma", "Klasse,Zuname,Vorname,Geschlecht,E-Mail\n9c,Yilmaz,Deniz,m,\n"},
+        {"tab", "Klasse\tZuname\tVorname\tGeschlecht\tE-Mail\n9c\tYilmaz\tDeniz\tm\t\n"},
+    };
+    for (const auto &c : imported) {
+        SCOPED_TRACE(c.name);
+        mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+        const transfer::ImportOutcome outcome = candidateRun(csv(c.file), true);
+        ASSERT_EQ(outcome.kind, transfer::ImportOutcome::Kind::Imported);
+        EXPECT_EQ(outcome.count, 1);
+        const QList<Row> rows = readCandidates(dataFile("QVPW_HS.dbf"));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].klasse, QStringLiteral("9c"));
+        EXPECT_EQ(rows[0].zuname, QStringLiteral("Yilmaz"));
+        EXPECT_EQ(rows[0].vorname, QStringLiteral("Deniz"));
+    }
+    const QByteArray before = checksum(dataFile("QVPW_HS.dbf"));
+    const QByteArray refused[] = {
+        "Klasse|Zuname|Vorname|Geschlecht|E-Mail\n9c|Yilmaz|Deniz|m|\n",
+        QByteArrayLiteral("\xFF\xFE" "K\0;\0Z\0;\0V\0\n\0"),
+        QByteArrayLiteral("Klasse;Zuname;Vorname;Geschlecht;E-Mail\n9a;A\0B;C;w;\n"),
+    };
+    for (const QByteArray &file : refused) {
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+        EXPECT_EQ(candidateRun(csv(file), true).kind, transfer::ImportOutcome::Kind::Failed);
+        ASSERT_EQ(texts("error").size(), 1);
+        EXPECT_TRUE(texts("error").last().endsWith(QStringLiteral("Es wurde nichts eingelesen.")));
+        EXPECT_TRUE(texts("information").isEmpty()) << "no success text after a refusal";
+        EXPECT_EQ(checksum(dataFile("QVPW_HS.dbf")), before);
+    }
+    mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+    candidateRun(csv("Klasse|Zuname|Vorname|Geschlecht|E-Mail\n9c|Yilmaz|Deniz|m|\n"));
+    EXPECT_EQ(texts("error").last(),
+              QStringLiteral("Die Kopfzeile der Datei lässt sich nicht in die erwarteten 5 Spalten (Klasse; Zuname; "
+                             "Vorname; Geschlecht; E-Mail) teilen. Die Spalten müssen durch Semikolon (\";\") getrennt "
+                             "sein.\r\n\r\nEs wurde nichts eingelesen."));
+
+    const QByteArray teachersBefore = checksum(dataFile("Lehrer.dbf"));
+    mDisplays.file = csv("Zuname|Vorname\nSchmidt|Eva\n");
+    mUi.answers = {UserInterface::Answer::Yes};
+    dbf::DBSERVER teachers(dataFile("Lehrer.dbf"), true);
+    EXPECT_EQ(transfer::csvTeacherRun(teachers, mData.path()).kind, transfer::ImportOutcome::Kind::Failed);
+    teachers.CLOSE();
+    EXPECT_TRUE(texts("error").last().contains(QStringLiteral("2 Spalten (Zuname; Vorname)")));
+    EXPECT_EQ(checksum(dataFile("Lehrer.dbf")), teachersBefore);
+}
+
 TEST_F(CsvImport, FailureHalfWayTakesEverythingBack)
 {
     QByteArray file = "Klasse;Zuname;Vorname;Geschlecht;E-Mail\n";
@@ -292,7 +345,7 @@ TEST(CsvTwoProcesses, EveryCandidateWithItsOwnBarcode)
         // The child's part: the whole file into the shared candidates file.
         QFile file(QDir(child).filePath(QStringLiteral("liste.csv")));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QList<transfer::CsvCandidate> candidates = transfer::READCSV(file.readAll());
+        const QList<transfer::CsvCandidate> candidates = transfer::READCSV(file.readAll()).persons;
         dbf::DBSERVER target(QDir(child).filePath(QStringLiteral("QVPW_HS.dbf")), true);
         ASSERT_TRUE(target.USED());
         const std::optional<QString> error = transfer::appendCsvCandidates(target, candidates, child, false);

@@ -11,6 +11,7 @@
 #include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"
+#include "transfer/csvsource.h"
 #include "transfer/recordsimport.h"
 #include "transfer/transferdisplays.h"
 #include "transferfixtures.h"
@@ -19,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -348,3 +350,55 @@ TEST_F(ArchiveImportFuzz, HostileMembersNeverLeaveTheImportFolder)
 }
 
 } // namespace
+
+// Mutated CSV files: every file is either read into fields that a table can
+// take (no NUL, no line break) or refused with a German reason; nothing
+// crashes or hangs. Bounded in time, so the sanitizer build stays quick.
+TEST(CsvImportFuzz, MutatedFilesAreReadCleanlyOrRefused)
+{
+    const QString text = QString::fromUtf8("Klasse;Zuname;Vorname;Geschlecht;E-Mail\r\n9a;Müller;Anna;w;a@b.de\r\n"
+                                           "9b;Şahin;Can;m;\r\n");
+    QByteArray utf16le("\xFF\xFE", 2);
+    for (const QChar c : text)
+        utf16le += QByteArray(reinterpret_cast<const char *>(&c), 2);
+    const QList<QByteArray> seeds = {
+        text.toUtf8(),
+        "\xEF\xBB\xBF" + text.toUtf8(),
+        QByteArray("Klasse,Zuname,Vorname,Geschlecht,E-Mail\r9a,M\xFCller,Anna,w,\r"),
+        QByteArray("Klasse\tZuname\tVorname\tGeschlecht\tE-Mail\n9a\tA\tB\tw\t\n"),
+        utf16le,
+    };
+    QRandomGenerator random(20261218);
+    QElapsedTimer clock;
+    clock.start();
+    int runs = 0;
+    while (runs < 200000 && clock.elapsed() < 20000) {
+        QByteArray bytes = seeds[runs % seeds.size()];
+        const int edits = 1 + int(random.bounded(6));
+        for (int k = 0; k < edits && !bytes.isEmpty(); ++k) {
+            const qsizetype at = qsizetype(random.bounded(quint32(bytes.size())));
+            switch (random.bounded(4)) {
+            case 0: bytes[at] = char(bytes[at] ^ char(1 << random.bounded(8))); break;
+            case 1: bytes.insert(at, char(random.bounded(256))); break;
+            case 2: bytes.remove(at, 1 + qsizetype(random.bounded(4))); break;
+            default: bytes.insert(at, "\r;,\t\0\xFF\xFE\xEF"[random.bounded(8)]); break;
+            }
+        }
+        ++runs;
+        for (const transfer::CsvLines &read : {transfer::csvDataLines(bytes, transfer::candidateCsvColumns()),
+                                               transfer::csvDataLines(bytes, transfer::teacherCsvColumns())}) {
+            if (!read.refusal.isEmpty()) {
+                ASSERT_TRUE(read.lines.isEmpty());
+                ASSERT_TRUE(read.refusal.startsWith(QStringLiteral("Die ")) && read.refusal.contains(u"Datei"))
+                    << read.refusal.toStdString();
+                continue;
+            }
+            for (const QStringList &line : read.lines)
+                for (const QString &field : line)
+                    ASSERT_FALSE(field.contains(QChar(0)) || field.contains(u'\n') || field.contains(u'\r'))
+                        << bytes.toHex().toStdString();
+        }
+    }
+    std::cout << runs << " mutated CSV files in " << clock.elapsed() << " ms\n";
+    EXPECT_GT(runs, 1000);
+}

@@ -3,6 +3,7 @@
 #include "app/globalstore.h"
 #include "app/windows/winshell.h"
 #include "data/classlist.h"
+#include "domain/documentopener.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
@@ -22,36 +23,11 @@ std::function<bool(const QUrl &)> &urlOpener()
     return opener;
 }
 
-// Whether the desktop has a program for HTML files. On a Linux desktop the
-// hand-over to xdg-open succeeds even when xdg-open then finds nothing to
-// open the page with, so ask for the program first.
-bool desktopOpensHtml()
-{
-#if defined(Q_OS_LINUX)
-    if (!qEnvironmentVariableIsEmpty("BROWSER"))
-        return true;
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
-        return false;
-    QProcess query;
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
-    if (!query.waitForFinished(3000)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return false;
-    }
-    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
-           && !query.readAllStandardOutput().trimmed().isEmpty();
-#else
-    return true;
-#endif
-}
-
 bool openUrl(const QUrl &url)
 {
     if (urlOpener())
         return urlOpener()(url);
-    return desktopOpensHtml() && QDesktopServices::openUrl(url);
+    return desktopHasProgramFor(QStringLiteral("text/html")) && QDesktopServices::openUrl(url);
 }
 
 // The page in the desktop's program, else in the program's help window.

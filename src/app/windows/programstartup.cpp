@@ -37,6 +37,8 @@
 #include "settings/inifile.h"
 #include "settings/userlog.h"
 #include "settings/windows/guiglobals.h"
+#include "settings/windows/windowplacementstore.h"
+#include "ui/qttranslations.h"
 #include "settings/windows/dlgpasswort.h"
 #include "settings/windows/dlgpwneu.h"
 #include "ui/dlgprogress.h"
@@ -288,7 +290,16 @@ public:
             install(*mShell);
     }
     void addToolbarImages() override {}
-    void show() override { mShell->showNormal(); }
+    void show() override
+    {
+        // Where and how the shell was left; maximised stays maximised.
+        if (!globalText(QStringLiteral("CINIPFAD")).isEmpty())
+            RESTOREFENSTER(QStringLiteral("Shell"), mShell.get());
+        if (mShell->windowState() & Qt::WindowMaximized)
+            mShell->showMaximized();
+        else
+            mShell->showNormal();
+    }
     void restore() override { mShell->RESTORESHELL(); }
     // Start-up commands of functions this version does not have yet do nothing.
     void send(const QString &command) override { mShell->handleCommand(command); }
@@ -384,6 +395,9 @@ int runProgram(QvApplication &app)
     StartupUserInterface ui;
     UserInterface::install(&ui);
     installGuiGlobals();
+    if (!installGermanQtTranslations(app))
+        qWarning("Qt's German texts (qtbase_de.qm) are missing in %s; standard dialogs speak English",
+                 qPrintable(qtTranslationsFolder()));
     DLGERROR::setProtocolInfoSource([] {
         ErrorProtocolInfo info;
         info.programName = globalText(QStringLiteral("QVPRGNAME"));

@@ -10,6 +10,8 @@
 #include "app/windows/windowclasses.h"
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
+#include "settings/windows/windowplacementstore.h"
+#include "ui/windowplacing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,6 +38,9 @@ WINSHELL::WINSHELL(const QString &commandLine, QWidget *parent) : QMainWindow(pa
 {
     setObjectName(QStringLiteral("WINSHELL"));
     mMdi = new QMdiArea(this);
+    // A data window larger than the shell is reached by scrolling.
+    mMdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mMdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mMdi);
     setWindowTitle(storeText("QVTITEL", kProgramName));
 
@@ -141,6 +146,7 @@ void WINSHELL::addDataWindow(QWidget *window)
     QMdiSubWindow *sub = mMdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    placeInMdiArea(sub);
 }
 
 void WINSHELL::hideToolbar()
@@ -267,6 +273,9 @@ void WINSHELL::closeEvent(QCloseEvent *event)
         return;
     }
     mClosing = true;
+    // The next start opens maximised when the shell was left so.
+    if (!globalText(QStringLiteral("CINIPFAD")).isEmpty())
+        SAVEFENSTER(QStringLiteral("Shell"), this);
     event->accept();
     emit shellClosed();
 }

@@ -12,6 +12,7 @@
 #include "platform/system/userinterface.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
+#include "ui/windowplacing.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -90,10 +91,17 @@ void DataGridWindow::GOBOTTOM()
 
 void DataGridWindow::closeEvent(QCloseEvent *event)
 {
-    if (QUERYCLOSE())
-        event->accept();
-    else
+    if (!QUERYCLOSE()) {
         event->ignore();
+        return;
+    }
+    // A complaint about a typed mark does not outlive the window, in its own
+    // status bar or in the shell's.
+    if (auto *own = findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly))
+        own->clearMessage();
+    if (auto *shell = qobject_cast<QMainWindow *>(parentWidget()))
+        shell->statusBar()->clearMessage();
+    event->accept();
 }
 
 void DataGridWindow::closeLikeCloseButton()
@@ -120,6 +128,7 @@ void DataGridWindow::showEvent(QShowEvent *event)
     if (mShownOnce)
         return;
     mShownOnce = true;
+    placeOverShell(this);
     // A window is no dialog, so its buttons take Enter only when told to.
     for (QPushButton *button : centralWidget()->findChildren<QPushButton *>())
         button->setAutoDefault(true);

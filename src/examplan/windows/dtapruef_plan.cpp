@@ -14,8 +14,10 @@
 #include "examplan/windows/smalldialogs.h"
 #include "platform/system/userinterface.h"
 #include "settings/windows/windowplacementstore.h"
+#include "ui/windowplacing.h"
 #include "ui_dtapruef_plan_vo.h"
 
+#include <QShortcut>
 #include <QCloseEvent>
 #include <QHeaderView>
 
@@ -37,7 +39,9 @@ DTAPRUEF_PLAN::DTAPRUEF_PLAN(QWidget *owner, ShellAccess *shell)
                                                        mUi->PSHHILFE})
         mDesignRects.insert(w, w->geometry());
     setMinimumSize(mDesignSize);
-    RESTOREFENSTER(kPlacement, this);
+    // Where the user left it, or else over the shell.
+    if (!LOADWINDOWPLACEMENT(this, kPlacement))
+        placeOverShell(this);
 
     LOADPRUEFTAGE();
     mPlan = std::make_unique<data::DBPRUEFSCHUELER>();
@@ -59,6 +63,9 @@ DTAPRUEF_PLAN::DTAPRUEF_PLAN(QWidget *owner, ShellAccess *shell)
     connect(mUi->PSHEXCEL, &QPushButton::clicked, this, &DTAPRUEF_PLAN::PSHEXCEL);
     connect(mUi->PSHHILFE, &QPushButton::clicked, this, &DTAPRUEF_PLAN::PSHHILFE);
     connect(mUi->PSHCLOSE, &QPushButton::clicked, this, &DTAPRUEF_PLAN::PSHCLOSE);
+    // Esc leaves the window as its "Schließen" button does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &DTAPRUEF_PLAN::PSHCLOSE);
     connect(plan, &QTableWidget::cellDoubleClicked, this, &DTAPRUEF_PLAN::CELLDOUBLECLICK);
 
     if (mUi->CBPRUEFTAG->currentIndex() >= 0)

@@ -13,6 +13,15 @@ DLGDATEPICKER::DLGDATEPICKER(QWidget *owner) : QDialog(owner), mUi(std::make_uni
 {
     mUi->setupUi(this);
     mUi->MONTHCALENDAR1->setSelectedDate(QDate::currentDate());
+    // The form's calendar is sized for narrower fonts: it grows until its
+    // day names ("Mo.", "Do.") show whole, and the dialog with it.
+    const QSize grown = mUi->MONTHCALENDAR1->sizeHint().expandedTo(mUi->MONTHCALENDAR1->size());
+    const QSize delta = grown - mUi->MONTHCALENDAR1->size();
+    if (!delta.isNull()) {
+        mUi->MONTHCALENDAR1->resize(grown);
+        mUi->PBOK->move(mUi->PBOK->pos() + QPoint(delta.width() / 2, delta.height()));
+        resize(size() + delta);
+    }
     mUi->PBOK->setDefault(true);
     connect(mUi->PBOK, &QPushButton::clicked, this, &DLGDATEPICKER::PBOK);
     connect(mUi->MONTHCALENDAR1, &QCalendarWidget::activated, this, &DLGDATEPICKER::PBOK);

@@ -7,7 +7,9 @@
 #include <QBrush>
 #include <QCloseEvent>
 #include <QColor>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 MasterDataWindow::MasterDataWindow(ShellAccess &shell, DataMenu menu)
     : DTAWINDOW(shell.commandTarget(), menu), mShell(shell)
@@ -31,6 +33,17 @@ bool MasterDataWindow::closeWindow()
     if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
         return frame->close();
     return close();
+}
+
+void MasterDataWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (auto *close = findChild<QPushButton *>(QStringLiteral("PSHCLOSE")); close && close->isEnabled())
+            close->click();
+        return;
+    }
+    DTAWINDOW::keyPressEvent(event);
 }
 
 QStringList MasterDataWindow::openColumnFields(const BBROWSER &grid)

@@ -34,6 +34,9 @@ protected:
     // Runs on every close; true lets the window close.
     virtual bool QUERYCLOSE() = 0;
     void closeEvent(QCloseEvent *event) override;
+    // Esc that no control took leaves as the window's "Schließen" button
+    // does, and only while that button can be pressed.
+    void keyPressEvent(QKeyEvent *event) override;
     // Toolbar back and FENSTEROFFEN cleared; every close ends with it.
     void leaveShell();
 

@@ -49,10 +49,11 @@ bool GridCellDelegate::eventFilter(QObject *object, QEvent *event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
             const std::optional<QString> text = mGrid->checkEdit(mEditing, line->text());
             if (!text) {
-                // Refused: back to the stored value, and the user types again.
-                line->setText(mEditing.data(Qt::EditRole).toString());
-                line->selectAll();
+                // Refused: the editor goes without writing, so the cell shows
+                // its stored value again under the cursor, the grid has the
+                // keys, and the next key starts a new entry.
                 mChecked = nullptr;
+                emit closeEditor(line, QAbstractItemDelegate::RevertModelCache);
                 return true;
             }
             line->setText(*text);

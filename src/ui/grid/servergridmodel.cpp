@@ -1,8 +1,11 @@
 #include "servergridmodel.h"
 
+#include "platform/dbf/tablefile.h"
+
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <utility>
 
 ServerGridModel::ServerGridModel(dbf::DBSERVER &server, const QStringList &fields, QObject *parent)
     : GridModel(parent), mServer(server)
@@ -51,13 +54,14 @@ void ServerGridModel::readRow(Row &row) const
         row.values.push_back(mServer.USED() ? mServer.FIELDGET(column.field) : QVariant());
 }
 
-std::vector<ServerGridModel::Row> ServerGridModel::walk()
+std::vector<ServerGridModel::Row> ServerGridModel::walk(bool exactReturn)
 {
     QScopedValueRollback<bool> guard(mOwnMove, true);
     std::vector<Row> rows;
     if (!mServer.USED())
         return rows;
-    const quint32 current = mServer.ISEOF() ? 0 : mServer.RECNO();
+    const bool atEnd = mServer.ISEOF();
+    const quint32 current = atEnd ? 0 : mServer.RECNO();
     bool ok = mServer.GOTOP();
     while (ok && !mServer.ISEOF()) {
         Row row;
@@ -65,6 +69,15 @@ std::vector<ServerGridModel::Row> ServerGridModel::walk()
         readRow(row);
         rows.push_back(std::move(row));
         ok = mServer.SKIP(1);
+    }
+    if (exactReturn) {
+        if (atEnd) {
+            if (mServer.GOBOTTOM())
+                mServer.SKIP(1);
+        } else {
+            mServer.GOTO(current);
+        }
+        return rows;
     }
     // Back to where the window stood, or to the first listed record.
     const bool listed = std::any_of(rows.begin(), rows.end(), [current](const Row &row) { return row.recno == current; });
@@ -83,9 +96,9 @@ void ServerGridModel::reload()
     endResetModel();
 }
 
-void ServerGridModel::update()
+void ServerGridModel::update(bool exactReturn)
 {
-    std::vector<Row> rows = walk();
+    std::vector<Row> rows = walk(exactReturn);
     // The record numbers of a list, one position left out.
     const auto recordsWithout = [](const std::vector<Row> &list, size_t skip) {
         std::vector<quint32> records;
@@ -111,9 +124,9 @@ void ServerGridModel::update()
         const size_t at = firstDifference(mRows, rows);
         if (sameRecords(mRows, none, rows, at)) {
             beginInsertRows(QModelIndex(), int(at), int(at));
-            mRows.insert(mRows.begin() + qsizetype(at), std::move(rows[at]));
+            mRows.insert(mRows.begin() + qsizetype(at), rows[at]);
             endInsertRows();
-            rows.erase(rows.begin() + qsizetype(at));
+            // Both lists now hold the same records in the same order.
             takeValues(rows);
             return;
         }
@@ -129,6 +142,30 @@ void ServerGridModel::update()
     } else if (rows.size() == mRows.size() && sameRecords(mRows, none, rows, none)) {
         takeValues(rows);
         return;
+    } else if (rows.size() == mRows.size()) {
+        // One record moved: the first difference is either the record that
+        // left its place or the one that arrived there.
+        const size_t at = firstDifference(mRows, rows);
+        const auto positionIn = [none](const std::vector<Row> &list, quint32 recno) {
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i].recno == recno)
+                    return i;
+            }
+            return none;
+        };
+        for (const auto &[from, to] : {std::pair{at, positionIn(rows, mRows[at].recno)},
+                                       std::pair{positionIn(mRows, rows[at].recno), at}}) {
+            if (from == none || to == none || from == to || !sameRecords(mRows, from, rows, to))
+                continue;
+            // Qt counts the destination before the move: below the row, one further.
+            beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(to > from ? to + 1 : to));
+            Row moved = std::move(mRows[from]);
+            mRows.erase(mRows.begin() + qsizetype(from));
+            mRows.insert(mRows.begin() + qsizetype(to), std::move(moved));
+            endMoveRows();
+            takeValues(rows);
+            return;
+        }
     }
     beginResetModel();
     mRows = std::move(rows);
@@ -144,6 +181,40 @@ void ServerGridModel::takeValues(std::vector<Row> &rows)
             emit dataChanged(index(int(i), 0), index(int(i), int(mColumns.size()) - 1));
         }
     }
+}
+
+bool ServerGridModel::currentRecordUnwritten() const
+{
+    const dbf::TableFile *file = mServer.tableFile();
+    if (!file || mServer.ISEOF() || mServer.RECNO() == 0)
+        return false;
+    const QByteArrayView held = mServer.recordBytes();
+    QByteArray stored(file->recordLength(), '\0');
+    if (held.size() != stored.size() || file->readRecord(mServer.RECNO(), stored.data()))
+        return true; // unreadable now: no walk either
+    return QByteArrayView(stored) != held;
+}
+
+void ServerGridModel::scheduleUpdate()
+{
+    if (mUpdateScheduled)
+        return;
+    mUpdateScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mUpdateScheduled = false;
+            // A record still holding unwritten changes has not taken its
+            // place in the order yet, and a walk would write it: the check
+            // waits for the window's own move or commit.
+            const bool written = std::exchange(mJustWritten, false);
+            if (!mServer.USED() || (!written && currentRecordUnwritten()))
+                return;
+            mOrderStale = false;
+            update(true);
+            emit currentRowChanged(currentRow());
+        },
+        Qt::QueuedConnection);
 }
 
 void ServerGridModel::refresh()
@@ -206,8 +277,14 @@ bool ServerGridModel::setValue(int row, int column, const QVariant &value)
     // Show what the record holds now, whether the write went through or not.
     readRow(mRows[row]);
     emit dataChanged(index(row, 0), index(row, int(mColumns.size()) - 1));
-    if (ok)
+    if (ok) {
         emit valueWritten(row, column);
+        mOrderStale = true;
+        // Written and committed here: the order can be checked at once when
+        // the event loop comes back (unless the write is kept for a commit).
+        mJustWritten = mCommitEachWrite;
+        scheduleUpdate();
+    }
     return ok;
 }
 
@@ -219,6 +296,8 @@ void ServerGridModel::notify(dbf::DBSERVER &server, dbf::Notification what, quin
     switch (what) {
     case dbf::Notification::RecordMoved:
         emit currentRowChanged(rowOf(recno));
+        if (mOrderStale)
+            scheduleUpdate();
         break;
     case dbf::Notification::FieldChanged: {
         const int row = rowOf(recno);
@@ -226,6 +305,8 @@ void ServerGridModel::notify(dbf::DBSERVER &server, dbf::Notification what, quin
             readRow(mRows[row]);
             emit dataChanged(index(row, 0), index(row, int(mColumns.size()) - 1));
         }
+        mOrderStale = true;
+        scheduleUpdate();
         break;
     }
     case dbf::Notification::RecordAppended:

@@ -12,6 +12,13 @@
 // lock, changed fields only, over a fresh read of the record), is committed
 // when commitEachWrite is on, and the row is read back from the record, so
 // the grid shows what the file now holds.
+//
+// A field written through the server may move its record in the server's
+// order (a changed name in a list sorted by name): once the program is back
+// in its event loop and the record is written, the rows are compared with a
+// walk of the server and a moved row is told to the views as moved, so the
+// list shows the table as it is without a reopen. While the record holds
+// unwritten changes the check waits for the next move, which writes them.
 #pragma once
 
 #include "platform/dbf/dbserver.h"
@@ -64,17 +71,28 @@ private:
         std::vector<QVariant> values;
     };
     void readRow(Row &row) const;
-    // The rows of a walk of the server, which is left where it stood.
-    std::vector<Row> walk();
+    // The rows of a walk of the server, which is left where it stood. With
+    // exactReturn it goes back to that very record (or to the end of file),
+    // for a walk that runs between the program's own steps; otherwise a
+    // record the list does not show leaves the server on the first row.
+    std::vector<Row> walk(bool exactReturn = false);
     void reload();
     // Reads the rows anew and tells the views the difference: one row
-    // inserted or removed, changed values, or else a reset.
-    void update();
+    // inserted, removed or moved, changed values, or else a reset.
+    void update(bool exactReturn = false);
+    // An update once control is back in the event loop, one for many writes.
+    void scheduleUpdate();
+    // True while the server's current record holds changes the file does not
+    // have yet (a walk would write them; they have no place in the order yet).
+    bool currentRecordUnwritten() const;
     void takeValues(std::vector<Row> &rows);
 
     dbf::DBSERVER &mServer;
     std::vector<Row> mRows;
     bool mOwnMove = false;
     bool mCommitEachWrite = true;
+    bool mUpdateScheduled = false;
+    bool mOrderStale = false; // a record was written since the last check of the order
+    bool mJustWritten = false; // the last write was this model's own, committed
     QString mError;
 };

@@ -3,6 +3,7 @@
 
 #include "sharedfixture.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -112,7 +113,10 @@ TEST_F(SpreadsheetExport, ProgramThatCannotStartIsReported)
     EXPECT_FALSE(SHOWEXCELALLGEMEIN());
     ASSERT_EQ(mUi.messages.size(), 1);
     EXPECT_EQ(mUi.messages.at(0).title, "Fehler");
-    EXPECT_EQ(mUi.messages.at(0).text, "Tabellenkalkulation konnte nicht gestartet werden!");
+    // Where the workbook lies, so the user can open it by other means.
+    EXPECT_EQ(mUi.messages.at(0).text, "Tabellenkalkulation konnte nicht gestartet werden!\r\n\r\n"
+                                       "Die Datei wurde gespeichert unter:\r\n" + workbook());
+    EXPECT_TRUE(QFileInfo(workbook()).isFile());
 }
 
 TEST_F(SpreadsheetExport, MissingTableIsReportedAndNothingOpens)

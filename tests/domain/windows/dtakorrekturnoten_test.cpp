@@ -72,10 +72,11 @@ TEST_F(CorrectorWindow, AverageFillsTheWrittenMarkOnlyWhereBothCorrectorsMarked)
     EXPECT_EQ(typeIntoCell(grid, QStringLiteral("2.5")), QString());
     EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("D1")), 2.0);
     EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("D2")), 2.5);
-    // A refused corrector mark gives the tone and keeps the value; the
-    // editor stays on the candidate.
+    // A refused corrector mark gives the tone and keeps the value: the
+    // editor goes, the cell under the cursor shows the stored mark again.
     grid->setCURRENTROW(0);
-    EXPECT_EQ(typeIntoCell(grid, QStringLiteral("9")), QStringLiteral("2,5"));
+    EXPECT_EQ(typeIntoCell(grid, QStringLiteral("9")), QString());
+    EXPECT_EQ(grid->model()->index(0, grid->CURRENTCOLUMN() - 1).data().toString(), QStringLiteral("2,5"));
     EXPECT_EQ(mUi.errorTones, 1);
     EXPECT_EQ(grid->CURRENTROW(), 0);
 

@@ -148,8 +148,10 @@ TEST_F(MarkEntryWindow, TypedMarksAreCheckedBeforeTheyAreStored)
         EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("DEUS")), c.stored) << c.typed;
         EXPECT_EQ(mUi.errorTones - tonesBefore, c.refused ? 1 : 0) << c.typed;
         if (c.refused) {
-            // The editor stays open on the old value, so the user types again.
-            EXPECT_EQ(left, QStringLiteral("3,0")) << c.typed;
+            // The editor goes; the cell shows the stored value under the cursor.
+            EXPECT_EQ(left, QString()) << c.typed;
+            EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("3,0")) << c.typed;
+            EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 3)) << c.typed;
             EXPECT_EQ(mUi.messages.last().kind, QStringLiteral("status"));
             EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Ungültige Note: ") + QString::fromUtf8(c.typed));
         } else {
@@ -219,6 +221,44 @@ TEST_F(MarkEntryWindow, EnterTakesTheMarkAndMovesDownTheColumn)
     EXPECT_EQ(grid->CURRENTROW(), 3);
     press(Qt::Key_Return);
     EXPECT_EQ(grid->CURRENTROW(), 3);
+    closeWindow(window);
+}
+
+// After a refused mark the cell shows its stored value again under the
+// cursor, the whole typed text is named, and the next keys start a new
+// entry; a valid mark and the window's end clear the complaint.
+TEST_F(MarkEntryWindow, RefusedMarkShowsTheStoredValueAndTheNextKeysStartAfresh)
+{
+    put(1, QStringLiteral("DEUS"), 3.0);
+    DTANOTENEINGABE *window = open(QStringLiteral("DEUS"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    BBROWSER *grid = window->grid();
+    const QModelIndex cell = grid->model()->index(0, 3); // the mark column
+    const auto lastStatus = [&] {
+        for (qsizetype i = mUi.messages.size() - 1; i >= 0; --i)
+            if (mUi.messages[i].kind == QLatin1String("status"))
+                return mUi.messages[i].text;
+        return QStringLiteral("<none>");
+    };
+    for (const char *typed : {"7", "abc", "2a"}) {
+        SCOPED_TRACE(typed);
+        // Key by key to whatever has the focus, as the keyboard delivers them.
+        for (const QChar c : QString::fromLatin1(typed))
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        press(Qt::Key_Return);
+        EXPECT_EQ(lastStatus(), QStringLiteral("Ungültige Note: ") + QString::fromLatin1(typed));
+        EXPECT_EQ(openEditor(grid), nullptr);
+        EXPECT_EQ(cell.data().toString(), QStringLiteral("3,0"));
+        EXPECT_EQ(grid->currentIndex(), cell);
+        EXPECT_TRUE(grid->hasFocus());
+        EXPECT_TRUE(grid->selectionModel()->isSelected(cell) || grid->selectionModel()->isRowSelected(0, QModelIndex()));
+        EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("DEUS")), 3.0);
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+    press(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(storedNumber(1, QStringLiteral("DEUS")), 2.0);
+    EXPECT_EQ(lastStatus(), QString());
     closeWindow(window);
 }
 

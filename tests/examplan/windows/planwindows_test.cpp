@@ -13,6 +13,7 @@
 #include "ui_dtaprueflehrersuchen_vo.h"
 #include "ui_dtapruefschuelerzuordnung_vo.h"
 #include "ui_dtaprueftage_vo.h"
+#include "altletters.h"
 #include "platform/dbf/filelock.h"
 #include "tablelockerprocess.h"
 #include "waitfor.h"
@@ -124,30 +125,30 @@ TEST_F(PlanWindows, EveryControlOfTheFormsIsThere)
     auto *k = commissions.ui();
     const Control controls[] = {
         {p->FIXEDTEXT1, "QLabel", "Prüfungstag"}, {p->CBPRUEFTAG, "QComboBox", ""},
-        {p->RBGPRUEFFACH, "QGroupBox", "Prüfungsfach"}, {p->RBDEUTSCH, "QRadioButton", "Deutsch"},
-        {p->RBMATHE, "QRadioButton", "Mathematik"}, {p->BBROWSER1, "QTableWidget", ""},
-        {p->PSHPRUEFLINGE, "QPushButton", "Prüflinge"}, {p->PSHCLOSE, "QPushButton", "Schließen"},
-        {p->PSHPRUEFTAGE, "QPushButton", "Prüfungstage"}, {p->GROUPBOX1, "QGroupBox", "Einrichten"},
-        {p->PSHPRUEFKOMMISSIONEN, "QPushButton", "Prüfungskommissionen"}, {p->PSHPRINT, "QPushButton", "Drucken"},
-        {p->PSHPRUEFLINGEAUTOMATISCH, "QPushButton", "Prüflinge autom. eintragen"},
-        {p->PSHHILFE, "QPushButton", "Hilfe"}, {p->PSHEXCEL, "QPushButton", "Tabellenkalkulation"},
-        {d->BBROWSER1, "QTableWidget", ""}, {d->PSHCLOSE, "QPushButton", "Schließen"},
-        {d->PSHPRINT, "QPushButton", "Drucken"}, {d->PSHENTFERNEN, "QPushButton", "Entfernen"},
-        {d->PSHNEU, "QPushButton", "Neu"}, {d->PSHEXCEL, "QPushButton", "Tabellenkalkulation"},
-        {d->PSHHILFE, "QPushButton", "Hilfe"},
-        {k->PSHCLOSE, "QPushButton", "Schließen"}, {k->PSHPRINT, "QPushButton", "Drucken"},
-        {k->PSHLEHRERENTFERNEN, "QPushButton", "Lehrkraft entfernen"},
-        {k->PSHLEHRERHINZU, "QPushButton", "Lehrkraft hinzufügen"}, {k->FIXEDTEXT1, "QLabel", "Bezeichnung"},
+        {p->RBGPRUEFFACH, "QGroupBox", "Prüfungsfach"}, {p->RBDEUTSCH, "QRadioButton", "&Deutsch"},
+        {p->RBMATHE, "QRadioButton", "&Mathematik"}, {p->BBROWSER1, "QTableWidget", ""},
+        {p->PSHPRUEFLINGE, "QPushButton", "&Prüflinge"}, {p->PSHCLOSE, "QPushButton", "&Schließen"},
+        {p->PSHPRUEFTAGE, "QPushButton", "Prüfungs&tage"}, {p->GROUPBOX1, "QGroupBox", "Einrichten"},
+        {p->PSHPRUEFKOMMISSIONEN, "QPushButton", "Prüfungs&kommissionen"}, {p->PSHPRINT, "QPushButton", "D&rucken"},
+        {p->PSHPRUEFLINGEAUTOMATISCH, "QPushButton", "Prüflinge &autom. eintragen"},
+        {p->PSHHILFE, "QPushButton", "&Hilfe"}, {p->PSHEXCEL, "QPushButton", "Ta&bellenkalkulation"},
+        {d->BBROWSER1, "QTableWidget", ""}, {d->PSHCLOSE, "QPushButton", "&Schließen"},
+        {d->PSHPRINT, "QPushButton", "&Drucken"}, {d->PSHENTFERNEN, "QPushButton", "&Entfernen"},
+        {d->PSHNEU, "QPushButton", "&Neu"}, {d->PSHEXCEL, "QPushButton", "&Tabellenkalkulation"},
+        {d->PSHHILFE, "QPushButton", "&Hilfe"},
+        {k->PSHCLOSE, "QPushButton", "&Schließen"}, {k->PSHPRINT, "QPushButton", "&Drucken"},
+        {k->PSHLEHRERENTFERNEN, "QPushButton", "Lehrkraft &entfernen"},
+        {k->PSHLEHRERHINZU, "QPushButton", "Lehrkraft hin&zufügen"}, {k->FIXEDTEXT1, "QLabel", "Bezeichnung"},
         {k->BEZEICH, "QLineEdit", ""}, {k->_FACH, "QGroupBox", "Prüfungsfach"},
-        {k->RBDEUTSCH, "QRadioButton", "Deutsch"}, {k->RBMATHE, "QRadioButton", "Mathematik"},
+        {k->RBDEUTSCH, "QRadioButton", "Deu&tsch"}, {k->RBMATHE, "QRadioButton", "&Mathematik"},
         {k->BBROWSERLEHRER, "QTableWidget", ""}, {k->BBROWSERKOMMISSION, "QTableWidget", ""},
-        {k->PSHKOMMENTFERNEN, "QPushButton", "Prüfungskommission löschen"},
-        {k->PSHKOMMNEU, "QPushButton", "Prüfungskommission anlegen"}, {k->PSHHILFE, "QPushButton", "Hilfe"},
-        {search.ui()->BBROWSER1, "QTableWidget", ""}, {search.ui()->PSHCLOSE, "QPushButton", "Schließen"},
-        {search.ui()->PSHHINZU, "QPushButton", "Einfügen"},
-        {assign.ui()->BBROWSER1, "QTableWidget", ""}, {assign.ui()->PSHCLOSE, "QPushButton", "Abbrechen"},
-        {assign.ui()->INFO, "QLabel", "Fixed Text"}, {assign.ui()->PSHOK, "QPushButton", "Übernehmen"},
-        {picker.ui()->MONTHCALENDAR1, "QCalendarWidget", ""}, {picker.ui()->PBOK, "QPushButton", "OK"},
+        {k->PSHKOMMENTFERNEN, "QPushButton", "Prüfungskommission &löschen"},
+        {k->PSHKOMMNEU, "QPushButton", "Prüfungskommission &anlegen"}, {k->PSHHILFE, "QPushButton", "&Hilfe"},
+        {search.ui()->BBROWSER1, "QTableWidget", ""}, {search.ui()->PSHCLOSE, "QPushButton", "&Schließen"},
+        {search.ui()->PSHHINZU, "QPushButton", "&Einfügen"},
+        {assign.ui()->BBROWSER1, "QTableWidget", ""}, {assign.ui()->PSHCLOSE, "QPushButton", "&Abbrechen"},
+        {assign.ui()->INFO, "QLabel", "Fixed Text"}, {assign.ui()->PSHOK, "QPushButton", "Ü&bernehmen"},
+        {picker.ui()->MONTHCALENDAR1, "QCalendarWidget", ""}, {picker.ui()->PBOK, "QPushButton", "&OK"},
         {choice.ui()->LSTAUSWAHL, "QListWidget", ""}, {choice.ui()->PSHOK, "QPushButton", "&OK"},
         {choice.ui()->PSHCANCEL, "QPushButton", "&Abbruch"},
     };
@@ -167,6 +168,47 @@ TEST_F(PlanWindows, EveryControlOfTheFormsIsThere)
     EXPECT_EQ(assign.windowTitle(), "Schüler zuordnen");
     EXPECT_EQ(picker.windowTitle(), "Anfangsdatum");
     EXPECT_EQ(choice.windowTitle(), "Druckauswahl");
+}
+
+// ---- keyboard ----------------------------------------------------------------------
+
+// Every button of the plan windows has an Alt letter of its own; the plan
+// window answers them and Esc; the print choice takes Enter as OK.
+TEST_F(PlanWindows, ThePlanWindowsWorkByKeyboardAlone)
+{
+    DTAPRUEF_PLAN plan(nullptr);
+    DTAPRUEFTAGE days(nullptr);
+    DTAPRUEFKOMMISSION commissions(nullptr);
+    DTAPRUEFLEHRERSUCHEN search(nullptr);
+    DTAPRUEFSCHUELERZUORDNUNG assign(nullptr);
+    DLGDATEPICKER picker(nullptr);
+    DLGPRUEFPLANGETFROMLIST choice(nullptr);
+    for (QWidget *window : std::initializer_list<QWidget *>{&plan, &days, &commissions, &search, &assign, &picker, &choice}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        altletters::expectUniqueAltLetters(*window);
+    }
+
+    FakeShell shell;
+    QPointer<DTAPRUEF_PLAN> window = PRUEFPLAN(shell);
+    ASSERT_TRUE(window);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // A button's letter presses it as a short animated click.
+    QTest::keyClick(window, Qt::Key_M, Qt::AltModifier);
+    QV_ASSERT_EVENTUALLY(window->ui()->RBMATHE->isChecked());
+    QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+    QV_ASSERT_EVENTUALLY(window->ui()->RBDEUTSCH->isChecked());
+    QTest::keyClick(window, Qt::Key_H, Qt::AltModifier);
+    QV_ASSERT_EVENTUALLY(shell.help == QStringList({"Prüfungsplan"}));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(shell.toolbarHidden);
+    QV_ASSERT_EVENTUALLY(!window);
+
+    // "Druckauswahl": Enter takes the chosen list.
+    choice.ui()->LSTAUSWAHL->addItems({QStringLiteral("Liste 1"), QStringLiteral("Liste 2")});
+    choice.ui()->LSTAUSWAHL->setCurrentRow(1);
+    onNextModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    EXPECT_EQ(choice.exec(), QDialog::Accepted);
 }
 
 // ---- the menu command ------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "masterdata/windows/masterdatacommands.h"
 
 #include "../candidatetables.h"
+#include "altletters.h"
 #include "candidate/windows/dlgrelunt2.h"
 #include "candidate/windows/dlgsuche.h"
 #include "candidate/windows/dlgwahlpflicht.h"
@@ -11,6 +12,8 @@
 #include "platform/dbf/filelock.h"
 #include "recordinguserinterface.h"
 #include "tablelockerprocess.h"
+#include "transferfixtures.h"
+#include "waitfor.h"
 #include "transfer/windows/dlgeinlesen.h"
 #include "ui/ccbuttonsle.h"
 #include "ui/grid/bbrowser.h"
@@ -25,6 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -372,6 +377,125 @@ TEST_F(CandidateWindow, ButtonsOfLaterWork)
     click("PSHEINLESEN");
     EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Es wird nichts eingelesen."));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The list shows what the table holds, in the window's order, after every
+// change the window makes: no row twice, none missing, none out of place.
+TEST_F(CandidateWindow, ListFollowsTheTableThroughImportAddSaveAndDelete)
+{
+    const auto listed = [&] {
+        QAbstractItemModel *model = mWindow->grid()->model();
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, 1).data().toString().trimmed() + u' '
+                        + model->index(row, 2).data().toString().trimmed();
+        return rows;
+    };
+    const auto table = [&] {
+        dbf::DBSERVER reader(mFolder.path(QStringLiteral("QVPW_HS.dbf")), true, true);
+        reader.SETORDER(QStringLiteral("ALPHA"));
+        QStringList rows;
+        for (bool ok = reader.GOTOP(); ok && !reader.ISEOF(); ok = reader.SKIP(1))
+            rows << reader.FIELDGET(QStringLiteral("KLASSE")).toString().trimmed() + u' '
+                        + reader.FIELDGET(QStringLiteral("ZUNAME_S")).toString().trimmed();
+        return rows;
+    };
+    testfixtures::RecordingTransferDisplays displays;
+    QFile csv(mFolder.path(QStringLiteral("liste.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Klasse;Zuname;Vorname;Geschlecht;E-Mail\n9a;Adler;Eva;w;\n9b;Berg;Tom;m;\n9a;Zeller;Ina;w;\n");
+    csv.close();
+    displays.file = csv.fileName();
+
+    const struct {
+        const char *step;
+        std::function<void()> act;
+        int rows;
+        // The new record is not written yet: the list shows the class chosen
+        // for it, the file a blank record in the same place.
+        bool pending = false;
+    } steps[] = {
+        {"import", [&] {
+             whenModal<DLGEINLESEN>([](DLGEINLESEN &d) {
+                 d.findChild<QRadioButton *>(QStringLiteral("RBCSV"))->setChecked(true);
+                 d.PSHOK();
+             });
+             mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+             click("PSHEINLESEN");
+         }, 8},
+        {"add", [&] {
+             mUi.answers = {UserInterface::Answer::Yes};
+             click("PSHNEU");
+         }, 9, true},
+        {"save", [&] {
+             auto *surname = control<QLineEdit>("ZUNAME_S");
+             surname->setFocus();
+             QTest::keyClicks(surname, QStringLiteral("Neumann"));
+             QTest::keyClick(surname, Qt::Key_Tab);
+             click("PSHSAVE");
+         }, 9},
+        {"rename", [&] {
+             auto *surname = control<QLineEdit>("ZUNAME_S");
+             surname->setFocus();
+             surname->selectAll();
+             QTest::keyClicks(surname, QStringLiteral("Aal"));
+             QTest::keyClick(surname, Qt::Key_Tab);
+             mWindow->dispatch(QStringLiteral("SKIPNEXT"));
+         }, 9},
+        {"delete", [&] {
+             mUi.answers = {UserInterface::Answer::Yes};
+             click("PSHKILL");
+         }, 8},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        // The list follows once the window is back in its event loop.
+        QApplication::processEvents();
+        EXPECT_EQ(listed().size(), s.rows);
+        const int row = mWindow->grid()->currentIndex().row();
+        ASSERT_GE(row, 0);
+        QStringList shown = listed(), stored = table();
+        if (s.pending) {
+            ASSERT_LT(row, stored.size());
+            EXPECT_EQ(stored.takeAt(row), QStringLiteral(" "));
+            shown.removeAt(row);
+        }
+        EXPECT_EQ(shown, stored);
+        // The list's current row is the window's record.
+        EXPECT_EQ(listed().at(row), current("KLASSE") + u' ' + current("ZUNAME_S"));
+    }
+}
+
+// By keyboard alone: every button has an Alt letter of its own (the menu
+// bar keeps B and H, the search Alt+U), "Hinzufügen" and "Speichern" work
+// from the keyboard, and Esc leaves as "Schließen" once nothing is pending.
+TEST_F(CandidateWindow, WorksByKeyboardAlone)
+{
+    altletters::expectUniqueAltLetters(*mWindow, QStringLiteral("BHU"));
+    mWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
+    mUi.answers = {UserInterface::Answer::Yes};
+    // The button by the keyboard: focus on it, the space bar presses it.
+    control("PSHNEU")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control("PSHNEU"), Qt::Key_Space);
+    QV_ASSERT_EVENTUALLY(mWindow->addingCandidate());
+    ASSERT_TRUE(control<QLineEdit>("ZUNAME_S")->hasFocus());
+    QTest::keyClicks(control<QLineEdit>("ZUNAME_S"), QStringLiteral("Neumann"));
+    QTest::keyClick(control<QLineEdit>("ZUNAME_S"), Qt::Key_Tab);
+    // Esc while a candidate is pending does not leave: "Schließen" is locked.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(globalFlag(QStringLiteral("FENSTEROFFEN"))) << "the window stays open";
+    ASSERT_TRUE(mWindow->addingCandidate());
+    control("PSHSAVE")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control("PSHSAVE"), Qt::Key_Space);
+    QV_ASSERT_EVENTUALLY(!mWindow->addingCandidate());
+    EXPECT_EQ(stored(6, "ZUNAME_S"), QStringLiteral("Neumann"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(globalFlag(QStringLiteral("FENSTEROFFEN"))) << "Esc left as \"Schließen\" does";
+    mWindow = nullptr;
+    EXPECT_TRUE(mShell.toolbarVisible);
 }
 
 TEST(CandidateWindowEmpty, EmptyClassTableGivesAnEmptyClassBox)

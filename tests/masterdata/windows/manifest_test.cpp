@@ -80,10 +80,10 @@ protected:
 TEST_F(Manifest, CandidateMasterDataForm)
 {
     DTASTAMMDATEN window(mShell);
-    const char *const excel = "Tabellenkalkulation: Export";
+    const char *const excel = "Tabellenkalkulation: E&xport";
     checkControls(&window, {
         {"BBROWSER", "BBROWSER", nullptr, nullptr, "PRNR,KLASSE,ZUNAME_S,VORNAME_S"},
-        {"PSHWORD", "QPushButton", "Textverarbeitung: Seriendruck", "Seriendruckdokument erstellen bzw. drucken", nullptr},
+        {"PSHWORD", "QPushButton", "&Textverarbeitung: Seriendruck", "Seriendruckdokument erstellen bzw. drucken", nullptr},
         {"PSHEXCEL", "QPushButton", excel, "Tabelle in die Tabellenkalkulation exportieren", nullptr},
         {"GROUPBOX1", "QGroupBox", "", nullptr, nullptr},
         {"PRNR", "SLESTANDARD", nullptr, nullptr, "PRNR", true},
@@ -92,10 +92,10 @@ TEST_F(Manifest, CandidateMasterDataForm)
         {"KLASSE", "QComboBox", nullptr, nullptr, "KLASSE", true},
         {"PSHKLASSE", "CCDROPDOWNSLE", nullptr, "Zur nächsten Klasse springen", nullptr},
         {"SEX", "QGroupBox", "Geschlecht", nullptr, "SEX"},
-        {"RBDM", "QRadioButton", "m", "männlich", nullptr},
-        {"RBDW", "QRadioButton", "w", "weiblich", nullptr},
-        {"RBDDIV", "QRadioButton", "Div.", "Divers", nullptr},
-        {"RBDOA", "QRadioButton", "o.Ang.", "ohne Angaben", nullptr},
+        {"RBDM", "QRadioButton", "&m", "männlich", nullptr},
+        {"RBDW", "QRadioButton", "&w", "weiblich", nullptr},
+        {"RBDDIV", "QRadioButton", "Di&v.", "Divers", nullptr},
+        {"RBDOA", "QRadioButton", "&o.Ang.", "ohne Angaben", nullptr},
         {"FIXEDTEXT8", "QLabel", "Zuname:", nullptr, nullptr},
         {"ZUNAME_S", "SLESTANDARD", nullptr, nullptr, "ZUNAME_S", true},
         {"FIXEDTEXT9", "QLabel", "Vorname:", nullptr, nullptr},
@@ -118,21 +118,21 @@ TEST_F(Manifest, CandidateMasterDataForm)
         {"PROFIL", "QLineEdit", nullptr, nullptr, "PROFIL"},
         {"PSHWAHLPFLICHT", "QPushButton", "...", "Wahlpflichtbereich eintragen", nullptr},
         {"FIXEDTEXT5", "QLabel", "Profilfach", nullptr, nullptr},
-        {"PSHKILLPROFIL", "QPushButton", "Löschen ->", "Profilfach löschen", nullptr},
+        {"PSHKILLPROFIL", "QPushButton", "Lösch&en ->", "Profilfach löschen", nullptr},
         {"PROFFACH", "QLineEdit", nullptr, nullptr, "PROFFACH"},
         {"PSHPROFILFACH", "QPushButton", "...", "Wahlpflichtbereich eintragen", nullptr},
-        {"PSHLEHRER", "QPushButton", "Klassenlehrer/in", "Klassenlehrer bei allen Schülern der aktuellen Klasse eintragen", nullptr},
+        {"PSHLEHRER", "QPushButton", "Klassenleh&rer/in", "Klassenlehrer bei allen Schülern der aktuellen Klasse eintragen", nullptr},
         {"FIXEDTEXT11", "QLabel", "<----->", nullptr, nullptr},
         {"KL_LEHRER", "SLESTANDARD", nullptr, nullptr, "KL_LEHRER"},
-        {"PSHHILFE", "QPushButton", "Hilfe", nullptr, nullptr},
-        {"PSHKLASSEN", "QPushButton", "Klassen", "Klassendefinitionen", nullptr},
-        {"PSHEINLESEN", "QPushButton", "Einlesen", "Schülerdaten einlesen", nullptr},
-        {"PSHKILL", "QPushButton", "Löschen", "Löschen eines Schülers", nullptr},
-        {"PSHCHECK", "QPushButton", "Überprüfen", "Überprüfung auf Vollständigkeit der Daten", nullptr},
-        {"PSHSAVE", "QPushButton", "Speichern", "Speichern eines NEUEN Prüflings", nullptr},
-        {"PSHNEU", "QPushButton", "Hinzufügen", "Hinzufügen eines NEUEN Prüflings", nullptr},
-        {"PSHDRUCKEN", "QPushButton", "Drucken", "Stammdaten ausdrucken", nullptr},
-        {"PSHCLOSE", "QPushButton", "Schließen", "Eingaben speichern und Fenster schließen ", nullptr},
+        {"PSHHILFE", "QPushButton", "H&ilfe", nullptr, nullptr},
+        {"PSHKLASSEN", "QPushButton", "&Klassen", "Klassendefinitionen", nullptr},
+        {"PSHEINLESEN", "QPushButton", "Ei&nlesen", "Schülerdaten einlesen", nullptr},
+        {"PSHKILL", "QPushButton", "&Löschen", "Löschen eines Schülers", nullptr},
+        {"PSHCHECK", "QPushButton", "Über&prüfen", "Überprüfung auf Vollständigkeit der Daten", nullptr},
+        {"PSHSAVE", "QPushButton", "&Speichern", "Speichern eines NEUEN Prüflings", nullptr},
+        {"PSHNEU", "QPushButton", "Hin&zufügen", "Hinzufügen eines NEUEN Prüflings", nullptr},
+        {"PSHDRUCKEN", "QPushButton", "&Drucken", "Stammdaten ausdrucken", nullptr},
+        {"PSHCLOSE", "QPushButton", "S&chließen", "Eingaben speichern und Fenster schließen ", nullptr},
     });
     EXPECT_FALSE(window.findChild<QPushButton *>(QStringLiteral("PSHSAVE"))->isEnabled());
     for (const char *readOnly : {"RELUNTER", "SPRACHE1", "PROFIL", "PROFFACH"}) {
@@ -149,13 +149,13 @@ TEST_F(Manifest, TeachersForm)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Stammdaten - Lehrer -"));
     checkControls(&window, {
         {"BBROWSER", "BBROWSER", nullptr, nullptr, "ZUNAME,VORNAME"},
-        {"PSHCLOSE", "QPushButton", "Schließen", "Eingaben speichern und Fenster schließen ", nullptr},
-        {"PSHNEU", "QPushButton", "Hinzufügen", "Hinzufügen einer NEUEN Lehrkraft", nullptr},
-        {"PSHKILL", "QPushButton", "Löschen", "Löschen einer Lehrkraft", nullptr},
-        {"PSHEINLESEN", "QPushButton", "Einlesen", "Lehrerdaten einlesen", nullptr},
-        {"PSHHILFE", "QPushButton", "Hilfe", nullptr, nullptr},
-        {"PSHEXCEL", "QPushButton", "Tabellenkalkulation: Export", "Tabelle in die Tabellenkalkulation exportieren", nullptr},
-        {"PSHWORD", "QPushButton", "Textverarbeitung: Seriendruck", "Seriendruckdokument erstellen bzw. drucken", nullptr},
+        {"PSHCLOSE", "QPushButton", "S&chließen", "Eingaben speichern und Fenster schließen ", nullptr},
+        {"PSHNEU", "QPushButton", "Hin&zufügen", "Hinzufügen einer NEUEN Lehrkraft", nullptr},
+        {"PSHKILL", "QPushButton", "&Löschen", "Löschen einer Lehrkraft", nullptr},
+        {"PSHEINLESEN", "QPushButton", "&Einlesen", "Lehrerdaten einlesen", nullptr},
+        {"PSHHILFE", "QPushButton", "H&ilfe", nullptr, nullptr},
+        {"PSHEXCEL", "QPushButton", "Tabellenkalkulation: E&xport", "Tabelle in die Tabellenkalkulation exportieren", nullptr},
+        {"PSHWORD", "QPushButton", "&Textverarbeitung: Seriendruck", "Seriendruckdokument erstellen bzw. drucken", nullptr},
     });
 }
 
@@ -164,10 +164,10 @@ TEST_F(Manifest, ExamNumberDialog)
     DLGPRUEFNR dialog(nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Prüfungs-Nummer bearbeiten"));
     checkControls(&dialog, {
-        {"CHKNRNEU", "QCheckBox", "Alle Prüfungs-Nummern neu vergeben", nullptr, nullptr},
-        {"CHKNRKILL", "QCheckBox", "Alle Prüfungs-Nummern löschen", nullptr, nullptr},
-        {"PSHOK", "QPushButton", "OK", nullptr, nullptr},
-        {"PSHCANCEL", "QPushButton", "Abbrechen", nullptr, nullptr},
+        {"CHKNRNEU", "QCheckBox", "Alle Prüfungs-Nummern &neu vergeben", nullptr, nullptr},
+        {"CHKNRKILL", "QCheckBox", "Alle Prüfungs-Nummern &löschen", nullptr, nullptr},
+        {"PSHOK", "QPushButton", "&OK", nullptr, nullptr},
+        {"PSHCANCEL", "QPushButton", "&Abbrechen", nullptr, nullptr},
     });
     EXPECT_TRUE(dialog.findChild<QPushButton *>(QStringLiteral("PSHCANCEL"))->isDefault());
     EXPECT_FALSE(dialog.findChild<QPushButton *>(QStringLiteral("PSHOK"))->isDefault());

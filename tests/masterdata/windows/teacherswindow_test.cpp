@@ -2,12 +2,15 @@
 #include "masterdata/windows/masterdatacommands.h"
 
 #include "../candidatetables.h"
+#include "altletters.h"
 #include "fakeshell.h"
 #include "mergeletters.h"
 #include "modalhelper.h"
 #include "recordinguserinterface.h"
+#include "waitfor.h"
 #include "ui/grid/bbrowser.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -124,6 +127,48 @@ TEST_F(TeachersWindow, NameTypedIntoTheCellKeepsItsFortyCharactersCutToThirty)
     ASSERT_EQ(names.size(), 4);
     EXPECT_EQ(names[3], QStringLiteral("Mueller-Luedenscheidt-Wolkenst"));  // kept, not removed on closing
     EXPECT_EQ(mFolder.value(QStringLiteral("Lehrer.dbf"), 4, "BARCODE"), QStringLiteral("0000042"));
+}
+
+// By keyboard alone: every button has an Alt letter of its own (the menu
+// bar keeps B and H), Alt+Z adds a teacher, a name typed into the list goes
+// to its sorted place, Esc in the cell editor drops the typing and Esc
+// outside it leaves as "Schließen".
+TEST_F(TeachersWindow, WorksByKeyboardAlone)
+{
+    altletters::expectUniqueAltLetters(*mWindow, QStringLiteral("BH"));
+    mWindow->show();
+    mWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
+    // A button's letter presses it as a short animated click.
+    QTest::keyClick(mWindow, Qt::Key_Z, Qt::AltModifier);
+    QV_ASSERT_EVENTUALLY(mWindow->grid()->model()->rowCount() == 4);
+    BBROWSER *grid = mWindow->grid();
+    grid->setFocus();
+    ASSERT_EQ(cell(grid->currentIndex().row(), 0), QString());
+    grid->setCURRENTCOLUMN(1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Berg"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    // The list follows the table: Berg between Adler and Jäger, no row twice.
+    const auto names = [&] {
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shown << cell(row, 0);
+        return shown;
+    };
+    QV_EXPECT_EQ_EVENTUALLY(names(), QStringList({"Adler", "Berg", "Jäger", "Weiß"}));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Xaver"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_NE(mWindow, nullptr);
+    EXPECT_TRUE(mWindow->isVisible()) << "Esc in the editor only drops the typing";
+    EXPECT_FALSE(mFolder.column(QStringLiteral("Lehrer.dbf"), "ZUNAME").contains(QStringLiteral("Xaver")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    mWindow = nullptr;
+    EXPECT_TRUE(mShell.toolbarVisible);
+    EXPECT_FALSE(globalFlag(QStringLiteral("FENSTEROFFEN")));
 }
 
 TEST_F(TeachersWindow, MarkingTheSelectedTeachers)

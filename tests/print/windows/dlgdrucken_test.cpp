@@ -38,7 +38,8 @@ TEST(DlgDrucken, EntryListsWithTheFirstCurrent)
             EXPECT_EQ(list(dialog)->item(i)->text(), print::GETAUSDRUCKE(group).at(i));
         EXPECT_EQ(list(dialog)->currentRow(), counts[group] > 0 ? 0 : -1);
         EXPECT_EQ(list(dialog)->palette().color(QPalette::Base).isValid(), true);
-        EXPECT_FALSE(button(dialog, "PSHOK")->isDefault());
+        // Enter takes the chosen entry.
+        EXPECT_TRUE(button(dialog, "PSHOK")->isDefault());
     }
 }
 
@@ -69,6 +70,23 @@ TEST(DlgDrucken, WaysToEndTheDialog)
              QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, r.center());
          },
          1, 4},
+        {"keyboard alone: arrows and Enter",
+         [](DLGDRUCKEN &d) {
+             list(d)->setFocus();
+             QTest::keyClick(list(d), Qt::Key_Down);
+             QTest::keyClick(list(d), Qt::Key_Down);
+             QTest::keyClick(list(d), Qt::Key_Return);
+         },
+         1, 3},
+        {"Alt+O",
+         [](DLGDRUCKEN &d) {
+             d.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+             QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier);
+             // The letter presses the button as a short animated click.
+             QTest::qWaitFor([&d] { return !d.isVisible(); });
+         },
+         1, 1},
         {"Abbruch", [](DLGDRUCKEN &d) { QTest::mouseClick(button(d, "PSHCANCEL"), Qt::LeftButton); }, 2, 1},
         {"Escape", [](DLGDRUCKEN &d) { QTest::keyClick(&d, Qt::Key_Escape); }, 2, 1},
         {"close box", [](DLGDRUCKEN &d) { d.close(); }, 2, 1},

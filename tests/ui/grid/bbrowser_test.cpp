@@ -124,17 +124,22 @@ TEST_F(BbrowserTest, CellEditHandlerDecidesWhatIsTakenOver)
     EXPECT_DOUBLE_EQ(stored(1, "NOTE").toDouble(), 2.0);
     EXPECT_EQ(modes, (QList<int>{BBROWSER::kEditCheck, BBROWSER::kEditWritten}));
 
-    // Refused on Enter: the editor stays open on the stored value.
+    // Refused on Enter: the editor goes, the cell shows the stored value
+    // under the cursor and the grid has the keys again.
     modes.clear();
+    const QModelIndex cell = mGrid->currentIndex();
     mGrid->EDIT();
     ASSERT_NE(editor(), nullptr);
     editor()->selectAll();
     QTest::keyClicks(editor(), QStringLiteral("nein"));
     QTest::keyClick(editor(), Qt::Key_Return);
     QApplication::processEvents();
-    ASSERT_NE(editor(), nullptr);
-    EXPECT_EQ(editor()->text(), QStringLiteral("2,0"));
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(mGrid->currentIndex(), cell);
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("2,0"));
     // Refused when the cell is left another way: the value stays too.
+    mGrid->EDIT();
+    ASSERT_NE(editor(), nullptr);
     editor()->selectAll();
     QTest::keyClicks(editor(), QStringLiteral("nein"));
     mGrid->commitOpenEditor();

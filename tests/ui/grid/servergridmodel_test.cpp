@@ -3,6 +3,7 @@
 #include "ui/grid/servergridmodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <memory>
@@ -160,6 +161,79 @@ TEST_F(ServerGridModelTest, AppendInAnOrderInsertsWhereTheKeyBelongs)
     EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
     EXPECT_EQ(model.recordOf(0), 6u);
     EXPECT_EQ(resets.size(), 0);
+}
+
+// A record whose key changes takes its new place once control is back in
+// the event loop: told as a moved row, the list always equal to a walk of
+// the server, and the server left where the program put it.
+TEST_F(ServerGridModelTest, ChangedKeysMoveTheirRows)
+{
+    dbf::DBSERVER server(file());
+    ASSERT_TRUE(server.CREATEORDER(QStringLiteral("NAME"), QString(), QStringLiteral("NAME")));
+    ASSERT_TRUE(server.SETORDER(QStringLiteral("NAME")));
+    ServerGridModel model(server, {QStringLiteral("NAME")});
+    watch(model);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy movedRows(&model, &QAbstractItemModel::rowsMoved);
+    const auto listed = [&] {
+        QStringList names;
+        for (int row = 0; row < model.rowCount(); ++row)
+            names << model.data(model.index(row, 0)).toString().trimmed();
+        return names;
+    };
+    const auto walked = [&] {
+        dbf::DBSERVER reader(file());
+        reader.SETORDER(QStringLiteral("NAME"));
+        QStringList names;
+        for (bool ok = reader.GOTOP(); ok && !reader.ISEOF(); ok = reader.SKIP(1))
+            names << reader.FIELDGET("NAME").toString().trimmed();
+        return names;
+    };
+    const auto settle = [&] { QCoreApplication::processEvents(); };
+
+    // Added by hand: a blank record first, then named. The new row comes
+    // with its own values, and every other row keeps its own.
+    ASSERT_TRUE(server.APPEND());
+    EXPECT_EQ(listed(), QStringList({"", "Anna", "Bert", "Carl", "Emil"}));
+    server.FIELDPUT("NAME", QStringLiteral("Zora"));
+    ASSERT_TRUE(server.COMMIT());
+    const quint32 zora = server.RECNO();
+    settle();
+    EXPECT_EQ(listed(), QStringList({"Anna", "Bert", "Carl", "Emil", "Zora"}));
+    EXPECT_EQ(listed(), walked());
+    EXPECT_EQ(server.RECNO(), zora) << "the walk leaves the server where it stood";
+    EXPECT_EQ(movedRows.size(), 1);
+
+    // Renamed through the grid.
+    ASSERT_TRUE(model.setValue(model.rowOf(zora), 0, QStringLiteral("Berta")));
+    settle();
+    EXPECT_EQ(listed(), QStringList({"Anna", "Bert", "Berta", "Carl", "Emil"}));
+    EXPECT_EQ(movedRows.size(), 2);
+    EXPECT_EQ(resets.size(), 0);
+
+    // Many appended at once, as an import does, without the event loop between.
+    for (const char *name : {"Yvonne", "Ben", "Aaron"}) {
+        ASSERT_TRUE(server.APPEND());
+        server.FIELDPUT("NAME", QString::fromLatin1(name));
+    }
+    ASSERT_TRUE(server.COMMIT());
+    settle();
+    EXPECT_EQ(listed(), walked());
+    EXPECT_EQ(listed().first(), QStringLiteral("Aaron"));
+
+    // A walk between steps keeps the end of file.
+    server.GOBOTTOM();
+    server.SKIP(1);
+    ASSERT_TRUE(server.ISEOF());
+    server.GOTO(1);
+    server.FIELDPUT("NAME", QStringLiteral("Zacharias"));
+    server.COMMIT();
+    server.GOBOTTOM();
+    server.SKIP(1);
+    settle();
+    EXPECT_TRUE(server.ISEOF());
+    EXPECT_EQ(listed(), walked());
+    EXPECT_EQ(listed().last(), QStringLiteral("Zacharias"));
 }
 
 } // namespace

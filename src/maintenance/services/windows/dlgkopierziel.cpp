@@ -8,7 +8,11 @@
 #include "platform/system/userinterface.h"
 
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
 #include <QPushButton>
+
+#include <algorithm>
 
 DLGKOPIERZIEL::DLGKOPIERZIEL(const QStringList &offered, bool isBackup, const QString &lastMedium,
                              std::function<QStringList()> allDisks, QWidget *owner)
@@ -36,6 +40,16 @@ void DLGKOPIERZIEL::fill(const QStringList &entries, int selected)
     mUi->LSTDRIVES->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
     if (selected < 0)
         mUi->LSTDRIVES->clearSelection();
+    // Mount paths are long ("/media/sekretariat/USB-STICK"): the list grows
+    // until the longest shows whole, up to half the screen.
+    QListWidget *list = mUi->LSTDRIVES;
+    int widest = 0;
+    for (const QString &entry : entries)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(entry));
+    const int wanted = widest + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() + 12;
+    const int limit = screen() ? screen()->availableGeometry().width() / 2 : 640;
+    list->setMinimumWidth(std::min(std::max(wanted, 240), limit));
+    adjustSize();
 }
 
 QString DLGKOPIERZIEL::ZIELDISK() const

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -56,6 +57,10 @@ ReportPreviewDialog::ReportPreviewDialog(const DisplayList &pages, const Preview
     auto add = [&](const QString &name, const QString &text, auto slot) {
         QAction *a = bar->addAction(text);
         a->setObjectName(name);
+        // A tool bar gives its buttons no mnemonics of their own: the
+        // letter marked in the text becomes the action's Alt shortcut.
+        if (const QKeySequence letter = QKeySequence::mnemonic(text); !letter.isEmpty())
+            a->setShortcut(letter);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
@@ -67,8 +72,8 @@ ReportPreviewDialog::ReportPreviewDialog(const DisplayList &pages, const Preview
     add(QStringLiteral("actNext"), QStringLiteral(">"), [this] { mPreview->setCurrentPage(mPreview->currentPage() + 1); });
     add(QStringLiteral("actLast"), QStringLiteral(">|"), [this] { mPreview->setCurrentPage(mPreview->pageCount()); });
     bar->addSeparator();
-    add(QStringLiteral("actWholePage"), QStringLiteral("Ganze Seite"), [this] { mPreview->fitInView(); });
-    add(QStringLiteral("actPageWidth"), QStringLiteral("Seitenbreite"), [this] { mPreview->fitToWidth(); });
+    add(QStringLiteral("actWholePage"), QStringLiteral("&Ganze Seite"), [this] { mPreview->fitInView(); });
+    add(QStringLiteral("actPageWidth"), QStringLiteral("Seiten&breite"), [this] { mPreview->fitToWidth(); });
     add(QStringLiteral("actZoomIn"), QStringLiteral("+"), [this] { mPreview->zoomIn(); });
     add(QStringLiteral("actZoomOut"), QStringLiteral("-"), [this] { mPreview->zoomOut(); });
     bar->addSeparator();

@@ -137,19 +137,31 @@ void renderPage(QPainter &painter, const Page &page)
 
 namespace {
 
+// A page's layout on the device, set only when it differs: a printer that
+// is already printing (the preview's, for one) keeps its layout and would
+// only complain.
+void applyPageLayout(QPagedPaintDevice &device, const QPageLayout &layout)
+{
+    if (device.pageLayout().isEquivalentTo(layout))
+        return;
+    if (const auto *printer = dynamic_cast<const QPrinter *>(&device); printer && printer->printerState() == QPrinter::Active)
+        return;
+    device.setPageLayout(layout);
+}
+
 bool paintOn(QPagedPaintDevice &device, QPainter &painter, const DisplayList &pages, int from, int to)
 {
     if (pages.pages.isEmpty())
         return true;
     const int first = from > 0 ? from : 1;
     const int last = to > 0 ? std::min<int>(to, pages.pages.size()) : pages.pages.size();
-    device.setPageLayout(pageLayoutOf(pages.pages[first - 1]));
+    applyPageLayout(device, pageLayoutOf(pages.pages[first - 1]));
     if (!painter.begin(&device))
         return false;
     const double scale = device.logicalDpiX() / kRenderDpi;
     for (int i = first; i <= last; ++i) {
         if (i > first) {
-            device.setPageLayout(pageLayoutOf(pages.pages[i - 1]));
+            applyPageLayout(device, pageLayoutOf(pages.pages[i - 1]));
             if (!device.newPage())
                 return false;
         }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTextBrowser>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,7 +118,10 @@ TEST_F(HelpCommandsTest, WithoutADesktopProgramThePagesOpenInTheHelpWindow)
     EXPECT_TRUE(window->browser()->source().toLocalFile().endsWith(QStringLiteral("help/Handbuch.html")));
     EXPECT_EQ(mOpened.size(), 2); // the desktop was asked first each time
     EXPECT_TRUE(mUi.messages.isEmpty());
-    window->close();
+    // Esc closes the help as its close box does.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->browser(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }

@@ -198,3 +198,68 @@ TEST(ReportRenderer, PreviewOpensOnThePagesAndPrintsToAFileThroughTheDialog)
                              nullptr);
     EXPECT_EQ(wide.previewWidget()->zoomMode(), QPrintPreviewWidget::FitToWidth);
 }
+
+namespace {
+
+// Qt's warnings while it lives (the message handler before it goes on too).
+class WarningRecorder {
+public:
+    WarningRecorder()
+    {
+        sSeen = &mSeen;
+        mPrevious = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            // The offscreen platform of the tests says of itself that it
+            // cannot pass size hints on; that is no word about the preview.
+            if (type != QtDebugMsg && type != QtInfoMsg && !text.startsWith(QLatin1String("This plugin does not support")))
+                sSeen->append(text);
+        });
+    }
+    ~WarningRecorder()
+    {
+        qInstallMessageHandler(mPrevious);
+        sSeen = nullptr;
+    }
+    const QStringList &seen() const { return mSeen; }
+
+private:
+    static inline QStringList *sSeen = nullptr;
+    QStringList mSeen;
+    QtMessageHandler mPrevious = nullptr;
+};
+
+} // namespace
+
+// A preview shows its pages without a word from Qt on stderr, and its tool
+// bar's letters work by keyboard: Alt+D prints, Alt+S closes.
+TEST(ReportRenderer, PreviewWithoutQtWarningsAndByKeyboard)
+{
+    RecordingUserInterface ui;
+    QtTextMeasurer m;
+    DisplayList pages = sample(90, m);
+    // A landscape page among portrait ones: the printer would change its layout.
+    ASSERT_GE(pages.pages.size(), 2);
+    pages.pages[1].size = pages.pages[1].size.transposed();
+    WarningRecorder warnings;
+    ReportPreviewDialog dialog(pages, PreviewRequest{QStringLiteral("Liste "), QStringLiteral("Liste.PRN"),
+                                                     QStringLiteral("Liste"), QStringLiteral("Es wird gedruckt..."), 1},
+                               nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QV_ASSERT_EQ_EVENTUALLY(dialog.previewWidget()->pageCount(), static_cast<int>(pages.pages.size()));
+    dialog.previewWidget()->updatePreview();
+    QApplication::processEvents();
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
+
+    int printDialogs = 0;
+    ReportPreviewDialog::setPrintDialogHook([&](QPrintDialog &d) {
+        ++printDialogs;
+        d.setResult(QDialog::Rejected);
+    });
+    QTest::keyClick(&dialog, Qt::Key_D, Qt::AltModifier);
+    ReportPreviewDialog::setPrintDialogHook({});
+    EXPECT_EQ(printDialogs, 1);
+    QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
+}
