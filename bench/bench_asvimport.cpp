@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 namespace {
 
@@ -44,7 +45,8 @@ void prepareDataFolder(const QString &folder)
         dbf::DBCREATE(classes, data::klassenSchema().structure());
         dbf::DBSERVER server(classes, false);
         for (int i = 0; i < 10; ++i) {
-            server.APPEND();
+            if (!server.APPEND())
+                throw std::runtime_error("APPEND refused");
             server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9%1").arg(QChar(u'a' + i)));
             server.FIELDPUT(QStringLiteral("ID_KLASSE"), 100 + i);
         }
@@ -53,7 +55,8 @@ void prepareDataFolder(const QString &folder)
     if (!QFile::exists(counter)) {
         dbf::DBCREATE(counter, data::barcodeSchema().structure());
         dbf::DBSERVER server(counter, false);
-        server.APPEND();
+        if (!server.APPEND())
+            throw std::runtime_error("APPEND refused");
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <random>
 #include <vector>
+#include <stdexcept>
 
 namespace {
 
@@ -264,7 +265,8 @@ struct ServerTable {
         dbf::DBSERVER server(path, false);
         const std::vector<Candidate> all = candidates(kRecords);
         for (const Candidate &c : all) {
-            server.APPEND();
+            if (!server.APPEND())
+                throw std::runtime_error("APPEND refused");
             putCandidate(server, c);
         }
         server.CLOSE();
@@ -299,7 +301,8 @@ void BM_ServerAppendWithElevenOrders(benchmark::State &state)
     dbf::DBSERVER server(table.path);
     for (auto _ : state) {
         for (const Candidate &c : extra) {
-            server.APPEND();
+            if (!server.APPEND())
+                throw std::runtime_error("APPEND refused");
             putCandidate(server, c);
             if (!server.COMMIT())
                 state.SkipWithError("COMMIT failed");

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 namespace {
 
@@ -40,7 +41,8 @@ void writeCandidates(const QString &folder)
     dbf::TableFile::create(file, data::qvpwHsSchema().structure());
     dbf::DBSERVER server(file);
     for (int i = 0; i < kCandidates; ++i) {
-        server.APPEND();
+        if (!server.APPEND())
+            throw std::runtime_error("APPEND refused");
         server.FIELDPUT("KLASSE", QStringLiteral("9a"));
         server.FIELDPUT("ZUNAME_S", QStringLiteral("Müller-Lüdenscheidt %1").arg(kCandidates - i));
         server.FIELDPUT("VORNAME_S", QStringLiteral("Jörg %1").arg(i));

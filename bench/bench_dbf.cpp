@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <stdexcept>
 
 namespace {
 
@@ -67,7 +68,8 @@ private:
         dbf::TableFile::create(mPath, candidateShape());
         dbf::DBSERVER server(mPath, false);
         for (int i = 0; i < kRecords; ++i) {
-            server.APPEND();
+            if (!server.APPEND())
+                throw std::runtime_error("APPEND refused");
             fillRecord(server, i);
         }
         server.CLOSE();
@@ -135,7 +137,8 @@ void Append(benchmark::State &state)
         dbf::DBSERVER server(path);
         state.ResumeTiming();
         for (int i = 0; i < kRecords; ++i) {
-            server.APPEND();
+            if (!server.APPEND())
+                throw std::runtime_error("APPEND refused");
             fillRecord(server, i);
         }
         server.CLOSE();

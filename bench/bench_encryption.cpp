@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 namespace {
 
@@ -57,7 +58,8 @@ public:
         dbf::TableFile::create(table, candidateShape());
         dbf::DBSERVER server(table);
         for (int i = 0; i < kCandidates; ++i) {
-            server.APPEND();
+            if (!server.APPEND())
+                throw std::runtime_error("APPEND refused");
             server.FIELDPUT("TEXT0", QStringLiteral("Müller-%1").arg(i));
             server.FIELDPUT("TEXT1", QStringLiteral("Anna"));
             server.FIELDPUT("NOTE0", 1.0 + (i % 50) / 10.0);

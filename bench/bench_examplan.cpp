@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -38,7 +39,8 @@ QString school()
     {
         data::DBPRUEFTAGE days;
         for (int d = 0; d < 5; ++d) {
-            days.APPEND();
+            if (!days.APPEND())
+                throw std::runtime_error("APPEND refused");
             days.setValue("DATUM", kFirst.addDays(d));
             days.setValue("START_ZEIT", "08:00");
             days.setValue("DAUER_MIN", 20);
@@ -53,13 +55,15 @@ QString school()
         data::DBPRUEFKOMMISSION commissions;
         data::DBPRUEFKOMMLEHRER members;
         for (int k = 1; k <= 6; ++k) {
-            commissions.APPEND();
+            if (!commissions.APPEND())
+                throw std::runtime_error("APPEND refused");
             commissions.setValue("PRKOM", k);
             commissions.setValue("FACH", k <= 3 ? 1 : 2);
             commissions.setValue("BEZEICH", QStringLiteral("Kommission %1").arg(k));
             commissions.setValue("TAGE", all);
             for (int m = 0; m < 3; ++m) {
-                members.APPEND();
+                if (!members.APPEND())
+                    throw std::runtime_error("APPEND refused");
                 members.setValue("PRKOM", k);
                 members.setValue("BARCODE", QStringLiteral("L%1").arg(k * 3 + m, 6, 10, QLatin1Char('0')));
                 members.setValue("LEHRER", QStringLiteral("Lehrer %1").arg(k * 3 + m));
@@ -69,7 +73,8 @@ QString school()
     {
         data::DBQVPW_HS candidates;
         for (int n = 1; n <= 300; ++n) {
-            candidates.APPEND();
+            if (!candidates.APPEND())
+                throw std::runtime_error("APPEND refused");
             candidates.setValue("BARCODE", QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0')));
             candidates.setValue("KLASSE", QStringLiteral("9%1").arg(QChar(u'a' + n % 5)));
             candidates.setValue("ZUNAME_S", QStringLiteral("Nachname%1").arg(n));

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 namespace {
 
@@ -72,7 +73,8 @@ void writeClasses(const QString &path, int classes)
     dbf::TableFile::create(path, data::klassenSchema().structure());
     dbf::DBSERVER server(path, false);
     for (int i = 0; i < classes; ++i) {
-        server.APPEND();
+        if (!server.APPEND())
+            throw std::runtime_error("APPEND refused");
         server.FIELDPUT(QStringLiteral("ID_KLASSE"), 100 + i);
         server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("K%1").arg(i, 3, 10, QChar('0')));
         server.FIELDPUT(QStringLiteral("STUFE"), i < 20 ? 9 : 8);
@@ -89,7 +91,8 @@ void writePupils(const QString &path, int count, bool archive)
     dbf::DBSERVER server(path, false);
     for (int i = 0; i < count; ++i) {
         const int klass = i / 250;
-        server.APPEND();
+        if (!server.APPEND())
+            throw std::runtime_error("APPEND refused");
         server.FIELDPUT(QStringLiteral("DATEI"), QStringLiteral("2"));
         server.FIELDPUT(QStringLiteral("ESTAT_ID"), 100000 + i);
         server.FIELDPUT(QStringLiteral("BARCODE"), QStringLiteral("%1").arg(10000 + i, 7, 10, QChar('0')));
@@ -115,7 +118,8 @@ void writeAddresses(const QString &path, int count)
     dbf::TableFile::create(path, {{QStringLiteral("ADRESSE_ID"), 'N', 16, 0}, {QStringLiteral("EMAIL"), 'C', 100, 0}});
     dbf::DBSERVER server(path, false);
     for (int i = 0; i < count; ++i) {
-        server.APPEND();
+        if (!server.APPEND())
+            throw std::runtime_error("APPEND refused");
         server.FIELDPUT(QStringLiteral("ADRESSE_ID"), 500000 + i);
         server.FIELDPUT(QStringLiteral("EMAIL"), QStringLiteral("p%1@example.org").arg(i));
     }
@@ -139,7 +143,8 @@ void writeDataFolder(const QString &folder, int count)
         server.CREATEORDER(tag.name, QString(), tag.key, tag.unique);
     server.SETORDER(0);
     for (int i = 0; i < count; ++i) {
-        server.APPEND();
+        if (!server.APPEND())
+            throw std::runtime_error("APPEND refused");
         server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
         server.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Vorjahr %1").arg(i));
     }

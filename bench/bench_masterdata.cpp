@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -79,7 +80,8 @@ public:
             server.CREATEORDER(tag.name, QString(), tag.key, tag.unique);
         server.SETORDER(0);
         for (int i = 0; i < kCandidates; ++i) {
-            server.APPEND();
+            if (!server.APPEND())
+                throw std::runtime_error("APPEND refused");
             server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9%1").arg(QChar('a' + i % 20)));
             server.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Name%1").arg((i * 7919) % kCandidates, 5, 10, QChar('0')));
             server.FIELDPUT(QStringLiteral("VORNAME_S"), QStringLiteral("Vorname%1").arg(i));

@@ -18,6 +18,7 @@
 #include <map>
 #include <utility>
 #include <vector>
+#include <stdexcept>
 
 namespace {
 
@@ -97,7 +98,8 @@ public:
             return;
         dbf::DBSERVER server(prepared(), false);
         for (int i = 0; i < kCandidates; ++i) {
-            server.APPEND();
+            if (!server.APPEND())
+                throw std::runtime_error("APPEND refused");
             fillCandidate(i, [&](const char *field, const QVariant &v) { server.FIELDPUT(QLatin1String(field), v); });
         }
         mReady = server.CLOSE();

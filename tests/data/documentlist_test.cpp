@@ -43,7 +43,7 @@ protected:
         server.FIELDPUT("BESCHREIB", description);
         server.FIELDPUT("DATEINAME", file);
         if (deleted)
-            server.DELETE();
+            EXPECT_TRUE(server.DELETE());
     }
 };
 

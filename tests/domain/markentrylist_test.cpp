@@ -98,10 +98,10 @@ TEST_F(ListedCandidates, OrderFromTheProductionIndex)
         const quint32 added = server.RECNO();
         server.FIELDPUT("KLASSE", QStringLiteral("10a"));
         server.FIELDPUT("ZUNAME_S", QStringLiteral("Zorn"));
-        server.COMMIT();
+        EXPECT_TRUE(server.COMMIT());
         EXPECT_EQ(walk(server).at(c.newPosition), added);
         server.GOTO(added);
-        server.DELETE();
+        EXPECT_TRUE(server.DELETE());
         server.CLOSE();
     }
 }

@@ -99,10 +99,10 @@ protected:
     {
         data::DBPRUEFTAGE days;
         EXPECT_TRUE(days.USED());
-        days.APPEND();
+        EXPECT_TRUE(days.APPEND());
         days.setValue(QStringLiteral("DATUM"), d.date);
         examplan::writeDayRecord(days, d);
-        days.COMMIT();
+        EXPECT_TRUE(days.COMMIT());
         const quint32 recno = days.RECNO();
         days.CLOSE();
         return recno;
@@ -112,7 +112,7 @@ protected:
     {
         data::DBPRUEFKOMMISSION table;
         ASSERT_TRUE(table.USED());
-        table.APPEND();
+        EXPECT_TRUE(table.APPEND());
         table.setValue(QStringLiteral("PRKOM"), number);
         table.setValue(QStringLiteral("FACH"), subject);
         table.setValue(QStringLiteral("BEZEICH"), name);
@@ -124,7 +124,7 @@ protected:
     {
         data::DBPRUEFKOMMLEHRER table;
         ASSERT_TRUE(table.USED());
-        table.APPEND();
+        EXPECT_TRUE(table.APPEND());
         table.setValue(QStringLiteral("PRKOM"), commission);
         table.setValue(QStringLiteral("BARCODE"), barcode);
         table.setValue(QStringLiteral("LEHRER"), name);
@@ -153,7 +153,7 @@ protected:
     {
         data::DBQVPW_HS table;
         ASSERT_TRUE(table.USED());
-        table.APPEND();
+        EXPECT_TRUE(table.APPEND());
         table.setValue(QStringLiteral("BARCODE"), barcode);
         table.setValue(QStringLiteral("KLASSE"), klasse);
         table.setValue(QStringLiteral("VORNAME_S"), first);
@@ -168,7 +168,7 @@ protected:
     {
         data::DBLEHRER table;
         ASSERT_TRUE(table.USED());
-        table.APPEND();
+        EXPECT_TRUE(table.APPEND());
         table.setValue(QStringLiteral("BARCODE"), barcode);
         table.setValue(QStringLiteral("ZUNAME"), surname);
         table.setValue(QStringLiteral("VORNAME"), first);

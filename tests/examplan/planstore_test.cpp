@@ -214,7 +214,7 @@ TEST_F(PlanStore, TheMenuCommandNamesWhatIsMissing)
     {
         data::DBQVPW_HS candidates;
         candidates.GOTOP();
-        candidates.DELETE();
+        EXPECT_TRUE(candidates.DELETE());
     }
     EXPECT_EQ(missingDataMessage(), "Es sind noch keine Schülerdaten vorhanden!\r\nBitte zuerst einlesen! "
                                     "\r\nMenü Daten -> Stammdaten");

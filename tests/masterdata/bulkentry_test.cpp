@@ -90,7 +90,7 @@ protected:
             fill.FIELDPUT(QStringLiteral("SPRACHE2"), QStringLiteral("alt"));
         }
         fill.GOTO(7);
-        fill.DELETE();
+        EXPECT_TRUE(fill.DELETE());
         fill.CLOSE();
         mServer = std::make_unique<dbf::DBSERVER>(mFolder->candidates());
         ASSERT_TRUE(mServer->SETORDER(QStringLiteral("KLASSE")));

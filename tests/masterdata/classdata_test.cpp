@@ -23,7 +23,7 @@ protected:
         } classes[] = {{"9c", 18}, {"9a", 20}, {"9b", 22}};
         for (const auto &c : classes) {
             for (int i = 0; i < c.size; ++i) {
-                fill.APPEND();
+                EXPECT_TRUE(fill.APPEND());
                 fill.FIELDPUT(QStringLiteral("KLASSE"), QString::fromLatin1(c.klasse));
                 // Surnames run against the sexes so that the two orders differ.
                 fill.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("N%1").arg(99 - i, 2, 10, QLatin1Char('0')));
@@ -93,7 +93,7 @@ TEST(ExamNumbersLimit, AThousandCandidatesAreRefusedWithNothingWritten)
     {
         dbf::DBSERVER fill(folder.candidates());
         for (int i = 0; i < 1000; ++i) {
-            fill.APPEND();
+            EXPECT_TRUE(fill.APPEND());
             fill.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9a"));
             fill.FIELDPUT(QStringLiteral("PRNR"), 7);
         }

@@ -50,10 +50,10 @@ TEST_F(DemoCandidates, RefusedOnAFileWithRecordsDeletedOnesIncluded)
     for (bool deleted : {false, true}) {
         {
             dbf::DBSERVER server(mFolder.candidates());
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Alt"));
             if (deleted)
-                server.DELETE(dbf::RecordPredicate([](const dbf::DBSERVER &) { return true; }));
+                EXPECT_TRUE(server.DELETE(dbf::RecordPredicate([](const dbf::DBSERVER &) { return true; })));
             server.CLOSE();
         }
         mUi.messages.clear();

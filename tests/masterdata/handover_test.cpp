@@ -75,7 +75,7 @@ TEST_F(SpreadsheetExport, TableFollowsTheOpenColumnsAndReachesTheWorkbook)
 
 TEST_F(SpreadsheetExport, EmptyTableWarnsAndLeavesNoFile)
 {
-    mServer->DELETE(dbf::RecordPredicate([](const dbf::DBSERVER &) { return true; }));
+    EXPECT_TRUE(mServer->DELETE(dbf::RecordPredicate([](const dbf::DBSERVER &) { return true; })));
     mUi.answers = {UserInterface::Answer::Yes};
     EXPECT_FALSE(masterdata::exportToSpreadsheet(*mServer, mColumns));
     ASSERT_EQ(mUi.messages.size(), 2);
@@ -99,12 +99,12 @@ TEST(TeacherMergeData, HoldsExactlyTheSelectedTeachers)
     {
         dbf::DBSERVER fill(folder.path(QStringLiteral("Lehrer.dbf")));
         for (const char *name : {"Adler", "Brandt", "Celik", "Dorn"}) {
-            fill.APPEND();
+            EXPECT_TRUE(fill.APPEND());
             fill.FIELDPUT(QStringLiteral("ZUNAME"), QString::fromLatin1(name));
             fill.FIELDPUT(QStringLiteral("MERKER"), QStringLiteral("X"));  // stale marks play no part
         }
         fill.GOTO(4);
-        fill.DELETE();
+        EXPECT_TRUE(fill.DELETE());
         fill.CLOSE();
     }
     const QString control = folder.path(QStringLiteral("QVText.doc"));

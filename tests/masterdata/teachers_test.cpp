@@ -18,7 +18,7 @@ protected:
         {
             dbf::DBSERVER fill(mFolder.path(QStringLiteral("Lehrer.dbf")));
             for (const char *name : {"Maier", "Adler"}) {
-                fill.APPEND();
+                EXPECT_TRUE(fill.APPEND());
                 fill.FIELDPUT(QStringLiteral("ZUNAME"), QString::fromLatin1(name));
                 fill.FIELDPUT(QStringLiteral("VORNAME"), QStringLiteral("Eva  "));
             }

@@ -164,7 +164,7 @@ TEST_F(MailScreenshot, DocumentListItsEntryDialogAndTheChooser)
         dbf::DBSERVER list(mFolder.path(QStringLiteral("PruefAusdruck.dbf")));
         for (const auto &[description, file] :
              {std::pair{"Einladung zur mündlichen Prüfung", "Einladung.docx"}, {"Elternbrief", "Elternbrief.dotx"}}) {
-            list.APPEND();
+            EXPECT_TRUE(list.APPEND());
             list.FIELDPUT(QStringLiteral("BESCHREIB"), QString::fromUtf8(description));
             list.FIELDPUT(QStringLiteral("DATEINAME"), QString::fromLatin1(file));
         }

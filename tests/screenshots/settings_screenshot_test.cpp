@@ -63,7 +63,7 @@ TEST(SettingsScreenshot, SettingsNetworkAndUserList)
         dbf::DBSERVER table(data + "QVHSUser.dbf");
         for (const auto &[user, in] : std::initializer_list<std::pair<const char *, bool>>{
                  {"PC07_anna", true}, {"SEKRETARIAT_mueller", false}, {"PC01_özlem", true}}) {
-            table.APPEND();
+            EXPECT_TRUE(table.APPEND());
             table.FIELDPUT("USER", QString::fromUtf8(user));
             table.FIELDPUT("CHECKED_IN", in);
         }

@@ -39,7 +39,7 @@ TEST(WindowScreenshot, ClassDefinitions)
         dbf::DBSERVER server(classes);
         int id = 0;
         for (const char *name : {"9a", "9b", "10a"}) {
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT("KLASSE", QString::fromLatin1(name));
             server.FIELDPUT("STUFE", 9.0);
             server.FIELDPUT("ID_KLASSE", double(++id));

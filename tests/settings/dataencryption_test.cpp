@@ -61,7 +61,7 @@ public:
         {
             dbf::DBSERVER server(table);
             for (int i = 0; i < candidates; ++i) {
-                server.APPEND();
+                EXPECT_TRUE(server.APPEND());
                 server.FIELDPUT("NAME", QStringLiteral("Zuckerberg%1").arg(i));
                 server.FIELDPUT("VORNAME", QStringLiteral("Özlem"));
                 server.FIELDPUT("KLASSE", QStringLiteral("9a"));

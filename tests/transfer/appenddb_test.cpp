@@ -30,7 +30,7 @@ protected:
     {
         dbf::DBSERVER s(source(), false);
         for (const auto &[name, number] : rows) {
-            s.APPEND();
+            EXPECT_TRUE(s.APPEND());
             s.FIELDPUT(QStringLiteral("name"), QString::fromUtf8(name));
             s.FIELDPUT(QStringLiteral("Zahl"), number);
             s.FIELDPUT(QStringLiteral("FREI"), QStringLiteral("x"));
@@ -138,7 +138,7 @@ TEST(RemoveZero, EmptiesExactlyTheBareZeros)
     {
         dbf::DBSERVER server(file, false);
         for (int record = 0; record < 2; ++record) {
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             for (int i = 0; i < int(std::size(cases)); ++i)
                 server.FIELDPUT(i + 1 + record * 20, QString::fromLatin1(cases[i].stored));
         }

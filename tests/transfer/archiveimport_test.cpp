@@ -74,7 +74,7 @@ public:
         ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));
         dbf::DBSERVER server(candidates, false);
         for (const char *name : {"Altmann", "Vorjahr"}) {
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
             server.FIELDPUT(QStringLiteral("ZUNAME_S"), QString::fromLatin1(name));
         }
@@ -176,7 +176,7 @@ TEST_F(ArchiveImport, TheClassTableIsTheArchivesAndTheCounterFollowsTheBarcodes)
     ASSERT_FALSE(dbf::DBCREATE(mData.filePath(QStringLiteral("Klassen.dbf")), data::klassenSchema().structure()));
     {
         dbf::DBSERVER own(mData.filePath(QStringLiteral("Klassen.dbf")), false);
-        own.APPEND();
+        EXPECT_TRUE(own.APPEND());
         own.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
         own.CLOSE();
     }

@@ -94,7 +94,7 @@ protected:
             dbf::DBSERVER server(candidates, false);
             // The second barcode lies above the counter, as one given out by hand.
             for (const char *name : {"Altmann", "Vorjahr"}) {
-                server.APPEND();
+                EXPECT_TRUE(server.APPEND());
                 server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
                 server.FIELDPUT(QStringLiteral("ZUNAME_S"), QString::fromLatin1(name));
                 server.FIELDPUT(QStringLiteral("BARCODE"), QString::fromLatin1(name[0] == 'A' ? "0000500" : "0000900"));
@@ -109,7 +109,7 @@ protected:
             dbf::DBSERVER server(classes, false);
             int id = 100;
             for (const char *name : {"9x", "9a", "9b", "10a"}) {
-                server.APPEND();
+                EXPECT_TRUE(server.APPEND());
                 server.FIELDPUT(QStringLiteral("KLASSE"), QString::fromLatin1(name));
                 server.FIELDPUT(QStringLiteral("ID_KLASSE"), ++id);
             }
@@ -118,7 +118,7 @@ protected:
         ASSERT_FALSE(dbf::DBCREATE(dataFile("Barcode.dbf"), data::barcodeSchema().structure()));
         {
             dbf::DBSERVER server(dataFile("Barcode.dbf"), false);
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT(QStringLiteral("BARNR"), 700);
             server.CLOSE();
         }
@@ -463,7 +463,7 @@ protected:
         ASSERT_TRUE(a.USED());
         ASSERT_TRUE(a.ZAP());
         for (const QStringList &r : rows) {
-            a.APPEND();
+            EXPECT_TRUE(a.APPEND());
             a.FIELDPUT(QStringLiteral("EX_FELD"), r[0]);
             a.FIELDPUT(QStringLiteral("ANZEIGE"), r[0]);
             a.FIELDPUT(QStringLiteral("QV_FELD"), r[1]);

@@ -74,7 +74,7 @@ protected:
             {"..", "Punkt", "Pia", 9, "2"},
         };
         for (const Row &r : rows) {
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT(QStringLiteral("KLASSE"), QString::fromUtf8(r.klasse));
             server.FIELDPUT(QStringLiteral("ZUNAME_S"), QString::fromUtf8(r.zuname));
             server.FIELDPUT(QStringLiteral("VORNAME_S"), QString::fromUtf8(r.vorname));
@@ -82,7 +82,7 @@ protected:
             server.FIELDPUT(QStringLiteral("SCHULART"), QString::fromLatin1(r.schulart));
             server.FIELDPUT(QStringLiteral("BEMERKZEIL"), QStringLiteral("alte Bemerkung"));
         }
-        server.APPEND();
+        EXPECT_TRUE(server.APPEND());
         server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9a"));
         server.FIELDPUT(QStringLiteral("ZUNAME_S"), kLongSurname);
         server.FIELDPUT(QStringLiteral("VORNAME_S"), kLongFirstName);
@@ -233,7 +233,7 @@ TEST_F(ClassFiles, TextsComeBackToTheRightCandidates)
             file.FIELDPUT(QStringLiteral("AGZEIL"), QStringLiteral("Theater-AG"));
         }
         // A pupil the candidates file does not know.
-        file.APPEND();
+        EXPECT_TRUE(file.APPEND());
         file.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9a"));
         file.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Fremd"));
         file.FIELDPUT(QStringLiteral("VORNAME_S"), QStringLiteral("Fritz"));
@@ -300,7 +300,7 @@ TEST_F(ClassFiles, TextRefusals)
                                 {QStringLiteral("PRO_VERBAL"), 'M', 10, 0}}));
     {
         dbf::DBSERVER file(classFolder() + QStringLiteral("/7z.dbf"), false);
-        file.APPEND();
+        EXPECT_TRUE(file.APPEND());
         file.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("7z"));
         file.CLOSE();
     }

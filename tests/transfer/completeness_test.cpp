@@ -58,7 +58,7 @@ protected:
         s.FIELDPUT(QStringLiteral("RELUNT_ID"), 9806);
         s.GOTO(6);  // deleted: never listed
         s.FIELDPUT(QStringLiteral("GEBURTSORT"), QString());
-        s.DELETE();
+        EXPECT_TRUE(s.DELETE());
         s.CLOSE();
     }
     mdtest::DataFolder mFolder;

@@ -35,7 +35,7 @@ void createTables(const QString &folder)
     ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));
     {
         dbf::DBSERVER server(candidates, false);
-        server.APPEND();
+        EXPECT_TRUE(server.APPEND());
         server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
         server.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Altmann"));
         server.FIELDPUT(QStringLiteral("BARCODE"), QStringLiteral("0000900"));
@@ -47,7 +47,7 @@ void createTables(const QString &folder)
     ASSERT_FALSE(dbf::DBCREATE(teachers, data::lehrerSchema().structure()));
     {
         dbf::DBSERVER server(teachers, false);
-        server.APPEND();
+        EXPECT_TRUE(server.APPEND());
         server.FIELDPUT(QStringLiteral("ZUNAME"), QStringLiteral("Alt"));
         server.FIELDPUT(QStringLiteral("BARCODE"), QStringLiteral("0000950"));
         for (const dbf::TagSpec &tag : data::lehrerSchema().indexFiles.value(0).tags)
@@ -56,7 +56,7 @@ void createTables(const QString &folder)
     }
     ASSERT_FALSE(dbf::DBCREATE(QDir(folder).filePath(QStringLiteral("Barcode.dbf")), data::barcodeSchema().structure()));
     dbf::DBSERVER counter(QDir(folder).filePath(QStringLiteral("Barcode.dbf")), false);
-    counter.APPEND();
+    EXPECT_TRUE(counter.APPEND());
     counter.FIELDPUT(QStringLiteral("BARNR"), 100);
     counter.CLOSE();
 }

@@ -962,9 +962,9 @@ TEST(CertificateExportCheck, RefusesHandEnteredCandidatesAndUnreadableFiles)
     EXPECT_TRUE(transfer::CHECKZEUGEXPORT(data.path())) << "an empty file";
     {
         dbf::DBSERVER server(path, false);
-        server.APPEND();
+        EXPECT_TRUE(server.APPEND());
         server.FIELDPUT(QStringLiteral("NOQV"), false);
-        server.APPEND();
+        EXPECT_TRUE(server.APPEND());
         server.CLOSE();
     }
     EXPECT_TRUE(transfer::CHECKZEUGEXPORT(data.path()));
@@ -978,7 +978,7 @@ TEST(CertificateExportCheck, RefusesHandEnteredCandidatesAndUnreadableFiles)
     {
         dbf::DBSERVER server(path, false);
         server.GOTO(2);
-        server.DELETE();
+        EXPECT_TRUE(server.DELETE());
         server.CLOSE();
     }
     EXPECT_TRUE(transfer::CHECKZEUGEXPORT(data.path())) << "a deleted record is no candidate";

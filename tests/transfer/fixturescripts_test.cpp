@@ -72,7 +72,7 @@ protected:
         ASSERT_FALSE(dbf::DBCREATE(candidates(), data::qvpwHsSchema().structure()));
         {
             dbf::DBSERVER server(candidates(), false);
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
             server.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Vorjahr"));
             for (const dbf::TagSpec &tag : data::qvpwHsSchema().indexFiles.value(0).tags)

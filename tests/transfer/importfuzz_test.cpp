@@ -89,7 +89,7 @@ protected:
         ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));
         dbf::DBSERVER server(candidates, false);
         for (const char *name : {"Altmann", "Vorjahr"}) {
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
             server.FIELDPUT(QStringLiteral("ZUNAME_S"), QString::fromLatin1(name));
         }
@@ -99,7 +99,7 @@ protected:
         const QString classes = mData.filePath(QStringLiteral("Klassen.dbf"));
         ASSERT_FALSE(dbf::DBCREATE(classes, data::klassenSchema().structure()));
         dbf::DBSERVER klassen(classes, false);
-        klassen.APPEND();
+        EXPECT_TRUE(klassen.APPEND());
         klassen.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
         klassen.CLOSE();
         mBefore = checksums(mData.path());

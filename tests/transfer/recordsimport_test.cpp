@@ -73,7 +73,7 @@ protected:
         {
             dbf::DBSERVER server(candidates, false);
             for (const char *name : {"Altmann", "Vorjahr"}) {
-                server.APPEND();
+                EXPECT_TRUE(server.APPEND());
                 server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
                 server.FIELDPUT(QStringLiteral("ZUNAME_S"), QString::fromLatin1(name));
             }
@@ -85,7 +85,7 @@ protected:
         ASSERT_FALSE(dbf::DBCREATE(classes, data::klassenSchema().structure()));
         {
             dbf::DBSERVER server(classes, false);
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));
             server.FIELDPUT(QStringLiteral("ART"), QStringLiteral("2"));
             server.CLOSE();

@@ -51,7 +51,7 @@ protected:
         ASSERT_FALSE(dbf::DBCREATE(teachers(), data::lehrerSchema().structure()));
         dbf::DBSERVER server(teachers(), false);
         for (const char *name : {"Eigen", "Vorher"}) {
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT(QStringLiteral("ZUNAME"), QString::fromLatin1(name));
         }
         for (const dbf::TagSpec &tag : data::lehrerSchema().indexFiles.value(0).tags)
@@ -209,7 +209,7 @@ void checkIns(const QString &dataFolder, const QList<QPair<QString, bool>> &entr
     ASSERT_FALSE(dbf::DBCREATE(path, data::qvhsSchema().structure()));
     dbf::DBSERVER table(path, false);
     for (const auto &entry : entries) {
-        table.APPEND();
+        EXPECT_TRUE(table.APPEND());
         table.FIELDPUT(QStringLiteral("USER"), entry.first);
         table.FIELDPUT(QStringLiteral("CHECKED_IN"), entry.second);
     }

@@ -117,7 +117,7 @@ public:
     // (the file is released all the same).
     bool CLOSE();
     // Writes pending changes of the current record.
-    bool COMMIT();
+    [[nodiscard]] bool COMMIT();
     // Drops the changes of the current record that have not reached the
     // file (after a refused write, so that the cursor can move again) and
     // reads the record anew. False when it cannot be read.
@@ -175,32 +175,32 @@ public:
 
     // --- records
     // Appends a blank record, which becomes current.
-    bool APPEND();
+    [[nodiscard]] bool APPEND();
     // Marks the current record as deleted (written like a field change).
-    bool DELETE();
+    [[nodiscard]] bool DELETE();
     // Marks every record that passes the walk and the condition as deleted
     // and goes to the first record.
-    bool DELETE(const RecordPredicate &condition);
+    [[nodiscard]] bool DELETE(const RecordPredicate &condition);
     // The same with a condition text of the expression language.
-    bool DELETE(const QString &condition);
-    bool RECALL();
+    [[nodiscard]] bool DELETE(const QString &condition);
+    [[nodiscard]] bool RECALL();
     bool DELETED() const;
     // Removes all records; needs an exclusive open (NeedsExclusive otherwise).
-    bool ZAP();
+    [[nodiscard]] bool ZAP();
     // Drops deleted records; needs an exclusive open.
-    bool PACK();
+    [[nodiscard]] bool PACK();
     // Appends every visible record of source, copying fields of equal name
     // (any letter case); fields without a namesake stay blank. Stops at the
     // first value that does not fit and reports it.
-    bool APPENDDB(DBSERVER &source);
+    [[nodiscard]] bool APPENDDB(DBSERVER &source);
 
     // --- explicit locks, for read-modify-write sequences that several
     // workstations run on one record (a counter, a log slot). They exclude
     // only other explicit locks, not the engine's own short write locks.
     // RLOCK locks record recno (0: the current one), FLOCK the whole table;
     // both wait up to the lock timeout and fail with a Locked error.
-    bool RLOCK(quint32 recno = 0);
-    bool FLOCK();
+    [[nodiscard]] bool RLOCK(quint32 recno = 0);
+    [[nodiscard]] bool FLOCK();
     // Releases every explicit lock of this server (CLOSE does too).
     void UNLOCK();
 

@@ -36,7 +36,7 @@ protected:
                          .has_value());
         dbf::DBSERVER table(path("QVPW_HS.DBF"));
         for (const Candidate &row : rows) {
-            table.APPEND();
+            EXPECT_TRUE(table.APPEND());
             table.FIELDPUT("KLASSE", row.klasse);
             table.FIELDPUT("KL_NR", row.level);
             table.FIELDPUT("ID_KLASSE", row.id);
@@ -50,7 +50,7 @@ protected:
                          .has_value());
         dbf::DBSERVER table(path("Klassen.dbf"));
         for (const ClassDefinition &row : rows) {
-            table.APPEND();
+            EXPECT_TRUE(table.APPEND());
             table.FIELDPUT("KLASSE", row.klasse);
             table.FIELDPUT("STUFE", row.level);
             table.FIELDPUT("ID_KLASSE", row.id);

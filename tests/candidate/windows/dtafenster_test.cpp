@@ -93,9 +93,9 @@ TEST_F(CandidateWindowTest, PruefungWithoutCandidatesShowsTheMessageAndOpensNoth
         ASSERT_FALSE(dbf::TableFile::create(candidatesFile(), data::qvpwHsSchema().structure()).has_value());
         if (deleted) {
             dbf::DBSERVER server(candidatesFile());
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT("ZUNAME_S", QStringLiteral("Weg"));
-            server.DELETE();
+            EXPECT_TRUE(server.DELETE());
             server.CLOSE();
         }
         mUi.messages.clear();
@@ -901,7 +901,7 @@ TEST_F(CandidateWindowTest, HelpPerPageAndFrameButtonsThatAreNotYetThere)
     selectPage(*window, 1);
     const quint32 recno = window->server().RECNO();
     window->server().FIELDPUT("DUGL", 9.9);
-    window->server().COMMIT();
+    EXPECT_TRUE(window->server().COMMIT());
     mUi.messages.clear();
     qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHDRUCKEN")))->click();
     ASSERT_EQ(mUi.messages.size(), 1);

@@ -34,7 +34,7 @@ protected:
         ASSERT_FALSE(dbf::TableFile::create(candidateFile(), data::qvpwHsSchema().structure()).has_value());
         dbf::DBSERVER classes(classFile());
         for (int id = 1; id <= 7; ++id) {
-            classes.APPEND();
+            EXPECT_TRUE(classes.APPEND());
             classes.FIELDPUT("KLASSE", QStringLiteral("9%1").arg(QChar(u'a' + id - 1)));
             classes.FIELDPUT("STUFE", 9.0);
             classes.FIELDPUT("ID_KLASSE", double(id));
@@ -48,7 +48,7 @@ protected:
             const char *klasse;
         } rows[] = {{1, "9a"}, {1, "9a"}, {2, "9b"}, {0, "9d"}, {0, "10a"}};
         for (const auto &row : rows) {
-            candidates.APPEND();
+            EXPECT_TRUE(candidates.APPEND());
             if (row.id != 0)
                 candidates.FIELDPUT("ID_KLASSE", double(row.id));
             candidates.FIELDPUT("KLASSE", QString::fromLatin1(row.klasse));
@@ -220,7 +220,7 @@ TEST_F(ClassDefinitions, NewClassIdIsTheRecordNumberUnlessTaken)
             if (c.deleted) {
                 dbf::DBSERVER server(classFile());
                 server.GOTO(c.recno);
-                server.DELETE();
+                EXPECT_TRUE(server.DELETE());
                 server.CLOSE();
             }
         }
@@ -283,7 +283,7 @@ TEST_F(ClassDefinitions, CourseOfEducationCycleWritesTheCandidates)
     // class keeps everything, its level included, and so do its candidates.
     child<BBROWSER>(dialog, "BBROWSER1")->setCURRENTROW(1);
     dialog.server()->FIELDPUT("STUFE", 10.0);
-    dialog.server()->COMMIT();
+    EXPECT_TRUE(dialog.server()->COMMIT());
     dialog.PSHBILDGANG();
     EXPECT_EQ(course->text().trimmed(), QStringLiteral("Werkrealschule"));
     EXPECT_EQ(classField(2, "BILDGANG").toString().trimmed(), QStringLiteral("Werkrealschule"));

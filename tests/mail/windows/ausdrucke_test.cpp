@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(data::ensureEmptyDocumentRow(mDir.path()));
         data::DBPRUEFAUSDRUCK list;
         ASSERT_TRUE(list.USED());
-        list.APPEND();
+        EXPECT_TRUE(list.APPEND());
         list.setValue(QStringLiteral("BESCHREIB"), QStringLiteral("Einladung"));
         list.setValue(QStringLiteral("DATEINAME"), QStringLiteral("Brief.docx"));
         list.CLOSE();

@@ -71,7 +71,7 @@ protected:
     {
         data::DBQVPW_HS table;
         ASSERT_TRUE(table.USED());
-        table.APPEND();
+        EXPECT_TRUE(table.APPEND());
         table.setValue(QStringLiteral("BARCODE"), QString::fromLatin1(barcode));
         table.setValue(QStringLiteral("KLASSE"), QString::fromLatin1(klasse));
         table.setValue(QStringLiteral("VORNAME_S"), QString::fromLatin1(first));
@@ -327,7 +327,7 @@ TEST_F(MailWindow, MergeRoadFromTheDocumentChoiceToTheOpenedLetter)
     {
         data::DBPRUEFAUSDRUCK list;
         ASSERT_TRUE(list.USED());
-        list.APPEND();
+        EXPECT_TRUE(list.APPEND());
         list.setValue(QStringLiteral("BESCHREIB"), QStringLiteral("Einladung"));
         list.setValue(QStringLiteral("DATEINAME"), QStringLiteral("Brief.docx"));
         list.CLOSE();

@@ -87,7 +87,7 @@ protected:
         appendRecords(kCandidates, count, [](dbf::DBSERVER &s, int i) {
             fillCandidate(s, i);
             if (i == 2)
-                s.DELETE();
+                EXPECT_TRUE(s.DELETE());
         });
         FakeIndexService::write(path(QStringLiteral("QVPW_HS.fakecdx")), data::qvpwHsSchema().indexFiles.first().tags);
     }

@@ -48,7 +48,7 @@ protected:
                                         {QStringLiteral("«SCHULNAME1»"),
                                          QStringLiteral("Einladung für «VORNAME_S» «ZUNAME_S», Klasse «KLASSE»")}));
         dbf::DBSERVER list(mFolder.path(QStringLiteral("PruefAusdruck.dbf")));
-        list.APPEND();
+        EXPECT_TRUE(list.APPEND());
         list.FIELDPUT(QStringLiteral("BESCHREIB"), QStringLiteral("Einladung"));
         list.FIELDPUT(QStringLiteral("DATEINAME"), QStringLiteral("Einladung.docx"));
         list.CLOSE();

@@ -200,7 +200,7 @@ TEST_F(FreeAccess, BestandWalksTheOrderBereich)
         dbf::DBSERVER fill(path, false);
         const char *rows[][2] = {{"Erster", "Z"}, {"Zweiter", "A"}, {"Dritter", "M"}};
         for (const auto &r : rows) {
-            fill.APPEND();
+            EXPECT_TRUE(fill.APPEND());
             fill.FIELDPUT(QStringLiteral("NAME"), QString::fromLatin1(r[0]));
             fill.FIELDPUT(QStringLiteral("BEREICH"), QString::fromLatin1(r[1]));
         }
@@ -304,7 +304,7 @@ TEST(TeachersInTheShell, FunctionKeysMove)
     {
         dbf::DBSERVER fill(folder.path(QStringLiteral("Lehrer.dbf")));
         for (const char *name : {"Weiss", "Adler", "Jung"}) {
-            fill.APPEND();
+            EXPECT_TRUE(fill.APPEND());
             fill.FIELDPUT(QStringLiteral("ZUNAME"), QString::fromLatin1(name));
         }
         fill.CLOSE();

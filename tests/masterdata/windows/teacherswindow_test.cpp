@@ -31,7 +31,7 @@ protected:
         {
             dbf::DBSERVER fill(mFolder.path(QStringLiteral("Lehrer.dbf")));
             for (const char *name : {"Weiß", "Adler", "Jäger"}) {
-                fill.APPEND();
+                EXPECT_TRUE(fill.APPEND());
                 fill.FIELDPUT(QStringLiteral("ZUNAME"), QString::fromUtf8(name));
                 fill.FIELDPUT(QStringLiteral("VORNAME"), QStringLiteral("Eva"));
             }
@@ -196,7 +196,7 @@ protected:
         ASSERT_TRUE(mFolder.create(data::pruefAusdruckSchema()));
         dbf::DBSERVER list(mFolder.path(QStringLiteral("PruefAusdruck.dbf")));
         for (const auto &[description, file] : {std::pair{"Einladung", "Einladung.docx"}, {"Aufsicht", "Aufsicht.docx"}}) {
-            list.APPEND();
+            EXPECT_TRUE(list.APPEND());
             list.FIELDPUT(QStringLiteral("BESCHREIB"), QString::fromLatin1(description));
             list.FIELDPUT(QStringLiteral("DATEINAME"), QString::fromLatin1(file));
         }

@@ -31,7 +31,7 @@ QString goodTable(const QTemporaryDir &dir)
     const QString path = dbftest::createTable(dir, "t.dbf", {{"NAME", 'C', 4, 0}, {"NOTIZ", 'M', 10, 0}});
     DBSERVER server(path);
     for (const char *name : {"A", "B", "C"}) {
-        server.APPEND();
+        EXPECT_TRUE(server.APPEND());
         server.FIELDPUT("NAME", name);
         server.FIELDPUT("NOTIZ", QString("Notiz ") + name);
     }

@@ -194,14 +194,14 @@ TEST_F(CdxServer, UniqueOrderKeepsTheLowestRecordWithDeletedOnesIncluded)
     EXPECT_EQ(names(server), (QStringList{"Erster", "Dritter"}));
     // Deleting the holder of "9a" hides the key; it is not handed on.
     server.GOTO(1);
-    server.DELETE();
-    server.COMMIT();
+    EXPECT_TRUE(server.DELETE());
+    EXPECT_TRUE(server.COMMIT());
     EXPECT_EQ(names(server), (QStringList{"Dritter"}));
     // Moving it to another class hands "9a" to record 2.
     server.GOTO(1);
-    server.RECALL();
+    EXPECT_TRUE(server.RECALL());
     server.FIELDPUT("KLASSE", QStringLiteral("9c"));
-    server.COMMIT();
+    EXPECT_TRUE(server.COMMIT());
     EXPECT_EQ(names(server), (QStringList{"Zweiter", "Dritter", "Erster"}));
 }
 
@@ -225,8 +225,8 @@ TEST_F(CdxServer, SeeksExactSoftAndLastSkipDeletedRecords)
     ASSERT_TRUE(server.CREATEORDER("NAME", QString(), "NAME", false));
     ASSERT_TRUE(server.CREATEORDER("PUNKTE", QString(), "PUNKTE", false));
     server.GOTO(5);
-    server.DELETE();
-    server.COMMIT();
+    EXPECT_TRUE(server.DELETE());
+    EXPECT_TRUE(server.COMMIT());
     const std::vector<SeekCase> cases{
         {"NAME", QStringLiteral("Müller"), false, false, true, "Müller"},
         {"NAME", QStringLiteral("Müller"), false, true, true, "Müllerin"},
@@ -277,7 +277,7 @@ TEST_F(CdxServer, AnotherCursorSeesTheNewOrderOnItsNextMove)
     ASSERT_TRUE(writer.SETORDER("NAME"));
     writer.GOBOTTOM();
     writer.FIELDPUT("NAME", QStringLiteral("Aaron"));
-    writer.COMMIT();
+    EXPECT_TRUE(writer.COMMIT());
     EXPECT_EQ(names(reader), (QStringList{"Aaron", "Anna", "Berta"}));
 }
 
@@ -292,8 +292,8 @@ TEST_F(CdxServer, PackZapAndReindexRebuildEveryTag)
         EXPECT_FALSE(server.REINDEX());
         EXPECT_EQ(server.lastError()->kind, ErrorKind::NeedsExclusive);
         server.SEEK(QStringLiteral("Anna"));
-        server.DELETE();
-        server.COMMIT();
+        EXPECT_TRUE(server.DELETE());
+        EXPECT_TRUE(server.COMMIT());
     }
     DBSERVER server(path, false);
     ASSERT_TRUE(server.USED()) << errorText(server);
@@ -407,14 +407,14 @@ TEST(CdxConcurrency, TwoWritersKeepEveryTagWhole)
     auto writer = [&path](int id) {
         DBSERVER server(path);
         for (int i = 0; i < 150; ++i) {
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT("NAME", QStringLiteral("W%1-%2").arg(id).arg(i % 37));
             server.FIELDPUT("NR", id * 1000 + i);
-            server.COMMIT();
+            EXPECT_TRUE(server.COMMIT());
             if (i % 10 == 9) {
                 server.GOTO(server.RECNO() - 5);
                 server.FIELDPUT("NAME", QStringLiteral("Geändert %1").arg(i));
-                server.COMMIT();
+                EXPECT_TRUE(server.COMMIT());
             }
         }
     };

@@ -83,7 +83,7 @@ void writeSet(const QString &name, int records, int appendedAfterBuild, unsigned
             server.FIELDPUT("ZUNAME", kSurnames[int(rng() % kSurnames.size())]);
             server.FIELDPUT("PUNKTE", double(rng() % 61) / 10.0);
         } else {
-            server.DELETE();
+            EXPECT_TRUE(server.DELETE());
         }
         ASSERT_TRUE(server.COMMIT());
     }

@@ -241,9 +241,9 @@ TEST_P(CdxServerModel, OrdersFollowRandomChanges)
             const quint32 recno = quint32(rng() % rows.size() + 1);
             ASSERT_TRUE(server->GOTO(recno));
             if (rows[recno - 1].deleted)
-                server->RECALL();
+                EXPECT_TRUE(server->RECALL());
             else
-                server->DELETE();
+                EXPECT_TRUE(server->DELETE());
             rows[recno - 1].deleted = !rows[recno - 1].deleted;
             ASSERT_TRUE(server->COMMIT()) << errorText(*server);
         } else if (op < 98) {

@@ -117,14 +117,14 @@ TEST_F(DbServerTest, ValuesAreReadBackAtOnceAndWrittenOnMove)
 TEST_F(DbServerTest, NumberThatDoesNotFitIsRefusedAndOldValueKept)
 {
     DBSERVER server(path);
-    server.APPEND();
+    EXPECT_TRUE(server.APPEND());
     server.FIELDPUT("NOTE", 5.0);
     EXPECT_EQ(server.FIELDPUT("NOTE", 10.0), QVariant());
     ASSERT_TRUE(server.lastError().has_value());
     EXPECT_EQ(server.lastError()->kind, ErrorKind::InvalidValue);
     EXPECT_EQ(server.lastError()->field, "NOTE");
     EXPECT_EQ(server.FIELDGET("NOTE"), QVariant(5.0));
-    server.COMMIT();
+    EXPECT_TRUE(server.COMMIT());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("*.*"));
@@ -133,7 +133,7 @@ TEST_F(DbServerTest, NumberThatDoesNotFitIsRefusedAndOldValueKept)
 TEST_F(DbServerTest, UnknownFieldIsAnErrorNotACrash)
 {
     DBSERVER server(path);
-    server.APPEND();
+    EXPECT_TRUE(server.APPEND());
     EXPECT_EQ(server.FIELDGET("GIBTSNICHT"), QVariant());
     ASSERT_TRUE(server.lastError().has_value());
     EXPECT_EQ(server.lastError()->kind, ErrorKind::InvalidArgument);
@@ -154,7 +154,7 @@ TEST_F(DbServerTest, DeletedRecordsAreHiddenButCounted)
     EXPECT_TRUE(server.DELETE());
     EXPECT_TRUE(server.DELETED());
     server.GOTO(4);
-    server.DELETE();
+    EXPECT_TRUE(server.DELETE());
     EXPECT_EQ(walk(server), QStringList({"A", "C"}));
     EXPECT_EQ(server.RECCOUNT(), 4u);
     EXPECT_EQ(server.visibleCount(), 2u);
@@ -168,7 +168,7 @@ TEST_F(DbServerTest, DeletedRecordsAreHiddenButCounted)
     // GOTO reaches a deleted record; RECALL brings it back.
     server.GOTO(2);
     EXPECT_TRUE(server.DELETED());
-    server.RECALL();
+    EXPECT_TRUE(server.RECALL());
     EXPECT_EQ(walk(server), QStringList({"A", "B", "C"}));
 }
 
@@ -220,7 +220,7 @@ TEST_F(DbServerTest, ZapAndPackNeedExclusiveUse)
         EXPECT_FALSE(shared.PACK());
         EXPECT_EQ(shared.RECCOUNT(), 3u);
         shared.GOTO(2);
-        shared.DELETE();
+        EXPECT_TRUE(shared.DELETE());
     }
     {
         DBSERVER exclusive(path, false);
@@ -294,19 +294,19 @@ TEST_F(DbServerTest, NamesResolveInAnyCaseAndWithoutExtension)
 TEST_F(DbServerTest, ChangedMemosGoToNewBlocks)
 {
     DBSERVER server(path);
-    server.APPEND();
+    EXPECT_TRUE(server.APPEND());
     server.FIELDPUT("TEXT", QString(100, 'a'));
-    server.COMMIT();
+    EXPECT_TRUE(server.COMMIT());
     const qint64 sizeAfterFirst = QFileInfo(dir.filePath("Leute.fpt")).size();
     server.FIELDPUT("TEXT", QString(50, 'b'));
-    server.COMMIT();
+    EXPECT_TRUE(server.COMMIT());
     EXPECT_EQ(QFileInfo(dir.filePath("Leute.fpt")).size(), sizeAfterFirst + 64);
     EXPECT_EQ(server.FIELDGET("TEXT"), QVariant(QString(50, 'b')));
     server.FIELDPUT("TEXT", QString(1000, 'c'));
-    server.COMMIT();
+    EXPECT_TRUE(server.COMMIT());
     EXPECT_GT(QFileInfo(dir.filePath("Leute.fpt")).size(), sizeAfterFirst);
     server.FIELDPUT("TEXT", QString());
-    server.COMMIT();
+    EXPECT_TRUE(server.COMMIT());
     server.GOTOP();
     EXPECT_EQ(server.FIELDGET("TEXT"), QVariant(QString()));
     server.FIELDPUT("TEXT", "wieder");
@@ -360,7 +360,7 @@ TEST_F(DbServerTest, AppendFromMatchesFieldsByNameAndSkipsDeleted)
         source.FIELDPUT("NOTE", 1.5);
         source.FIELDPUT("TEXT", "Memo A");
         source.GOTO(2);
-        source.DELETE();
+        EXPECT_TRUE(source.DELETE());
     }
     const QString targetPath = createTable(
         dir, "Ziel.dbf", {{"ZUSATZ", 'C', 5, 0}, {"name", 'C', 10, 0}, {"NOTE", 'N', 4, 1}, {"TEXT", 'M', 10, 0}});
@@ -417,9 +417,9 @@ TEST_F(DbServerTest, AnotherCursorsAppendsBecomeVisible)
     DBSERVER reader(path);
     reader.GOTOP();
     DBSERVER writer(path);
-    writer.APPEND();
+    EXPECT_TRUE(writer.APPEND());
     writer.FIELDPUT("NAME", "B");
-    writer.COMMIT();
+    EXPECT_TRUE(writer.COMMIT());
     reader.SKIP();
     EXPECT_FALSE(reader.ISEOF());
     EXPECT_EQ(reader.FIELDGET("NAME").toString().trimmed(), "B");
@@ -459,7 +459,7 @@ TEST(DbServerLongText, TextFieldsWiderThan255RoundTrip)
     const QString text = QString::fromUtf8("Ä").repeated(999) + "z";
     {
         DBSERVER server(path);
-        server.APPEND();
+        EXPECT_TRUE(server.APPEND());
         server.FIELDPUT("LANG", text + "abgeschnitten");
         server.FIELDPUT("KURZ", "xyz");
     }
@@ -577,14 +577,14 @@ TEST_F(DbServerTest, IndexLayerHearsOfEveryWrite)
     {
         DBSERVER server(path, false);
         server.addIndexMaintainer(maintainer);
-        server.APPEND();
+        EXPECT_TRUE(server.APPEND());
         server.FIELDPUT("NAME", "Anna");
-        server.APPEND();
+        EXPECT_TRUE(server.APPEND());
         server.FIELDPUT("NAME", "Bert");
         server.GOTOP();
-        server.DELETE();
-        server.PACK();
-        server.ZAP();
+        EXPECT_TRUE(server.DELETE());
+        EXPECT_TRUE(server.PACK());
+        EXPECT_TRUE(server.ZAP());
     }
     EXPECT_EQ(maintainer->events, QStringList({"append 1", "change 1 ->Anna", "append 2", "change 2 ->Bert",
                                                "change 1 Anna->Anna deleted", "rebuilt", "rebuilt"}));
@@ -595,7 +595,7 @@ TEST_F(DbServerTest, NavigationFollowsThePluggedOrder)
     fill({"A", "B", "C", "D"});
     DBSERVER server(path);
     server.GOTO(3);
-    server.DELETE();
+    EXPECT_TRUE(server.DELETE());
     server.setOrder(std::make_unique<ReverseOrder>(server));
     EXPECT_EQ(walk(server), QStringList({"D", "B", "A"}));
     server.GOBOTTOM();

@@ -64,7 +64,7 @@ TEST(PythonDbf, TablesWeWriteReadTheSameInPython)
                 ASSERT_FALSE(server.lastError().has_value()) << dbftest::errorText(server);
             }
             if (row.deleted)
-                server.DELETE();
+                EXPECT_TRUE(server.DELETE());
         }
     }
     const QJsonObject dumped = pythonDump(path);

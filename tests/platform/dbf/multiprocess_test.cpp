@@ -74,7 +74,7 @@ TEST(MultiProcess, TwoProcessesChangingDifferentFieldsBothKeepTheirChange)
     const QString path = dbftest::createTable(dir, "satz.dbf", kStructure);
     {
         DBSERVER server(path);
-        server.APPEND();
+        EXPECT_TRUE(server.APPEND());
         server.FIELDPUT("NAME", "Gemeinsam");
     }
     QProcess first;

@@ -325,7 +325,7 @@ void writerDiesAt(const QString &path, DieAt::Step step)
             server.addIndexMaintainer(std::make_shared<DieAt>(step));
         server.GOTO(2);
         server.FIELDPUT("NAME", QStringLiteral("Aaron"));
-        server.COMMIT();
+        EXPECT_TRUE(server.COMMIT());
         ::_exit(1);
     }
     int status = 0;

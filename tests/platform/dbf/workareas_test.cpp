@@ -15,7 +15,7 @@ TEST(WorkAreas, AppendFromAnOldTableByFieldName)
     {
         DBSERVER old(oldPath);
         for (const char *name : {"eins", "zwei"}) {
-            old.APPEND();
+            EXPECT_TRUE(old.APPEND());
             old.FIELDPUT("NAME_S", "falsch");
             old.FIELDPUT("NAME", name);
         }

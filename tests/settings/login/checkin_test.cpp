@@ -28,11 +28,11 @@ protected:
                          .has_value());
         dbf::DBSERVER server(table());
         for (const Row &row : rows) {
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT("USER", row.user);
             server.FIELDPUT("CHECKED_IN", row.checkedIn);
             if (row.deleted)
-                server.DELETE();
+                EXPECT_TRUE(server.DELETE());
         }
         server.CLOSE();
     }

@@ -80,7 +80,7 @@ protected:
                 .has_value());
         dbf::DBSERVER table(folder + "QVHSUser.dbf");
         for (const auto &[user, in] : users) {
-            table.APPEND();
+            EXPECT_TRUE(table.APPEND());
             table.FIELDPUT("USER", user);
             table.FIELDPUT("CHECKED_IN", in);
         }
@@ -302,9 +302,9 @@ TEST_F(NetworkFolderTest, WriteTestAndCheckInOnTheNewFolder)
     // table open leaves them for later.
     {
         dbf::DBSERVER table(mOther + "QVHSUser.dbf");
-        table.APPEND();
+        EXPECT_TRUE(table.APPEND());
         table.FIELDPUT("USER", QStringLiteral("PC03_alt"));
-        table.DELETE();
+        EXPECT_TRUE(table.DELETE());
         table.CLOSE();
     }
     {
@@ -341,7 +341,7 @@ TEST(NetworkVersion, WarnsWhenTheDataFolderHasAnotherVersion)
     ASSERT_FALSE(dbf::TableFile::create(dir.filePath("DBVersion.dbf"), {{"DBVERSION", 'C', 20, 0}}).has_value());
     {
         dbf::DBSERVER table(dir.filePath("DBVersion.dbf"));
-        table.APPEND();
+        EXPECT_TRUE(table.APPEND());
         table.FIELDPUT("DBVERSION", QStringLiteral("13.0.005"));
     }
     EXPECT_FALSE(CHECKNETZVERSION(dir.path()));

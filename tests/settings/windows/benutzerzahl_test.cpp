@@ -27,7 +27,7 @@ protected:
         dbf::DBSERVER server(table);
         for (const auto &[user, in] : std::initializer_list<std::pair<const char *, bool>>{
                  {"PC9_zora", false}, {"PC1_Özlem", true}, {"PC1_Ozan", false}, {"PC1_Paul", true}}) {
-            server.APPEND();
+            EXPECT_TRUE(server.APPEND());
             server.FIELDPUT("USER", QString::fromUtf8(user));
             server.FIELDPUT("CHECKED_IN", in);
         }

@@ -50,7 +50,7 @@ protected:
         {
             dbf::DBSERVER fill(mFolder.path(QStringLiteral("Lehrer.dbf")));
             for (const char *name : {"Eigen", "Vorher"}) {
-                fill.APPEND();
+                EXPECT_TRUE(fill.APPEND());
                 fill.FIELDPUT(QStringLiteral("ZUNAME"), QString::fromLatin1(name));
             }
             fill.CLOSE();
@@ -167,7 +167,7 @@ TEST_F(TeacherRoad, AFailedTakeOverLeavesTheThreeLiveFilesByteIdentical)
              ASSERT_FALSE(dbf::DBCREATE(users, data::qvhsSchema().structure()));
              dbf::DBSERVER table(users, false);
              for (const char *user : {"PC1_sekretariat", "PC2_lehrerzimmer"}) {
-                 table.APPEND();
+                 EXPECT_TRUE(table.APPEND());
                  table.FIELDPUT(QStringLiteral("USER"), QString::fromLatin1(user));
                  table.FIELDPUT(QStringLiteral("CHECKED_IN"), true);
              }

@@ -285,7 +285,7 @@ TEST_F(GridCalendarTest, ChosenDateGoesIntoTheCurrentCell)
     chooseNextWeek(field);
     EXPECT_EQ(checked, (QStringList{QStringLiteral("22.03.2026")}));
     EXPECT_FALSE(mGrid->isEditing());
-    mServer->COMMIT();
+    EXPECT_TRUE(mServer->COMMIT());
     dbf::DBSERVER reader(file());
     reader.GOTO(2);
     EXPECT_EQ(reader.FIELDGET(QStringLiteral("TAG")).toDate(), QDate(2026, 3, 22));

@@ -27,7 +27,7 @@ protected:
             note += 1.0;
         }
         server.GOTO(4);
-        server.DELETE();
+        EXPECT_TRUE(server.DELETE());
         ASSERT_TRUE(server.CLOSE());
     }
     QString file() const { return mDir.filePath(QStringLiteral("GRID.DBF")); }

@@ -46,7 +46,7 @@ protected:
         ASSERT_FALSE(dbf::TableFile::create(path, {{"KLASSE", 'C', 14, 0}, {"ZUNAME", 'C', 30, 0}}).has_value());
         dbf::DBSERVER table(path);
         for (const QString &klasse : classes) {
-            table.APPEND();
+            EXPECT_TRUE(table.APPEND());
             table.FIELDPUT("KLASSE", klasse);
         }
         table.CLOSE();

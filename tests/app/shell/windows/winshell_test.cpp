@@ -180,7 +180,7 @@ TEST_F(WinShellTest, EveryMenuCommandDoesWhatItsExpectationSays)
     {
         dbf::DBSERVER table(candidates);
         for (const char *klasse : {"9a", "9a", "9b"}) {
-            table.APPEND();
+            EXPECT_TRUE(table.APPEND());
             table.FIELDPUT("KLASSE", QString::fromLatin1(klasse));
         }
         table.CLOSE();
