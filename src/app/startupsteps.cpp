@@ -29,7 +29,7 @@ QString workstationUserName()
     return QSysInfo::machineHostName().trimmed() + QLatin1Char('_') + loginName();
 }
 
-FolderSteps runFolderSteps(const QString &school, const QString &workstationUser)
+FolderSteps runPathSteps(const QString &school, const QString &workstationUser)
 {
     FolderSteps result;
     ADDGLOBAL(QStringLiteral("CUSERNAME"), workstationUser);
@@ -46,11 +46,21 @@ FolderSteps runFolderSteps(const QString &school, const QString &workstationUser
     const PathSetup paths = PFADE(school);
     if (!paths.settingsError.isEmpty())
         result.problems.append(paths.settingsError);
+    return result;
+}
 
+void runFolderTree(const QString &school, FolderSteps &steps)
+{
     const FolderTreeSetup tree = VERZEICHNIS_VISTA(school);
     for (const QString &folder : tree.failed)
-        result.problems.append(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder));
-    return result;
+        steps.problems.append(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder));
+}
+
+FolderSteps runFolderSteps(const QString &school, const QString &workstationUser)
+{
+    FolderSteps steps = runPathSteps(school, workstationUser);
+    runFolderTree(school, steps);
+    return steps;
 }
 
 void runSettingsSteps()
