@@ -155,8 +155,10 @@ bool undo(const QString &dataFolder, const Journal &journal)
         // A file of this name in any spelling came in meanwhile (a start of
         // another workstation that wrote its defaults): it makes way, kept
         // in the safety folder, so that the folder holds one spelling.
+        // Another spelling that the folder held before the restore is its
+        // own and comes back too.
         const QString intruder = presentName(dataFolder, name);
-        if (!intruder.isEmpty()) {
+        if (!intruder.isEmpty() && (intruder == name || !journal.out.contains(intruder))) {
             const QString aside = joined(safety, kCreatedMeanwhile);
             QDir().mkpath(aside);
             QString target = joined(aside, intruder);

@@ -568,7 +568,14 @@ Status TableFile::create(const QString &path, const Structure &structure)
     contents.append(char(EndOfFile));
     if (needsMemo(structure)) {
         const QString memoPath = memoPathFor(path);
-        if (!pathresolver::findExisting(memoPath)) {
+        const std::optional<QString> found = pathresolver::findExisting(memoPath);
+        if (found && !QFileInfo(*found).isFile())
+            return makeError(ErrorKind::Io, op, memoPath,
+                             QStringLiteral("Die Memodatei %1 konnte nicht angelegt werden: an ihrer Stelle liegt "
+                                            "keine Datei.")
+                                 .arg(memoPath),
+                             0, 0, GenCodeWrite);
+        if (!found) {
             Status s = linkNew(memoPath, MemoFile::emptyFile(), op);
             if (s && s->kind != ErrorKind::Exists)
                 return s;
