@@ -63,6 +63,9 @@ Result run(const Services &s, const QStringList &arguments)
 
     const QString user = s.folders->workstationUser();
     const Folders::Result folders = s.folders->setUp(result.school, user);
+    if (!s.folders->recoverData())
+        return end(End::RestoreUnfinished, 1);
+    s.folders->buildTree();
 
     if (s.migration->pending(folders.perUserRoot) && !s.migration->run(folders.perUserRoot)) {
         ui.warning(QStringLiteral("Hinweis"),

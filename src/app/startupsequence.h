@@ -35,8 +35,17 @@ public:
     // Computer name and login name, trimmed, joined by "_".
     virtual QString workstationUser() = 0;
     // Stores CSCHULE, CUSERNAME, CPRGPFAD, ISBACKUP; makes the per-user
-    // folder; PFADE; VERZEICHNIS_VISTA.
+    // folder; PFADE. Creates nothing in the data folder.
     virtual Result setUp(const QString &school, const QString &user) = 0;
+    // The first thing done with the data folder: a restore that was cut
+    // short is undone, so that the folder holds the old data or the
+    // restored data whole before any step creates or writes a file there.
+    // False, after its message, when that cannot be done now (a restore of
+    // another workstation still runs, or the undo failed): the program ends
+    // without writing into the folder.
+    virtual bool recoverData() = 0;
+    // VERZEICHNIS_VISTA: the folder tree and its template folders.
+    virtual void buildTree() = 0;
     // False (after its message) when the per-machine folder or the data
     // directory cannot be used.
     virtual bool usable() = 0;
@@ -155,6 +164,7 @@ struct Services {
 };
 
 enum class End {
+    RestoreUnfinished,
     MigrationFailed,
     UpdateHandOver,
     FoldersUnusable,

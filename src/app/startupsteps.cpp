@@ -29,7 +29,7 @@ QString workstationUserName()
     return QSysInfo::machineHostName().trimmed() + QLatin1Char('_') + loginName();
 }
 
-FolderSteps runFolderSteps(const QString &school, const QString &workstationUser)
+FolderSteps runPathSteps(const QString &school, const QString &workstationUser)
 {
     FolderSteps result;
     ADDGLOBAL(QStringLiteral("CUSERNAME"), workstationUser);
@@ -46,14 +46,24 @@ FolderSteps runFolderSteps(const QString &school, const QString &workstationUser
     const PathSetup paths = PFADE(school);
     if (!paths.settingsError.isEmpty())
         result.problems.append(paths.settingsError);
+    return result;
+}
 
+void runFolderTree(const QString &school, FolderSteps &steps)
+{
     const FolderTreeSetup tree = VERZEICHNIS_VISTA(school);
     for (const QString &folder : tree.failed)
-        result.problems.append(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder));
+        steps.problems.append(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder));
     QString problem;
     if (!provideChangeHistory(&problem))
-        result.problems.append(problem);
-    return result;
+        steps.problems.append(problem);
+}
+
+FolderSteps runFolderSteps(const QString &school, const QString &workstationUser)
+{
+    FolderSteps steps = runPathSteps(school, workstationUser);
+    runFolderTree(school, steps);
+    return steps;
 }
 
 void runSettingsSteps()

@@ -20,9 +20,14 @@ struct FolderSteps {
     QStringList problems;     // German texts of folders or settings that could not be written
 };
 
-// Stores CSCHULE, CUSERNAME, CPRGPFAD and ISBACKUP, makes the per-user folder,
-// sets the path keys (PFADE) and builds the per-machine folder tree
-// (VERZEICHNIS_VISTA). Never shows anything.
+// Stores CSCHULE, CUSERNAME, CPRGPFAD and ISBACKUP, makes the per-user folder
+// and sets the path keys (PFADE). Writes nothing into the data folder, so
+// that a restore cut short can be undone before anything else does.
+FolderSteps runPathSteps(const QString &school, const QString &workstationUser);
+// Builds the per-machine folder tree with its template folders
+// (VERZEICHNIS_VISTA); its failures are added to steps.
+void runFolderTree(const QString &school, FolderSteps &steps);
+// Both, one after the other. Never shows anything.
 FolderSteps runFolderSteps(const QString &school, const QString &workstationUser);
 
 // The settings steps after the shell window exists: INIDATEI, the list order

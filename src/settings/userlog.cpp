@@ -107,7 +107,7 @@ QString UserLog::filePath() const
     return pathresolver::resolveIn(mDataFolder, kFile);
 }
 
-bool UserLog::LOG_ANL(int capacity)
+bool UserLog::LOG_ANL(int capacity, bool replace)
 {
     TableErrorCapture capture(mLastError);
     const dbf::Structure structure = {
@@ -115,7 +115,11 @@ bool UserLog::LOG_ANL(int capacity)
         {QStringLiteral("EDATUM"), 'D', 8, 0},  {QStringLiteral("EZEIT"), 'C', 5, 0},
         {QStringLiteral("BENUTZER"), 'C', 15, 0}, {QStringLiteral("TAG"), 'C', 3, 0},
     };
-    if (dbf::Status created = dbf::TableFile::create(filePath(), structure)) {
+    if (dbf::Status created = replace ? dbf::TableFile::recreate(filePath(), structure)
+                                      : dbf::TableFile::create(filePath(), structure)) {
+        // Created by another workstation meanwhile: its log is the log.
+        if (!replace && created->kind == dbf::ErrorKind::Exists)
+            return true;
         mLastError = created;
         return false;
     }
@@ -134,7 +138,7 @@ bool UserLog::LOG_ANL(int capacity)
 
 bool UserLog::ZUTRITT(const QString &user, const QDateTime &now)
 {
-    if (!pathresolver::exists(filePath()) && !LOG_ANL(kCapacity))
+    if (!pathresolver::exists(filePath()) && !LOG_ANL(kCapacity, false))
         return false;
     TableErrorCapture capture(mLastError);
     // The messages wait until the header is unlocked again: another
@@ -242,5 +246,5 @@ bool UserLog::askToClear()
                                                          "(Ein neues wird wieder angelegt.)"),
                                           UserInterface::Answer::No) != UserInterface::Answer::Yes)
         return false;
-    return LOG_ANL(kCapacity);
+    return LOG_ANL(kCapacity, true);
 }

@@ -32,10 +32,12 @@ public:
     // Full name of the log file (existing spelling when it exists).
     QString filePath() const;
 
-    // LOG_ANL: creates the log anew (replacing an existing one) with the
-    // header and capacity blank entry records. False when it cannot be
+    // LOG_ANL: creates the log with the header and capacity blank entry
+    // records; replace: an existing log is replaced (refused while another
+    // workstation has it open), else an existing one, also one that another
+    // workstation creates meanwhile, is kept. False when it cannot be
     // created (the table engine has reported why).
-    bool LOG_ANL(int capacity = kCapacity);
+    bool LOG_ANL(int capacity = kCapacity, bool replace = true);
 
     // ZUTRITT: writes the start entry of this run for user (cut to 15
     // characters), creating a missing log first. Tells the user when the log

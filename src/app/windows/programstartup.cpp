@@ -171,12 +171,33 @@ public:
     QString workstationUser() override { return workstationUserName(); }
     Result setUp(const QString &school, const QString &user) override
     {
-        const FolderSteps steps = runFolderSteps(school, user);
-        mFolderProblems = steps.problems;
+        mSchool = school;
+        mFolderSteps = runPathSteps(school, user);
         const QString data = globalText(QStringLiteral("CDATPFAD"));
         dbf::DBSERVER::setDefaultDirectory(data);
         ErrorHandler::setLogFolder(data);
-        return {steps.perUserRoot, steps.perUserFolder};
+        return {mFolderSteps.perUserRoot, mFolderSteps.perUserFolder};
+    }
+    bool recoverData() override
+    {
+        const QString data = globalText(QStringLiteral("CDATPFAD"));
+        switch (restoreswap::recover(data)) {
+        case restoreswap::Recovery::None:
+        case restoreswap::Recovery::Restored:
+            return true;
+        case restoreswap::Recovery::InProgress:
+            UserInterface::current().warning(QStringLiteral("Hinweis"), restoreswap::restoreRunningText());
+            return false;
+        case restoreswap::Recovery::Failed:
+            break;
+        }
+        UserInterface::current().warning(QStringLiteral("Hinweis"), restoreswap::recoveryFailedText(data));
+        return false;
+    }
+    void buildTree() override
+    {
+        runFolderTree(mSchool, mFolderSteps);
+        mFolderProblems = mFolderSteps.problems;
     }
     bool usable() override
     {
@@ -256,9 +277,6 @@ public:
     void ensureCheckInTable() override
     {
         const QString data = globalText(QStringLiteral("CDATPFAD"));
-        // A restore cut short (power cut, killed) is undone before any table opens.
-        if (restoreswap::recover(data) == restoreswap::Recovery::Failed)
-            UserInterface::current().warning(QStringLiteral("Hinweis"), restoreswap::recoveryFailedText(data));
         if (!pathresolver::findExisting(pathresolver::resolveIn(data, QStringLiteral("QVHSUser.dbf"))))
             dbf::TableFile::create(QDir(data).filePath(QStringLiteral("QVHSUser.dbf")),
                                    data::qvhsSchema().structure());
@@ -372,6 +390,8 @@ public:
 
 private:
     QvApplication &mApp;
+    QString mSchool;
+    FolderSteps mFolderSteps;
     QStringList mFolderProblems;
     QPointer<SPLASHSCREEN> mSplash;
     std::unique_ptr<WINSHELL> mShell;

@@ -6,6 +6,7 @@
 #include "data/serverclasses.h"
 #include "maintenance/dbcheck/indexcheck.h"
 #include "maintenance/dbcheck/indexservice.h"
+#include "maintenance/dbcheck/restorelock.h"
 #include "maintenance/dbcheck/structurecompare.h"
 #include "maintenance/dbcheck/swapjournal.h"
 #include "maintenance/dbcheck/tablemigration.h"
@@ -232,8 +233,10 @@ PassEnd createMissingTable(const data::TableSchema &schema, const dbf::Error &er
                            CheckReport &report)
 {
     const QString tablePath = error.fileName;
-    if (pathresolver::exists(SwapJournal::journalPath(tablePath))) {
-        // Another workstation is swapping the table's files this very moment.
+    if (pathresolver::exists(SwapJournal::journalPath(tablePath))
+        || restoreRunning(QFileInfo(tablePath).absolutePath())) {
+        // Another workstation is swapping the table's files, or the whole
+        // folder's, this very moment.
         report.inUse = true;
         return PassEnd::Done;
     }
@@ -247,8 +250,13 @@ PassEnd createMissingTable(const data::TableSchema &schema, const dbf::Error &er
                                          "entschlüsseln."));
         return PassEnd::Done;
     }
-    if (dbf::Status status = dbf::DBCREATE(tablePath, schema.structure())) {
+    if (dbf::Status status = dbf::TableFile::create(tablePath, schema.structure())) {
+        // It appeared meanwhile (another workstation, a restore): never
+        // replaced, checked again as it is.
+        if (status->kind == dbf::ErrorKind::Exists)
+            return PassEnd::Again;
         report.failed = true;
+        dbf::reportError(*status);
         guard.handOn(*status);
         return PassEnd::Done;
     }

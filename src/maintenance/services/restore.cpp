@@ -63,9 +63,7 @@ Restore::Restore(QString dataFolder, QString version, MediaServices media, Resto
 
 void Restore::RESTORE()
 {
-    const QString medium = chooseBackupMedium(
-        mMedia, mDataFolder,
-        QStringLiteral("Es sind noch andere Anwender angemeldet. Damit kann keine Sicherung eingelesen werden."));
+    const QString medium = chooseBackupMedium(mMedia, mDataFolder, restoreswap::othersActiveText());
     if (!medium.isEmpty())
         RESTORE_ZIP(medium);
 }
@@ -149,6 +147,10 @@ bool Restore::RESTORE_ZIP(const QString &medium)
         outcome = restoreswap::restoreInto(mDataFolder, archive, mMedia.password(), mMedia.now(), hooks);
         ui().busyFinish();
         domain::SANDUHR(1);
+    }
+    if (outcome.othersActive) {
+        ui().information(QStringLiteral("Info"), outcome.message);
+        return false;
     }
     if (!outcome.ok) {
         ui().warning(QStringLiteral("Fehler"), outcome.message);

@@ -1,17 +1,22 @@
 #include "restoreswap.h"
 
 #include "backuplayout.h"
-#include "platform/dbf/dbserver.h"
-#include "platform/zip/ziparchive.h"
+#include "maintenance/dbcheck/restorelock.h"
+#include "platform/dbf/fieldcodec.h"
+#include "platform/dbf/filelock.h"
+#include "platform/dbf/tablefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 namespace restoreswap {
 
@@ -65,14 +70,18 @@ bool writeAll(int fd, const QByteArray &bytes)
     return ::fsync(fd) == 0;
 }
 
-bool readJournal(const QString &path, Journal &journal)
+// The first line of every journal.
+const QByteArray kJournalHeader = "QVRESTORE 1";
+
+enum class JournalState { Usable, NothingMoved, Damaged };
+
+JournalState readJournal(const QByteArray &content, Journal &journal)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.isEmpty() || lines.first() != "QVRESTORE 1")
-        return false;
+    const QList<QByteArray> lines = content.split('\n');
+    // Without its header line the journal was cut short while it was being
+    // written: it is flushed whole before the first move.
+    if (lines.size() < 2 || lines.first() != kJournalHeader)
+        return JournalState::NothingMoved;
     for (const QByteArray &line : lines.mid(1)) {
         const QString text = QString::fromUtf8(line);
         if (text.startsWith(QStringLiteral("safety ")))
@@ -93,15 +102,34 @@ bool readJournal(const QString &path, Journal &journal)
                && name != QStringLiteral(".");
     };
     if (!journal.complete)
-        return true;
+        return JournalState::NothingMoved;
     if (!plain(journal.safety) || !plain(journal.staging))
-        return false;
+        return JournalState::Damaged;
     for (const QString &name : journal.out + journal.in) {
         if (!plain(name))
-            return false;
+            return JournalState::Damaged;
     }
-    return true;
+    return JournalState::Usable;
 }
+
+// The entry of folder named name in any letter case (links included, never
+// followed); empty when there is none. An exact match wins.
+QString presentName(const QString &folder, const QString &name)
+{
+    if (QFileInfo(joined(folder, name)).exists() || QFileInfo(joined(folder, name)).isSymLink())
+        return name;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return QString();
+}
+
+// Where undo puts files that another process created in the data folder
+// while its own files were out: they stay in the safety folder.
+const QString kCreatedMeanwhile = QStringLiteral("_beim_Einlesen_angelegt");
 
 // Puts the data folder back as the journal says it was. True when every
 // live entry is back and no staged one is left in the data folder.
@@ -122,14 +150,26 @@ bool undo(const QString &dataFolder, const Journal &journal)
     }
     for (const QString &name : journal.out) {
         const QString kept = joined(safety, name);
-        const QString live = joined(dataFolder, name);
-        if (!QFileInfo::exists(kept))
+        if (!QFileInfo::exists(kept) && !QFileInfo(kept).isSymLink())
             continue;
-        if (QFileInfo::exists(live)) {
-            ok = false;
-            continue;
+        // A file of this name in any spelling came in meanwhile (a start of
+        // another workstation that wrote its defaults): it makes way, kept
+        // in the safety folder, so that the folder holds one spelling.
+        // Another spelling that the folder held before the restore is its
+        // own and comes back too.
+        const QString intruder = presentName(dataFolder, name);
+        if (!intruder.isEmpty() && (intruder == name || !journal.out.contains(intruder))) {
+            const QString aside = joined(safety, kCreatedMeanwhile);
+            QDir().mkpath(aside);
+            QString target = joined(aside, intruder);
+            for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+                target = joined(aside, intruder + QStringLiteral(".%1").arg(n));
+            if (!moveEntry(joined(dataFolder, intruder), target)) {
+                ok = false;
+                continue;
+            }
         }
-        ok = moveEntry(kept, live) && ok;
+        ok = moveEntry(kept, joined(dataFolder, name)) && ok;
     }
     if (!ok)
         return false;
@@ -151,8 +191,58 @@ QStringList topLevelNames(const QString &folder, bool forBackup)
     return names;
 }
 
-// The staged tables must be tables our engine opens; the candidates file
-// must be among them.
+// Reads every record of a staged table and every memo its records name.
+// Empty when the table can be read whole, else the German reason.
+QString readWhole(const QString &path, const QString &name)
+{
+    dbf::Result<std::unique_ptr<dbf::TableFile>> opened =
+        dbf::TableFile::open(path, dbf::OpenOptions{false, true});
+    if (!opened)
+        return QStringLiteral("Die Tabelle %1 der Sicherheitskopie kann nicht gelesen werden:\r\n%2")
+            .arg(name, opened.error().message);
+    const dbf::TableFile &table = *opened.value();
+    if (table.warning())
+        return QStringLiteral("Die Tabelle %1 der Sicherheitskopie ist unvollständig:\r\n%2")
+            .arg(name, table.warning()->message);
+    std::vector<const dbf::FieldLayout *> memoFields;
+    for (const dbf::FieldLayout &field : table.fields()) {
+        if (field.type == 'M')
+            memoFields.push_back(&field);
+    }
+    const quint32 count = table.knownCount();
+    const int length = table.recordLength();
+    const quint32 chunk = quint32(std::max(1, (1 << 20) / std::max(1, length)));
+    QByteArray records;
+    for (quint32 first = 1; first <= count; first += chunk) {
+        const quint32 n = std::min(chunk, count - first + 1);
+        records.resize(qsizetype(n) * length);
+        if (dbf::Status s = table.readRecords(first, n, records.data()))
+            return QStringLiteral("Die Tabelle %1 der Sicherheitskopie kann nicht gelesen werden:\r\n%2")
+                .arg(name, s->message);
+        if (memoFields.empty() || !table.memo())
+            continue;
+        for (quint32 i = 0; i < n; ++i) {
+            const char *record = records.constData() + qsizetype(i) * length;
+            for (const dbf::FieldLayout *field : memoFields) {
+                const quint32 block = dbf::fieldcodec::memoBlock(*field, record + field->offset);
+                if (block == 0)
+                    continue;
+                dbf::Result<QByteArrayView> memo = table.memo()->view(block);
+                if (!memo)
+                    return QStringLiteral("Die Memodatei der Tabelle %1 der Sicherheitskopie ist beschädigt "
+                                          "(Datensatz %2, Feld %3):\r\n%4")
+                        .arg(name)
+                        .arg(first + i)
+                        .arg(field->name, memo.error().message);
+            }
+        }
+    }
+    return QString();
+}
+
+// The staged tables must be read whole by our engine; the candidates file
+// must be among them. An index that does not match its table is no reason
+// to refuse: the data-file check after the restore rebuilds it.
 QString checkStaged(const QString &staging)
 {
     bool candidates = false;
@@ -161,14 +251,47 @@ QString checkStaged(const QString &staging)
             continue;
         if (name.compare(QStringLiteral("QVPW_HS.DBF"), Qt::CaseInsensitive) == 0)
             candidates = true;
-        dbf::DBSERVER table(joined(staging, name), false, true);
-        if (!table.USED())
-            return QStringLiteral("Die Tabelle %1 der Sicherheitskopie kann nicht geöffnet werden.").arg(name);
+        const QString problem = readWhole(joined(staging, name), name);
+        if (!problem.isEmpty())
+            return problem;
     }
     if (!candidates)
         return QStringLiteral("Die Sicherheitskopie enthält keine Schülerdatei QVPW_HS.DBF.");
     return QString();
 }
+
+// Exclusive holds of the live tables: a table that another process (or
+// another window of this one) has open refuses the restore before anything
+// is unpacked, and no process opens one while the restore runs.
+class TableHolds {
+public:
+    ~TableHolds()
+    {
+        for (int fd : mFds)
+            ::close(fd);
+    }
+    // False when a table is in use elsewhere.
+    bool take(const QString &dataFolder)
+    {
+        const QFileInfoList tables = QDir(dataFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo &info : tables) {
+            if (info.isSymLink() || info.suffix().compare(QStringLiteral("dbf"), Qt::CaseInsensitive) != 0)
+                continue;
+            const int fd = ::open(QFile::encodeName(info.absoluteFilePath()).constData(),
+                                  O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0)
+                continue;
+            mFds.push_back(fd);
+            const int locked = dbf::filelock::tryLock(fd, dbf::filelock::ShareRegion, 1, dbf::filelock::Mode::Exclusive);
+            if (locked == EAGAIN || locked == EACCES)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<int> mFds;
+};
 
 QString notRestoredText(const QString &reason)
 {
@@ -178,13 +301,98 @@ QString notRestoredText(const QString &reason)
 
 } // namespace
 
+QString othersActiveText()
+{
+    return QStringLiteral("Es sind noch andere Anwender angemeldet. Damit kann keine Sicherung eingelesen werden.");
+}
+
+ziparchive::ReadLimits extractionLimits(const QString &dataFolder)
+{
+    ziparchive::ReadLimits limits;
+    limits.maxEntryBytes = qint64(256) << 20;
+    limits.maxTotalBytes = qint64(2) << 30;
+    // The staging folder lies on the data folder's volume, often a share
+    // that the other workstations need too: it is never filled up.
+    const qint64 margin = qint64(64) << 20;
+    const QStorageInfo volume(dataFolder);
+    if (volume.isValid() && volume.bytesAvailable() >= 0)
+        limits.maxTotalBytes = std::min(limits.maxTotalBytes, std::max<qint64>(0, volume.bytesAvailable() - margin));
+    return limits;
+}
+
+namespace {
+
+// recover() with the restore lock held by the caller.
+Recovery recoverHeld(const QString &dataFolder)
+{
+    const QString journalPath = joined(dataFolder, backuplayout::journalFileName());
+    const QString staging = joined(dataFolder, backuplayout::stagingFolderName());
+    if (!QFileInfo::exists(journalPath)) {
+        QDir(staging).removeRecursively();
+        return Recovery::None;
+    }
+    const int fd = ::open(QFile::encodeName(journalPath).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return Recovery::Failed;
+    if (!lockFd(fd)) {
+        ::close(fd);
+        return Recovery::InProgress;
+    }
+    QFile file;
+    QByteArray content;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        content = file.readAll();
+    file.close();
+    Journal journal;
+    switch (readJournal(content, journal)) {
+    case JournalState::NothingMoved:
+        QDir(staging).removeRecursively();
+        QFile::remove(journalPath);
+        ::close(fd);
+        ziparchive::syncFolder(dataFolder);
+        return Recovery::Restored;
+    case JournalState::Damaged:
+        ::close(fd);
+        return Recovery::Failed;
+    case JournalState::Usable:
+        break;
+    }
+    if (!undo(dataFolder, journal)) {
+        ::close(fd);
+        return Recovery::Failed;
+    }
+    QFile::remove(journalPath);
+    ::close(fd);
+    ziparchive::syncFolder(dataFolder);
+    return Recovery::Restored;
+}
+
+} // namespace
+
 Outcome restoreInto(const QString &dataFolder, const QString &archive, const QByteArray &password,
                     const QDateTime &now, const Hooks &hooks)
 {
     Outcome outcome;
+    dbcheck::RestoreLock::Result lockResult = dbcheck::RestoreLock::Result::Failed;
+    const std::unique_ptr<dbcheck::RestoreLock> restoreLock = dbcheck::RestoreLock::take(dataFolder, 0, &lockResult);
+    if (!restoreLock) {
+        outcome.message = notRestoredText(
+            lockResult == dbcheck::RestoreLock::Result::Busy
+                ? QStringLiteral("An einem anderen Arbeitsplatz wird gerade eine Sicherheitskopie eingelesen.")
+                : QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden.")
+                      .arg(joined(dataFolder, dbcheck::restoreLockFileName())));
+        return outcome;
+    }
     const QString journalPath = joined(dataFolder, backuplayout::journalFileName());
-    if (recover(dataFolder) != Recovery::None && QFileInfo::exists(journalPath)) {
+    const Recovery before = recoverHeld(dataFolder);
+    if (before == Recovery::Failed || before == Recovery::InProgress) {
         outcome.message = notRestoredText(QStringLiteral("Ein früheres Einlesen ist nicht abgeschlossen."));
+        return outcome;
+    }
+    TableHolds holds;
+    if (!holds.take(dataFolder)) {
+        outcome.othersActive = true;
+        outcome.message = othersActiveText();
         return outcome;
     }
 
@@ -199,7 +407,8 @@ Outcome restoreInto(const QString &dataFolder, const QString &archive, const QBy
         outcome.message = notRestoredText(QStringLiteral("Das Archiv kann nicht entpackt werden."));
         return outcome;
     }
-    const ziparchive::Result unpacked = ziparchive::extractArchive(archive, staging, password);
+    const ziparchive::ReadLimits limits = hooks.limits.value_or(extractionLimits(dataFolder));
+    const ziparchive::Result unpacked = ziparchive::extractArchive(archive, staging, password, {}, limits);
     if (!unpacked.ok) {
         dropStaging();
         outcome.message = notRestoredText(unpacked.message);
@@ -270,8 +479,15 @@ Outcome restoreInto(const QString &dataFolder, const QString &archive, const QBy
     journal.moveInStarted = true;
     ziparchive::syncFolder(dataFolder);
     for (int i = 0; i < journal.in.size(); ++i) {
-        if (injected(hooks, Step::MoveIn, i)
-            || !moveEntry(joined(staging, journal.in[i]), joined(dataFolder, journal.in[i])))
+        if (injected(hooks, Step::MoveIn, i))
+            return rollBack(QStringLiteral("Die Datei %1 kann nicht eingesetzt werden.").arg(journal.in[i]));
+        // rename(2) would replace a file of the same spelling that came in
+        // meanwhile, and leave one of another spelling beside the new one.
+        const QString present = presentName(dataFolder, journal.in[i]);
+        if (!present.isEmpty())
+            return rollBack(QStringLiteral("Im Datenverzeichnis ist während des Einlesens die Datei %1 entstanden.")
+                                .arg(present));
+        if (!moveEntry(joined(staging, journal.in[i]), joined(dataFolder, journal.in[i])))
             return rollBack(QStringLiteral("Die Datei %1 kann nicht eingesetzt werden.").arg(journal.in[i]));
     }
     ziparchive::syncFolder(dataFolder);
@@ -299,37 +515,31 @@ QString recoveryFailedText(const QString &dataFolder)
         .arg(backuplayout::safetyFolderPrefix(), QDir::toNativeSeparators(dataFolder));
 }
 
+QString restoreRunningText()
+{
+    return QStringLiteral("An einem anderen Arbeitsplatz wird gerade eine Sicherheitskopie eingelesen.\r\n"
+                          "Bitte starten Sie das Programm erst wieder, wenn das Einlesen abgeschlossen ist.");
+}
+
 Recovery recover(const QString &dataFolder)
 {
-    const QString journalPath = joined(dataFolder, backuplayout::journalFileName());
-    if (!QFileInfo::exists(journalPath)) {
-        QDir(joined(dataFolder, backuplayout::stagingFolderName())).removeRecursively();
-        return Recovery::None;
-    }
-    const int fd = ::open(QFile::encodeName(journalPath).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return Recovery::Failed;
-    if (!lockFd(fd)) {
-        ::close(fd);
+    if (dbcheck::restoreRunning(dataFolder))
         return Recovery::InProgress;
-    }
-    Journal journal;
-    const bool readable = readJournal(journalPath, journal);
-    if (readable && !journal.complete) {
-        // Cut short while the journal was written: nothing has moved yet.
-        QDir(joined(dataFolder, backuplayout::stagingFolderName())).removeRecursively();
-        QFile::remove(journalPath);
-        ::close(fd);
-        return Recovery::Restored;
-    }
-    if (!readable || !undo(dataFolder, journal)) {
-        ::close(fd);
-        return Recovery::Failed;
-    }
-    QFile::remove(journalPath);
-    ::close(fd);
-    ziparchive::syncFolder(dataFolder);
-    return Recovery::Restored;
+    const QString journalPath = joined(dataFolder, backuplayout::journalFileName());
+    const QString staging = joined(dataFolder, backuplayout::stagingFolderName());
+    const QString lockFile = joined(dataFolder, dbcheck::restoreLockFileName());
+    const bool leftOver = QFileInfo::exists(journalPath) || QFileInfo(journalPath).isSymLink()
+                          || QFileInfo::exists(staging) || QFileInfo(staging).isSymLink()
+                          || QFileInfo::exists(lockFile);
+    if (!leftOver)
+        return Recovery::None;
+    // Two starts may find the same leftovers: the second waits while the
+    // first undoes them (a few renames); a restore holds the lock longer.
+    dbcheck::RestoreLock::Result result = dbcheck::RestoreLock::Result::Failed;
+    const std::unique_ptr<dbcheck::RestoreLock> lock = dbcheck::RestoreLock::take(dataFolder, 3000, &result);
+    if (!lock)
+        return result == dbcheck::RestoreLock::Result::Busy ? Recovery::InProgress : Recovery::Failed;
+    return recoverHeld(dataFolder);
 }
 
 } // namespace restoreswap

@@ -28,7 +28,8 @@ enum class ErrorKind {
     ReadOnly,        // a write on a table opened read-only
     NeedsExclusive,  // zap or pack on a table opened shared
     NotOpen,         // an operation on a closed server
-    Io               // any other failure of the file system (OS code as errno gives it)
+    Io,              // any other failure of the file system (OS code as errno gives it)
+    Exists           // a new file was to be created where one exists (OS code 80)
 };
 
 // Generic codes of the central error handler (the xBase numbering).
@@ -49,6 +50,7 @@ inline constexpr int GenCodeLock = 41;
 // Operating-system codes in the numbering the rest of the program expects.
 inline constexpr int OsFileNotFound = 2;
 inline constexpr int OsSharingViolation = 32;
+inline constexpr int OsFileExists = 80;
 inline constexpr int OsLockViolation = 33;
 
 // Engine sub-codes.

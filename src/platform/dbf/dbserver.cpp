@@ -54,7 +54,7 @@ Status DBCREATE(const QString &file, const Structure &structure, const QString &
     Q_UNUSED(driver);
     Q_UNUSED(ansi);
     const QString path = DBSERVER::resolveTablePath(file);
-    Status status = TableFile::create(path, structure);
+    Status status = TableFile::recreate(path, structure);
     if (status)
         reportError(*status);
     return status;

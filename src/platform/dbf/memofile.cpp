@@ -79,12 +79,18 @@ Result<std::unique_ptr<MemoFile>> MemoFile::open(const QString &path, bool readO
     return memo;
 }
 
-Status MemoFile::create(const QString &path)
+QByteArray MemoFile::emptyFile()
 {
     QByteArray header(MemoHeaderSize, '\0');
     writeBE32(header.data(), quint32(MemoHeaderSize / DefaultBlockSize));
     header[6] = char(DefaultBlockSize >> 8);
     header[7] = char(DefaultBlockSize & 0xff);
+    return header;
+}
+
+Status MemoFile::create(const QString &path)
+{
+    const QByteArray header = emptyFile();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit())
         return makeError(ErrorKind::Io, QStringLiteral("DBCREATE"), path,

@@ -45,6 +45,8 @@ public:
     static Result<std::unique_ptr<MemoFile>> open(const QString &path, bool readOnly, Format format = Format::Fpt);
     // Writes a new empty memo file (block size 64) to path, replacing it.
     static Status create(const QString &path);
+    // The bytes of a new empty memo file.
+    static QByteArray emptyFile();
 
     ~MemoFile();
     MemoFile(const MemoFile &) = delete;

@@ -516,12 +516,85 @@ Status TableFile::pack()
     return replaceWith(contents, op);
 }
 
+namespace {
+
+Error alreadyThere(const QString &operation, const QString &path)
+{
+    return makeError(ErrorKind::Exists, operation, path, QStringLiteral("Die Datei %1 besteht bereits.").arg(path),
+                     OsFileExists, 0, GenCodeCreate);
+}
+
+// Writes contents under a temporary name beside path and links it to path;
+// Exists when path exists (then nothing is changed).
+Status linkNew(const QString &path, const QByteArray &contents, const QString &operation)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QString temp = siblingTemp(path);
+    const QByteArray tempNative = QFile::encodeName(temp);
+    const int fd = ::open(tempNative.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return makeOsError(operation, temp, errno, QStringLiteral("Anlegen"));
+    const bool ok = writeAll(fd, contents.constData(), contents.size()) && ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(tempNative.constData());
+        return makeOsError(operation, path, err, QStringLiteral("Anlegen"));
+    }
+    const int linked = ::link(tempNative.constData(), native.constData());
+    const int linkErr = errno;
+    ::unlink(tempNative.constData());
+    if (linked != 0)
+        return linkErr == EEXIST ? alreadyThere(operation, path) : makeOsError(operation, path, linkErr, QStringLiteral("Anlegen"));
+    return std::nullopt;
+}
+
+bool needsMemo(const Structure &structure)
+{
+    for (const FieldSpec &f : structure) {
+        if (QChar::toUpper(static_cast<unsigned char>(f.type)) == 'M')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Status TableFile::create(const QString &path, const Structure &structure)
 {
     const QString op = QStringLiteral("DBCREATE");
     if (std::optional<QString> problem = checkStructure(structure))
         return makeError(ErrorKind::InvalidArgument, op, path, *problem, 0, 0, GenCodeCreate);
+    // One spelling per file: QVPW_HS.dbf beside QVPW_HS.DBF would be a
+    // second table under the same name.
+    if (pathresolver::findExisting(path))
+        return alreadyThere(op, path);
 
+    QByteArray contents = buildHeader(structure, QDate::currentDate());
+    contents.append(char(EndOfFile));
+    if (needsMemo(structure)) {
+        const QString memoPath = memoPathFor(path);
+        const std::optional<QString> found = pathresolver::findExisting(memoPath);
+        if (found && !QFileInfo(*found).isFile())
+            return makeError(ErrorKind::Io, op, memoPath,
+                             QStringLiteral("Die Memodatei %1 konnte nicht angelegt werden: an ihrer Stelle liegt "
+                                            "keine Datei.")
+                                 .arg(memoPath),
+                             0, 0, GenCodeWrite);
+        if (!found) {
+            Status s = linkNew(memoPath, MemoFile::emptyFile(), op);
+            if (s && s->kind != ErrorKind::Exists)
+                return s;
+        }
+    }
+    return linkNew(path, contents, op);
+}
+
+Status TableFile::recreate(const QString &path, const Structure &structure)
+{
+    const QString op = QStringLiteral("DBCREATE");
+    if (std::optional<QString> problem = checkStructure(structure))
+        return makeError(ErrorKind::InvalidArgument, op, path, *problem, 0, 0, GenCodeCreate);
     const QByteArray native = QFile::encodeName(path);
     // Refuse to replace a table that somebody has open.
     const int existing = ::open(native.constData(), O_RDWR | O_CLOEXEC);
@@ -531,30 +604,14 @@ Status TableFile::create(const QString &path, const Structure &structure)
         if (lockResult == EAGAIN || lockResult == EACCES)
             return inUse(op, path);
     }
-
-    QByteArray contents = buildHeader(structure, QDate::currentDate());
-    contents.append(char(EndOfFile));
-    bool memo = false;
-    for (const FieldSpec &f : structure)
-        memo = memo || QChar::toUpper(static_cast<unsigned char>(f.type)) == 'M';
-    if (memo) {
-        if (Status s = MemoFile::create(memoPathFor(path)))
-            return s;
+    if (::unlink(native.constData()) != 0 && errno != ENOENT)
+        return makeOsError(op, path, errno, QStringLiteral("Löschen"));
+    if (needsMemo(structure)) {
+        const QString memoPath = memoPathFor(path);
+        if (::unlink(QFile::encodeName(memoPath).constData()) != 0 && errno != ENOENT)
+            return makeOsError(op, memoPath, errno, QStringLiteral("Löschen"));
     }
-    const QString temp = siblingTemp(path);
-    const QByteArray tempNative = QFile::encodeName(temp);
-    const int fd = ::open(tempNative.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return makeOsError(op, temp, errno, QStringLiteral("Anlegen"));
-    const bool ok = writeAll(fd, contents.constData(), contents.size()) && ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!ok || ::rename(tempNative.constData(), native.constData()) != 0) {
-        const int renameErr = ok ? errno : err;
-        ::unlink(tempNative.constData());
-        return makeOsError(op, path, renameErr, QStringLiteral("Anlegen"));
-    }
-    return std::nullopt;
+    return create(path, structure);
 }
 
 } // namespace dbf

@@ -47,10 +47,16 @@ public:
     static Result<std::unique_ptr<TableFile>> open(const QString &path, const OpenOptions &options);
 
     // Creates an empty table (and its memo file when a field needs one) as a
-    // FoxPro 2 table. An existing table is replaced only when nobody has it
-    // open (InUse otherwise); the new files are written beside it and
-    // renamed into place.
+    // FoxPro 2 table. Never replaces a file: a table of that name in any
+    // letter case, also one that appears while the new one is written (a
+    // restore or another workstation), fails with Exists and stays as it is.
+    // The file is written whole under a temporary name and linked into
+    // place (link(2) refuses an existing name, on network shares too). A
+    // memo file that is already there is kept: no record points into it.
     static Status create(const QString &path, const Structure &structure);
+    // Replaces the table at path (and its memo file when a field needs one)
+    // by an empty one: refused with InUse while anybody has it open.
+    static Status recreate(const QString &path, const Structure &structure);
 
     // The memo file name belonging to a table file name (same base, .fpt,
     // resolved in any letter case).

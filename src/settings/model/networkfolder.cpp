@@ -206,8 +206,10 @@ bool NETZANMELDUNG(const QString &dataFolder, const QString &identity)
 {
     const QString path = pathresolver::resolveIn(dataFolder, QStringLiteral("QVHSUser.dbf"));
     if (!QFileInfo::exists(path)) {
-        if (dbf::TableFile::create(QDir(pathresolver::resolve(dataFolder)).filePath(QStringLiteral("QVHSUser.dbf")),
-                                   data::qvhsSchema().structure()))
+        // Another workstation may have created it meanwhile: that one is used.
+        const dbf::Status created = dbf::TableFile::create(
+            QDir(pathresolver::resolve(dataFolder)).filePath(QStringLiteral("QVHSUser.dbf")), data::qvhsSchema().structure());
+        if (created && created->kind != dbf::ErrorKind::Exists)
             return false;
     } else {
         // The pack needs the table to itself; when another workstation has

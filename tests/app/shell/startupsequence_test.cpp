@@ -28,6 +28,14 @@ public:
         trace << "folders " + school + " " + user;
         return {QStringLiteral("/root/"), QStringLiteral("/root/User_") + user + QLatin1Char('/')};
     }
+    bool recoverData() override
+    {
+        trace << "recover";
+        if (!dataRecovered)
+            UserInterface::current().warning(QStringLiteral("Hinweis"), QStringLiteral("nicht zurückgeholt"));
+        return dataRecovered;
+    }
+    void buildTree() override { trace << "tree"; }
     bool usable() override { trace << "usable"; return foldersUsable; }
     bool pending(const QString &root) override { trace << "pending " + root; return migrationPending; }
     bool run(const QString &) override { trace << "migrate"; return migrationWorks; }
@@ -61,6 +69,7 @@ public:
     void releaseAll() override { trace << "release"; }
 
     QStringList trace;
+    bool dataRecovered = true;
     bool foldersUsable = true;
     bool migrationPending = false;
     bool migrationWorks = true;
@@ -72,7 +81,8 @@ public:
     std::optional<QString> loginUser = QStringLiteral("anna");
 };
 
-const QStringList kEarly = {"splash", "formats", "errorhandler", "driver", "folders 001 PC07_anna", "pending /root/"};
+const QStringList kEarly = {"splash", "formats", "errorhandler", "driver", "folders 001 PC07_anna", "recover", "tree",
+                            "pending /root/"};
 
 } // namespace
 
@@ -136,6 +146,8 @@ TEST_P(StartupEnds, EndsAfterItsStepWithoutTheLaterOnes)
 INSTANTIATE_TEST_SUITE_P(
     Ends, StartupEnds,
     ::testing::Values(
+        EndCase{"restore", [](FakeServices &f) { f.dataRecovered = false; }, End::RestoreUnfinished, "recover",
+                "nicht zurückgeholt"},
         EndCase{"migration", [](FakeServices &f) { f.migrationPending = true; f.migrationWorks = false; },
                 End::MigrationFailed, "migrate",
                 "Es ist ein Fehler beim Updaten aufgetreten. Das Programm muss beendet werden."},
@@ -146,6 +158,29 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"login", [](FakeServices &f) { f.loginUser.reset(); }, End::LoginRefused, "login",
                 "Abbruch durch Anwender,\noder falsches Passwort!\n\nQV-Prüf-HS wird beendet!"}),
     [](const ::testing::TestParamInfo<EndCase> &info) { return std::string(info.param.name); });
+
+// A restore cut short is undone before any step creates folders, writes
+// the settings defaults or the user log, or opens a table in the data
+// folder; when it cannot be undone, none of them runs.
+TEST(StartupSequence, TheRestoreIsRecoveredBeforeAnythingWritesIntoTheDataFolder)
+{
+    RecordingUserInterface ui;
+    FakeServices fake;
+    run(fake.services(), {});
+    const qsizetype recovered = fake.trace.indexOf("recover");
+    ASSERT_GE(recovered, 0);
+    EXPECT_EQ(fake.trace[recovered - 1], QStringLiteral("folders 001 PC07_anna"));
+    for (const char *writer : {"tree", "pending /root/", "settings", "log anna", "checkintable", "checkin", "FILECHECK"})
+        EXPECT_GT(fake.trace.indexOf(QString::fromLatin1(writer)), recovered) << writer;
+
+    FakeServices failed;
+    failed.dataRecovered = false;
+    const Result result = run(failed.services(), {});
+    EXPECT_EQ(result.end, End::RestoreUnfinished);
+    EXPECT_EQ(result.exitCode, 1);
+    for (const char *writer : {"tree", "settings", "log anna", "checkintable", "shell"})
+        EXPECT_FALSE(failed.trace.contains(QString::fromLatin1(writer))) << writer;
+}
 
 TEST(StartupSequence, RefusedLoginWritesNoUserLog)
 {

@@ -2,6 +2,7 @@
 
 #include "dbchecktest.h"
 #include "maintenance/dbcheck/indexcheck.h"
+#include "maintenance/dbcheck/restorelock.h"
 #include "maintenance/dbcheck/swapjournal.h"
 #include "maintenance/dbcheck/tablemigration.h"
 #include "unprivileged.h"
@@ -540,6 +541,20 @@ TEST_F(DbCheck, TableWhoseSwapRunsElsewhereIsLeftAlone)
     EXPECT_FALSE(report.changed());
     EXPECT_EQ(readAll(path(kCandidates)), before);
     EXPECT_TRUE(running->commit());
+}
+
+// While a restore exchanges the folder's files, a table missing for the
+// moment is not created: the restore is about to move it in.
+TEST_F(DbCheck, MissingTableIsNotCreatedWhileARestoreRuns)
+{
+    const std::unique_ptr<dbcheck::RestoreLock> restoring =
+        dbcheck::RestoreLock::take(QFileInfo(path(kKlassen)).absolutePath(), 0, nullptr);
+    ASSERT_TRUE(restoring);
+    const QStringList before = files();
+    const dbcheck::CheckReport report = checkKlassen();
+    EXPECT_TRUE(report.inUse);
+    EXPECT_FALSE(report.created);
+    EXPECT_EQ(files(), before);
 }
 
 TEST_F(DbCheck, BackupsLeftByACompletedSwapAreRemoved)

@@ -4,6 +4,7 @@
 #include "platform/dbf/filelock.h"
 #include "testenvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -480,10 +481,59 @@ TEST(DbServerCreate, CreateRefusesBadStructureAndTablesInUse)
 
     ASSERT_FALSE(TableFile::create(path, {{"A", 'C', 3, 0}}).has_value());
     DBSERVER open(path);
-    Status inUse = TableFile::create(path, {{"B", 'C', 3, 0}});
+    Status inUse = TableFile::recreate(path, {{"B", 'C', 3, 0}});
     ASSERT_TRUE(inUse.has_value());
     EXPECT_EQ(inUse->kind, ErrorKind::InUse);
     EXPECT_EQ(open.DBSTRUCT().first().name, "A");
+    open.CLOSE();
+    ASSERT_FALSE(TableFile::recreate(path, {{"B", 'C', 3, 0}}).has_value());
+    EXPECT_EQ(DBSERVER(path).DBSTRUCT().first().name, "B");
+}
+
+// Creating a missing table never replaces a file that is there, in any
+// spelling, nor the memo file another process left or just moved in; no
+// temporary file stays behind.
+TEST(DbServerCreate, CreateNeverReplacesAFileThatIsThere)
+{
+    QTemporaryDir dir;
+    const Structure withMemo = {{"NAME", 'C', 10, 0}, {"TEXT", 'M', 10, 0}};
+    const struct {
+        const char *present;   // file that exists before the create
+        const char *created;   // name given to create
+        bool refused;
+    } cases[] = {
+        {"T1.DBF", "T1.DBF", true},
+        {"t2.dbf", "T2.DBF", true},
+        {"T3.FPT", "T3.DBF", false},  // a memo without table is kept, the table created
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.created);
+        const QString present = dir.filePath(QString::fromLatin1(c.present));
+        {
+            QFile f(present);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromStdString(std::string(c.present)) + QByteArray(600, 'x'));
+        }
+        const QByteArray before = [&] {
+            QFile f(present);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const Status status = TableFile::create(dir.filePath(QString::fromLatin1(c.created)), withMemo);
+        EXPECT_EQ(status.has_value(), c.refused);
+        if (status)
+            EXPECT_EQ(status->kind, ErrorKind::Exists);
+        QFile f(present);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath("T3.DBF")));
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        EXPECT_FALSE(name.contains(QStringLiteral(".tmp"))) << name.toStdString();
+    // DBCREATE replaces, as work files expect.
+    ASSERT_FALSE(DBCREATE(dir.filePath("T1.DBF"), withMemo).has_value());
+    DBSERVER replaced(dir.filePath("T1.DBF"));
+    ASSERT_TRUE(replaced.USED());
+    EXPECT_EQ(replaced.RECCOUNT(), 0u);
 }
 
 TEST_F(DbServerTest, FilterTextAndConditionText)
