@@ -1,22 +1,21 @@
 // Mutated archives for the zip layer: copies of our own backups (traditional
 // encryption and none) and of AES archives in the AE-1 and AE-2 forms, with
 // bits flipped, bytes overwritten, runs cut out or doubled and the end cut
-// off. Every input ends in success or in a German message; nothing is ever
-// written outside the target folder, and the target holds plain files only.
-// The run is bounded by a count and by time, so that the sanitizer build
-// stays within half a minute.
+// off, and zip record signatures put in. Every input ends in success or in
+// a German message; nothing is ever written outside the target folder, and
+// the target holds plain files only. The run is bounded by a count and by
+// time, so that the sanitizer build stays within half a minute.
 #include "platform/zip/ziparchive.h"
 
 #include "aeszip.h"
+#include "mutator.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -51,39 +50,6 @@ QMap<QString, QByteArray> tree(const QString &folder)
         out.insert(relative, info.isSymLink() ? QByteArray("<link>") : info.isDir() ? QByteArray("<dir>") : readBytes(path));
     }
     return out;
-}
-
-QByteArray mutated(const QByteArray &seed, QRandomGenerator &random)
-{
-    QByteArray bytes = seed;
-    const int steps = 1 + int(random.bounded(4));
-    for (int s = 0; s < steps && !bytes.isEmpty(); ++s) {
-        const qsizetype at = qsizetype(random.bounded(quint32(bytes.size())));
-        switch (random.bounded(6)) {
-        case 0:
-            bytes[at] = char(bytes[at] ^ char(1 << random.bounded(8)));
-            break;
-        case 1: {
-            static const char interesting[] = {0, 1, 0x7f, char(0x80), char(0xff), 0x20, 0x2f, 0x5c};
-            bytes[at] = interesting[random.bounded(int(sizeof interesting))];
-            break;
-        }
-        case 2:  // a 32-bit field set to a size or count that lies
-            for (int k = 0; k < 4 && at + k < bytes.size(); ++k)
-                bytes[at + k] = char(random.bounded(2) ? 0xff : random.bounded(256));
-            break;
-        case 3:
-            bytes.remove(at, qsizetype(random.bounded(64)) + 1);
-            break;
-        case 4:
-            bytes.insert(at, bytes.mid(at, qsizetype(random.bounded(64)) + 1));
-            break;
-        default:
-            bytes.truncate(at);
-            break;
-        }
-    }
-    return bytes;
 }
 
 bool isGermanMessage(const QString &message)
@@ -128,13 +94,15 @@ TEST(ZipFuzz, MutatedArchivesEndInSuccessOrAGermanMessageAndStayInTheTarget)
     limits.maxEntryBytes = 1 << 20;
     limits.maxTotalBytes = 4 << 20;
 
-    QRandomGenerator random(20261218);
-    QElapsedTimer clock;
-    clock.start();
+    // Signatures of the zip records, the AES extra field, and names that
+    // try to climb out.
+    qvtest::Mutator mutator(20261218, {QByteArray("PK\x03\x04", 4), QByteArray("PK\x01\x02", 4), QByteArray("PK\x05\x06", 4),
+                                       QByteArray("\x01\x99\x07\x00\x02\x00" "AE\x03\x08\x00", 11),
+                                       QByteArray("\xff\xff\xff\xff", 4), "../", "..\\", "/etc/", "C:"});
     int runs = 0, extracted = 0, refused = 0;
-    while (runs < 20000 && clock.elapsed() < 20000) {
+    while (mutator.more(runs, 20000, 20000)) {
         const auto &[seed, password] = seeds[runs % seeds.size()];
-        const QByteArray input = mutated(seed, random);
+        const QByteArray input = mutator.mutate(seed);
         ++runs;
         ASSERT_TRUE(writeBytes(archive, input));
         const auto outside = [&] {
