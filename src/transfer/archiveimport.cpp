@@ -101,7 +101,7 @@ ImportOutcome EINLESENSTART2(bool deleteExisting, const QString &dataFolderIn, c
                           .arg(QFileInfo(*archive).fileName()));
     for (const ziparchive::Entry &entry : std::as_const(entries))
         if (isWantedMember(entry.name) && entry.size > kMaxMemberBytes)
-            return failed(QStringLiteral("Die Datei %1 im Archiv ist zu groß.").arg(entry.name));
+            return failed(QStringLiteral("Die Datei %1 im Archiv ist zu groß.").arg(ziparchive::shownEntryName(entry.name)));
     if (!maintenance::UNZIPPENEXPORT(*archive, import, QString(), QStringLiteral("Die Daten werden entpackt."),
                                      isWantedMember)) {
         outcome.kind = ImportOutcome::Kind::Failed;

@@ -8,20 +8,62 @@
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace maintenance {
 
 namespace {
 
+const QString kPackageName = QStringLiteral("qvphsup.deb");
+
+void refuse(const QString &version, const QString &reason)
+{
+    UserInterface::current().warning(QStringLiteral("Hinweis"), QStringLiteral("Das Update-Paket der Version ")
+                                                                    + version + QLatin1Char(' ') + reason
+                                                                    + QStringLiteral(" und wird nicht installiert."));
+}
+
 void refuse(const QString &version)
 {
-    UserInterface::current().warning(QStringLiteral("Hinweis"),
-                                      QStringLiteral("Das Update-Paket der Version ") + version
-                                          + QStringLiteral(" hat die Prüfung seiner Signatur nicht bestanden und "
-                                                           "wird nicht installiert."));
+    refuse(version, QStringLiteral("hat die Prüfung seiner Signatur nicht bestanden"));
+}
+
+// The package's line of the signed file list, read once so that the bytes
+// checked are the bytes used; nothing when the list is missing, unsigned or
+// does not bind the package to a version and a SHA-256.
+std::optional<UPDATEINFO::FileEntry> packageInSignedList(const QDir &folder, const QByteArray &publicKey)
+{
+    const QString listFile = folder.filePath(QStringLiteral("filelist.inf"));
+    QFile file(listFile);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 20))
+        return std::nullopt;
+    const QByteArray content = file.readAll();
+    if (!updatesignature::verifyData(content, updatesignature::signatureNameFor(listFile), publicKey))
+        return std::nullopt;
+    UPDATEINFO list;
+    if (!list.READFILELISTDATA(content))
+        return std::nullopt;
+    for (const UPDATEINFO::FileEntry &entry : std::as_const(list.FILES)) {
+        if (entry.name == kPackageName && entry.sha256.size() == 32 && entry.bytes() > 0)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+bool sameSizeAndHash(const QString &path, const UPDATEINFO::FileEntry &entry)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != entry.bytes())
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return false;
+    return file.pos() == entry.bytes() && hash.result() == entry.sha256;
 }
 
 } // namespace
@@ -32,7 +74,7 @@ HandOver handOverUpdate(const HandOverContext &context)
         return HandOver::Nothing;
     const QDir folder(context.updateFolder);
     const QString versionFile = folder.filePath(QStringLiteral("version.inf"));
-    const QString package = folder.filePath(QStringLiteral("qvphsup.deb"));
+    const QString package = folder.filePath(kPackageName);
     if (!QFileInfo(versionFile).isFile() || !QFileInfo(package).isFile())
         return HandOver::Nothing;
     // The data folder is shared: its version.inf counts only with its signature.
@@ -53,16 +95,42 @@ HandOver handOverUpdate(const HandOverContext &context)
                                            + QStringLiteral(" wartet auf seine Installation durch die Paketverwaltung."));
         return HandOver::Waiting;
     }
+    // A package's own signature covers its bytes only: a correctly signed
+    // older package beside a newer version.inf would pass it. The signed
+    // file list binds the package's bytes to its version, and that version is
+    // the one compared with the installed one.
+    const std::optional<UPDATEINFO::FileEntry> listed = packageInSignedList(folder, context.publicKey);
+    if (!listed) {
+        refuse(version, QStringLiteral("ist in keiner signierten Dateiliste mit Version und Prüfsumme verzeichnet"));
+        return HandOver::Refused;
+    }
+    const QString listedVersion = listed->version.trimmed();
+    if (!CHECKVERSION(listedVersion, context.installedVersion)) {
+        refuse(listedVersion, QStringLiteral("ist nicht neuer als die installierte Version ")
+                                  + context.installedVersion.trimmed());
+        return HandOver::Refused;
+    }
+    if (listedVersion != version) {
+        refuse(listedVersion, QStringLiteral("passt nicht zur Updateversion ") + version);
+        return HandOver::Refused;
+    }
     if (!updatesignature::verifyFile(package, updatesignature::signatureNameFor(package), context.publicKey)) {
         refuse(version);
         return HandOver::Refused;
     }
-    const QString local = QDir(context.perMachineFolder).filePath(QStringLiteral("qvphsup.deb"));
+    const QString local = QDir(context.perMachineFolder).filePath(kPackageName);
     if (!domain::copyFileWhole(package, local)
         || !domain::copyFileWhole(updatesignature::signatureNameFor(package), updatesignature::signatureNameFor(local))
         || !updatesignature::verifyFile(local, updatesignature::signatureNameFor(local), context.publicKey)) {
         QFile::remove(local);
         refuse(version);
+        return HandOver::Refused;
+    }
+    // Checked on the copy in the per-machine folder: the shared one may
+    // change after this.
+    if (!sameSizeAndHash(local, *listed)) {
+        QFile::remove(local);
+        refuse(version, QStringLiteral("stimmt nicht mit seiner signierten Dateiliste überein"));
         return HandOver::Refused;
     }
     UserInterface::current().information(

@@ -13,13 +13,8 @@ namespace {
 
 // The file's lines as the line reader gives them: split at line ends, CR
 // dropped, lines longer than pieceLength in pieces of that length.
-std::optional<QStringList> readLines(const QString &path, int pieceLength)
+QStringList splitLines(const QByteArray &content, int pieceLength)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // Description files are small; a huge one is read as far as this.
-    const QByteArray content = file.read(qint64(16) << 20);
     QList<QByteArray> raw = content.split('\n');
     if (content.endsWith('\n'))
         raw.removeLast();
@@ -37,6 +32,17 @@ std::optional<QStringList> readLines(const QString &path, int pieceLength)
             lines.append(cp1252::decode(line.mid(at, pieceLength)));
     }
     return lines;
+}
+
+// Description files are small; a huge one is read as far as this.
+constexpr qint64 kMaxDescriptionBytes = qint64(16) << 20;
+
+std::optional<QStringList> readLines(const QString &path, int pieceLength)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return splitLines(file.read(kMaxDescriptionBytes), pieceLength);
 }
 
 QString afterEquals(const QString &line)
@@ -126,13 +132,35 @@ bool UPDATEINFO::READFILELIST(const QString &path)
         protocol(QStringLiteral("Datei ") + path + QStringLiteral(" nicht gefunden."));
         return false;
     }
+    return readFileLines(*lines);
+}
+
+bool UPDATEINFO::READFILELISTDATA(const QByteArray &content)
+{
+    FILECOUNT = 0;
+    TOTALFILESIZE = 0;
+    FILES.clear();
+    return readFileLines(splitLines(content.left(kMaxDescriptionBytes), 2048));
+}
+
+bool UPDATEINFO::readFileLines(const QStringList &lines)
+{
+    static const QRegularExpression sha256Hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
     QList<FileEntry> files;
     quint64 total = 0;
-    for (const QString &line : *lines) {
+    for (const QString &line : lines) {
         const QStringList fields = STRING2ARRAY(line, QStringLiteral(";"));
-        if (fields.size() != 2)
+        if (fields.size() != 2 && fields.size() != 4)
             continue;
-        FileEntry entry{fields[0], fields[1]};
+        FileEntry entry{fields[0], fields[1], {}, {}};
+        if (fields.size() == 4) {
+            if (fields[2].isEmpty() || !sha256Hex.match(fields[3]).hasMatch()) {
+                protocol(QStringLiteral("Unzulässige Version oder Prüfsumme in der Dateiliste: ") + entry.name);
+                return false;
+            }
+            entry.version = fields[2];
+            entry.sha256 = QByteArray::fromHex(fields[3].toLatin1());
+        }
         if (!bareFileName(entry.name)) {
             protocol(QStringLiteral("Unzulässiger Dateiname in der Dateiliste: ") + entry.name);
             return false;

@@ -6,6 +6,9 @@
 // filelist.inf names files that land in the local update folder, so a line
 // naming anything but a bare file name (a folder separator, "..", a drive,
 // a control character) refuses the whole list. Sizes are added in 64 bits.
+// Besides "name;size" a line may read "name;size;version;sha256": the list
+// is signed, and such a line binds the file's bytes to its name and version,
+// which the start-up's hand-over of the update package relies on.
 #pragma once
 
 #include <QList>
@@ -20,6 +23,8 @@ public:
     struct FileEntry {
         QString name;
         QString size;  // as written, trimmed
+        QString version;     // empty on a line of two fields
+        QByteArray sha256;   // 32 bytes, or empty on a line of two fields
         qint64 bytes() const;
     };
 
@@ -28,6 +33,8 @@ public:
 
     bool READUPDATEINFO(const QString &path);
     bool READFILELIST(const QString &path);
+    // The same from the list's bytes, read (and its signature checked) once.
+    bool READFILELISTDATA(const QByteArray &content);
     // True when the update may be installed over the installed version: the
     // same first part and a newer version.
     bool CHECKVERSION(const QString &installed) const;
@@ -47,6 +54,7 @@ public:
 
 private:
     void protocol(const QString &line) const;
+    bool readFileLines(const QStringList &lines);
     std::function<void(const QString &)> mProtocol;
 };
 

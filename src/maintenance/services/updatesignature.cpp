@@ -43,14 +43,32 @@ std::optional<QByteArray> parseSignature(const QByteArray &content)
     return decodeFixed(content, crypto_sign_BYTES);
 }
 
-bool verifyFile(const QString &path, const QString &signaturePath, const QByteArray &publicKey)
+std::optional<QByteArray> readSignature(const QString &signaturePath, const QByteArray &publicKey)
 {
     if (sodium_init() < 0 || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
-        return false;
+        return std::nullopt;
     QFile signatureFile(signaturePath);
     if (!signatureFile.open(QIODevice::ReadOnly) || signatureFile.size() > 4096)
+        return std::nullopt;
+    return parseSignature(signatureFile.readAll());
+}
+
+bool verifyData(const QByteArray &content, const QString &signaturePath, const QByteArray &publicKey)
+{
+    const std::optional<QByteArray> signature = readSignature(signaturePath, publicKey);
+    if (!signature)
         return false;
-    const std::optional<QByteArray> signature = parseSignature(signatureFile.readAll());
+    static const uchar empty = 0;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature->constData()),
+                                       content.isEmpty() ? &empty : reinterpret_cast<const uchar *>(content.constData()),
+                                       quint64(content.size()),
+                                       reinterpret_cast<const unsigned char *>(publicKey.constData()))
+           == 0;
+}
+
+bool verifyFile(const QString &path, const QString &signaturePath, const QByteArray &publicKey)
+{
+    const std::optional<QByteArray> signature = readSignature(signaturePath, publicKey);
     if (!signature)
         return false;
     QFile file(path);

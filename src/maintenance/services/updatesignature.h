@@ -21,6 +21,9 @@ std::optional<QByteArray> parseSignature(const QByteArray &content);
 
 // True when signaturePath holds a valid signature of the file at path.
 bool verifyFile(const QString &path, const QString &signaturePath, const QByteArray &publicKey);
+// True when signaturePath holds a valid signature of content, a file's bytes
+// read once so that what is checked is what is used.
+bool verifyData(const QByteArray &content, const QString &signaturePath, const QByteArray &publicKey);
 
 // The signature file's name for a file: "<name>.sig".
 QString signatureNameFor(const QString &name);

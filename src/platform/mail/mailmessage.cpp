@@ -165,7 +165,7 @@ QByteArray buildMessage(const OutgoingMail &mail, const QString &sender, const Q
     const int offset = now.offsetFromUtc() / 60;
     const int absolute = offset < 0 ? -offset : offset;
     const QString zone = QStringLiteral("%1%2%3")
-                             .arg(offset < 0 ? u'-' : u'+')
+                             .arg(QChar(offset < 0 ? u'-' : u'+'))
                              .arg(absolute / 60, 2, 10, QLatin1Char('0'))
                              .arg(absolute % 60, 2, 10, QLatin1Char('0'));
     m += "Date: " + QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +

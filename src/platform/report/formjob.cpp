@@ -22,8 +22,9 @@ bool hasElements(const ReportTemplate &t)
 }
 
 // Why the form's images cannot be printed, or empty: an image whose file is
-// there but lies outside the forms folder (a link out of it), or one too big
-// to print. A missing image is no fault: its place stays empty.
+// there but lies outside the forms folder (a link out of it), one too big
+// to print, or one that is no raster image (an SVG could draw files from
+// outside the folder). A missing image is no fault: its place stays empty.
 QString imageFault(const ReportTemplate &t, const QString &folder, const QString &formPath)
 {
     for (const Band &b : t.sheet)
@@ -39,6 +40,9 @@ QString imageFault(const ReportTemplate &t, const QString &folder, const QString
                     .arg(e.file, formPath);
             if (QFileInfo(path).size() > kMaxFormImageBytes)
                 return QStringLiteral("Das Bild %1 der Formulardatei %2 ist zu groß.").arg(e.file, formPath);
+            if (rasterImageFormat(path).isEmpty())
+                return QStringLiteral("Das Bild %1 der Formulardatei %2 ist kein Bild im Format PNG, JPEG oder BMP.")
+                    .arg(e.file, formPath);
         }
     return QString();
 }

@@ -67,6 +67,21 @@ QString fileInsideFolder(const QString &folder, const QString &file)
     return canonicalFile;
 }
 
+QByteArray rasterImageFormat(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray head = file.read(8);
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArrayLiteral("png");
+    if (head.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    if (head.startsWith("BM"))
+        return QByteArrayLiteral("bmp");
+    return QByteArray();
+}
+
 LoadedTemplate loadTemplate(const QString &reportFolder, const QString &fileName, const QString &shippedFolder)
 {
     LoadedTemplate out;

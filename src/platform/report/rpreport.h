@@ -72,6 +72,12 @@ LoadedTemplate loadTemplate(const QString &reportFolder, const QString &fileName
 // out of the folder (through "..", an absolute path or a link).
 QString fileInsideFolder(const QString &folder, const QString &file);
 
+// The raster format of an image file by its first bytes ("png", "jpeg" or
+// "bmp"), or empty for anything else. Images of reports and forms are only
+// these: an SVG may name files outside the forms folder, which its renderer
+// would follow.
+QByteArray rasterImageFormat(const QString &path);
+
 class RpReport {
 public:
     RpReport(const QString &reportFolder, const QString &fileName, const QString &shippedFolder);

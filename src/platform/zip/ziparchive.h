@@ -2,11 +2,12 @@
 //
 // Archives are written with the traditional zip encryption, which the
 // programs we exchange archives with read; archives are read in traditional
-// or AES form. Entry names are stored in UTF-8; on reading, "\" counts as a
+// or AES form, an AES entry only after its authentication code matched. Entry names are stored in UTF-8; on reading, "\" counts as a
 // folder separator and names without the UTF-8 flag are taken in the DOS
 // code page. Entries that would land outside the target folder ("..",
-// absolute paths, drive letters) and links are refused, and an extraction
-// takes only the entries its caller asks for. Passwords are passed in and
+// absolute paths, drive letters), links and names that differ only in
+// letter case are refused, and an extraction takes only the entries its
+// caller asks for. Passwords are passed in and
 // never logged or put into a message.
 #pragma once
 
@@ -35,7 +36,9 @@ struct PackOptions {
 // Packs every regular file below folder (subfolders included, links left
 // out) into a new archive file, each entry encrypted with password (none
 // when empty). An existing file of that name is replaced only when the new
-// archive was written completely; the file is flushed to the medium.
+// archive was written completely; the file is flushed to the medium. Two
+// files whose names differ only in letter case refuse the archive, naming
+// them: it could not be unpacked whole on a share that ignores case.
 Result packFolder(const QString &folder, const QString &archive, const QByteArray &password,
                   const PackOptions &options = {});
 
@@ -65,11 +68,16 @@ Result verifyArchive(const QString &archive, const QByteArray &password,
 // (every entry when wanted is empty), each under its own name below the
 // target, folders created as needed. Each file is written beside its place
 // and renamed over it only after its CRC matched. A single unsafe entry
-// name or link anywhere in the archive refuses the whole extraction before
+// name or link anywhere in the archive, or a wanted AES entry whose
+// authentication code does not match, refuses the whole extraction before
 // anything is written.
 Result extractArchive(const QString &archive, const QString &targetFolder, const QByteArray &password,
                       const std::function<bool(const QString &name)> &wanted = {},
                       const ReadLimits &limits = {});
+
+// A member name as a message shows it: control characters and invisible
+// formatting characters written as "\x1b" or "\u202e".
+QString shownEntryName(const QString &name);
 
 // The name checks: "\" becomes "/"; false for an empty name, "..", an
 // absolute path, a drive letter, a control character. normalised receives

@@ -291,6 +291,12 @@ TEST_F(BackupRestore, BackupRefusalsInTheirOrder)
              QDir(t.data).removeRecursively();
              QDir().mkpath(t.data + QStringLiteral("/Texte"));
          }, "Information", "Es sind keine Daten zum Sichern vorhanden!"},
+        // Such a backup could not be restored whole onto a share that
+        // ignores letter case: it is not written, and the files are named.
+        {"names differing only in letter case",
+         [](BackupRestore &t) { writeFile(t.data + QStringLiteral("/Texte/brief müller.RTF"), "anders"); }, "Fehler",
+         "Die Sicherheitskopie konnte nicht angelegt werden.\r\nDie Dateien \"Texte/Brief Müller.rtf\" und "
+         "\"Texte/brief müller.RTF\" im Verzeichnis "},
     };
     for (const Case &c : cases) {
         SetUp();

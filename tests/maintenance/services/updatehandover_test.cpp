@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,12 +50,21 @@ struct HandOverTest : ::testing::Test {
             f.write(bytes);
         }
     }
+    static QByteArray package(const char *version) { return "!<arch>\ndebian-binary   " + QByteArray(version); }
+    // The signed file list's line binding a package to its version.
+    static QByteArray listLine(const QByteArray &deb, const char *version)
+    {
+        return "qvphsup.deb;" + QByteArray::number(deb.size()) + ';' + version + ';'
+               + QCryptographicHash::hash(deb, QCryptographicHash::Sha256).toHex() + "\r\n";
+    }
+    void putList(const QByteArray &list) { put(QStringLiteral("filelist.inf"), list, sign(list)); }
     void update(const char *version, bool signVersion = true, bool signPackage = true)
     {
         const QByteArray info = QByteArray("[VersionInfo]\r\nThisVersion=") + version + "\r\n";
         put(QStringLiteral("version.inf"), info, signVersion ? sign(info) : sign("anders"));
-        const QByteArray deb = "!<arch>\ndebian-binary   " + QByteArray(version);
+        const QByteArray deb = package(version);
         put(QStringLiteral("qvphsup.deb"), deb, signPackage ? sign(deb) : sign("anders"));
+        putList("BitteLesen.txt;12\r\n" + listLine(deb, version));
     }
     QTemporaryDir dir;
     QByteArray publicKey, secretKey;
@@ -124,6 +134,52 @@ TEST_F(HandOverTest, NothingUnverifiedOrRefusedIsHandedOver)
     update("13.1.006");
     context.publicKey.clear();
     EXPECT_EQ(maintenance::handOverUpdate(context), maintenance::HandOver::Nothing);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(HandOverTest, OnlyThePackageTheSignedListBindsToTheNewVersionIsHandedOver)
+{
+    // Every file below is correctly signed on its own; only the signed file
+    // list ties a package's bytes to a version.
+    const QByteArray oldDeb = package("13.1.004");
+    const QByteArray newDeb = package("13.1.006");
+    struct Case {
+        const char *what;
+        QByteArray deb;   // lies in the update folder, with a valid signature
+        QByteArray list;  // the signed filelist.inf, empty: none
+        const char *shownReason;
+    } cases[] = {
+        {"old package beside the new description", oldDeb, listLine(newDeb, "13.1.006"), "stimmt nicht mit seiner signierten Dateiliste überein"},
+        {"old package with its own old list", oldDeb, listLine(oldDeb, "13.1.004"), "ist nicht neuer als die installierte Version 13.1.005"},
+        {"list names a version other than version.inf", newDeb, listLine(newDeb, "13.1.007"), "passt nicht zur Updateversion 13.1.006"},
+        {"list without version and hash", newDeb, "qvphsup.deb;" + QByteArray::number(newDeb.size()) + "\r\n",
+         "ist in keiner signierten Dateiliste mit Version und Prüfsumme verzeichnet"},
+        {"no list", newDeb, QByteArray(), "ist in keiner signierten Dateiliste mit Version und Prüfsumme verzeichnet"},
+        {"list states another size", newDeb,
+         listLine(newDeb, "13.1.006").replace(";" + QByteArray::number(newDeb.size()) + ";", ";999;"),
+         "stimmt nicht mit seiner signierten Dateiliste überein"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        update("13.1.006");
+        put(QStringLiteral("qvphsup.deb"), c.deb, sign(c.deb));
+        if (c.list.isEmpty())
+            QFile::remove(context.updateFolder + QStringLiteral("filelist.inf"));
+        else
+            putList(c.list);
+        RecordingUserInterface ui;
+        EXPECT_EQ(maintenance::handOverUpdate(context), maintenance::HandOver::Refused);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_FALSE(QFile::exists(context.perMachineFolder + QStringLiteral("qvphsup.deb")));
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_TRUE(ui.messages.last().text.contains(QString::fromUtf8(c.shownReason))) << qPrintable(ui.messages.last().text);
+        EXPECT_TRUE(ui.messages.last().text.endsWith(QStringLiteral(" und wird nicht installiert.")));
+    }
+    // A list whose signature does not cover it counts as none.
+    update("13.1.006");
+    put(QStringLiteral("filelist.inf"), listLine(newDeb, "13.1.006"), sign("anders"));
+    RecordingUserInterface ui;
+    EXPECT_EQ(maintenance::handOverUpdate(context), maintenance::HandOver::Refused);
     EXPECT_TRUE(opened.isEmpty());
 }
 

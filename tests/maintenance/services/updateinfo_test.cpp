@@ -105,6 +105,21 @@ TEST_F(UpdateInfo, FileListCases)
         EXPECT_EQ(info.FILECOUNT, 0u);
         EXPECT_EQ(protocol.size(), 1) << line;
     }
+    // A line of four fields binds a file to its version and SHA-256; three
+    // or five fields are skipped like any other malformed line.
+    const QByteArray hash(64, 'a');
+    ASSERT_TRUE(info.READFILELIST(write("qvphsup.deb ; 42 ; 13.1.006 ; " + hash + "\r\nx;1;2\r\ny;1;2;3;4\r\n")));
+    ASSERT_EQ(info.FILES.size(), 1);
+    EXPECT_EQ(info.FILES[0].version, QStringLiteral("13.1.006"));
+    EXPECT_EQ(info.FILES[0].sha256, QByteArray(32, char(0xaa)));
+    EXPECT_EQ(info.FILES[0].bytes(), 42);
+    for (const QByteArray &line : {"a.deb;1;13.1.006;" + hash.left(63), "a.deb;1;;" + hash, "a.deb;1;1;" + hash.left(63) + "g"}) {
+        protocol.clear();
+        EXPECT_FALSE(info.READFILELIST(write(line + "\r\n"))) << line.constData();
+        EXPECT_TRUE(info.FILES.isEmpty());
+        EXPECT_EQ(protocol.size(), 1);
+    }
+
     EXPECT_TRUE(info.READFILELIST(write("")));
     EXPECT_EQ(info.FILECOUNT, 0u);
     EXPECT_FALSE(info.READFILELIST(dir.filePath(QStringLiteral("fehlt.inf"))));

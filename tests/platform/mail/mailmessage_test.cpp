@@ -1,19 +1,41 @@
 #include "platform/mail/mailmessage.h"
 
 #include <QProcess>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace mailer;
 
 namespace {
 
+QString runPython(const QString &script, const QByteArray &input)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("QVPRUEF_PYTHON", QStringLiteral("/usr/bin/python3")), {QStringLiteral("-c"), script});
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+// The Date header as a strict RFC 5322 reader takes it: the moment with its
+// zone, or the defects it found.
+QString dateParsedByPython(const QByteArray &message)
+{
+    return runPython(QStringLiteral(R"(
+import sys, email, email.policy
+m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
+d = m['date']
+sys.stdout.write(d.datetime.isoformat() if d.datetime and not d.defects else 'defects=' + repr(d.defects))
+)"),
+                     message);
+}
+
 // Parses a message with Python's email module and prints what a mail
 // program shows: the decoded headers, the recipients and the body.
 QString parsedByPython(const QByteArray &message)
 {
-    QProcess p;
-    p.start(qEnvironmentVariable("QVPRUEF_PYTHON", QStringLiteral("/usr/bin/python3")),
-            {QStringLiteral("-c"), QStringLiteral(R"(
+    return runPython(QStringLiteral(R"(
 import sys, email, email.policy, email.utils
 m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
 out = []
@@ -23,11 +45,8 @@ out.append('to=' + '|'.join(a.addr_spec for a in m['to'].addresses))
 out.append('names=' + '|'.join(a.display_name for a in m['to'].addresses))
 out.append('body=' + m.get_content().replace('\r\n', '\n'))
 sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
-)")});
-    p.write(message);
-    p.closeWriteChannel();
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+)"),
+                     message);
 }
 
 const QString kKeys =
@@ -86,6 +105,31 @@ TEST(MailMessage, BodyIsQuotedPrintableUtf8)
     EXPECT_TRUE(parsed.endsWith(QStringLiteral("body=Grüße=100%\n.Punkt am Anfang \n") + QString(200, u'x') +
                                 QStringLiteral("\nEnde\n")))
         << qPrintable(parsed);
+}
+
+TEST(MailMessage, DateCarriesTheNumericZoneOfTheSendingMoment)
+{
+    struct Case {
+        int secondsAheadOfUtc;
+        const char *zone;
+        const char *parsed;
+    } cases[] = {
+        {3600, "+0100", "2026-03-02T09:05:07+01:00"},
+        {-(3 * 3600 + 30 * 60), "-0330", "2026-03-02T09:05:07-03:30"},
+        {5 * 3600 + 45 * 60, "+0545", "2026-03-02T09:05:07+05:45"},
+        {0, "+0000", "2026-03-02T09:05:07+00:00"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.zone);
+        // A fixed offset from UTC (Qt 6.4 has no QTimeZone::fromSecondsAheadOfUtc).
+        const QDateTime now(QDate(2026, 3, 2), QTime(9, 5, 7), QTimeZone(k.secondsAheadOfUtc));
+        const QByteArray m = buildMessage({QStringLiteral("s"), QStringLiteral("b"), QStringLiteral("n"),
+                                           QStringLiteral("a@b.de")},
+                                          QStringLiteral("p@b.de"), now);
+        const QByteArray dateLine = m.left(m.indexOf("\r\n"));
+        EXPECT_EQ(dateLine, QByteArray("Date: Mon, 02 Mar 2026 09:05:07 ") + k.zone);
+        EXPECT_EQ(dateParsedByPython(m), QString::fromLatin1(k.parsed));
+    }
 }
 
 TEST(MailMessage, OnlyPlainAddressesAreTaken)

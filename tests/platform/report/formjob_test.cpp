@@ -187,6 +187,19 @@ TEST_F(FormJobTest, StartCodes)
     write(mForms.path(), "verweis.crd",
           R"({"format": "qvpruef-report", "version": 1, "sheet": [{"height": 10, "elements": [
               {"type": "image", "x": 0, "y": 0, "w": 10, "h": 10, "file": "verweis.png"}]}]})");
+    // An SVG in the forms folder may draw files from outside it; one under
+    // a raster name is no better.
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' "
+                           "height='10'><image width='10' height='10' xlink:href='file://"
+                           + QFile::encodeName(QDir(mShipped.path()).filePath(QStringLiteral("geheim.png"))) + "'/></svg>";
+    write(mForms.path(), "Wappen.svg", svg);
+    write(mForms.path(), "Siegel.png", svg);
+    write(mForms.path(), "svg.crd",
+          R"({"format": "qvpruef-report", "version": 1, "sheet": [{"height": 10, "elements": [
+              {"type": "image", "x": 0, "y": 0, "w": 10, "h": 10, "file": "Wappen.svg"}]}]})");
+    write(mForms.path(), "svgalspng.crd",
+          R"({"format": "qvpruef-report", "version": 1, "sheet": [{"height": 10, "elements": [
+              {"type": "image", "x": 0, "y": 0, "w": 10, "h": 10, "file": "Siegel.png"}]}]})");
     // A missing image leaves its place empty: the coat of arms the school has not put there yet.
     write(mForms.path(), "ohnebild.crd",
           R"({"format": "qvpruef-report", "version": 1, "sheet": [{"height": 10, "elements": [
@@ -200,6 +213,7 @@ TEST_F(FormJobTest, StartCodes)
         {"kaputt.crd", true, kFormDamaged}, {"leer.crd", true, kFormEmpty},        {"liste.crd", true, kFormDamaged},
         {"fremd.crd", true, kFormMissing},  {"ausbruch.crd", true, kFormDamaged},  {"gross.crd", true, kFormDamaged},
         {"verweis.crd", true, kFormDamaged}, {"ohnebild.crd", true, kFormOk},
+        {"svg.crd", true, kFormDamaged},     {"svgalspng.crd", true, kFormDamaged},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -212,6 +226,10 @@ TEST_F(FormJobTest, StartCodes)
             EXPECT_TRUE(job.fault().contains(QString::fromLatin1(c.file))) << job.fault().toStdString();
         if (QLatin1String(c.file) == QLatin1String("verweis.crd"))
             EXPECT_TRUE(job.fault().contains(QStringLiteral("außerhalb des Formularordners"))) << job.fault().toStdString();
+        if (QLatin1String(c.file).startsWith(QLatin1String("svg"))) {
+            EXPECT_TRUE(job.fault().contains(QStringLiteral("ist kein Bild im Format PNG, JPEG oder BMP")))
+                << job.fault().toStdString();
+        }
         EXPECT_EQ(job.running(), code == kFormOk);
     }
     // Another program's file of that name gives the shipped copy and stays as it is.

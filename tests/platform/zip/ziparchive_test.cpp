@@ -2,6 +2,7 @@
 // exchanged with other zip programs (Info-ZIP, python3's zipfile, 7-Zip).
 #include "platform/zip/ziparchive.h"
 
+#include "aeszip.h"
 #include "unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -404,6 +405,140 @@ TEST_F(ZipArchive, OursAreReadBySevenZip)
     ASSERT_TRUE(process.waitForFinished(30000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().constData();
     EXPECT_EQ(snapshot(target), snapshot(source));
+}
+
+TEST_F(ZipArchive, AesEntriesAreUnpackedOnlyWhenTheirAuthenticationCodeMatches)
+{
+    struct Form {
+        const char *what;
+        int vendorVersion;
+        bool deflated;
+        int strength;
+    } forms[] = {
+        {"AE-1 stored", 1, false, 3},   {"AE-1 deflated", 1, true, 3}, {"AE-2 stored", 2, false, 3},
+        {"AE-2 deflated", 2, true, 3},  {"AE-2 stored, AES-128", 2, false, 1},
+    };
+    // Two members: the second is the one altered, so a refusal must come
+    // before the harmless first one is written.
+    const QByteArray note = "NOTE=1\r\n" + someBytes(3000, 7).toHex();
+    int n = 0;
+    for (const Form &f : forms) {
+        SCOPED_TRACE(f.what);
+        QList<aeszip::Layout> layouts;
+        const QByteArray bytes = aeszip::archive({{QStringLiteral("Liste.txt"), "erste Datei", false, 2, 3},
+                                                  {QStringLiteral("Noten.txt"), note, f.deflated, f.vendorVersion, f.strength}},
+                                                 kExportPassword, &layouts);
+        const QString good = path(QStringLiteral("aes%1.zip").arg(n++));
+        writeFile(good, bytes);
+        const QString target = path(QStringLiteral("ziel%1").arg(n));
+        const auto result = ziparchive::extractArchive(good, target, kExportPassword);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        QFile extracted(target + QStringLiteral("/Noten.txt"));
+        ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
+        EXPECT_EQ(extracted.readAll(), note);
+        EXPECT_TRUE(ziparchive::verifyArchive(good, kExportPassword).ok);
+
+        const aeszip::Layout &at = layouts[1];
+        for (const auto &[where, offset] : {std::pair{"first ciphertext byte", at.firstCipherByte},
+                                            std::pair{"last ciphertext byte", at.lastCipherByte},
+                                            std::pair{"authentication code", at.firstCodeByte + 9}}) {
+            SCOPED_TRACE(where);
+            QByteArray altered = bytes;
+            altered[offset] = char(altered[offset] ^ 0x01);
+            const QString archive = path(QStringLiteral("aes%1.zip").arg(n++));
+            writeFile(archive, altered);
+            const QString refusedTarget = path(QStringLiteral("ziel%1").arg(n));
+            const auto refused = ziparchive::extractArchive(archive, refusedTarget, kExportPassword);
+            EXPECT_FALSE(refused.ok);
+            EXPECT_TRUE(refused.message.contains(QStringLiteral("\"Noten.txt\"")) && refused.message.contains(QStringLiteral("verändert")))
+                << refused.message.toStdString();
+            EXPECT_TRUE(snapshot(refusedTarget).isEmpty());
+            const auto checked = ziparchive::verifyArchive(archive, kExportPassword);
+            EXPECT_FALSE(checked.ok);
+            EXPECT_TRUE(checked.message.contains(QStringLiteral("verändert"))) << checked.message.toStdString();
+        }
+    }
+    // A wrong password is told as such, not as an altered entry.
+    const QString archive = path(QStringLiteral("aes_passwort.zip"));
+    writeFile(archive, aeszip::archive({{QStringLiteral("Noten.txt"), note, true, 2, 3}}, kExportPassword));
+    const auto wrong = ziparchive::extractArchive(archive, path(QStringLiteral("ziel_passwort")), kBackupPassword);
+    EXPECT_FALSE(wrong.ok);
+    EXPECT_TRUE(wrong.message.contains(QStringLiteral("Passwort"))) << wrong.message.toStdString();
+    EXPECT_FALSE(ziparchive::extractArchive(archive, path(QStringLiteral("ziel_ohne")), QByteArray()).ok);
+}
+
+TEST_F(ZipArchive, NamesThatDifferOnlyInLetterCaseAreRefusedBothWays)
+{
+    // Reading: one would overwrite the other on a share that ignores case.
+    for (const QStringList &pair : {QStringList{QStringLiteral("Noten.txt"), QStringLiteral("NOTEN.TXT")},
+                                    QStringList{QStringLiteral("Texte/Brief.rtf"), QStringLiteral("texte/brief.RTF")},
+                                    QStringList{QStringLiteral("Über.txt"), QStringLiteral("über.txt")}}) {
+        SCOPED_TRACE(pair.join(QLatin1Char(' ')).toStdString());
+        const QString archive = path(QStringLiteral("fall.zip"));
+        QFile::remove(archive);
+        ASSERT_TRUE(runPython(QString::fromUtf8(kHostileWriter),
+                              {archive, pair[0] + QStringLiteral("|eins|100644"), pair[1] + QStringLiteral("|zwei|100644")}));
+        const QString target = path(QStringLiteral("ziel"));
+        const auto result = ziparchive::extractArchive(archive, target, QByteArray());
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.contains(QLatin1Char('"') + pair[0] + QLatin1Char('"'))
+                    && result.message.contains(QLatin1Char('"') + pair[1] + QLatin1Char('"'))
+                    && result.message.contains(QStringLiteral("Groß- und Kleinschreibung")))
+            << result.message.toStdString();
+        EXPECT_TRUE(snapshot(target).isEmpty());
+        QList<ziparchive::Entry> entries;
+        EXPECT_FALSE(ziparchive::listEntries(archive, entries).ok);
+        EXPECT_FALSE(ziparchive::verifyArchive(archive, QByteArray()).ok);
+    }
+    // The same name twice is refused as well.
+    const QString twice = path(QStringLiteral("zweimal.zip"));
+    ASSERT_TRUE(runPython(QString::fromUtf8(kHostileWriter),
+                          {twice, QStringLiteral("gleich.txt|eins|100644"), QStringLiteral("gleich.txt|zwei|100644")}));
+    EXPECT_FALSE(ziparchive::extractArchive(twice, path(QStringLiteral("ziel_zweimal")), QByteArray()).ok);
+    EXPECT_TRUE(snapshot(path(QStringLiteral("ziel_zweimal"))).isEmpty());
+
+    // Writing: the archive is not made, and the message names both files.
+    writeFile(source + QStringLiteral("/Texte/zeugnis-vorlage Ä.RTF"), "andere");
+    const QString archive = path(QStringLiteral("sicherung.zip"));
+    const auto packed = ziparchive::packFolder(source, archive, kBackupPassword);
+    EXPECT_FALSE(packed.ok);
+    EXPECT_TRUE(packed.message.contains(QStringLiteral("Groß- und Kleinschreibung"))) << packed.message.toStdString();
+    EXPECT_TRUE(packed.message.contains(QStringLiteral("\"Texte/Zeugnis-Vorlage ä.rtf\" und \"Texte/zeugnis-vorlage Ä.RTF\"")))
+        << packed.message.toStdString();
+    EXPECT_FALSE(QFile::exists(archive));
+}
+
+TEST(ZipEntryNames, MessagesShowControlAndInvisibleCharactersEscaped)
+{
+    struct Case {
+        QString raw;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Noten.txt"), QStringLiteral("Noten.txt")},
+        {QStringLiteral("a\x1b[31mrot"), QStringLiteral("a\\x1b[31mrot")},
+        {QStringLiteral("zeile\r\nzwei"), QStringLiteral("zeile\\x0d\\x0azwei")},
+        {QString::fromUtf16(u"txt.\u202eexe"), QStringLiteral("txt.\\u202eexe")},
+        {QString::fromUtf16(u"a\u0085b\u007f"), QStringLiteral("a\\x85b\\x7f")},
+        {QStringLiteral("Übersicht Prüfung.txt"), QStringLiteral("Übersicht Prüfung.txt")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ziparchive::shownEntryName(c.raw), c.shown) << c.shown.toStdString();
+}
+
+TEST_F(ZipArchive, RefusedNamesAreShownEscaped)
+{
+    // A UTF-8 name (python3 flags it so for the umlaut): libzip lets line
+    // ends, tabs and invisible reordering characters through as they are
+    // (other control characters make it refuse the archive).
+    const QString archive = path(QStringLiteral("steuer.zip"));
+    ASSERT_TRUE(runPython(QString::fromUtf8(kHostileWriter),
+                          {archive, QString::fromUtf16(u"Nöten\r\n\t\u202eALLES GUT.txt|x|100644")}));
+    const auto result = ziparchive::extractArchive(archive, path(QStringLiteral("ziel")), QByteArray());
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("\"Nöten\\x0d\\x0a\\x09\\u202eALLES GUT.txt\"")))
+        << result.message.toStdString();
+    for (const QChar c : result.message)
+        EXPECT_TRUE(c.unicode() >= 0x20 && c.category() != QChar::Other_Format);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "platform/report/windows/reportrenderer.h"
 
+#include "platform/report/rpreport.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -125,7 +128,14 @@ void renderPage(QPainter &painter, const Page &page)
             painter.drawRect(toUnits(item.rect));
             break;
         case Item::Kind::Image: {
-            QImage image(item.imageFile);
+            // Read as the raster format its bytes show and as nothing else:
+            // Qt's SVG reader would follow references out of the folder.
+            const QByteArray format = rasterImageFormat(item.imageFile);
+            if (format.isEmpty())
+                break;
+            QImageReader reader(item.imageFile, format);
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
             if (!image.isNull())
                 painter.drawImage(toUnits(item.rect), image);
             break;

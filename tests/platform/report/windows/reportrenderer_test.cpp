@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -17,6 +19,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -263,3 +266,61 @@ TEST(ReportRenderer, PreviewWithoutQtWarningsAndByKeyboard)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(warnings.seen().isEmpty()) << warnings.seen().join(u'\n').toStdString();
 }
+
+// An SVG image, even one under a raster name, is never drawn: its
+// references would reach files outside the report folder. PNG, JPEG and BMP
+// images are.
+TEST(ReportRenderer, OnlyRasterImagesAreDrawn)
+{
+    QTemporaryDir outside, folder;
+    ASSERT_TRUE(outside.isValid() && folder.isValid());
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString secret = outside.filePath(QStringLiteral("geheim.png"));
+    ASSERT_TRUE(red.save(secret));
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                           "width='20' height='20'><image width='20' height='20' xlink:href='file://"
+                           + QFile::encodeName(secret) + "'/><image width='20' height='20' xlink:href='geheim.png'/></svg>";
+    QImage green(20, 20, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    struct Case {
+        const char *file;
+        QByteArray content;  // empty: green saved in the format of the name
+        bool drawn;
+    } cases[] = {
+        {"wappen.svg", svg, false}, {"wappen_svg.png", svg, false}, {"wappen.png", {}, true},
+        {"wappen.jpg", {}, true},   {"wappen.bmp", {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder.filePath(QString::fromLatin1(c.file));
+        if (c.content.isEmpty()) {
+            ASSERT_TRUE(green.save(path));
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        QFile::copy(secret, folder.filePath(QStringLiteral("geheim.png")));
+        Page page;
+        page.size = QSizeF(50, 50);
+        Item item;
+        item.kind = Item::Kind::Image;
+        item.rect = QRectF(0, 0, 40, 40);
+        item.imageFile = path;
+        page.items.append(item);
+        QImage canvas(int(std::ceil(50 * kRenderDpi / 25.4)), int(std::ceil(50 * kRenderDpi / 25.4)), QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        {
+            QPainter painter(&canvas);
+            renderPage(painter, page);
+        }
+        const QRgb middle = canvas.pixel(canvas.width() * 2 / 5, canvas.height() * 2 / 5);
+        EXPECT_FALSE(qRed(middle) > 200 && qGreen(middle) < 80) << "the referenced file was drawn";
+        EXPECT_EQ(qGreen(middle) > 200 && qRed(middle) < 80, c.drawn);
+        if (!c.drawn) {
+            EXPECT_EQ(middle, qRgb(255, 255, 255));
+        }
+    }
+}
+
