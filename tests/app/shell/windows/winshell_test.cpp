@@ -109,7 +109,8 @@ enum class Outcome {
     Info,     // an information box titled <title> whose text begins with <text>
     Above,    // installed at start-up by the layers above the shell; their own tests run them
               // (the menu sweep of tests/app/shell/program finds each one's handler)
-    OwnTest,  // the end, modal dialogs and the user log have tests of their own
+    OwnTest,  // the end, modal dialogs, the user log and the report designer
+              // (reportdesigner_test.cpp) have tests of their own
 };
 
 struct CommandExpectation {
