@@ -95,7 +95,7 @@ QString IniDocument::encodeValue(const QString &value)
 
 bool IniDocument::valueIsStorable(QStringView value)
 {
-    return !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'));
+    return value.size() <= maxValueLength && !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'));
 }
 
 bool IniDocument::nameIsStorable(QStringView name)

@@ -41,7 +41,11 @@ public:
     // Removes the section with all its lines. Returns true when it was there.
     bool removeSection(QStringView section);
 
-    // True when value can stand in one INI line (no CR, no LF).
+    // The longest value a read gives back (as the Windows INI functions'
+    // buffer of 4096 bytes with its closing zero).
+    static constexpr qsizetype maxValueLength = 4095;
+    // True when value can stand in one INI line (no CR, no LF) and is read
+    // back whole (at most maxValueLength characters).
     static bool valueIsStorable(QStringView value);
     // True when name, as a section name or an entry name, reads back as
     // itself: not empty, no CR or LF, no "=" or "]", no blank or tab at

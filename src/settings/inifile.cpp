@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kMaxValueLength = 4095;
 // How long a write waits for another workstation's write of the same file.
 constexpr int kLockAttempts = 500;
 constexpr int kLockPauseMs = 20;
@@ -157,7 +156,7 @@ QString INIFILE::readValue(const QString &section, const QString &entry) const
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     const IniDocument doc = IniDocument::fromBytes(file.readAll());
-    return doc.value(section, entry).value_or(QString()).left(kMaxValueLength);
+    return doc.value(section, entry).value_or(QString()).left(IniDocument::maxValueLength);
 }
 
 QString INIFILE::GETSTRING(const QString &section, const QString &entry) const
@@ -294,6 +293,16 @@ bool INIFILE::store(const QString &section, const QString &entry, const QString 
                              .arg(kind, shown, QFileInfo(mFullPath).fileName());
             return false;
         }
+    }
+    if (value.size() > IniDocument::maxValueLength) {
+        // It would be written whole and read back cut short.
+        mLastError = QStringLiteral("Der Wert für \"%1\" im Abschnitt [%2] ist mit %3 Zeichen zu lang für %4 "
+                                    "(höchstens %5 Zeichen).")
+                         .arg(entry, section)
+                         .arg(value.size())
+                         .arg(QFileInfo(mFullPath).fileName())
+                         .arg(IniDocument::maxValueLength);
+        return false;
     }
     if (!IniDocument::valueIsStorable(value)) {
         mLastError = QStringLiteral("Der Wert für \"%1\" im Abschnitt [%2] enthält einen Zeilenumbruch und kann "

@@ -261,7 +261,10 @@ bool ASVSHELLMETHODS::readWorkbook(const QString &fileName)
     const QString notPossible = QStringLiteral("Einlesen nicht möglich");
 
     // The whole sheet is read before any table is touched.
-    office::PRN_E_GETDATA reader(fileName);
+    // A sheet wider than the transfer table is refused while it is parsed.
+    office::WorkbookLimits limits;
+    limits.columns = kAsvMaxColumns;
+    office::PRN_E_GETDATA reader(fileName, limits);
     reader.CLOSEEXCEL(true);
     if (!reader.ok())
         return fail(notPossible, reader.errorText() + kCrLf + kNothingImported);

@@ -299,11 +299,38 @@ TEST_F(IniFileTest, PathsSectionsAndDeletes)
     EXPECT_EQ(ini.GETSTRING(QStringLiteral("Schuladresse"), QStringLiteral("Zeile1")), QStringLiteral("Straße 1"));
 }
 
-TEST_F(IniFileTest, LongValueIsCut)
+// A read gives at most 4095 characters back, so a longer value is refused
+// when written (it would come back cut short); a file written by others
+// with a longer value is read cut.
+TEST_F(IniFileTest, ValuesLongerThanAReadGivesBackAreRefused)
 {
-    INIFILE ini(mDir.filePath(QStringLiteral("l.ini")));
-    ASSERT_TRUE(ini.WRITESTRING(QStringLiteral("S"), QStringLiteral("k"), QString(5000, QLatin1Char('x'))));
-    EXPECT_EQ(ini.GETSTRING(QStringLiteral("S"), QStringLiteral("k")).size(), 4095);
+    const QString file = mDir.filePath(QStringLiteral("l.ini"));
+    INIFILE ini(file);
+    ASSERT_TRUE(ini.WRITESTRING(QStringLiteral("S"), QStringLiteral("vorher"), QStringLiteral("1")));
+    const struct {
+        qsizetype length;
+        bool stored;
+    } cases[] = {{4095, true}, {4096, false}, {5000, false}, {qsizetype(1) << 20, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        const QByteArray before = readBytes(file);
+        // Quotes protect the blanks at both ends; they do not count.
+        const QString value = u' ' + QString(c.length - 2, QLatin1Char('x')) + u' ';
+        EXPECT_EQ(ini.WRITESTRING(QStringLiteral("S"), QStringLiteral("k"), value), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(ini.GETSTRING(QStringLiteral("S"), QStringLiteral("k")), value);
+            EXPECT_TRUE(ini.DELETEENTRY(QStringLiteral("S"), QStringLiteral("k")));
+        } else {
+            EXPECT_TRUE(ini.lastError().contains(QStringLiteral("zu lang für l.ini (höchstens 4095 Zeichen)")))
+                << ini.lastError().toStdString();
+            EXPECT_EQ(readBytes(file), before);
+        }
+    }
+    QFile other(mDir.filePath(QStringLiteral("fremd.ini")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("[S]\r\nk=" + QByteArray(5000, 'x') + "\r\n");
+    other.close();
+    EXPECT_EQ(INIFILE(other.fileName()).GETSTRING(QStringLiteral("S"), QStringLiteral("k")), QString(4095, QLatin1Char('x')));
 }
 
 TEST_F(IniFileTest, CaseConversions)

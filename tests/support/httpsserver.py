@@ -5,6 +5,8 @@ httpsserver.py ROOT CERT KEY PORTFILE
 Serves the files of ROOT under /files/<path>; writes the chosen port into
 PORTFILE once it listens. Special paths:
   /stall/<n>      announces 100000 bytes, sends 10 and then nothing
+  /trickle/<n>    announces 100000 bytes, sends 500 every 0.25 s (above any
+                  low-speed limit, far below a real server)
   /tohttp/<path>  redirects to the same file over plain http
   /tohttps/<path> redirects to /files/<path> on this server
 """
@@ -38,6 +40,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"0123456789")
             self.wfile.flush()
             time.sleep(60)
+            return
+        if self.path.startswith("/trickle/"):
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            for _ in range(200):
+                self.wfile.write(b"x" * 500)
+                self.wfile.flush()
+                time.sleep(0.25)
             return
         if self.path.startswith("/tohttp/"):
             self.redirect("http://127.0.0.1:%d/files/%s" % (port, self.path[len("/tohttp/"):]))

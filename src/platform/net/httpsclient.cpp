@@ -61,6 +61,14 @@ bool flushToDisk(QFile &file)
 
 } // namespace
 
+qint64 overallTimeoutSeconds(const Limits &limits, qint64 expectedSize)
+{
+    if (expectedSize < 0)
+        return limits.unsizedSeconds;
+    const qint64 rate = qMax<qint64>(1, limits.sizedBytesPerSecond);
+    return (expectedSize + rate - 1) / rate + limits.sizedGraceSeconds;
+}
+
 HttpsClient::HttpsClient(QString clientName) : mClientName(std::move(clientName))
 {
     initialiseOnce();
@@ -156,6 +164,7 @@ bool HttpsClient::fetch(const QString &address, const QString &local, qint64 exp
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(mLimits.connectTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(mLimits.lowSpeedBytesPerSecond));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(mLimits.lowSpeedSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(overallTimeoutSeconds(mLimits, expectedSize)));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(transfer.limit));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeChunk);

@@ -9,8 +9,9 @@
 // environment variable QVPRUEF_CA_BUNDLE names a PEM file of authorities to
 // trust instead (a school's own inspection proxy, and the tests' own
 // authority). The proxy is the caller's (from the settings) or, when it
-// gives none, the environment's (https_proxy). A connect time-out and a
-// low-speed limit keep a dead server from hanging the program.
+// gives none, the environment's (https_proxy). A connect time-out, a
+// low-speed limit and an overall time limit keep a dead or trickling server
+// from hanging the program.
 #pragma once
 
 #include <QString>
@@ -24,7 +25,17 @@ struct Limits {
     int lowSpeedBytesPerSecond = 100;  // below this ...
     int lowSpeedSeconds = 15;          // ... for this long, the transfer ends
     qint64 maxBytes = qint64(1) << 30; // no file of ours is larger
+    // Whole transfers: a server that trickles just above the low-speed
+    // limit must not hold the start-up check for hours. A file of unknown
+    // size (the small description files) gets unsizedSeconds; a file of
+    // known size the time it takes at sizedBytesPerSecond plus sizedGraceSeconds.
+    int unsizedSeconds = 30;
+    qint64 sizedBytesPerSecond = 16 * 1024;
+    int sizedGraceSeconds = 60;
 };
+
+// The overall time limit of one transfer in seconds.
+qint64 overallTimeoutSeconds(const Limits &limits, qint64 expectedSize);
 
 class HttpsClient {
 public:

@@ -1,8 +1,11 @@
 #include "platform/office/docxmerge.h"
 
+#include "platform/office/xmllimits.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -17,7 +20,10 @@ namespace {
 
 // ---- a small element tree, read and written with the Qt stream classes.
 // Prefixes are kept as written (namespace processing off), so a part comes
-// out with the same names and declarations it went in with.
+// out with the same names and declarations it went in with. The tree is
+// walked recursively (copying, filling, writing, and freeing through the
+// shared pointers); parseXml refuses parts nested deeper than kMaxXmlDepth,
+// and the merge adds no level, so the recursion stays a few hundred frames.
 
 struct Node {
     bool isText = false;
@@ -75,7 +81,18 @@ NodePtr deepCopy(const NodePtr &n)
     return c;
 }
 
-bool parseXml(const QByteArray &bytes, NodePtr &root, QString &error)
+bool isFieldStart(const QXmlStreamReader &reader)
+{
+    const QStringView name = reader.qualifiedName();
+    if (name == QLatin1String("w:fldSimple"))
+        return true;
+    return name == QLatin1String("w:fldChar")
+        && reader.attributes().value(QLatin1String("w:fldCharType")) == QLatin1String("begin");
+}
+
+// Parses one part. fields counts the fields begun in it (added to what it
+// holds), so that a document with too many is refused before any copy.
+bool parseXml(const QByteArray &bytes, NodePtr &root, QString &error, qsizetype &fields)
 {
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
@@ -89,6 +106,14 @@ bool parseXml(const QByteArray &bytes, NodePtr &root, QString &error)
             error = QStringLiteral("enthält eigene Entitäten");
             return false;
         case QXmlStreamReader::StartElement: {
+            if (stack.size() >= kMaxXmlDepth) {
+                error = QStringLiteral("ist mehr als %1 Ebenen tief verschachtelt").arg(kMaxXmlDepth);
+                return false;
+            }
+            if (isFieldStart(reader) && ++fields > kMaxMergeFields) {
+                error.clear();
+                return false;
+            }
             auto n = element(reader.qualifiedName().toString());
             n->attributes = reader.attributes();
             for (const QXmlStreamNamespaceDeclaration &d : reader.namespaceDeclarations())
@@ -620,12 +645,17 @@ MergeOutcome mergeDocument(const QString &source, const MergeData &data, const Q
 
     const QString prefix = QStringLiteral("Das Dokument %1 kann nicht gefüllt werden: der Teil %2 ");
     QHash<QString, NodePtr> trees;
+    qsizetype fields = 0;
     for (const Part &p : parts) {
         if (!isXmlPart(p.name))
             continue;
         NodePtr root;
-        if (!parseXml(p.data, root, error))
+        if (!parseXml(p.data, root, error, fields)) {
+            if (fields > kMaxMergeFields)
+                return failure(QStringLiteral("Das Dokument %1 enthält mehr als %2 Felder und wird nicht gefüllt.")
+                                   .arg(fileName, QLocale(QLocale::German).toString(kMaxMergeFields)));
             return failure(prefix.arg(fileName, p.name) + error + u'.');
+        }
         trees.insert(p.name, root);
     }
     const NodePtr types = trees.value(QStringLiteral("[Content_Types].xml"));

@@ -19,8 +19,10 @@
 // values of the first record.
 //
 // The document is outside input: a file that is no zip archive, a part that
-// is not well-formed XML, declares a DTD or entities, or is larger than the
-// limit, and documents with macros are refused with a German message. The
+// is not well-formed XML, declares a DTD or entities, is nested deeper than
+// kMaxXmlDepth or larger than the limit, documents with more than
+// kMaxMergeFields fields and documents with macros are refused with a German
+// message. The
 // result is written beside the target and renamed onto it only when
 // complete.
 #pragma once
@@ -46,6 +48,10 @@ struct MergeOutcome {
 
 // The largest document part that is read (uncompressed bytes).
 inline constexpr qint64 kMaxPartBytes = qint64(64) << 20;
+// The most fields (merge fields and all other kinds, in all parts) a
+// document may hold; every letter copies them all, so a small file with
+// hundreds of thousands of fields would cost minutes and gigabytes.
+inline constexpr qsizetype kMaxMergeFields = 10000;
 
 // Fills source (.docx or .dotx) with every record of data into target.
 // title: the document title of the result (empty: unchanged).

@@ -2,8 +2,11 @@
 
 #include "columnletters.h"
 #include "xlsactivesheet.h"
+#include "xlschild.h"
+#include "xmllimits.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -12,7 +15,6 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
-#include <freexl.h>
 #include <zip.h>
 
 namespace office {
@@ -32,7 +34,8 @@ QString notWorkbook(const QString &file)
 }
 
 // Cell addresses like "BC12": column and row, 1-based; {0,0} when malformed.
-QPair<int, int> parseRef(QStringView ref)
+// Rows are 64 bits wide so that no number a file writes overflows them.
+QPair<int, qint64> parseRef(QStringView ref)
 {
     int col = 0;
     qsizetype i = 0;
@@ -45,7 +48,7 @@ QPair<int, int> parseRef(QStringView ref)
             return {0, 0};
     }
     bool ok = false;
-    const int row = ref.mid(i).toInt(&ok);
+    const qint64 row = ref.mid(i).toLongLong(&ok);
     if (i == 0 || !ok || row < 1)
         return {0, 0};
     return {col, row};
@@ -246,7 +249,10 @@ QString numberText(double value)
 
 class WorkbookParser {
 public:
-    WorkbookParser(PRN_E_GETDATA &out, const QString &file) : m_out(out), m_file(file) {}
+    WorkbookParser(PRN_E_GETDATA &out, const QString &file, const WorkbookLimits &limits)
+        : m_out(out), m_file(file), m_limits(limits)
+    {
+    }
 
     void readXlsx();
     void readXls();
@@ -254,21 +260,33 @@ public:
 private:
     bool part(const QString &name, QByteArray &data, bool required);
     void finish();
-    void put(int col, int row, const QString &value)
+    // Notes a cell with a value. Once the used block outgrows the limits no
+    // cell is kept any more, but the block is still measured, so that the
+    // refusal can say how large the sheet is.
+    void put(int col, qint64 row, const QString &value)
     {
         if (value.isEmpty())
             return;
-        m_cells.insert(qint64(row) << 16 | col, value);
         m_lastRow = qMax(m_lastRow, row);
         m_lastCol = qMax(m_lastCol, col);
+        if (!m_tooLarge
+            && (m_lastCol > m_limits.columns || m_lastRow > m_limits.rows
+                || m_lastRow * m_lastCol > m_limits.cells)) {
+            m_tooLarge = true;
+            m_cells.clear();
+        }
+        if (!m_tooLarge)
+            m_cells.insert(row << 16 | col, value);
     }
 
     PRN_E_GETDATA &m_out;
     QString m_file;
+    WorkbookLimits m_limits;
     Zip *m_zip = nullptr;
     QHash<qint64, QString> m_cells;
-    int m_lastRow = 0;
+    qint64 m_lastRow = 0;
     int m_lastCol = 0;
+    bool m_tooLarge = false;
 };
 
 bool WorkbookParser::part(const QString &name, QByteArray &data, bool required)
@@ -288,6 +306,12 @@ bool WorkbookParser::part(const QString &name, QByteArray &data, bool required)
                            .arg(QFileInfo(m_file).fileName(), name));
             return false;
         }
+    }
+    if (!xmlDepthWithin(data)) {
+        m_out.fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist beschädigt (Teil %2 ist mehr als %3 Ebenen tief verschachtelt).")
+                       .arg(QFileInfo(m_file).fileName(), name)
+                       .arg(kMaxXmlDepth));
+        return false;
     }
     return true;
 }
@@ -433,10 +457,9 @@ void WorkbookParser::readXlsx()
     if (!part(sheetPart, data, true))
         return;
     QXmlStreamReader xml(data);
-    int row = 0;
+    qint64 row = 0;
     int col = 0;
-    bool tooLarge = false;
-    while (!xml.atEnd() && !tooLarge) {
+    while (!xml.atEnd()) {
         xml.readNext();
         if (refuseDtd(xml))
             break;
@@ -444,9 +467,10 @@ void WorkbookParser::readXlsx()
             continue;
         if (xml.name() == QLatin1String("row")) {
             const auto r = xml.attributes().value(QLatin1String("r"));
-            row = r.isEmpty() ? row + 1 : r.toInt();
+            bool ok = true;
+            row = r.isEmpty() ? row + 1 : r.toLongLong(&ok);
             col = 0;
-            if (row < 1) {
+            if (!ok || row < 1) {
                 xml.raiseError(QStringLiteral("row"));
                 break;
             }
@@ -497,8 +521,9 @@ void WorkbookParser::readXlsx()
             bool ok = false;
             const qsizetype index = v.trimmed().toLongLong(&ok);
             if (!ok || index < 0 || index >= shared.size()) {
-                m_out.fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist beschädigt: Zelle %2 verweist auf einen fehlenden Text.")
-                               .arg(QFileInfo(m_file).fileName(), CELLSTR(qMin(col, 702), row)));
+                m_out.fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist beschädigt: Zelle %2%3 verweist auf einen fehlenden Text.")
+                               .arg(QFileInfo(m_file).fileName(), EXCELCOLUMN(col))
+                               .arg(row));
                 return;
             }
             value = shared[index];
@@ -522,20 +547,7 @@ void WorkbookParser::readXlsx()
                 value = style >= 0 && style < dateStyle.size() && dateStyle[style]
                     ? serialDateText(number, system1904) : numberText(number);
         }
-        if (!value.isEmpty()) {
-            if (col > PRN_E_GETDATA::maxColumns || row > PRN_E_GETDATA::maxRows) {
-                tooLarge = true;
-                break;
-            }
-            put(col, row, value);
-        }
-    }
-    if (tooLarge) {
-        m_out.fail(QStringLiteral("Das Tabellenblatt der Arbeitsmappe \"%1\" ist zu groß (höchstens %2 Spalten und %3 Zeilen).")
-                       .arg(QFileInfo(m_file).fileName())
-                       .arg(PRN_E_GETDATA::maxColumns)
-                       .arg(PRN_E_GETDATA::maxRows));
-        return;
+        put(col, row, value);
     }
     if (xml.hasError()) {
         xmlError(sheetPart);
@@ -546,107 +558,118 @@ void WorkbookParser::readXlsx()
 
 void WorkbookParser::readXls()
 {
-    const void *handle = nullptr;
-    const QByteArray path = QFile::encodeName(m_file);
-    const int rc = freexl_open(path.constData(), &handle);
-    struct Closer {
-        const void *h;
-        ~Closer()
-        {
-            if (h)
-                freexl_close(h);
-        }
-    } closer{handle};
-    if (rc != FREEXL_OK || !handle) {
-        m_out.fail(notWorkbook(m_file));
-        return;
-    }
-    unsigned int info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-        m_out.fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist verschlüsselt und kann nicht gelesen werden.")
-                       .arg(QFileInfo(m_file).fileName()));
-        return;
-    }
-    unsigned int sheets = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
-        m_out.fail(QStringLiteral("Die Arbeitsmappe \"%1\" enthält kein Tabellenblatt.").arg(QFileInfo(m_file).fileName()));
+    const QString name = QFileInfo(m_file).fileName();
+    QFile raw(m_file);
+    if (raw.size() > qint64(maxPartBytes)) {
+        m_out.fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist zu groß.").arg(name));
         return;
     }
     // FreeXL does not tell which sheet was active when the workbook was
-    // saved; the workbook's own window record does. Where it cannot be told,
-    // the first sheet is read, the one a single-sheet export has.
-    unsigned short sheet = 0;
-    QFile raw(m_file);
-    if (raw.size() <= qint64(maxPartBytes) && raw.open(QIODevice::ReadOnly)) {
+    // saved; the workbook's own window record does (read here, by our own
+    // parser). Where it cannot be told, the first sheet is read, the one a
+    // single-sheet export has.
+    int sheetIndex = -1;
+    QString sheetName;
+    if (raw.open(QIODevice::ReadOnly)) {
         if (const std::optional<XlsActiveSheet> active = xlsActiveSheet(raw.readAll())) {
-            bool named = false;
-            for (unsigned int i = 0; i < sheets && i <= 0xFFFF && !named; ++i) {
-                const char *name = nullptr;
-                if (freexl_get_worksheet_name(handle, (unsigned short)i, &name) == FREEXL_OK && name
-                    && QString::fromUtf8(name) == active->name) {
-                    sheet = (unsigned short)i;
-                    named = true;
-                }
-            }
-            if (!named && unsigned(active->worksheet) < sheets)
-                sheet = (unsigned short)active->worksheet;
+            sheetIndex = active->worksheet;
+            sheetName = active->name;
         }
+        raw.close();
     }
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_select_active_worksheet(handle, sheet) != FREEXL_OK
-        || freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
+    const XlsChildResult child = readXlsInChild(m_file, sheetIndex, sheetName);
+    switch (child.kind) {
+    case XlsChildResult::Kind::Read:
+        break;
+    case XlsChildResult::Kind::Encrypted:
+        m_out.fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist verschlüsselt und kann nicht gelesen werden.").arg(name));
+        return;
+    case XlsChildResult::Kind::NoSheet:
+        m_out.fail(QStringLiteral("Die Arbeitsmappe \"%1\" enthält kein Tabellenblatt.").arg(name));
+        return;
+    case XlsChildResult::Kind::TooLarge:
+        m_out.fail(QStringLiteral("Das Tabellenblatt der Arbeitsmappe \"%1\" ist zu groß.").arg(name));
+        return;
+    case XlsChildResult::Kind::Missing:
+        m_out.fail(QStringLiteral("Die Arbeitsmappe \"%1\" kann nicht gelesen werden: das Programm %2 fehlt.")
+                       .arg(name, QDir::toNativeSeparators(xlsReaderProgram())));
+        return;
+    case XlsChildResult::Kind::NotWorkbook:
+    case XlsChildResult::Kind::Failed:
         m_out.fail(notWorkbook(m_file));
         return;
     }
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue cell;
-            if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK)
-                continue;
-            QString value;
-            switch (cell.type) {
-            case FREEXL_CELL_INT:
-                value = QString::number(cell.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                value = numberText(cell.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                value = QString::fromUtf8(cell.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME: {
-                // FreeXL gives ISO text; the import expects German dates.
-                const QDate d = QDate::fromString(QString::fromLatin1(cell.value.text_value).left(10), Qt::ISODate);
-                value = d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-                break;
-            }
-            case FREEXL_CELL_TIME:
-                value = QString::fromLatin1(cell.value.text_value);
-                break;
-            default:
-                break;
-            }
-            if (value.isEmpty())
-                continue;
-            if (int(c) + 1 > PRN_E_GETDATA::maxColumns || int(r) + 1 > PRN_E_GETDATA::maxRows) {
-                m_out.fail(QStringLiteral("Das Tabellenblatt der Arbeitsmappe \"%1\" ist zu groß (höchstens %2 Spalten und %3 Zeilen).")
-                               .arg(QFileInfo(m_file).fileName())
-                               .arg(PRN_E_GETDATA::maxColumns)
-                               .arg(PRN_E_GETDATA::maxRows));
-                return;
-            }
-            put(int(c) + 1, int(r) + 1, value);
+    const bool wellFormed = forEachXlsCell(child.output, [&](quint32 r, quint16 c, char kind, QByteArrayView text) {
+        QString value;
+        switch (kind) {
+        case 1: {
+            bool ok = false;
+            const qint64 n = text.toByteArray().toLongLong(&ok);
+            if (ok)
+                value = QString::number(n);
+            break;
         }
+        case 2: {
+            bool ok = false;
+            const double d = text.toByteArray().toDouble(&ok);
+            if (ok)
+                value = numberText(d);
+            break;
+        }
+        case 3:
+            value = QString::fromUtf8(text);
+            break;
+        case 4: {
+            // FreeXL gives ISO text; the import expects German dates.
+            const QDate d = QDate::fromString(QString::fromLatin1(text).left(10), Qt::ISODate);
+            value = d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+            break;
+        }
+        case 5:
+            value = QString::fromLatin1(text);
+            break;
+        default:
+            return false;
+        }
+        put(int(c) + 1, qint64(r) + 1, value);
+        return true;
+    });
+    if (!wellFormed) {
+        m_out.fail(notWorkbook(m_file));
+        return;
     }
     finish();
 }
 
 void WorkbookParser::finish()
 {
-    const int lastRow = qMax(1, m_lastRow);
+    const QString name = QFileInfo(m_file).fileName();
+    if (m_lastCol > m_limits.columns) {
+        m_out.fail(QStringLiteral("Das Tabellenblatt der Arbeitsmappe \"%1\" ist zu groß: es hat %2 Spalten, "
+                                  "eingelesen werden können höchstens %3.")
+                       .arg(name)
+                       .arg(m_lastCol)
+                       .arg(m_limits.columns));
+        return;
+    }
+    if (m_lastRow > m_limits.rows) {
+        m_out.fail(QStringLiteral("Das Tabellenblatt der Arbeitsmappe \"%1\" ist zu groß: es hat %2 Zeilen, "
+                                  "eingelesen werden können höchstens %3.")
+                       .arg(name)
+                       .arg(m_lastRow)
+                       .arg(m_limits.rows));
+        return;
+    }
+    if (m_tooLarge) {
+        m_out.fail(QStringLiteral("Das Tabellenblatt der Arbeitsmappe \"%1\" ist zu groß: es hat %2 Zeilen und "
+                                  "%3 Spalten, eingelesen werden können höchstens %4 Zellen.")
+                       .arg(name)
+                       .arg(m_lastRow)
+                       .arg(m_lastCol)
+                       .arg(m_limits.cells));
+        return;
+    }
+    const int lastRow = int(qMax<qint64>(1, m_lastRow));
     const int lastCol = qMax(1, m_lastCol);
     SheetRows rows;
     rows.reserve(lastRow);
@@ -662,7 +685,7 @@ void WorkbookParser::finish()
     m_out.m_ok = true;
 }
 
-PRN_E_GETDATA::PRN_E_GETDATA(const QString &fileName)
+PRN_E_GETDATA::PRN_E_GETDATA(const QString &fileName, const WorkbookLimits &limits)
 {
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
@@ -672,7 +695,7 @@ PRN_E_GETDATA::PRN_E_GETDATA(const QString &fileName)
     }
     const QByteArray magic = file.read(8);
     file.close();
-    WorkbookParser parser(*this, fileName);
+    WorkbookParser parser(*this, fileName, limits);
     if (magic.startsWith("PK\x03\x04"))
         parser.readXlsx();
     else if (magic == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {

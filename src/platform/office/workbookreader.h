@@ -22,13 +22,24 @@ QString serialDateText(double serial, bool system1904);
 // Turns a number into the plain text the import works on.
 QString numberText(double value);
 
+// How large a sheet the caller takes. A cell beyond these is refused while
+// the sheet is parsed, before any grid is built: a 1 KB workbook can name
+// cell ZZ100000.
+struct WorkbookLimits {
+    int columns = 702;
+    int rows = 100000;
+    // The block from A1 to the last used cell, rows times columns.
+    qint64 cells = 5000000;
+};
+
 // Reads the active sheet of a workbook (.xlsx or .xls, by content) from A1
-// to the last row and column that hold a value. Nothing outside this class
-// runs: the workbook is read by our own parser, never by a spreadsheet
-// program, so damaged or hostile files end in a German error text.
+// to the last row and column that hold a value. No spreadsheet program
+// runs: an .xlsx is read by our own parser, an .xls by the helper program
+// qvxlsread in a child process (xlschild.h), so damaged or hostile files
+// end in a German error text.
 class PRN_E_GETDATA {
 public:
-    explicit PRN_E_GETDATA(const QString &fileName);
+    explicit PRN_E_GETDATA(const QString &fileName, const WorkbookLimits &limits = {});
 
     // True when the sheet was read. When false, errorText() says why.
     bool ok() const { return m_ok; }
@@ -43,7 +54,7 @@ public:
     // Nothing stays open after the read; kept for the callers' order.
     void CLOSEEXCEL(bool quit = false) { Q_UNUSED(quit); }
 
-    // Limits a workbook must keep to be read.
+    // The widest and longest sheet read at all (the default limits).
     static constexpr int maxColumns = 702;
     static constexpr int maxRows = 100000;
 

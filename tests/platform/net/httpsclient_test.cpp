@@ -176,6 +176,38 @@ TEST_F(HttpsClientTest, AStalledServerEndsByTheLowSpeedLimit)
     EXPECT_TRUE(nothingLeft(QStringLiteral("x")));
 }
 
+TEST(HttpsClientLimits, OverallTimeFollowsTheListedSize)
+{
+    const net::Limits limits;
+    const struct {
+        qint64 size;
+        qint64 seconds;
+    } cases[] = {{-1, 30}, {0, 60}, {1, 61}, {16 * 1024, 61}, {16 * 1024 + 1, 62}, {qint64(100) << 20, 6400 + 60}};
+    for (const auto &c : cases)
+        EXPECT_EQ(net::overallTimeoutSeconds(limits, c.size), c.seconds) << c.size;
+}
+
+// A server that sends steadily, above the low-speed limit, but far too
+// slowly: the overall limit ends the transfer, for a file of unknown size
+// and for one of known size alike.
+TEST_F(HttpsClientTest, ATricklingServerEndsByTheOverallLimit)
+{
+    net::HttpsClient c(QStringLiteral("Internetupdate"));
+    ASSERT_TRUE(c.CONNECTREMOTE(server->serverPart()));
+    c.SETCURDIR(QStringLiteral("/trickle/"));
+    net::Limits limits;
+    limits.unsizedSeconds = 2;
+    limits.sizedBytesPerSecond = 1 << 20;
+    limits.sizedGraceSeconds = 1;
+    c.setLimits(limits);
+    for (const qint64 size : {qint64(-1), qint64(100000)}) {
+        SCOPED_TRACE(size);
+        EXPECT_FALSE(c.GETFILE(QStringLiteral("x"), local(QStringLiteral("x")), false, size));
+        EXPECT_TRUE(c.lastError().contains(QStringLiteral("Zeitüberschreitung"))) << c.lastError().toStdString();
+        EXPECT_TRUE(nothingLeft(QStringLiteral("x")));
+    }
+}
+
 TEST_F(HttpsClientTest, OnlyHttpsAlsoOnRedirects)
 {
     net::HttpsClient c(QStringLiteral("Internetupdate"));

@@ -248,6 +248,11 @@ TEST_F(DocxMerge, HostileDocumentsAreRefusedAndNothingIsWritten)
     writeDocx(path("entity.docx"), para(run("x")), QString(), false, "word/footer1.xml",
               "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><x>&b;</x>");
     writeDocx(path("makro.docm"), para(run("x")));
+    // 20,000 paragraphs inside each other: 1.2 KB packed.
+    writeDocx(path("tief.docx"), QStringLiteral("<w:p>").repeated(20000) + QStringLiteral("</w:p>").repeated(20000));
+    // One field more than a document may hold, in the body and a header.
+    writeDocx(path("felder.docx"), para(QString(simple(" MERGEFIELD Vorname ")).repeated(9000)),
+              para(QString(simple(" PAGE ")).repeated(1001)));
     const struct {
         const char *file;
         const char *errorStart;
@@ -257,6 +262,9 @@ TEST_F(DocxMerge, HostileDocumentsAreRefusedAndNothingIsWritten)
         {"schlecht.docx", "Das Dokument schlecht.docx kann nicht gefüllt werden: der Teil word/document.xml ist kein gültiges XML"},
         {"entity.docx", "Das Dokument entity.docx kann nicht gefüllt werden: der Teil word/footer1.xml enthält eine Dokumenttyp-Deklaration"},
         {"makro.docm", "Das Dokument makro.docm enthält Makros"},
+        {"tief.docx", "Das Dokument tief.docx kann nicht gefüllt werden: der Teil word/document.xml ist mehr als 256 "
+                      "Ebenen tief verschachtelt."},
+        {"felder.docx", "Das Dokument felder.docx enthält mehr als 10.000 Felder und wird nicht gefüllt."},
     };
     for (const auto &k : cases) {
         const MergeOutcome o = mergeDocument(path(k.file), threeRecords(), path("ergebnis.docx"));
@@ -265,6 +273,32 @@ TEST_F(DocxMerge, HostileDocumentsAreRefusedAndNothingIsWritten)
         EXPECT_FALSE(QFile::exists(path("ergebnis.docx"))) << k.file;
         EXPECT_FALSE(QFile::exists(path("ergebnis.docx.part"))) << k.file;
     }
+}
+
+// A part nested exactly as deep as the limit merges; one level more is
+// refused. A document with as many fields as allowed merges.
+TEST_F(DocxMerge, DepthAndFieldCountAtTheLimitMerge)
+{
+    // document, body, paragraphs inside each other, and in the innermost a
+    // field with its run and text: depth levels.
+    const auto nested = [](int levels) {
+        const int outer = levels - 2 - 3 - 1;
+        return QStringLiteral("<w:p>").repeated(outer) + para(simple(" MERGEFIELD Zuname "))
+            + QStringLiteral("</w:p>").repeated(outer);
+    };
+    writeDocx(path("grenze.docx"), nested(256));
+    writeDocx(path("drueber.docx"), nested(257));
+    const MergeOutcome atLimit = mergeDocument(path("grenze.docx"), threeRecords(), path("grenze-ergebnis.docx"));
+    ASSERT_TRUE(atLimit.ok) << qPrintable(atLimit.error);
+    EXPECT_EQ(atLimit.sections, 3);
+    const MergeOutcome deeper = mergeDocument(path("drueber.docx"), threeRecords(), path("drueber-ergebnis.docx"));
+    EXPECT_FALSE(deeper.ok);
+    EXPECT_TRUE(deeper.error.contains(QStringLiteral("mehr als 256 Ebenen"))) << qPrintable(deeper.error);
+    EXPECT_FALSE(QFile::exists(path("drueber-ergebnis.docx")));
+
+    writeDocx(path("viele.docx"), para(QString(simple(" MERGEFIELD Vorname ")).repeated(10000)));
+    const MergeOutcome many = mergeDocument(path("viele.docx"), threeRecords(), path("viele-ergebnis.docx"));
+    EXPECT_TRUE(many.ok) << qPrintable(many.error);
 }
 
 TEST_F(DocxMerge, OversizedPartIsRefusedBeforeItIsRead)

@@ -1,6 +1,7 @@
 #include "platform/office/workbookreader.h"
 #include "platform/office/workbookwriter.h"
 #include "platform/office/xlsactivesheet.h"
+#include "platform/office/xlschild.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,67 @@ TEST_F(WorkbookReader, DamagedXlsWorkbooksNeverReadOutside)
     EXPECT_FALSE(office::xlsActiveSheet(QByteArray(4096, '\xff')));
 }
 
+// Files on which FreeXL reads out of bounds (found by fuzzing): a stack
+// over-read through iconv and a read past the heap. The child process that
+// runs FreeXL dies of them; the program refuses the file with the usual
+// text and reads the next workbook as ever.
+TEST_F(WorkbookReader, XlsFilesThatBreakFreeXlAreRefusedAndTheProgramLives)
+{
+    const QString good = openpyxl(QStringLiteral("gut.xls"), QStringLiteral(
+        "import xlwt\n"
+        "wb = xlwt.Workbook()\n"
+        "wb.add_sheet('Daten').write(0, 0, 'lebt')\n"
+        "wb.save(OUT)\n"));
+    for (const char *name : {"freexl-iconv-overread.xls", "freexl-segv.xls"}) {
+        SCOPED_TRACE(name);
+        const QString fixture = QStringLiteral(QV_TEST_FIXTURES "/office/") + QString::fromLatin1(name);
+        ASSERT_TRUE(QFile::exists(fixture));
+        const QString copy = path(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(fixture, copy));
+        PRN_E_GETDATA reader(copy);
+        EXPECT_FALSE(reader.ok());
+        EXPECT_EQ(reader.errorText(),
+                  QStringLiteral("Die Datei \"%1\" ist keine lesbare Excel-Arbeitsmappe.").arg(QString::fromLatin1(name)));
+        EXPECT_TRUE(reader.EXCELDATEN().isEmpty());
+        PRN_E_GETDATA after(good);
+        ASSERT_TRUE(after.ok()) << after.errorText().toStdString();
+        EXPECT_EQ(after.EXCELDATEN(), SheetRows({{"lebt"}}));
+    }
+}
+
+// The child's limits: output beyond what the parent reads back, and a
+// helper that cannot be started, end as refused files.
+TEST_F(WorkbookReader, XlsChildLimitsEndInARefusal)
+{
+    const QString file = openpyxl(QStringLiteral("viel.xls"), QStringLiteral(
+        "import xlwt\n"
+        "wb = xlwt.Workbook()\n"
+        "ws = wb.add_sheet('Daten')\n"
+        "for r in range(200):\n"
+        "    ws.write(r, 0, 'Zeile %d' % r)\n"
+        "wb.save(OUT)\n"));
+    office::XlsChildLimits small;
+    small.outputBytes = 1000;
+    EXPECT_EQ(office::readXlsInChild(file, 0, QString(), small).kind, office::XlsChildResult::Kind::TooLarge);
+    const office::XlsChildResult whole = office::readXlsInChild(file, 0, QString());
+    ASSERT_EQ(whole.kind, office::XlsChildResult::Kind::Read);
+    int cells = 0;
+    EXPECT_TRUE(office::forEachXlsCell(whole.output, [&](quint32, quint16, char, QByteArrayView) { return ++cells > 0; }));
+    EXPECT_EQ(cells, 200);
+    // Cut anywhere, the output is refused, never read past its end.
+    for (qsizetype cut = 0; cut < whole.output.size(); cut += 7)
+        EXPECT_FALSE(office::forEachXlsCell(whole.output.left(cut), [](quint32, quint16, char, QByteArrayView) { return true; }))
+            << cut;
+
+    const QByteArray saved = qgetenv("QVPRUEF_XLS_READER");
+    qputenv("QVPRUEF_XLS_READER", QFile::encodeName(path(QStringLiteral("fehlt"))));
+    PRN_E_GETDATA missing(file);
+    qputenv("QVPRUEF_XLS_READER", saved);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.errorText().startsWith(QStringLiteral("Die Arbeitsmappe \"viel.xls\" kann nicht gelesen werden: das Programm")))
+        << missing.errorText().toStdString();
+}
+
 TEST_F(WorkbookReader, SharedInlineRichAndErrorCells)
 {
     const QByteArray shared =
@@ -315,7 +377,12 @@ TEST_F(WorkbookReader, HostileAndDamagedInputsEndInGermanErrors)
                       "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&lol3;</t></is></c></row></sheetData></worksheet>";
     QByteArray external = "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
                           "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&e;</t></is></c></row></sheetData></worksheet>";
-    const struct { QString file; const char *contains; } cases[] = {
+    const auto rows = [](const QByteArray &inner) {
+        return "<worksheet><sheetData>" + inner + "</sheetData></worksheet>";
+    };
+    office::WorkbookLimits asv;
+    asv.columns = 254;
+    const struct { QString file; const char *contains; office::WorkbookLimits limits = {}; } cases[] = {
         {path(QStringLiteral("missing.xlsx")), "nicht vorhanden"},
         {text.fileName(), "keine lesbare Excel-Arbeitsmappe"},
         {empty.fileName(), "keine lesbare Excel-Arbeitsmappe"},
@@ -344,14 +411,62 @@ TEST_F(WorkbookReader, HostileAndDamagedInputsEndInGermanErrors)
                  {{QStringLiteral("xl/workbook.xml"), "<workbook><sheets><sheet r:id=\"rId1\" xmlns:r=\"r\"/></sheets></workbook>"},
                   {QStringLiteral("xl/_rels/workbook.xml.rels"), "<Relationships><Relationship Id=\"rId1\" Target=\"../../etc/passwd\"/></Relationships>"}}),
          "beschädigt"},
+        // The largest row number, then a row that counts on from it.
+        {sheetZip(QStringLiteral("lastrow.xlsx"),
+                  rows("<row r=\"2147483647\"><c><v>1</v></c></row><row><c><v>2</v></c></row>")),
+         "zu groß: es hat 2147483648 Zeilen, eingelesen werden können höchstens 100000."},
+        {sheetZip(QStringLiteral("hugerow.xlsx"), rows("<row r=\"99999999999999999999\"><c><v>1</v></c></row>")),
+         "beschädigt"},
+        {sheetZip(QStringLiteral("hugeref.xlsx"), rows("<row><c r=\"A99999999999999999999\"><v>1</v></c></row>")),
+         "beschädigt"},
+        // One cell at ZZ100000 would make a grid of 70 million cells.
+        {sheetZip(QStringLiteral("corner.xlsx"), rows("<row r=\"100000\"><c r=\"ZZ100000\"><v>1</v></c></row>")),
+         "zu groß: es hat 100000 Zeilen und 702 Spalten, eingelesen werden können höchstens 5000000 Zellen."},
+        // The caller's limits: the transfer table has 254 columns.
+        {sheetZip(QStringLiteral("asv.xlsx"), rows("<row><c r=\"A1\"><v>1</v></c><c r=\"IV1\"><v>1</v></c></row>")),
+         "zu groß: es hat 256 Spalten, eingelesen werden können höchstens 254.", asv},
+        {sheetZip(QStringLiteral("deep.xlsx"), rows("<row><c r=\"A1\" t=\"inlineStr\"><is>" + QByteArray("<r>").repeated(300)
+                                                   + QByteArray("</r>").repeated(300) + "</is></c></row>")),
+         "ist beschädigt (Teil xl/worksheets/sheet1.xml ist mehr als 256 Ebenen tief verschachtelt)."},
+        {sheetZip(QStringLiteral("deepshared.xlsx"), okSheet,
+                  "<sst>" + QByteArray("<si>").repeated(20000) + QByteArray("</si>").repeated(20000) + "</sst>"),
+         "ist beschädigt (Teil xl/sharedStrings.xml ist mehr als 256 Ebenen tief verschachtelt)."},
     };
     for (const auto &c : cases) {
-        PRN_E_GETDATA reader(c.file);
+        PRN_E_GETDATA reader(c.file, c.limits);
         EXPECT_FALSE(reader.ok()) << c.file.toStdString();
         EXPECT_TRUE(reader.errorText().contains(QString::fromUtf8(c.contains)))
             << c.file.toStdString() << ": " << reader.errorText().toStdString();
         EXPECT_TRUE(reader.EXCELDATEN().isEmpty());
     }
+}
+
+// The largest sheet the limits allow is read; the depth limit lets a part
+// of exactly 256 levels through.
+TEST_F(WorkbookReader, SheetsAtTheLimitsAreRead)
+{
+    office::WorkbookLimits limits;
+    limits.columns = 254;
+    limits.rows = 40;
+    limits.cells = 254 * 40;
+    PRN_E_GETDATA corner(sheetZip(QStringLiteral("corner.xlsx"),
+        "<worksheet><sheetData><row r=\"40\"><c r=\"IT40\"><v>7</v></c></row></sheetData></worksheet>"), limits);
+    ASSERT_TRUE(corner.ok()) << corner.errorText().toStdString();
+    EXPECT_EQ(corner.EXCELDATEN().size(), 40);
+    EXPECT_EQ(corner.EXCELDATEN().last().size(), 254);
+    EXPECT_EQ(corner.EXCELDATEN().last().last(), QStringLiteral("7"));
+
+    // worksheet, sheetData, row, c, is: 5 levels, then runs inside each other.
+    const auto deep = [](int levels) {
+        return "<worksheet><sheetData><row><c r=\"A1\" t=\"inlineStr\"><is>" + QByteArray("<r>").repeated(levels - 6)
+            + "<t>tief</t>" + QByteArray("</r>").repeated(levels - 6) + "</is></c></row></sheetData></worksheet>";
+    };
+    PRN_E_GETDATA atLimit(sheetZip(QStringLiteral("at.xlsx"), deep(256)));
+    ASSERT_TRUE(atLimit.ok()) << atLimit.errorText().toStdString();
+    EXPECT_EQ(atLimit.EXCELDATEN(), SheetRows({{"tief"}}));
+    PRN_E_GETDATA deeper(sheetZip(QStringLiteral("deeper.xlsx"), deep(257)));
+    EXPECT_FALSE(deeper.ok());
+    EXPECT_TRUE(deeper.errorText().contains(QStringLiteral("mehr als 256 Ebenen"))) << deeper.errorText().toStdString();
 }
 
 TEST_F(WorkbookReader, ZipBombPartIsRefusedWithoutInflatingIt)
