@@ -50,14 +50,18 @@ bool KILLKLASSE(const QString &dataFolder, const QString &chosenClass, const std
     }
     ui.progressStart(QStringLiteral("Löschen"), QStringLiteral("Klasse ") + c + QStringLiteral(" wird gelöscht..."), false);
     const bool marked = candidates.DELETE([&c](const dbf::DBSERVER &record) { return className(record) == c; });
+    const std::optional<dbf::Error> refused = candidates.lastError();
     const bool packed = marked && candidates.PACK();
     ui.progressFinish();
     candidates.CLOSE();
     // The class choices of every other command must no longer offer the class.
     if (rebuildClassList)
         rebuildClassList();
-    if (!marked)
+    if (!marked) {
+        ui.warning(hint, (refused ? dbf::refusalText(*refused) + QStringLiteral("\r\n") : QString())
+                             + QStringLiteral("Klasse ") + c + QStringLiteral(" wurde NICHT gelöscht!"));
         return false;
+    }
     if (!packed)
         ui.information(hint, QStringLiteral("Gelöschte Datensätze konnten nicht\r\naus der Datenbank entfernt werden!"));
     ui.information(hint, QStringLiteral("Klasse ") + c + QStringLiteral(" wurde gelöscht!"));

@@ -1,6 +1,7 @@
 #include "examplan/autoassign.h"
 
 #include "data/serverclasses.h"
+#include "examplan/planchange.h"
 #include "examplan/plantrace.h"
 #include "platform/system/userinterface.h"
 
@@ -397,37 +398,50 @@ AutoInput readAutoInput(int subject)
     return input;
 }
 
-std::optional<AutoResult> runAutomaticAssignment(int subject, int count)
+AutoRun runAutomaticAssignment(int subject, int count)
 {
-    const AutoInput input = readAutoInput(subject);
-    const QDate tooLong = PRUEFPLANAUTOMATISCHEZUORDNUNG::dayWithTooManySlots(input);
-    if (tooLong.isValid()) {
+    // The plan is computed and written under the locks of every table it
+    // is made of, so no other workstation changes days, commissions or
+    // members in between; the messages come after the locks are let go.
+    AutoRun run;
+    QDate tooLong;
+    bool tooFew = false;
+    {
+        PlanChange change;
+        if (!change.lock({PlanTable::Days, PlanTable::Commissions, PlanTable::Members, PlanTable::Rows})) {
+            run.failure = change.failure();
+            return run;
+        }
+        const AutoInput input = readAutoInput(subject);
+        tooLong = PRUEFPLANAUTOMATISCHEZUORDNUNG::dayWithTooManySlots(input);
+        tooFew = !tooLong.isValid() && !PRUEFPLANAUTOMATISCHEZUORDNUNG::CHECK(input, count);
+        if (!tooLong.isValid() && !tooFew) {
+            PRUEFPLANAUTOMATISCHEZUORDNUNG assignment;
+            AutoResult result = assignment.RUN(input, count);
+            data::SchemaServer &plan = change.table(PlanTable::Rows);
+            QList<quint32> old;
+            plan.CLEARFILTER();
+            for (plan.GOTOP(); !plan.ISEOF(); plan.SKIP())
+                if (plan.value(QStringLiteral("FACH")).toInt() == subject)
+                    old.append(plan.RECNO());
+            bool ok = true;
+            for (quint32 recno : old)
+                ok = ok && change.remove(PlanTable::Rows, recno);
+            for (const PlanRow &row : result.rows)
+                ok = ok && change.appendRow(row);
+            if (ok)
+                run.result = std::move(result);
+            run.failure = change.failure();
+        }
+    }
+    if (tooLong.isValid())
         UserInterface::current().warning(
             QStringLiteral("Hinweis"),
             QStringLiteral("Der Prüfungstag %1 hat mehr als 99 Slots. Bitte zuerst die Anzahl der Slots verringern.")
                 .arg(dateText(tooLong)));
-        return std::nullopt;
-    }
-    if (!PRUEFPLANAUTOMATISCHEZUORDNUNG::CHECK(input, count)) {
+    else if (tooFew)
         UserInterface::current().warning(QStringLiteral("Attention"), QString::fromUtf8(kMsgTooFewSlots));
-        return std::nullopt;
-    }
-    PRUEFPLANAUTOMATISCHEZUORDNUNG assignment;
-    AutoResult result = assignment.RUN(input, count);
-
-    // The new plan is computed before anything is changed; the table's lock
-    // keeps other workstations out while the subject's rows are replaced.
-    data::DBPRUEFSCHUELER plan;
-    if (!plan.USED() || !plan.FLOCK())
-        return std::nullopt;
-    for (plan.GOTOP(); !plan.ISEOF(); plan.SKIP())
-        if (plan.value(QStringLiteral("FACH")).toInt() == subject)
-            plan.DELETE();
-    for (const PlanRow &row : result.rows)
-        appendPlanRow(plan, row);
-    plan.UNLOCK();
-    plan.CLOSE();
-    return result;
+    return run;
 }
 
 } // namespace examplan

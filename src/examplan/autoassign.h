@@ -131,10 +131,16 @@ QString slotStartTimeOf(const AutoInput &input, const QDate &day, int slot);
 // rows as they stand).
 AutoInput readAutoInput(int subject);
 
-// The button's road after the questions: refuses a day with more than 99
-// slotList (naming it) and a plan without room (the warning), else deletes
-// the subject's rows, writes the new plan under the table's lock and
-// returns the run's result. nullopt when nothing was changed.
-std::optional<AutoResult> runAutomaticAssignment(int subject, int count);
+// The button's road after the questions: takes the locks of the days,
+// commissions, members and plan rows, refuses a day with more than 99 slots
+// (naming it) and a plan without room (the warning), else replaces the
+// subject's rows by the new plan, all or nothing. result when the plan was
+// written; failure when a lock or a write was refused (then the plan is as
+// before); neither when a check refused.
+struct AutoRun {
+    std::optional<AutoResult> result;
+    std::optional<PlanFailure> failure;
+};
+AutoRun runAutomaticAssignment(int subject, int count);
 
 } // namespace examplan

@@ -1,6 +1,7 @@
 #include "examplan/cellassignment.h"
 
 #include "data/schemaserver.h"
+#include "examplan/planchange.h"
 #include "examplan/plantrace.h"
 #include "platform/system/userinterface.h"
 
@@ -22,11 +23,6 @@ bool askMove(const QString &question)
 {
     return UserInterface::current().question(QStringLiteral("Schüler gefunden"), question, UserInterface::Answer::No)
         == UserInterface::Answer::Yes;
-}
-
-bool deleteRecord(data::SchemaServer &plan, quint32 recno)
-{
-    return plan.GOTO(recno) && !plan.ISEOF() && plan.DELETE() && plan.COMMIT();
 }
 
 QString moveQuestionTail(const PlanRow &row)
@@ -117,11 +113,13 @@ bool mayTick(const ListRow &row)
     return false;
 }
 
-bool ISTPRUEFLINGFACHDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode)
+bool ISTPRUEFLINGFACHDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode,
+                             QList<quint32> &moves)
 {
     bool refused = false;
     for (const PlanRow &row : readPlanRows(plan)) {
-        if (!sameBarcode(row.barcode, barcode) || sameKey(row.key, cell.key) || keyNumber(row.key, 3) != cell.subject)
+        if (!sameBarcode(row.barcode, barcode) || sameKey(row.key, cell.key) || keyNumber(row.key, 3) != cell.subject
+            || moves.contains(row.recno))
             continue;
         const QDate day = dateFromDigits(keyField(row.key, 1));
         const QString question = row.firstName.trimmed() + u' ' + row.surname.trimmed()
@@ -130,81 +128,124 @@ bool ISTPRUEFLINGFACHDOPPELT(const CellContext &cell, data::SchemaServer &plan, 
             + subjectName(cell.subject) + QStringLiteral("\r\nPrüfungskommission: ")
             + PRUEFKOMMNAME(keyNumber(row.key, 4)) + QStringLiteral("\r\n") + moveQuestionTail(row);
         if (askMove(question))
-            deleteRecord(plan, row.recno);
+            moves.append(row.recno);
         else
             refused = true;
     }
     return refused;
 }
 
-bool ISTPRUEFLINGZEITDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode)
+bool ISTPRUEFLINGZEITDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode,
+                             QList<quint32> &moves)
 {
     bool refused = false;
     const QString day = dateDigits(cell.date);
     const int slot = keyNumber(cell.key, 2);
     for (const PlanRow &row : readPlanRows(plan)) {
         if (!sameBarcode(row.barcode, barcode) || sameKey(row.key, cell.key) || keyField(row.key, 1) != day
-            || keyNumber(row.key, 2) != slot)
+            || keyNumber(row.key, 2) != slot || moves.contains(row.recno))
             continue;
         const QString question = row.firstName.trimmed() + u' ' + row.surname.trimmed()
             + QStringLiteral(" hat bereits eine Prüfung zur gleichen Zeit.") + moveQuestionTail(row);
         if (askMove(question))
-            deleteRecord(plan, row.recno);
+            moves.append(row.recno);
         else
             refused = true;
     }
     return refused;
 }
 
-bool saveCell(const CellContext &cell, data::SchemaServer &plan, QList<ListRow> &rows)
+namespace {
+
+// Both questions for one candidate. True when the candidate may go into
+// the cell; then the rows to move out are added to moves. A No to any
+// question keeps all of the candidate's rows (an earlier Yes included), and
+// the same-time question is not asked once the same-subject move was
+// declined.
+bool confirmMoves(const CellContext &cell, data::SchemaServer &plan, const QString &barcode, QList<quint32> &moves)
 {
-    for (ListRow &row : rows) {
+    QList<quint32> mine;
+    if (ISTPRUEFLINGFACHDOPPELT(cell, plan, barcode, mine) || ISTPRUEFLINGZEITDOPPELT(cell, plan, barcode, mine))
+        return false;
+    moves << mine;
+    return true;
+}
+
+} // namespace
+
+PlanOutcome saveCell(const CellContext &cell, data::SchemaServer &plan, QList<ListRow> &rows)
+{
+    QList<ListRow> wanted = rows;
+    QList<quint32> moves;
+    QStringList kept;  // barcodes of candidates whose move was declined
+    for (ListRow &row : wanted) {
         if (!row.active)
             continue;
         if (row.barcode.trimmed().isEmpty()) {
             row.active = false;
             continue;
         }
-        // A candidate whose move was declined stays out of this cell; asking
-        // the second question would only cost the candidate another exam.
-        if (ISTPRUEFLINGFACHDOPPELT(cell, plan, row.barcode) || ISTPRUEFLINGZEITDOPPELT(cell, plan, row.barcode))
+        if (!confirmMoves(cell, plan, row.barcode, moves)) {
             row.active = false;
+            kept << row.barcode.trimmed();
+        }
     }
-    if (!plan.FLOCK())
-        return false;
-    plan.CLEARFILTER();
-    for (plan.GOTOP(); !plan.ISEOF(); plan.SKIP())
-        if (sameKey(plan.value(QStringLiteral("PRFPLID")).toString(), cell.key))
-            plan.DELETE();
-    bool ok = plan.COMMIT();
-    for (const ListRow &row : rows)
+
+    PlanChange change(&plan);
+    if (!change.lock({PlanTable::Rows}))
+        return change.outcome();
+    QList<quint32> cellRows;
+    for (const PlanRow &row : readPlanRows(plan))
+        if (sameKey(row.key, cell.key) && !kept.contains(row.barcode.trimmed()))
+            cellRows << row.recno;
+    bool ok = true;
+    for (quint32 recno : moves)
+        ok = ok && change.remove(PlanTable::Rows, recno);
+    for (quint32 recno : cellRows)
+        ok = ok && change.remove(PlanTable::Rows, recno);
+    for (const ListRow &row : wanted)
         if (row.active)
-            ok = appendPlanRow(plan, rowFor(cell, row)) && ok;
-    plan.UNLOCK();
-    planTrace(QStringLiteral("Zelle gespeichert: ") + cell.key);
-    return ok;
+            ok = ok && change.appendRow(rowFor(cell, row));
+    if (ok) {
+        rows = wanted;
+        planTrace(QStringLiteral("Zelle gespeichert: ") + cell.key);
+    }
+    return change.outcome();
 }
 
-bool toggleByDoubleClick(const CellContext &cell, data::SchemaServer &plan, ListRow &row)
+PlanOutcome toggleByDoubleClick(const CellContext &cell, data::SchemaServer &plan, ListRow &row)
 {
     if (!row.active) {
         if (!mayTick(row))
-            return false;
-        if (ISTPRUEFLINGFACHDOPPELT(cell, plan, row.barcode) || ISTPRUEFLINGZEITDOPPELT(cell, plan, row.barcode))
-            return false;
+            return {};
+        QList<quint32> moves;
+        if (!confirmMoves(cell, plan, row.barcode, moves))
+            return {};
         for (const PlanRow &existing : readPlanRows(plan))
-            if (sameKey(existing.key, cell.key) && sameBarcode(existing.barcode, row.barcode))
-                return true;  // already in the cell: nothing to write twice
-        if (!plan.FLOCK())
-            return false;
-        const bool ok = appendPlanRow(plan, rowFor(cell, row));
-        plan.UNLOCK();
-        return ok;
+            if (sameKey(existing.key, cell.key) && sameBarcode(existing.barcode, row.barcode) && moves.isEmpty())
+                return {true, std::nullopt};  // already in the cell: nothing to write twice
+        PlanChange change(&plan);
+        if (change.lock({PlanTable::Rows})) {
+            bool ok = true;
+            for (quint32 recno : moves)
+                ok = ok && change.remove(PlanTable::Rows, recno);
+            bool present = false;
+            for (const PlanRow &existing : readPlanRows(plan))
+                present = present || (sameKey(existing.key, cell.key) && sameBarcode(existing.barcode, row.barcode));
+            if (ok && !present)
+                change.appendRow(rowFor(cell, row));
+        }
+        return change.outcome();
     }
-    for (const PlanRow &existing : readPlanRows(plan))
-        if (sameKey(existing.key, cell.key) && sameBarcode(existing.barcode, row.barcode))
-            return deleteRecord(plan, existing.recno);
-    return false;
+    for (const PlanRow &existing : readPlanRows(plan)) {
+        if (sameKey(existing.key, cell.key) && sameBarcode(existing.barcode, row.barcode)) {
+            PlanChange change(&plan);
+            if (change.lock({PlanTable::Rows}))
+                change.remove(PlanTable::Rows, existing.recno);
+            return change.outcome();
+        }
+    }
+    return {};
 }
 
 } // namespace examplan

@@ -3,11 +3,13 @@
 // the same-subject and same-time questions, and the save of the cell.
 //
 // Every plan row read, written or deleted here goes through the plan
-// window's PruefSchueler server, passed in as plan. The delete-and-append
-// of a save runs under the table's file lock, so two workstations saving
-// one cell never interleave; the later save wins.
+// window's PruefSchueler server, passed in as plan. The questions come
+// first; the deletes and appends of a save then run as one PlanChange under
+// the table's lock, so two workstations saving one cell never interleave
+// (the later save wins) and a refused write leaves the plan as it was.
 #pragma once
 
+#include "examplan/planoutcome.h"
 #include "examplan/planstore.h"
 
 namespace data {
@@ -72,20 +74,26 @@ bool mayTick(const ListRow &row);
 
 // ISTPRUEFLINGFACHDOPPELT / ISTPRUEFLINGZEITDOPPELT: true when the
 // candidate must not be written into the cell because the user declined to
-// move an existing exam. A Yes deletes that other row at once.
-bool ISTPRUEFLINGFACHDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode);
-bool ISTPRUEFLINGZEITDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode);
+// move an existing exam. A Yes adds the other row's record number to moves;
+// nothing is deleted here. Rows already in moves are not asked about again.
+bool ISTPRUEFLINGFACHDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode,
+                             QList<quint32> &moves);
+bool ISTPRUEFLINGZEITDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode,
+                             QList<quint32> &moves);
 
-// "Übernehmen": checks every ticked row (the same-time check is skipped
-// for a candidate whose move the user already declined), then replaces the
-// cell's rows by the ticked ones in list order. rows are unticked where the
-// checks refused.
-bool saveCell(const CellContext &cell, data::SchemaServer &plan, QList<ListRow> &rows);
+// "Übernehmen": asks every question first (for a ticked candidate the
+// same-subject question, then the same-time one unless the move was
+// declined); a candidate with a No stays out of the cell and keeps all of
+// his rows as they were. Then, as one change under the table's lock,
+// deletes the moved rows and the cell's rows and appends the ticked ones in
+// list order. done: written, and rows unticked where a move was declined;
+// the failure: nothing changed, rows as they were.
+PlanOutcome saveCell(const CellContext &cell, data::SchemaServer &plan, QList<ListRow> &rows);
 
 // Double click on a name: an unticked candidate is written at once after the
-// checks (never a second row of the same candidate in the cell); a ticked
-// one is taken out when the cell holds its row. True when something was done
-// (the window closes).
-bool toggleByDoubleClick(const CellContext &cell, data::SchemaServer &plan, ListRow &row);
+// questions, with his moves, as one change (never a second row of the same
+// candidate in the cell); a ticked one is taken out when the cell holds its
+// row. done when something was done (the window closes).
+PlanOutcome toggleByDoubleClick(const CellContext &cell, data::SchemaServer &plan, ListRow &row);
 
 } // namespace examplan

@@ -3,6 +3,7 @@
 #include "data/serverclasses.h"
 #include "domain/candidateorder.h"
 #include "examplan/commissionrules.h"
+#include "examplan/planchange.h"
 #include "examplan/plantrace.h"
 #include "platform/system/germancollation.h"
 #include "platform/system/userinterface.h"
@@ -31,20 +32,24 @@ UserInterface::Answer ask(const QString &title, const QString &question,
     return UserInterface::current().question(title, question, preset);
 }
 
-// Deletes every plan row that passes keep == false of pick.
+// The record numbers of the records of table for which pick holds.
 template <typename Pick>
-void deletePlanRows(Pick pick)
+QList<quint32> recordsWhere(data::SchemaServer &table, Pick pick)
 {
-    data::DBPRUEFSCHUELER plan;
-    if (!plan.USED())
-        return;
-    if (plan.FLOCK()) {
-        for (plan.GOTOP(); !plan.ISEOF(); plan.SKIP())
-            if (pick(planRowFromRecord(plan)))
-                plan.DELETE();
-        plan.UNLOCK();
-    }
-    plan.CLOSE();
+    QList<quint32> recnos;
+    table.CLEARFILTER();
+    for (table.GOTOP(); !table.ISEOF(); table.SKIP())
+        if (pick(table))
+            recnos.append(table.RECNO());
+    return recnos;
+}
+
+bool removeAll(PlanChange &change, PlanTable table, const QList<quint32> &recnos)
+{
+    for (quint32 recno : recnos)
+        if (!change.remove(table, recno))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -95,6 +100,12 @@ bool appendPlanRow(data::SchemaServer &plan, const PlanRow &row)
 {
     if (!plan.APPEND())
         return false;
+    const bool ok = fillPlanRow(plan, row);
+    return plan.COMMIT() && ok;
+}
+
+bool fillPlanRow(data::SchemaServer &plan, const PlanRow &row)
+{
     bool ok = plan.setValue(QStringLiteral("PRFPLID"), row.key).isValid();
     ok = plan.setValue(QStringLiteral("BARCODE"), row.barcode).isValid() && ok;
     ok = plan.setValue(QStringLiteral("VORNAME"), row.firstName).isValid() && ok;
@@ -103,7 +114,7 @@ bool appendPlanRow(data::SchemaServer &plan, const PlanRow &row)
     ok = plan.setValue(QStringLiteral("PRKOMM"), row.commission).isValid() && ok;
     ok = plan.setValue(QStringLiteral("SLOT"), row.slot).isValid() && ok;
     ok = plan.setValue(QStringLiteral("FACH"), row.subject).isValid() && ok;
-    return plan.COMMIT() && ok;
+    return ok;
 }
 
 QList<ExamDay> readDays()
@@ -247,24 +258,27 @@ bool hasPlannedExams(int commission)
     return found;
 }
 
-std::optional<int> createCommission(quint32 *recno)
+std::optional<int> createCommission(quint32 *recno, std::optional<PlanFailure> *failure)
 {
-    data::DBPRUEFKOMMISSION table;
-    if (!table.USED() || !table.FLOCK())
-        return std::nullopt;
-    QList<int> numbers;
-    for (table.GOTOP(); !table.ISEOF(); table.SKIP())
-        numbers.append(number(table, "PRKOM"));
-    const int next = nextCommissionNumber(numbers);
+    PlanChange change;
     std::optional<int> result;
-    if (table.APPEND() && table.setValue(QStringLiteral("PRKOM"), next).isValid()
-        && table.setValue(QStringLiteral("FACH"), 0).isValid() && table.COMMIT()) {
-        result = next;
-        if (recno)
-            *recno = table.RECNO();
+    if (change.lock({PlanTable::Commissions})) {
+        QList<int> numbers;
+        data::SchemaServer &table = change.table(PlanTable::Commissions);
+        for (table.GOTOP(); !table.ISEOF(); table.SKIP())
+            numbers.append(number(table, "PRKOM"));
+        const int next = nextCommissionNumber(numbers);
+        if (change.append(PlanTable::Commissions, [next](data::SchemaServer &t) {
+                return t.setValue(QStringLiteral("PRKOM"), next).isValid()
+                    && t.setValue(QStringLiteral("FACH"), 0).isValid();
+            })) {
+            result = next;
+            if (recno)
+                *recno = table.RECNO();
+        }
     }
-    table.UNLOCK();
-    table.CLOSE();
+    if (failure)
+        *failure = change.failure();
     return result;
 }
 
@@ -285,66 +299,133 @@ int changeSubject(int commission, int current, int clicked)
     return ask(QStringLiteral("Choose"), question) == UserInterface::Answer::Yes ? clicked : current;
 }
 
-bool deleteCommission(int commission)
+PlanOutcome deleteCommission(int commission)
 {
     if (commission <= 0) {
         UserInterface::current().information(QStringLiteral("Hinweis"), QString::fromUtf8(kMsgNoCommission));
-        return false;
+        return {};
     }
     if (hasPlannedExams(commission)
         && ask(QStringLiteral("Choose"), QString::fromUtf8(kMsgDeleteCommission)) != UserInterface::Answer::Yes)
-        return false;
-    deletePlanRows([commission](const PlanRow &row) { return row.commission == commission; });
-    {
-        data::DBPRUEFKOMMLEHRER members;
-        if (members.USED()) {
-            for (members.GOTOP(); !members.ISEOF(); members.SKIP())
-                if (number(members, "PRKOM") == commission)
-                    members.DELETE();
-            members.CLOSE();
-        }
-    }
-    data::DBPRUEFKOMMISSION table;
-    if (!table.USED())
-        return false;
-    bool deleted = false;
-    for (table.GOTOP(); !table.ISEOF(); table.SKIP()) {
-        if (number(table, "PRKOM") == commission) {
-            deleted = table.DELETE() || deleted;
-            break;
-        }
-    }
-    table.CLOSE();
-    return deleted;
+        return {};
+    PlanChange change;
+    if (!change.lock({PlanTable::Commissions, PlanTable::Members, PlanTable::Rows}))
+        return change.outcome();
+    auto ofCommission = [commission](const char *field) {
+        return [commission, field](const data::SchemaServer &t) { return number(t, field) == commission; };
+    };
+    const QList<quint32> commissions = recordsWhere(change.table(PlanTable::Commissions), ofCommission("PRKOM"));
+    const QList<quint32> rows = recordsWhere(change.table(PlanTable::Rows), ofCommission("PRKOMM"));
+    const QList<quint32> members = recordsWhere(change.table(PlanTable::Members), ofCommission("PRKOM"));
+    if (commissions.isEmpty())
+        return {};  // deleted meanwhile at another workstation
+    if (removeAll(change, PlanTable::Rows, rows) && removeAll(change, PlanTable::Members, members))
+        removeAll(change, PlanTable::Commissions, commissions);
+    return change.outcome();
 }
 
-bool appendMember(int commission, const Teacher &teacher)
+PlanOutcome appendMember(int commission, const Teacher &teacher)
 {
     if (commission <= 0) {
         UserInterface::current().information(QStringLiteral("Hinweis"), QString::fromUtf8(kMsgNoCommission));
-        return false;
+        return {};
     }
     if (teacher.barcode.trimmed().isEmpty() && teacher.surname.trimmed().isEmpty()) {
         UserInterface::current().information(QStringLiteral("Hinweis"), QString::fromUtf8(kMsgNoTeacher));
-        return false;
+        return {};
     }
-    data::DBPRUEFKOMMLEHRER members;
-    if (!members.USED() || !members.APPEND())
-        return false;
-    bool ok = members.setValue(QStringLiteral("PRKOM"), commission).isValid();
-    ok = members.setValue(QStringLiteral("BARCODE"), teacher.barcode).isValid() && ok;
-    ok = members.setValue(QStringLiteral("LEHRER"), memberName(teacher.surname, teacher.firstName)).isValid() && ok;
-    ok = members.COMMIT() && ok;
-    members.CLOSE();
-    return ok;
+    PlanChange change;
+    if (change.lock({PlanTable::Members}))
+        change.append(PlanTable::Members, [&](data::SchemaServer &members) {
+            bool ok = members.setValue(QStringLiteral("PRKOM"), commission).isValid();
+            ok = members.setValue(QStringLiteral("BARCODE"), teacher.barcode).isValid() && ok;
+            return members.setValue(QStringLiteral("LEHRER"), memberName(teacher.surname, teacher.firstName)).isValid()
+                && ok;
+        });
+    return change.outcome();
 }
 
-bool removeDay(quint32 recno)
+PlanOutcome writeCommission(const Commission &commission)
 {
-    data::DBPRUEFTAGE days;
-    if (!days.USED() || !days.GOTO(recno) || days.ISEOF())
-        return false;
-    const QDate date = days.value(kDatum).toDate();
+    PlanChange change;
+    if (change.lock({PlanTable::Commissions}))
+        change.update(PlanTable::Commissions, commission.recno, [&commission](data::SchemaServer &table) {
+            bool ok = true;
+            if (text(table, "BEZEICH").trimmed() != commission.name)
+                ok = table.setValue(QStringLiteral("BEZEICH"), commission.name).isValid();
+            if (number(table, "FACH") != commission.subject)
+                ok = table.setValue(QStringLiteral("FACH"), commission.subject).isValid() && ok;
+            if (text(table, "TAGE").trimmed() != commission.days.trimmed())
+                ok = table.setValue(QStringLiteral("TAGE"), commission.days).isValid() && ok;
+            return ok;
+        });
+    return change.outcome();
+}
+
+PlanOutcome writeMemberRole(quint32 recno, const QString &role)
+{
+    PlanChange change;
+    if (change.lock({PlanTable::Members}))
+        change.update(PlanTable::Members, recno, [&role](data::SchemaServer &members) {
+            return members.setValue(QStringLiteral("FUNKTION"), role).isValid()
+                && members.setValue(QStringLiteral("FUNKTNR"), roleNumber(role)).isValid();
+        });
+    return change.outcome();
+}
+
+PlanOutcome writeMemberName(quint32 recno, const QString &name)
+{
+    PlanChange change;
+    if (change.lock({PlanTable::Members}))
+        change.update(PlanTable::Members, recno, [&name](data::SchemaServer &members) {
+            return members.setValue(QStringLiteral("LEHRER"), name).isValid();
+        });
+    return change.outcome();
+}
+
+PlanOutcome removeMember(quint32 recno)
+{
+    PlanChange change;
+    if (change.lock({PlanTable::Members}))
+        change.remove(PlanTable::Members, recno);
+    return change.outcome();
+}
+
+PlanOutcome appendDay(const ExamDay &day, quint32 *recno)
+{
+    PlanChange change;
+    if (change.lock({PlanTable::Days})
+        && change.append(PlanTable::Days, [&day](data::SchemaServer &days) {
+               if (!days.setValue(kDatum, day.date).isValid() && day.date.isValid())
+                   return false;
+               writeDayRecord(days, day);
+               return true;
+           })
+        && recno)
+        *recno = change.table(PlanTable::Days).RECNO();
+    return change.outcome();
+}
+
+PlanOutcome writeDay(quint32 recno, const ExamDay &day)
+{
+    PlanChange change;
+    if (change.lock({PlanTable::Days}))
+        change.update(PlanTable::Days, recno, [&day](data::SchemaServer &days) {
+            writeDayRecord(days, day);
+            return true;
+        });
+    return change.outcome();
+}
+
+PlanOutcome removeDay(quint32 recno)
+{
+    QDate date;
+    {
+        data::DBPRUEFTAGE days;
+        if (!days.USED() || !days.GOTO(recno) || days.ISEOF() || days.DELETED())
+            return {};
+        date = days.value(kDatum).toDate();
+    }
     bool planned = false;
     for (const PlanRow &row : readPlanRows())
         planned = planned || row.date == date;
@@ -353,12 +434,19 @@ bool removeDay(quint32 recno)
               + QStringLiteral("\r\nTrotzdem löschen?")
         : dateText(date) + QStringLiteral(" als Prüfungstag entfernen?");
     if (ask(QStringLiteral("Choose"), question) != UserInterface::Answer::Yes)
-        return false;
-    if (planned)
-        deletePlanRows([date](const PlanRow &row) { return row.date == date; });
-    const bool deleted = days.GOTO(recno) && days.DELETE();
-    days.CLOSE();
-    return deleted;
+        return {};
+    PlanChange change;
+    if (!change.lock({PlanTable::Days, PlanTable::Rows}))
+        return change.outcome();
+    data::SchemaServer &days = change.table(PlanTable::Days);
+    if (!days.GOTO(recno) || days.ISEOF() || days.DELETED() || days.value(kDatum).toDate() != date)
+        return {};  // changed meanwhile at another workstation
+    const QList<quint32> rows = recordsWhere(change.table(PlanTable::Rows), [date](const data::SchemaServer &t) {
+        return t.value(kDatum).toDate() == date;
+    });
+    if (removeAll(change, PlanTable::Rows, rows))
+        change.remove(PlanTable::Days, recno);
+    return change.outcome();
 }
 
 bool teacherClash(const QString &cellKey, const QList<Member> &members, const QList<PlanRow> &rows)

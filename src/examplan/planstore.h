@@ -9,6 +9,7 @@
 // keys keep their record order.
 #pragma once
 
+#include "examplan/planoutcome.h"
 #include "examplan/slottimes.h"
 
 #include <QList>
@@ -74,6 +75,9 @@ PlanRow planRowFromRecord(const data::SchemaServer &plan);
 // Appends a plan row with the eight fields of row (key, barcode, names,
 // date, commission, slot, subject). False when the table refused it.
 bool appendPlanRow(data::SchemaServer &plan, const PlanRow &row);
+// Puts the eight fields of row into the current record; false when one
+// did not fit.
+bool fillPlanRow(data::SchemaServer &plan, const PlanRow &row);
 
 QList<ExamDay> readDays();
 QList<Commission> readCommissions();
@@ -106,8 +110,9 @@ bool hasPlannedExams(int commission);
 // A new commission with the highest number plus one, no subject, no name
 // and no days, drawn and appended under the table's lock so that two
 // workstations never draw the same number. Its record number goes to
-// *recno. nullopt when the table could not be opened or locked.
-std::optional<int> createCommission(quint32 *recno = nullptr);
+// *recno. nullopt when the table could not be opened, locked or written;
+// then *failure says why.
+std::optional<int> createCommission(quint32 *recno = nullptr, std::optional<PlanFailure> *failure = nullptr);
 
 // The subject a click on subject clicked leaves on the commission (current
 // is its subject now), asking and telling as the editor does. The caller
@@ -115,18 +120,34 @@ std::optional<int> createCommission(quint32 *recno = nullptr);
 int changeSubject(int commission, int current, int clicked);
 
 // Deletes commission (asking first when exams are planned for it) with its
-// planned exams and its members. True when it was deleted.
-bool deleteCommission(int commission);
+// planned exams and its members, all or nothing (see PlanChange). done when
+// it was deleted; the failure when a table refused the lock or a write.
+PlanOutcome deleteCommission(int commission);
 
-// Appends a member without role. Refused (false, with a message) without a
-// commission (0) or without a teacher (empty barcode).
-bool appendMember(int commission, const Teacher &teacher);
+// Appends a member without role. Refused (not done, with a message) without
+// a commission (0) or without a teacher (empty barcode); the failure when
+// the table refused the lock or the write.
+PlanOutcome appendMember(int commission, const Teacher &teacher);
+
+// The single-record writes of the editor: the changed fields of a
+// commission (name, subject, days), a member's role with its number, a
+// member's name (LEHRER only), and removing a member. Each takes the
+// table's lock first.
+PlanOutcome writeCommission(const Commission &commission);
+PlanOutcome writeMemberRole(quint32 recno, const QString &role);
+PlanOutcome writeMemberName(quint32 recno, const QString &name);
+PlanOutcome removeMember(quint32 recno);
 
 // ---- exam days editor -------------------------------------------------------
 
+// A new day with the values of day (its record number to *recno), and the
+// changed fields of the day of record recno, each under the table's lock.
+PlanOutcome appendDay(const ExamDay &day, quint32 *recno = nullptr);
+PlanOutcome writeDay(quint32 recno, const ExamDay &day);
+
 // Removes the day of record recno of PruefTage after the editor's question,
-// with its planned exams. True when the day was removed.
-bool removeDay(quint32 recno);
+// with its planned exams, all or nothing. done when the day was removed.
+PlanOutcome removeDay(quint32 recno);
 
 // ---- plan lists and clash checks --------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "tableerrors.h"
 
+#include "platform/system/userinterface.h"
+
 ErrorRecord errorRecordFromTableError(const dbf::Error &error)
 {
     ErrorRecord record;
@@ -21,4 +23,42 @@ ErrorResolution handleTableError(const dbf::Error &error)
 {
     ErrorRecord record = errorRecordFromTableError(error);
     return MYDEFERROR(record);
+}
+
+ErrorResolution reportRefusedWrite(const dbf::Error &error, const QString &outcome)
+{
+    const QString text = dbf::refusalText(error) + QStringLiteral("\r\n") + outcome;
+    if (error.isSharingConflict()) {
+        UserInterface::current().warning(QStringLiteral("Hinweis"), text);
+        return ErrorResolution::Default;
+    }
+    ErrorRecord record = errorRecordFromTableError(error);
+    record.DESCRIPTION = text;
+    // The change has been taken back; the user repeats it from the window.
+    record.CANRETRY = false;
+    const LocalErrorGuard guard;
+    return MYDEFERROR(record);
+}
+
+dbf::Error lastWriteError(const dbf::DBSERVER &server)
+{
+    if (server.lastError())
+        return *server.lastError();
+    return dbf::makeError(dbf::ErrorKind::Io, QStringLiteral("COMMIT"), server.fileName(),
+                          QStringLiteral("Die Tabelle %1 konnte nicht geschrieben werden.").arg(server.fileName()), 0,
+                          0, dbf::GenCodeWrite);
+}
+
+bool deleteCurrentRecord(dbf::DBSERVER &server, const QString &refusedOutcome)
+{
+    const bool deleted = server.RLOCK() && server.DELETE() && server.COMMIT();
+    if (deleted) {
+        server.UNLOCK();
+        return true;
+    }
+    const dbf::Error error = lastWriteError(server);
+    server.discardChanges();
+    server.UNLOCK();
+    reportRefusedWrite(error, refusedOutcome);
+    return false;
 }

@@ -4,6 +4,7 @@
 #include "data/barcodecounter.h"
 #include "data/classlist.h"
 #include "data/codetables.h"
+#include "maintenance/tableerrors.h"
 #include "platform/system/userinterface.h"
 
 namespace masterdata {
@@ -129,13 +130,18 @@ NewCandidate::SaveOutcome NewCandidate::save(const QList<domain::ClassDefinition
     mServer.FIELDPUT(QStringLiteral("BARCODE"), data::MAKEBARCODES(*barcode));
     SaveOutcome outcome = SaveOutcome::Saved;
     if (trimmedText(mServer, "ZUNAME_S").isEmpty() && trimmedText(mServer, "VORNAME_S").isEmpty()) {
-        mServer.DELETE();
-        mServer.COMMIT();
+        if (!mServer.DELETE() || !mServer.COMMIT()) {
+            reportRefusedWrite(lastWriteError(mServer), QStringLiteral("Der leere Datensatz wurde NICHT entfernt."));
+            mServer.discardChanges();
+            return SaveOutcome::Failed;
+        }
         UserInterface::current().information(QStringLiteral("Info"),
                                              QStringLiteral("Ein Datensatz ohne Schülernamen wird nicht gespeichert!"));
         mServer.GOTOP();
         outcome = SaveOutcome::DroppedWithoutName;
     } else if (!mServer.COMMIT()) {
+        // The typed data stay in the window, to be saved again.
+        reportRefusedWrite(lastWriteError(mServer), QStringLiteral("Der Prüfling wurde NICHT gespeichert."));
         return SaveOutcome::Failed;
     }
     data::GETEXISTKLASSEN();
@@ -152,9 +158,11 @@ void NewCandidate::discardIfEmpty()
     mRecord = 0;
     if (mServer.RECNO() != record && !mServer.GOTO(record))
         return;
-    if (!mServer.DELETED() && trimmedText(mServer, "ZUNAME_S").isEmpty() && trimmedText(mServer, "VORNAME_S").isEmpty()) {
-        mServer.DELETE();
-        mServer.COMMIT();
+    if (!mServer.DELETED() && trimmedText(mServer, "ZUNAME_S").isEmpty() && trimmedText(mServer, "VORNAME_S").isEmpty()
+        && (!mServer.DELETE() || !mServer.COMMIT())) {
+        reportRefusedWrite(lastWriteError(mServer),
+                           QStringLiteral("Der leere Datensatz wurde NICHT entfernt; er kann später gelöscht werden."));
+        mServer.discardChanges();
     }
     mServer.GOTOP();
 }

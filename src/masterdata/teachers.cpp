@@ -2,6 +2,7 @@
 
 #include "data/barcodecounter.h"
 #include "data/codetables.h"
+#include "maintenance/tableerrors.h"
 #include "platform/system/userinterface.h"
 
 namespace masterdata {
@@ -43,10 +44,11 @@ bool TeacherEntries::removeCurrent()
         ui.information(QStringLiteral("Hinweis"), QStringLiteral("Lehrkraft wurde NICHT gelöscht!"));
         return false;
     }
-    const bool ok = mServer.DELETE() && mServer.COMMIT();
+    if (!deleteCurrentRecord(mServer, QStringLiteral("Lehrkraft wurde NICHT gelöscht!")))
+        return false;
     ui.information(QStringLiteral("Hinweis"), QStringLiteral("Lehrkraft wurde gelöscht!"));
     mServer.GOTOP();
-    return ok;
+    return true;
 }
 
 int TeacherEntries::discardEmptyAdded()

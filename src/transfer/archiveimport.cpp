@@ -150,10 +150,11 @@ ImportOutcome EINLESENSTART2(bool deleteExisting, const QString &dataFolderIn, c
             facts.gmsElt = int(trans.FIELDGET(QStringLiteral("GMS_ELT_N")).toLongLong());
             const bool chosen = trans.FIELDGET(QStringLiteral("DATEI")).toString().trimmed() == QLatin1String("2")
                 && selectedForArchiveImport(facts);
+            // A refused mark or delete stops the selection below (lastError).
             if (chosen)
                 trans.FIELDPUT(QStringLiteral("MERKER"), QStringLiteral("X"));
-            else
-                trans.DELETE();
+            else if (!trans.DELETE())
+                break;
         }
         if (trans.lastError() || !trans.PACK() || !trans.CLOSE() || importFault(ImportStep::Selection, 0))
             return failed(QStringLiteral("Die Schülerdaten können nicht ausgewählt werden."));

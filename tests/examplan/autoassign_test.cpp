@@ -382,8 +382,9 @@ TEST_F(AutoAssignTables, TheRunReplacesTheSubjectsRowsAndLeavesTheOther)
     addCandidate("0000002", "9a", "Ben", "Bauer", true, false);
     addPlanRow("20260615_1_2_2", "0000001", "Anna", "Adler");
     addPlanRow("20260615_3_1_1", "0000009", "Hand", "Gemacht");
-    const std::optional<AutoResult> result = runAutomaticAssignment(kGerman, 1);
-    ASSERT_TRUE(result.has_value());
+    const AutoRun run = runAutomaticAssignment(kGerman, 1);
+    ASSERT_TRUE(run.result.has_value());
+    EXPECT_FALSE(run.failure.has_value());
     const QStringList rows = planRows();
     EXPECT_TRUE(rows.contains("20260615_1_2_2 0000001")) << "the maths row stays";
     EXPECT_FALSE(rows.contains("20260615_3_1_1 0000009")) << "the hand-made German row goes";
@@ -401,13 +402,13 @@ TEST_F(AutoAssignTables, RefusalsChangeNothing)
     addCandidate("0000001", "9a", "Anna", "Adler", true, false);
     addCandidate("0000002", "9a", "Ben", "Bauer", true, false);
     addPlanRow("20260615_1_1_1", "0000002", "Ben", "Bauer");
-    EXPECT_FALSE(runAutomaticAssignment(kGerman, 1).has_value());
+    EXPECT_FALSE(runAutomaticAssignment(kGerman, 1).result.has_value());
     ASSERT_EQ(mUi.messages.size(), 1);
     EXPECT_EQ(mUi.messages[0].text, kMsgTooFewSlots);
-    EXPECT_FALSE(runAutomaticAssignment(kGerman, 0).has_value());
+    EXPECT_FALSE(runAutomaticAssignment(kGerman, 0).result.has_value());
     addCommission(2, kGerman, "D2", "20260616;");
     mUi.messages.clear();
-    EXPECT_FALSE(runAutomaticAssignment(kGerman, 5).has_value());
+    EXPECT_FALSE(runAutomaticAssignment(kGerman, 5).result.has_value());
     ASSERT_EQ(mUi.messages.size(), 1);
     EXPECT_EQ(mUi.messages[0].text,
               "Der Prüfungstag 16.06.2026 hat mehr als 99 Slots. Bitte zuerst die Anzahl der Slots verringern.");

@@ -224,3 +224,34 @@ TEST_F(CellAssignment, TheLaterSaveOfOneCellWins)
     saveCell(cell(3, 1), other, theirs);
     EXPECT_EQ(planRows(), QStringList({"20260615_3_1_1 0000003"}));
 }
+
+// "Ja" to moving the German exam, then "Nein" to the exam at the same time:
+// the candidate keeps both rows as they were and stays out of the cell;
+// the other ticked candidate is written.
+TEST_F(CellAssignment, AYesThenANoKeepsTheCandidatesRowsAndWritesTheRest)
+{
+    addPlanRow("20260615_5_1_10", "0000002", "Ben", "Bauer");
+    addPlanRow("20260615_3_2_2", "0000002", "Ben", "Bauer");
+    const QStringList before = planRows();
+    QList<ListRow> rows = candidateList(cell(3, 1), plan());
+    tick(rows, "0000002");
+    mUi.answers << UserInterface::Answer::Yes << UserInterface::Answer::No;
+    const PlanOutcome outcome = saveCell(cell(3, 1), plan(), rows);
+    EXPECT_TRUE(outcome.done);
+    EXPECT_EQ(mUi.messages.size(), 2);
+    EXPECT_EQ(planRows(), before) << "nothing deleted";
+    EXPECT_FALSE(rows[0].active);
+
+    tick(rows, "0000002");
+    tick(rows, "0000001");
+    mUi.answers << UserInterface::Answer::Yes << UserInterface::Answer::No;
+    EXPECT_TRUE(saveCell(cell(3, 1), plan(), rows));
+    EXPECT_EQ(planRows(), QStringList({"20260615_3_1_1 0000001", "20260615_3_2_2 0000002", "20260615_5_1_10 0000002"}));
+
+    // The same by double click: nothing is written, the window stays open.
+    mUi.answers << UserInterface::Answer::Yes << UserInterface::Answer::No;
+    ListRow ben = rows[0];
+    ben.active = false;
+    EXPECT_FALSE(toggleByDoubleClick(cell(3, 1), plan(), ben));
+    EXPECT_EQ(planRows().size(), 3);
+}

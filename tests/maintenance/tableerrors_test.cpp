@@ -1,5 +1,7 @@
 #include "maintenance/tableerrors.h"
 
+#include "recordinguserinterface.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,4 +31,64 @@ TEST(TableErrors, MissingMemoCarriesItsSubCode)
     EXPECT_EQ(record.SUBCODE, 2035);
     EXPECT_FALSE(record.CANRETRY);
     EXPECT_TRUE(ERRORMESSAGE(record).contains(QStringLiteral("Error Subcode: 2035")));
+}
+
+namespace {
+
+class ChoosingPresenter : public ErrorPresenter {
+public:
+    unsigned showErrorDialog(const QString &text, const QStringList &, const QString &, bool, bool retry,
+                             bool) override
+    {
+        texts << text;
+        retried = retried || retry;
+        return choice;
+    }
+    void warningSound() override {}
+    QStringList texts;
+    bool retried = false;
+    unsigned choice = 3;  // "Abbrechen"
+};
+
+} // namespace
+
+// A table held elsewhere is one warning naming the file; any other refusal
+// is the handler's dialog with the engine's message and what was not done,
+// without a retry, and its "Abbrechen" does not end the program.
+TEST(TableErrors, ARefusedWriteIsSaidInOneBox)
+{
+    QTemporaryDir logs;
+    ErrorHandler::setLogFolder(logs.path());
+    RecordingUserInterface ui;
+    ChoosingPresenter presenter;
+    ErrorHandler::setPresenter(&presenter);
+    bool ended = false;
+    ErrorHandler::setTerminator([&ended](int) { ended = true; });
+
+    const dbf::Error locked = dbf::makeError(dbf::ErrorKind::Locked, QStringLiteral("RLOCK"),
+                                             QStringLiteral("/daten/QVPW_HS.dbf"), QStringLiteral("gesperrt"),
+                                             dbf::OsLockViolation, 0, dbf::GenCodeLock);
+    EXPECT_EQ(reportRefusedWrite(locked, QStringLiteral("Prüfling wurde NICHT gelöscht!")), ErrorResolution::Default);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("Die Datei QVPW_HS.dbf wird gerade an einem anderen Arbeitsplatz "
+                                                  "bearbeitet.\r\nPrüfling wurde NICHT gelöscht!"));
+    EXPECT_TRUE(presenter.texts.isEmpty());
+
+    const dbf::Error full = dbf::makeError(dbf::ErrorKind::Io, QStringLiteral("COMMIT"),
+                                           QStringLiteral("/daten/Lehrer.dbf"),
+                                           QStringLiteral("Kein Platz mehr auf dem Datenträger."), 28, 0,
+                                           dbf::GenCodeWrite);
+    EXPECT_EQ(reportRefusedWrite(full, QStringLiteral("Die Lehrkraft wurde NICHT gespeichert.")),
+              ErrorResolution::Abort);
+    EXPECT_EQ(ui.messages.size(), 1);
+    ASSERT_EQ(presenter.texts.size(), 1);
+    EXPECT_TRUE(presenter.texts[0].contains(
+        QStringLiteral("Kein Platz mehr auf dem Datenträger.\r\nDie Lehrkraft wurde NICHT gespeichert.")));
+    EXPECT_FALSE(presenter.retried);
+    EXPECT_FALSE(ended);
+
+    ErrorHandler::setTerminator({});
+    ErrorHandler::setPresenter(nullptr);
+    ErrorHandler::setLogFolder(QString());
 }

@@ -1,7 +1,9 @@
 #include "masterdata/teachers.h"
 
 #include "candidatetables.h"
+#include "platform/dbf/filelock.h"
 #include "recordinguserinterface.h"
+#include "tablelockerprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,35 @@ TEST_F(TeacherEntries, DeleteQuestionAndAnswers)
     EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Lehrkraft wurde gelöscht!"));
     EXPECT_EQ(mServer->visibleCount(), 1u);
     EXPECT_EQ(current("ZUNAME"), QStringLiteral("Adler"));
+}
+
+// With the record held by another workstation the delete is refused: the box
+// names the file, "gelöscht" is not said, the teacher stays. Once free, the
+// same delete goes through.
+TEST_F(TeacherEntries, ADeleteRefusedElsewhereIsSaidAndKeepsTheTeacher)
+{
+    const int oldTimeout = dbf::filelock::timeoutMs();
+    dbf::filelock::setTimeoutMs(150);
+    masterdata::TeacherEntries entries(*mServer);
+    ASSERT_TRUE(mServer->SKIP(1));  // Maier, record 1
+    ASSERT_EQ(mServer->RECNO(), 1u);
+    {
+        TableLockerProcess other(QStringLiteral(TABLE_LOCKER), mFolder.path(QStringLiteral("Lehrer.dbf")),
+                                 QStringLiteral("1"));
+        ASSERT_TRUE(other.holding());
+        mUi.answers = {UserInterface::Answer::Yes};
+        EXPECT_FALSE(entries.removeCurrent());
+        EXPECT_EQ(mUi.messages.last().kind, QStringLiteral("warning"));
+        EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Die Datei Lehrer.dbf wird gerade an einem anderen "
+                                                          "Arbeitsplatz bearbeitet.\r\nLehrkraft wurde NICHT gelöscht!"));
+        EXPECT_EQ(mServer->visibleCount(), 2u);
+        EXPECT_EQ(current("ZUNAME"), QStringLiteral("Maier"));
+    }
+    mUi.answers = {UserInterface::Answer::Yes};
+    EXPECT_TRUE(entries.removeCurrent());
+    EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Lehrkraft wurde gelöscht!"));
+    EXPECT_EQ(mServer->visibleCount(), 1u);
+    dbf::filelock::setTimeoutMs(oldTimeout);
 }
 
 TEST_F(TeacherEntries, EmptyAddedEntriesGoOnClosing)

@@ -4,6 +4,7 @@
 
 #include "data/classdefinitions.h"
 #include "data/serverclasses.h"
+#include "maintenance/tableerrors.h"
 #include "ui/core/dbserverrecordsource.h"
 #include "ui/fieldbinder.h"
 #include "ui/grid/servergridmodel.h"
@@ -113,7 +114,8 @@ void DLGKLASSENDEF::PSHNEU()
         return;
     mServer->FIELDPUT(QStringLiteral("ID_KLASSE"), double(classId));
     mServer->FIELDPUT(QStringLiteral("STUFE"), 10.0);
-    mServer->COMMIT();
+    if (!mServer->COMMIT())
+        reportRefusedWrite(lastWriteError(*mServer), QStringLiteral("Die neue Klasse wurde NICHT gespeichert."));
     mUi->BBROWSER1->REFRESH();
     mBinder->refresh();
     mUi->KLASSE->setFocus();
@@ -124,8 +126,8 @@ void DLGKLASSENDEF::PSHKILL()
     if (!mServer || mServer->ISEOF())
         return;
     mBinder->commit();
-    mServer->DELETE();
-    mServer->COMMIT();
+    if (!deleteCurrentRecord(*mServer, QStringLiteral("Die Klasse wurde NICHT gelöscht.")))
+        return;
     mServer->GOTOP();
     mUi->BBROWSER1->REFRESH();
     mBinder->refresh();
@@ -148,9 +150,14 @@ void DLGKLASSENDEF::PSHBILDGANG()
     mServer->FIELDPUT(QStringLiteral("ID_BILD"), double(course->id));
     mServer->FIELDPUT(QStringLiteral("BILDGANG"), course->name);
     mServer->FIELDPUT(QStringLiteral("ART"), course->schoolType);
-    // Errors of these writes reach the central error handler; the dialog goes
-    // on and shows what the file holds.
-    mServer->COMMIT();
+    // A refused write is said and the class keeps its course; the pupils'
+    // entries follow only a stored change.
+    if (!mServer->COMMIT()) {
+        reportRefusedWrite(lastWriteError(*mServer), QStringLiteral("Der Bildungsgang wurde NICHT gespeichert."));
+        mServer->discardChanges();
+        mBinder->refresh();
+        return;
+    }
     mBinder->refresh();
     data::SCHUELEREINTRAG(data::currentDataFolder(), classId, className, course->schoolType);
 }

@@ -4,6 +4,7 @@
 
 #include "domain/candidatefile.h"
 #include "domain/windows/markentryowner.h"
+#include "maintenance/tableerrors.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/userinterface.h"
 #include "ui/grid/bbrowser.h"
@@ -55,11 +56,15 @@ void DTAKORREKTURNOTEN::PSHSCHNITT()
             domain::applyCorrectorAverage(record, mSubject);
             ok = mServer->SKIP(1);
         }
-        // The written marks are on disk before the message says so; a failed
-        // write has gone to the central error handler, and the window goes on.
-        mServer->COMMIT();
+        // The written marks are on disk before the message says so.
+        const bool written = ok && mServer->COMMIT();
+        const dbf::Error error = lastWriteError(*mServer);
         mServer->RESETNOTIFICATION();
         mServer->GOTOP();
+        if (!written) {
+            reportRefusedWrite(error, QStringLiteral("Die Durchschnitte wurden NICHT vollständig gespeichert."));
+            return;
+        }
     }
     const domain::CorrectorSubject fields = mFields.value_or(domain::CorrectorSubject{});
     UserInterface::current().information(QStringLiteral("Info"), domain::correctorAverageMessage(fields));

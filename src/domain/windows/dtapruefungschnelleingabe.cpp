@@ -9,6 +9,7 @@
 #include "domain/markentrylist.h"
 #include "domain/windows/gridlook.h"
 #include "domain/windows/markentryowner.h"
+#include "maintenance/tableerrors.h"
 #include "settings/inifile.h"
 #include "ui/grid/servergridmodel.h"
 
@@ -140,11 +141,12 @@ void DTAPRUEFUNGSCHNELLEINGABE::PSHCLOSE()
 
 bool DTAPRUEFUNGSCHNELLEINGABE::QUERYCLOSE()
 {
-    // The ticks are in the records; the last one reaches the file here.
-    // A failed write has gone to the central error handler; the close is
-    // never refused, as the ticks before it are already in the file.
-    if (mServer && mServer->USED())
-        mServer->COMMIT();
+    // The ticks are in the records; the last one reaches the file here. A
+    // refused write keeps the window open with the tick, to be tried again.
+    if (mServer && mServer->USED() && !mServer->COMMIT()) {
+        reportRefusedWrite(lastWriteError(*mServer), QStringLiteral("Die letzte Eingabe wurde NICHT gespeichert."));
+        return false;
+    }
     if (mOwner)
         mOwner->showToolbar();
     return true;

@@ -1,6 +1,7 @@
 #include "markcellcheck.h"
 
 #include "domain/markentry.h"
+#include "maintenance/tableerrors.h"
 #include "platform/dbf/dbserver.h"
 
 std::optional<bool> markCellEdit(CellEditEvent &event)
@@ -14,8 +15,12 @@ std::optional<bool> markCellEdit(CellEditEvent &event)
         return true;
     }
     case BBROWSER::kEditWritten:
-        if (event.server)
-            event.server->COMMIT();
+        // A mark the file refused is said; it stays in the record, and the
+        // next move writes it or refuses again.
+        if (event.server && !event.server->COMMIT()) {
+            reportRefusedWrite(lastWriteError(*event.server), QStringLiteral("Die Note wurde NICHT gespeichert."));
+            return false;
+        }
         return true;
     default:
         return std::nullopt;

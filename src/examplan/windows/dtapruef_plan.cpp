@@ -10,6 +10,7 @@
 #include "examplan/windows/dtapruefschuelerzuordnung.h"
 #include "examplan/windows/dtaprueftage.h"
 #include "examplan/windows/plangridlook.h"
+#include "examplan/windows/planrefusal.h"
 #include "examplan/windows/smalldialogs.h"
 #include "platform/system/userinterface.h"
 #include "settings/windows/windowplacementstore.h"
@@ -209,9 +210,11 @@ void DTAPRUEF_PLAN::PSHPRUEFLINGEAUTOMATISCH()
     int count = 1;
     if (!USERNUMERICQUERY(QString(), QStringLiteral("Anzahl Prüflinge pro Prüfung"), count, this))
         return;
-    const std::optional<examplan::AutoResult> result = examplan::runAutomaticAssignment(subject, count);
-    if (result && !result->report().isEmpty())
-        UserInterface::current().information(QStringLiteral("Automatische Zuordnung"), result->report());
+    const examplan::AutoRun run = examplan::runAutomaticAssignment(subject, count);
+    if (examplan::reportPlanFailure(run.failure) || !run.result)
+        return;
+    if (!run.result->report().isEmpty())
+        UserInterface::current().information(QStringLiteral("Automatische Zuordnung"), run.result->report());
     REDESIGNBROWSER();
 }
 

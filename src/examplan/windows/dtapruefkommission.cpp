@@ -5,6 +5,7 @@
 #include "examplan/commissionrules.h"
 #include "examplan/planprint.h"
 #include "examplan/windows/plangridlook.h"
+#include "examplan/windows/planrefusal.h"
 #include "platform/system/userinterface.h"
 #include "ui_dtapruefkommission_vo.h"
 #include "ui_dtaprueflehrersuchen_vo.h"
@@ -16,18 +17,6 @@
 namespace {
 
 constexpr int kFirstDayColumn = 2;
-
-// Writes the fields of a member that changed: the role and its number.
-void writeRole(quint32 recno, const QString &role)
-{
-    data::DBPRUEFKOMMLEHRER members;
-    if (!members.USED() || !members.GOTO(recno) || members.ISEOF())
-        return;
-    members.setValue(QStringLiteral("FUNKTION"), role);
-    members.setValue(QStringLiteral("FUNKTNR"), examplan::roleNumber(role));
-    members.COMMIT();
-    members.CLOSE();
-}
 
 } // namespace
 
@@ -67,7 +56,13 @@ DTAPRUEFKOMMISSION::DTAPRUEFKOMMISSION(QWidget *owner, ShellAccess *shell)
     examplan::applyPlanGridLook(members);
     members->setColumnCount(2);
     members->setHorizontalHeaderLabels({QStringLiteral("Lehrer"), QStringLiteral("Funktion")});
-    members->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The name is edited in place, started by typing as in a spreadsheet.
+    members->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                             | QAbstractItemView::EditKeyPressed);
+    connect(members, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!mFilling && item->column() == 0)
+            setName(item->row(), item->text());
+    });
     members->setColumnWidth(1, 130);
 
     connect(mUi->PSHKOMMNEU, &QPushButton::clicked, this, &DTAPRUEFKOMMISSION::PSHKOMMNEU);
@@ -145,6 +140,7 @@ void DTAPRUEFKOMMISSION::loadMembers()
         if (number > 0 && m.commission == number)
             mMembers << m;
     QTableWidget *grid = mUi->BBROWSERLEHRER;
+    const QSignalBlocker blocker(grid);
     // The role boxes of the previous commission go with their rows.
     grid->setRowCount(0);
     grid->setRowCount(int(mMembers.size()));
@@ -166,25 +162,35 @@ void DTAPRUEFKOMMISSION::setRole(int row, const QString &role)
 {
     if (row < 0 || row >= mMembers.size())
         return;
-    writeRole(mMembers[row].recno, role);
+    if (examplan::reportPlanFailure(examplan::writeMemberRole(mMembers[row].recno, role))) {
+        // The box shows the role that is stored.
+        if (auto *roles = qobject_cast<QComboBox *>(mUi->BBROWSERLEHRER->cellWidget(row, 1))) {
+            const QSignalBlocker blocker(roles);
+            roles->setCurrentText(mMembers[row].role);
+        }
+        return;
+    }
     mMembers[row].role = role;
     mMembers[row].roleNumber = examplan::roleNumber(role);
 }
 
+void DTAPRUEFKOMMISSION::setName(int row, const QString &name)
+{
+    if (row < 0 || row >= mMembers.size())
+        return;
+    const QString stored = name.trimmed();
+    if (stored == mMembers[row].name)
+        return;
+    if (!examplan::reportPlanFailure(examplan::writeMemberName(mMembers[row].recno, stored)))
+        mMembers[row].name = stored;
+    // The cell shows what is stored.
+    const QSignalBlocker blocker(mUi->BBROWSERLEHRER);
+    mUi->BBROWSERLEHRER->item(row, 0)->setText(mMembers[row].name);
+}
+
 bool DTAPRUEFKOMMISSION::writeCommission(const examplan::Commission &commission)
 {
-    data::DBPRUEFKOMMISSION table;
-    if (!table.USED() || !table.GOTO(commission.recno) || table.ISEOF())
-        return false;
-    if (table.value(QStringLiteral("BEZEICH")).toString().trimmed() != commission.name)
-        table.setValue(QStringLiteral("BEZEICH"), commission.name);
-    if (table.value(QStringLiteral("FACH")).toInt() != commission.subject)
-        table.setValue(QStringLiteral("FACH"), commission.subject);
-    if (table.value(QStringLiteral("TAGE")).toString().trimmed() != commission.days.trimmed())
-        table.setValue(QStringLiteral("TAGE"), commission.days);
-    const bool ok = table.COMMIT();
-    table.CLOSE();
-    return ok;
+    return !examplan::reportPlanFailure(examplan::writeCommission(commission));
 }
 
 bool DTAPRUEFKOMMISSION::startEdit(int row, int column)
@@ -200,8 +206,11 @@ bool DTAPRUEFKOMMISSION::startEdit(int row, int column)
         UserInterface::current().information(QStringLiteral("Hinweis"), QString::fromUtf8(examplan::kMsgTooManyDays));
         return false;
     }
+    examplan::Commission changed = c;
+    changed.days = days;
+    if (!writeCommission(changed))
+        return false;
     c.days = days;
-    writeCommission(c);
     mUi->BBROWSERKOMMISSION->item(row, column)->setText(examplan::dayMark(c.days, mDays[column - kFirstDayColumn]));
     return false;  // no cell editor opens
 }
@@ -222,18 +231,22 @@ bool DTAPRUEFKOMMISSION::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void DTAPRUEFKOMMISSION::saveName(int row)
+bool DTAPRUEFKOMMISSION::saveName(int row)
 {
     if (row == -2)
         row = mUi->BBROWSERKOMMISSION->currentRow();
     if (mFilling || row < 0 || row >= mCommissions.size())
-        return;
+        return true;
     const QString name = mUi->BEZEICH->text().trimmed();
     if (name == mCommissions[row].name)
-        return;
+        return true;
+    examplan::Commission changed = mCommissions[row];
+    changed.name = name;
+    if (!writeCommission(changed))
+        return false;
     mCommissions[row].name = name;
-    writeCommission(mCommissions[row]);
     mUi->BBROWSERKOMMISSION->item(row, 0)->setText(name);
+    return true;
 }
 
 void DTAPRUEFKOMMISSION::subjectClicked(int subject)
@@ -246,9 +259,10 @@ void DTAPRUEFKOMMISSION::subjectClicked(int subject)
     }
     examplan::Commission &c = mCommissions[row];
     const int chosen = examplan::changeSubject(c.number, c.subject, subject);
-    if (chosen != c.subject) {
+    examplan::Commission changed = c;
+    changed.subject = chosen;
+    if (chosen != c.subject && writeCommission(changed)) {
         c.subject = chosen;
-        writeCommission(c);
         mUi->BBROWSERKOMMISSION->item(row, 1)->setText(examplan::subjectLetter(chosen));
     }
     showCommission();
@@ -256,18 +270,26 @@ void DTAPRUEFKOMMISSION::subjectClicked(int subject)
 
 void DTAPRUEFKOMMISSION::PSHKOMMNEU()
 {
-    saveName();
-    if (const std::optional<int> number = examplan::createCommission())
+    if (!saveName())
+        return;
+    std::optional<examplan::PlanFailure> failure;
+    if (const std::optional<int> number = examplan::createCommission(nullptr, &failure))
         reload(*number);
+    else
+        examplan::reportPlanFailure(failure);
     mUi->BEZEICH->setFocus();
 }
 
 void DTAPRUEFKOMMISSION::PSHKOMMENTFERNEN()
 {
-    saveName();
+    if (!saveName())
+        return;
     const int row = mUi->BBROWSERKOMMISSION->currentRow();
-    if (examplan::deleteCommission(currentCommission()))
+    const examplan::PlanOutcome outcome = examplan::deleteCommission(currentCommission());
+    if (outcome.done)
         reload(mCommissions.value(row + 1, mCommissions.value(row - 1)).number);
+    else
+        examplan::reportPlanFailure(outcome);
 }
 
 void DTAPRUEFKOMMISSION::PSHLEHRERHINZU()
@@ -292,17 +314,15 @@ void DTAPRUEFKOMMISSION::PSHLEHRERENTFERNEN()
     const int row = mUi->BBROWSERLEHRER->currentRow();
     if (row < 0 || row >= mMembers.size())
         return;
-    data::DBPRUEFKOMMLEHRER members;
-    if (members.USED() && members.GOTO(mMembers[row].recno) && !members.ISEOF()) {
-        members.DELETE();
-        members.CLOSE();
-    }
+    if (examplan::reportPlanFailure(examplan::removeMember(mMembers[row].recno)))
+        return;
     loadMembers();
 }
 
 void DTAPRUEFKOMMISSION::PSHPRINT()
 {
-    saveName();
+    if (!saveName())
+        return;
     examplan::printCommissions();
 }
 
@@ -314,8 +334,9 @@ void DTAPRUEFKOMMISSION::PSHHILFE()
 
 void DTAPRUEFKOMMISSION::PSHCLOSE()
 {
-    saveName();
-    accept();
+    // A name that could not be stored keeps the editor open.
+    if (saveName())
+        accept();
 }
 
 // ---- teacher search ---------------------------------------------------------------
@@ -352,8 +373,11 @@ bool DTAPRUEFLEHRERSUCHEN::LEHREREINFUEGEN()
 {
     const int row = mUi->BBROWSER1->currentRow();
     const examplan::Teacher teacher = row >= 0 && row < mTeachers.size() ? mTeachers[row] : examplan::Teacher{};
-    if (!examplan::appendMember(mCommission, teacher))
+    const examplan::PlanOutcome outcome = examplan::appendMember(mCommission, teacher);
+    if (!outcome.done) {
+        examplan::reportPlanFailure(outcome);
         return false;
+    }
     if (mInserted)
         mInserted();
     return true;

@@ -1,7 +1,9 @@
 // DTAPRUEFKOMMISSION "Prüfungskommissionen festlegen": the commissions with
 // their subject and one column per exam day (starting an edit on a day cell
 // toggles the day), the name field, the subject buttons, and the members of
-// the current commission with their roles.
+// the current commission with their names and roles, both editable. A
+// refused write is said, the grids keep showing what is stored, and the
+// editor does not close on a name it could not store.
 //
 // DTAPRUEFLEHRERSUCHEN "Lehrer auswählen": the teachers by surname and
 // first name; "Einfügen" and a double click add the current one to the
@@ -37,6 +39,9 @@ public:
     bool startEdit(int row, int column);
     // The role chosen for the member at row.
     void setRole(int row, const QString &role);
+    // The name typed into the member grid at row: written to that member's
+    // LEHRER alone.
+    void setName(int row, const QString &name);
 
 public slots:
     void PSHKOMMNEU();
@@ -56,7 +61,9 @@ private:
     void loadMembers();
     void subjectClicked(int subject);
     // Stores the name field into the commission of row (-2: the current one).
-    void saveName(int row = -2);
+    // False when the write was refused (and said).
+    bool saveName(int row = -2);
+    // Writes the commission's changed fields; false when refused (and said).
     bool writeCommission(const examplan::Commission &commission);
 
     std::unique_ptr<Ui::DTAPRUEFKOMMISSION_VO> mUi;

@@ -1,6 +1,7 @@
 #include "examplan/windows/dtapruefschuelerzuordnung.h"
 
 #include "examplan/windows/plangridlook.h"
+#include "examplan/windows/planrefusal.h"
 #include "ui_dtapruefschuelerzuordnung_vo.h"
 
 #include <QHeaderView>
@@ -73,9 +74,19 @@ void DTAPRUEFSCHUELERZUORDNUNG::onItemChanged(QTableWidgetItem *item)
 
 void DTAPRUEFSCHUELERZUORDNUNG::PSHOK()
 {
-    if (mPlan)
-        examplan::saveCell(mCell, *mPlan, mRows);
+    // A refused save keeps the window open with the ticks as they are.
+    if (mPlan && examplan::reportPlanFailure(examplan::saveCell(mCell, *mPlan, mRows)))
+        return;
     accept();
+}
+
+void DTAPRUEFSCHUELERZUORDNUNG::CHECKSCHUELER()
+{
+    const int row = mUi->BBROWSER1->currentRow();
+    if (row < 0 || row >= mRows.size())
+        return;
+    QTableWidgetItem *tick = mUi->BBROWSER1->item(row, 2);
+    tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
 void DTAPRUEFSCHUELERZUORDNUNG::PSHCLOSE()
@@ -87,9 +98,11 @@ void DTAPRUEFSCHUELERZUORDNUNG::CELLDOUBLECLICK(int row, int column)
 {
     if (column > 1 || row < 0 || row >= mRows.size() || !mPlan)
         return;
-    if (examplan::toggleByDoubleClick(mCell, *mPlan, mRows[row]))
+    const examplan::PlanOutcome outcome = examplan::toggleByDoubleClick(mCell, *mPlan, mRows[row]);
+    if (outcome.done) {
         accept();
-    else {
+    } else {
+        examplan::reportPlanFailure(outcome);
         mFilling = true;
         mUi->BBROWSER1->item(row, 2)->setCheckState(mRows[row].active ? Qt::Checked : Qt::Unchecked);
         mFilling = false;

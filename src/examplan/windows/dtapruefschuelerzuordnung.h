@@ -2,7 +2,8 @@
 // exam in the cell's subject, with a tick for those planned in the cell.
 // "Übernehmen" saves the ticks (after the same-subject and same-time
 // questions), "Abbrechen" writes nothing, a double click on a name adds or
-// takes out that one candidate at once and closes the window.
+// takes out that one candidate at once and closes the window. A refused
+// write is said and keeps the window open.
 #pragma once
 
 #include "examplan/cellassignment.h"
@@ -31,6 +32,8 @@ public slots:
     void PSHOK();
     void PSHCLOSE();
     void CELLDOUBLECLICK(int row, int column);
+    // Ticks or unticks the current candidate in the list (nothing is written).
+    void CHECKSCHUELER();
 
 private:
     void onItemChanged(QTableWidgetItem *item);

@@ -7,6 +7,7 @@
 #include "examplan/planprint.h"
 #include "examplan/planstore.h"
 #include "examplan/windows/plangridlook.h"
+#include "examplan/windows/planrefusal.h"
 #include "platform/system/userinterface.h"
 #include "ui_dtaprueftage_vo.h"
 
@@ -167,10 +168,8 @@ bool DTAPRUEFTAGE::acceptText(int row, int column, const QString &text)
     }
     if (!accepted)
         return false;
-    if (mServer->GOTO(mRecnos[row])) {
-        examplan::writeDayRecord(*mServer, day);
-        mServer->COMMIT();
-    }
+    if (examplan::reportPlanFailure(examplan::writeDay(mRecnos[row], day)))
+        return false;
     mDays[row] = day;
     showRow(row);
     return true;
@@ -179,10 +178,9 @@ bool DTAPRUEFTAGE::acceptText(int row, int column, const QString &text)
 void DTAPRUEFTAGE::STARTDATE(const QDate &date)
 {
     mStartDate = date;
-    if (mServer->USED() && mServer->APPEND()) {
-        mServer->setValue(QStringLiteral("DATUM"), date);
-        mServer->COMMIT();
-    }
+    examplan::ExamDay day;
+    day.date = date;
+    examplan::reportPlanFailure(examplan::appendDay(day));
     reload(-1);
 }
 
@@ -192,11 +190,7 @@ void DTAPRUEFTAGE::PSHNEU()
     if (!mDays.isEmpty())
         last = mDays.last();
     const examplan::ExamDay day = examplan::newDayAfter(last, mStartDate);
-    if (mServer->USED() && mServer->APPEND()) {
-        mServer->setValue(QStringLiteral("DATUM"), day.date);
-        examplan::writeDayRecord(*mServer, day);
-        mServer->COMMIT();
-    }
+    examplan::reportPlanFailure(examplan::appendDay(day));
     reload(-1);
     mUi->BBROWSER1->setFocus();
 }
@@ -207,9 +201,11 @@ void DTAPRUEFTAGE::PSHENTFERNEN()
     if (row < 0 || row >= mRecnos.size())
         return;
     // The day is removed through a server of its own; ours reads it again.
-    mServer->COMMIT();
-    if (examplan::removeDay(mRecnos[row]))
+    const examplan::PlanOutcome outcome = examplan::removeDay(mRecnos[row]);
+    if (outcome.done)
         reload(row);
+    else
+        examplan::reportPlanFailure(outcome);
 }
 
 void DTAPRUEFTAGE::PSHPRINT()

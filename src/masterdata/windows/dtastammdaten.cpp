@@ -1,6 +1,7 @@
 #include "masterdata/windows/dtastammdaten.h"
 
 #include "mail/windows/mergecommand.h"
+#include "maintenance/tableerrors.h"
 
 #include "app/globalstore.h"
 #include "app/windows/shellaccess.h"
@@ -300,8 +301,8 @@ void DTASTAMMDATEN::PSHKILL()
         ui.information(QStringLiteral("Hinweis"), QStringLiteral("Prüfling wurde NICHT gelöscht!"));
         return;
     }
-    mServer->DELETE();
-    mServer->COMMIT();
+    if (!deleteCurrentRecord(*mServer, QStringLiteral("Prüfling wurde NICHT gelöscht!")))
+        return;
     ui.information(QStringLiteral("Hinweis"), QStringLiteral("Prüfling wurde gelöscht!"));
     mSource->GOTOP();
 }
@@ -433,8 +434,12 @@ void DTASTAMMDATEN::PSHKLASSEN()
 void DTASTAMMDATEN::PSHCHECK()
 {
     commitPanel();
-    if (mServer)
-        mServer->COMMIT();
+    // The check reads the file: a change that could not be written is said
+    // and the check waits.
+    if (mServer && !mServer->COMMIT()) {
+        reportRefusedWrite(lastWriteError(*mServer), QStringLiteral("Die Änderung wurde NICHT gespeichert."));
+        return;
+    }
     shell().dispatch(QStringLiteral("CHECKVOLLSTAENDIGKEIT"));
 }
 
@@ -508,8 +513,12 @@ void DTASTAMMDATEN::PSHWORD()
     const quint32 recno = mServer->RECNO();
     mUi->PSHWORD->setEnabled(false);
     MARKIERUNG();
-    mServer->GOTO(recno);
-    mServer->COMMIT();
+    // The letters read the marks from the file.
+    if (!mServer->GOTO(recno) || !mServer->COMMIT()) {
+        reportRefusedWrite(lastWriteError(*mServer), QStringLiteral("Die Serienbriefe wurden NICHT erstellt."));
+        mUi->PSHWORD->setEnabled(true);
+        return;
+    }
     ShellAccess *host = &shell();
     runCandidateMailMerge(this, [host](const QString &keyword) { host->openHelp(keyword); });
     mServer->GOTO(recno);

@@ -1,16 +1,17 @@
 #include "masterdata/windows/dtastammdatenl.h"
 
 #include "app/windows/shellaccess.h"
+#include "data/barcodecounter.h"
 #include "data/serverclasses.h"
+#include "mail/windows/mergecommand.h"
+#include "maintenance/tableerrors.h"
 #include "masterdata/bulkentry.h"
 #include "masterdata/handover.h"
-#include "mail/windows/mergecommand.h"
 #include "masterdata/teachers.h"
-#include "data/barcodecounter.h"
+#include "platform/system/userinterface.h"
 #include "transfer/teacherimport.h"
 #include "transfer/windows/csvteacherrun.h"
 #include "transfer/windows/dlgeinlesenl.h"
-#include "platform/system/userinterface.h"
 #include "ui/grid/bbrowser.h"
 
 #include "ui_dtastammdatenl_vo.h"
@@ -224,8 +225,12 @@ void DTASTAMMDATENL::PSHWORD()
     // for them are what a later run on another workstation sees.
     const QList<quint32> chosen = mUi->BROWSER->selectedRecords();
     MARKIERUNG();
-    mServer->GOTO(recno);
-    mServer->COMMIT();
+    // The letters read the marks from the file.
+    if (!mServer->GOTO(recno) || !mServer->COMMIT()) {
+        reportRefusedWrite(lastWriteError(*mServer), QStringLiteral("Die Serienbriefe wurden NICHT erstellt."));
+        mUi->PSHWORD->setEnabled(true);
+        return;
+    }
     const QString teachersFile = mServer->fileName();
     ShellAccess *host = &shell();
     runMailMerge(

@@ -1,5 +1,7 @@
 #include "dbferror.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 
@@ -43,6 +45,14 @@ Error makeOsError(const QString &operation, const QString &fileName, int errnoVa
                          QStringLiteral("Fehler beim %1 von %2: %3").arg(what, fileName, reason), errnoValue, 0,
                          GenCodeWrite);
     }
+}
+
+QString refusalText(const Error &error)
+{
+    if (error.isSharingConflict())
+        return QStringLiteral("Die Datei %1 wird gerade an einem anderen Arbeitsplatz bearbeitet.")
+            .arg(QFileInfo(error.fileName).fileName());
+    return error.message;
 }
 
 QString describe(const Error &error)

@@ -87,6 +87,12 @@ Error makeError(ErrorKind kind, const QString &operation, const QString &fileNam
 // (ENOENT: missing table, EACCES/EAGAIN: in use ...).
 Error makeOsError(const QString &operation, const QString &fileName, int errnoValue, const QString &what);
 
+// The sentence that tells the user why a write was refused: for a table
+// held by another workstation (in use or locked) "Die Datei <name> wird
+// gerade an einem anderen Arbeitsplatz bearbeitet.", otherwise the
+// record's message.
+QString refusalText(const Error &error);
+
 // The whole record as one line, for logs and test output.
 QString describe(const Error &error);
 

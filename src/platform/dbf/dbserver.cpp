@@ -184,6 +184,19 @@ bool DBSERVER::COMMIT()
     return writeBack() && flushFile();
 }
 
+bool DBSERVER::discardChanges()
+{
+    if (!mFile)
+        return false;
+    std::fill(mChanged.begin(), mChanged.end(), 0);
+    std::fill(mPendingMemo.begin(), mPendingMemo.end(), std::nullopt);
+    mDeleteChanged = false;
+    mDirty = false;
+    if (mEof || mRecno == 0)
+        return true;
+    return load(mRecno);
+}
+
 bool DBSERVER::flushFile()
 {
     if (Status s = mFile->flush())

@@ -118,6 +118,10 @@ public:
     bool CLOSE();
     // Writes pending changes of the current record.
     bool COMMIT();
+    // Drops the changes of the current record that have not reached the
+    // file (after a refused write, so that the cursor can move again) and
+    // reads the record anew. False when it cannot be read.
+    bool discardChanges();
     const std::optional<Error> &lastError() const { return mLastError; }
     void clearError() { mLastError.reset(); }
     QString fileName() const;   // full path of the table

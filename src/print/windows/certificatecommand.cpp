@@ -1,6 +1,7 @@
 #include "print/windows/certificatecommand.h"
 
 #include "app/globalstore.h"
+#include "maintenance/tableerrors.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/report/windows/formdesignerwindow.h"
 #include "platform/report/windows/formoutput.h"
@@ -51,7 +52,11 @@ std::optional<CertificateCommandResult> certificatePrint(QWidget *owner, dbf::DB
     if (!choice)
         return std::nullopt;
     if (server.USED()) {
-        server.COMMIT();
+        // The certificates are printed from the file.
+        if (!server.COMMIT()) {
+            reportRefusedWrite(lastWriteError(server), QStringLiteral("Es wird nichts gedruckt."));
+            return std::nullopt;
+        }
         const quint32 recno = server.RECNO();
         server.SUSPENDNOTIFICATION();
         recalculateEveryCandidate(server.fileName());

@@ -4,12 +4,12 @@
 #include "data/classlist.h"
 #include "domain/candidatefile.h"
 #include "domain/inifilevalues.h"
+#include "maintenance/tableerrors.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/userinterface.h"
 #include "print/formcommands.h"
 #include "print/windows/dlgdrucken.h"
 #include "print/windows/formcommand.h"
-
 
 namespace print {
 
@@ -68,8 +68,12 @@ PrintCommandOutcome PSHDRUCKEN(QWidget *owner, dbf::DBSERVER &server, int page, 
     outcome.cancelled = false;
     outcome.entry = *chosen;
 
-    if (server.USED())
-        server.COMMIT();
+    // The lists are printed from the file.
+    if (server.USED() && !server.COMMIT()) {
+        reportRefusedWrite(lastWriteError(server), QStringLiteral("Es wird nichts gedruckt."));
+        outcome.cancelled = true;
+        return outcome;
+    }
     if (recalculatesBefore(page) && server.USED()) {
         const quint32 recno = server.RECNO();
         server.SUSPENDNOTIFICATION();

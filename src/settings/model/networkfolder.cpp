@@ -213,9 +213,15 @@ bool NETZANMELDUNG(const QString &dataFolder, const QString &identity)
         // The pack needs the table to itself; when another workstation has
         // it open, the deleted entries wait for the next time.
         dbf::DBSERVER exclusive(path, false);
+        // A refused pack keeps every entry as it was (deleted ones stay
+        // marked and are passed over), so the check-in goes on after saying it.
         if (exclusive.USED()) {
-            exclusive.PACK();
-            exclusive.CLOSE();
+            if (!exclusive.PACK() || !exclusive.CLOSE())
+                UserInterface::current().warning(
+                    QStringLiteral("Hinweis"),
+                    dbf::refusalText(exclusive.lastError().value_or(dbf::makeError(
+                        dbf::ErrorKind::Io, QStringLiteral("PACK"), path, QStringLiteral("QVHSUser.dbf"))))
+                        + QStringLiteral("\r\nAbgemeldete Benutzer konnten nicht aus der Liste entfernt werden."));
         }
     }
     return CheckIn(dataFolder, identity).ANMELDUNG();

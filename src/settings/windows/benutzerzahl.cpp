@@ -2,6 +2,7 @@
 
 #include "ui_benutzerzahl_vo.h"
 
+#include "maintenance/tableerrors.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
@@ -95,8 +96,10 @@ void BENUTZERZAHL::PSHKILL()
     }
     // The entry is marked deleted; the counts pass it over, and the network
     // dialog's pack removes it for good.
-    if (mServer->DELETE())
-        mServer->COMMIT();
+    if (!mServer->DELETE() || !mServer->COMMIT()) {
+        reportRefusedWrite(lastWriteError(*mServer), QStringLiteral("Der Benutzer wurde NICHT gelöscht."));
+        mServer->discardChanges();
+    }
     mServer->GOTOP();
     mUi->BBROWSER1->REFRESH();
     mUi->BBROWSER1->setCURRENTROW(0);

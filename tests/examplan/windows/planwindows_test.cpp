@@ -13,6 +13,8 @@
 #include "ui_dtaprueflehrersuchen_vo.h"
 #include "ui_dtapruefschuelerzuordnung_vo.h"
 #include "ui_dtaprueftage_vo.h"
+#include "platform/dbf/filelock.h"
+#include "tablelockerprocess.h"
 #include "waitfor.h"
 
 #include <QApplication>
@@ -438,4 +440,173 @@ TEST_F(PlanWindows, CommissionsEditorCreatesNamesTogglesAndSeatsTeachers)
     ui->PSHKOMMENTFERNEN->click();
     EXPECT_EQ(readCommissions().size(), 1);
     EXPECT_TRUE(readMembers().isEmpty());
+}
+
+// ---- refused writes -------------------------------------------------------------
+
+class PlanWindowsRefused : public PlanWindows {
+protected:
+    void SetUp() override
+    {
+        PlanWindows::SetUp();
+        mOldTimeout = dbf::filelock::timeoutMs();
+        dbf::filelock::setTimeoutMs(150);
+        twoCommissionsWithABreak();
+        addMember(1, "T1", "Müller, Anna");
+        addMember(1, "T2", "Özdemir, Ali");
+        addPlanRow("20260615_1_1_1", "0000001", "Anna", "Adler");
+    }
+    void TearDown() override
+    {
+        dbf::filelock::setTimeoutMs(mOldTimeout);
+        PlanWindows::TearDown();
+    }
+    QString table(const char *name) const { return path(QString::fromLatin1(name)); }
+    QString lockedText(const char *file) const
+    {
+        return QStringLiteral("warning|Hinweis|Die Datei %1 wird gerade an einem anderen Arbeitsplatz bearbeitet."
+                              "\r\nEs wurde nichts geändert.")
+            .arg(QString::fromLatin1(file));
+    }
+    QString last() const
+    {
+        if (mUi.messages.isEmpty())
+            return QString();
+        const auto &m = mUi.messages.last();
+        return m.kind + u'|' + m.title + u'|' + m.text;
+    }
+    int mOldTimeout = 0;
+};
+
+// "Übernehmen" with the plan held elsewhere: the box names the file, the
+// dialog stays open with its ticks, the candidate keeps his exam; once the
+// plan is free the same button saves and closes. CHECKSCHUELER ticks and
+// unticks the current candidate.
+TEST_F(PlanWindowsRefused, ARefusedSaveKeepsTheAssignmentOpen)
+{
+    DTAPRUEF_PLAN plan(nullptr);
+    plan.grid()->setCurrentCell(4, 2);  // 09:15, Deutsch B
+    bool stayedOpen = false;
+    onNextModal([&](QWidget *modal) {
+        auto *window = qobject_cast<DTAPRUEFSCHUELERZUORDNUNG *>(modal);
+        ASSERT_NE(window, nullptr);
+        QTableWidget *list = window->ui()->BBROWSER1;
+        list->setCurrentCell(1, 0);  // Anna
+        window->CHECKSCHUELER();
+        EXPECT_TRUE(window->rows()[1].active);
+        window->CHECKSCHUELER();
+        EXPECT_FALSE(window->rows()[1].active);
+        window->CHECKSCHUELER();
+        {
+            TableLockerProcess other(QStringLiteral(TABLE_LOCKER), path(QStringLiteral("PruefSchueler.dbf")));
+            ASSERT_TRUE(other.holding());
+            mUi.answers << UserInterface::Answer::Yes;
+            window->ui()->PSHOK->click();
+            stayedOpen = window->isVisible();
+            EXPECT_EQ(last(), lockedText("PruefSchueler.dbf"));
+            EXPECT_TRUE(window->rows()[1].active) << "the tick stays";
+            EXPECT_EQ(planRows(), QStringList({"20260615_1_1_1 0000001"}));
+        }
+        mUi.answers << UserInterface::Answer::Yes;
+        window->ui()->PSHOK->click();
+    });
+    plan.ui()->PSHPRUEFLINGE->click();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(planRows(), QStringList({"20260615_4_1_10 0000001"}));
+    EXPECT_EQ(cellText(plan.grid(), 4, 2), "Anna Adler");
+}
+
+TEST_F(PlanWindowsRefused, ARefusedAutomaticRunChangesNothingAndSaysSo)
+{
+    DTAPRUEF_PLAN plan(nullptr);
+    const QString before = cellText(plan.grid(), 0, 1);
+    TableLockerProcess other(QStringLiteral(TABLE_LOCKER), path(QStringLiteral("PruefKommLehrer.dbf")));
+    ASSERT_TRUE(other.holding());
+    mUi.answers << UserInterface::Answer::Yes;
+    onNextModal([](QWidget *modal) {
+        auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("EDIT"));
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    plan.ui()->PSHPRUEFLINGEAUTOMATISCH->click();
+    EXPECT_EQ(last(), lockedText("PruefKommLehrer.dbf"));
+    EXPECT_EQ(planRows(), QStringList({"20260615_1_1_1 0000001"}));
+    EXPECT_EQ(cellText(plan.grid(), 0, 1), before);
+}
+
+TEST_F(PlanWindowsRefused, TheCommissionsEditorSaysEveryRefusalAndKeepsItsData)
+{
+    DTAPRUEFKOMMISSION editor(nullptr);
+    editor.show();
+    auto *ui = editor.ui();
+    ui->BBROWSERKOMMISSION->setCurrentCell(0, 0);
+    ASSERT_EQ(editor.currentCommission(), 1);
+    {
+        TableLockerProcess other(QStringLiteral(TABLE_LOCKER), path(QStringLiteral("PruefSchueler.dbf")));
+        ASSERT_TRUE(other.holding());
+        mUi.answers << UserInterface::Answer::Yes;
+        ui->PSHKOMMENTFERNEN->click();
+        EXPECT_EQ(last(), lockedText("PruefSchueler.dbf"));
+        EXPECT_EQ(readCommissions().size(), 3);
+        EXPECT_EQ(readMembers().size(), 2);
+        EXPECT_EQ(planRows().size(), 1);
+    }
+    {
+        TableLockerProcess other(QStringLiteral(TABLE_LOCKER), path(QStringLiteral("PruefKommLehrer.dbf")));
+        ASSERT_TRUE(other.holding());
+        mUi.messages.clear();
+        ui->BBROWSERLEHRER->setCurrentCell(0, 0);
+        ui->PSHLEHRERENTFERNEN->click();
+        auto *role = qobject_cast<QComboBox *>(ui->BBROWSERLEHRER->cellWidget(1, 1));
+        ASSERT_NE(role, nullptr);
+        role->setCurrentText(QStringLiteral("Vorsitz"));
+        EXPECT_EQ(mUi.messages.size(), 2) << "one box per refusal";
+        EXPECT_EQ(last(), lockedText("PruefKommLehrer.dbf"));
+        EXPECT_EQ(editor.members().size(), 2);
+        EXPECT_EQ(role->currentText(), QString()) << "the box shows what is stored";
+        EXPECT_EQ(readMembers()[1].role, QString());
+    }
+    {
+        TableLockerProcess other(QStringLiteral(TABLE_LOCKER), path(QStringLiteral("PruefKommission.dbf")));
+        ASSERT_TRUE(other.holding());
+        mUi.messages.clear();
+        ui->BEZEICH->setFocus();
+        ui->BEZEICH->selectAll();
+        QTest::keyClicks(ui->BEZEICH, "Neu");
+        ui->PSHCLOSE->click();
+        EXPECT_TRUE(editor.isVisible()) << "a name not stored keeps the editor open";
+        EXPECT_EQ(last(), lockedText("PruefKommission.dbf"));
+        EXPECT_EQ(readCommissions()[0].name, "Deutsch A");
+        EXPECT_EQ(ui->BEZEICH->text(), "Neu");
+    }
+    ui->PSHCLOSE->click();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(readCommissions()[0].name, "Neu");
+}
+
+// Typing over a name in the member grid writes that member's LEHRER and
+// nothing else.
+TEST_F(PlanWindowsRefused, ANameEditWritesOnlyThatMembersName)
+{
+    DTAPRUEFKOMMISSION editor(nullptr);
+    editor.show();
+    QTableWidget *members = editor.ui()->BBROWSERLEHRER;
+    editor.ui()->BBROWSERKOMMISSION->setCurrentCell(0, 0);
+    ASSERT_EQ(members->rowCount(), 2);
+    members->setFocus();
+    members->setCurrentCell(1, 0);
+    QTest::keyClick(members, Qt::Key_F2);
+    auto *edit = members->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, "Özdemir-Kaya, Ali");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QV_EXPECT_EVENTUALLY_T(readMembers().value(1).name == QStringLiteral("Özdemir-Kaya, Ali"), 5000);
+    const QList<Member> stored = readMembers();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].name, "Müller, Anna");
+    EXPECT_EQ(stored[1].barcode.trimmed(), "T2");
+    EXPECT_EQ(stored[1].role, QString());
+    EXPECT_EQ(stored[1].commission, 1);
+    EXPECT_TRUE(mUi.messages.isEmpty());
 }

@@ -9,13 +9,16 @@
 #include "fakeshell.h"
 #include "masterdata/windows/dlgpruefnr.h"
 #include "modalhelper.h"
+#include "platform/dbf/filelock.h"
 #include "recordinguserinterface.h"
+#include "tablelockerprocess.h"
 #include "transfer/windows/dlgeinlesen.h"
 #include "ui/ccbuttonsle.h"
 #include "ui/grid/bbrowser.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -344,6 +347,35 @@ TEST_F(CandidateWindow, ClassDefinitionsDoNotBlockTheWindow)
     QTest::mouseClick(openDialogs().first()->findChild<QPushButton *>(QStringLiteral("PSHCLOSE")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(openDialogs().isEmpty());
+}
+
+// The candidate's record held by another workstation: "Ja" to the question
+// deletes nothing, the box names the file and "gelöscht" is not said; once
+// free, the delete goes through.
+TEST_F(CandidateWindow, ADeleteRefusedElsewhereIsSaidAndKeepsTheCandidate)
+{
+    const int oldTimeout = dbf::filelock::timeoutMs();
+    dbf::filelock::setTimeoutMs(150);
+    mWindow->dispatch(QStringLiteral("SKIPNEXT"));  // Ozan
+    const quint32 recno = mWindow->server()->RECNO();
+    {
+        TableLockerProcess other(QStringLiteral(TABLE_LOCKER), mWindow->server()->fileName(), QString::number(recno));
+        ASSERT_TRUE(other.holding());
+        mUi.answers = {UserInterface::Answer::Yes};
+        click("PSHKILL");
+        EXPECT_EQ(mUi.messages.last().kind, QStringLiteral("warning"));
+        EXPECT_EQ(mUi.messages.last().text,
+                  QStringLiteral("Die Datei %1 wird gerade an einem anderen Arbeitsplatz bearbeitet.\r\n"
+                                 "Prüfling wurde NICHT gelöscht!")
+                      .arg(QFileInfo(mWindow->server()->fileName()).fileName()));
+        EXPECT_EQ(mWindow->server()->visibleCount(), 5u);
+        EXPECT_EQ(current("ZUNAME_S"), QStringLiteral("Ozan"));
+    }
+    mUi.answers = {UserInterface::Answer::Yes};
+    click("PSHKILL");
+    EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Prüfling wurde gelöscht!"));
+    EXPECT_EQ(mWindow->server()->visibleCount(), 4u);
+    dbf::filelock::setTimeoutMs(oldTimeout);
 }
 
 TEST_F(CandidateWindow, SearchByKeyboard)

@@ -745,3 +745,21 @@ TEST(DbaseThreeMemo, ZapKeepsTheDbtFormat)
     EXPECT_EQ(server.FIELDGET("NOTIZ"), QVariant("nach dem Leeren"));
     EXPECT_EQ(QFileInfo(dir.filePath("hand_db3memo.dbt")).size(), 1024);
 }
+
+// A write that could not be made leaves its changes in the cursor; they are
+// dropped, the record is read anew, and the cursor moves again.
+TEST_F(DbServerTest, DiscardingChangesRereadsTheRecord)
+{
+    fill({"Anna", "Ben"});
+    DBSERVER server(path);
+    ASSERT_TRUE(server.GOTOP());
+    server.FIELDPUT("NAME", QStringLiteral("Berta"));
+    ASSERT_TRUE(server.DELETE());
+    EXPECT_TRUE(server.discardChanges());
+    EXPECT_EQ(server.FIELDGET("NAME").toString().trimmed(), QStringLiteral("Anna"));
+    EXPECT_FALSE(server.DELETED());
+    ASSERT_TRUE(server.GOTO(2));
+    ASSERT_TRUE(server.COMMIT());
+    DBSERVER other(path);
+    EXPECT_EQ(walk(other), QStringList({"Anna", "Ben"}));
+}

@@ -310,6 +310,50 @@ TEST_F(WorkbookReader, XlsChildLimitsEndInARefusal)
         << missing.errorText().toStdString();
 }
 
+// Stand-ins for the helper that crash, hang, spin, flood or lie: each ends
+// as a refused file, within the limits given.
+TEST_F(WorkbookReader, AChildThatCrashesHangsOrFloodsIsARefusedFile)
+{
+    office::XlsChildLimits limits;
+    limits.wallSeconds = 2;
+    limits.cpuSeconds = 1;
+    limits.outputBytes = 4096;
+    using Kind = office::XlsChildResult::Kind;
+    const struct {
+        const char *name;
+        const char *script;
+        Kind kind;
+    } cases[] = {
+        {"crash", "kill -SEGV $$", Kind::Failed},
+        {"hang", "exec sleep 600", Kind::Failed},
+        {"spin", "while :; do :; done", Kind::Failed},
+        {"flood", "exec yes QVXLS1", Kind::TooLarge},
+        {"half", "printf 'QVXLS1\\nC'", Kind::Failed},
+        {"encrypted", "exit 11", Kind::Encrypted},
+        {"no sheet", "exit 12", Kind::NoSheet},
+        {"refused", "exit 10", Kind::NotWorkbook},
+        {"empty", "printf 'QVXLS1\\nE'", Kind::Read},
+    };
+    const QString input = path(QStringLiteral("egal.xls"));
+    QFile(input).open(QIODevice::WriteOnly);
+    const QByteArray saved = qgetenv("QVPRUEF_XLS_READER");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString helper = path(QStringLiteral("helper-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
+        QFile script(helper);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("QVPRUEF_XLS_READER", QFile::encodeName(helper));
+        const office::XlsChildResult result = office::readXlsInChild(input, -1, QString(), limits);
+        EXPECT_EQ(result.kind, c.kind);
+        if (c.kind != Kind::Read)
+            EXPECT_TRUE(result.output.isEmpty());
+    }
+    qputenv("QVPRUEF_XLS_READER", saved);
+}
+
 TEST_F(WorkbookReader, SharedInlineRichAndErrorCells)
 {
     const QByteArray shared =
