@@ -6,6 +6,8 @@
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace data {
@@ -83,9 +85,9 @@ qint64 counterValue(const dbf::DBSERVER &server)
 
 // The greatest barcode number of a table's records, deleted ones included;
 // 0 for a missing or empty table, nothing when the table cannot be read.
-std::optional<qint64> greatestBarcodeIn(const QString &dataFolder, const QString &table)
+std::optional<qint64> greatestBarcodeIn(const QString &tablePath)
 {
-    const std::optional<QString> path = pathresolver::findExisting(pathresolver::resolveIn(dataFolder, table));
+    const std::optional<QString> path = pathresolver::findExisting(tablePath);
     if (!path)
         return 0;
     dbf::DBSERVER server(*path, true, true);
@@ -106,6 +108,79 @@ std::optional<qint64> greatestBarcodeIn(const QString &dataFolder, const QString
     return greatest;
 }
 
+// The tables whose people carry barcodes from this counter.
+QStringList peopleTables(const QString &dataFolder)
+{
+    return {pathresolver::resolveIn(dataFolder, QStringLiteral("QVPW_HS.dbf")),
+            pathresolver::resolveIn(dataFolder, QStringLiteral("Lehrer.dbf"))};
+}
+
+// The greatest barcode number held in any of tablePaths; nothing when one
+// cannot be read.
+std::optional<qint64> greatestBarcodeInAll(const QStringList &tablePaths)
+{
+    qint64 greatest = 0;
+    for (const QString &table : tablePaths) {
+        const std::optional<qint64> top = greatestBarcodeIn(table);
+        if (!top)
+            return std::nullopt;
+        greatest = std::max(greatest, *top);
+    }
+    return greatest;
+}
+
+// Passes on no engine error while it lives: the look-ups of a draw are
+// checks whose failures the draw handles itself.
+class QuietEngine {
+public:
+    QuietEngine() : mKept(dbf::setErrorListener(&ignore)) {}
+    ~QuietEngine() { dbf::setErrorListener(mKept); }
+    QuietEngine(const QuietEngine &) = delete;
+    QuietEngine &operator=(const QuietEngine &) = delete;
+
+private:
+    static void ignore(const dbf::Error &) {}
+    dbf::ErrorListener mKept;
+};
+
+enum class Holding { Free, Held };
+
+// Whether a person of the table at tablePath holds barcode number. The
+// table's Barcode order finds the barcode as the program writes it; without
+// that order every record is read. A table that cannot be opened (held
+// exclusively by an import, which raises the counter itself before its
+// swap, or missing) holds nothing.
+Holding holdingIn(const QString &tablePath, int number)
+{
+    const std::optional<QString> path = pathresolver::findExisting(tablePath);
+    if (!path)
+        return Holding::Free;
+    QuietEngine quiet;
+    dbf::DBSERVER server(*path, true, true);
+    if (!server.USED())
+        return Holding::Free;
+    const int position = server.FIELDPOS(QStringLiteral("BARCODE"));
+    if (position == 0)
+        return Holding::Free;
+    if (server.SETORDER(QStringLiteral("BARCODE")))
+        return server.SEEK(MAKEBARCODES(number)) ? Holding::Held : Holding::Free;
+    const quint32 count = server.RECCOUNT();
+    for (quint32 recno = 1; recno <= count; ++recno) {
+        if (server.GOTO(recno) && barcodeNumber(server.FIELDGET(position).toString()) == number)
+            return Holding::Held;
+    }
+    return Holding::Free;
+}
+
+Holding holding(const QString &dataFolder, int number)
+{
+    for (const QString &table : peopleTables(dataFolder)) {
+        if (holdingIn(table, number) == Holding::Held)
+            return Holding::Held;
+    }
+    return Holding::Free;
+}
+
 } // namespace
 
 std::optional<int> drawBarcode(const QString &dataFolder, const QString &mark)
@@ -124,7 +199,16 @@ std::optional<int> drawBarcode(const QString &dataFolder, const QString &mark)
         }
         if (!standOnCounterRecord(server))
             return std::nullopt;
-        const std::optional<int> next = nextBarcodeNumber(counterValue(server));
+        std::optional<int> next = nextBarcodeNumber(counterValue(server));
+        if (next && holding(dataFolder, *next) == Holding::Held) {
+            // The counter lags behind barcodes in use (an import cut short
+            // before it raised the counter, barcodes given by hand): it
+            // jumps past the greatest one.
+            const std::optional<qint64> top = greatestBarcodeInAll(peopleTables(dataFolder));
+            if (!top)
+                return std::nullopt;
+            next = nextBarcodeNumber(counterAfterReset(counterValue(server), *top));
+        }
         if (!next) {
             UserInterface::current().warning(QStringLiteral("Hinweis"), barcodeLimitMessage());
             return std::nullopt;
@@ -147,7 +231,12 @@ std::optional<int> GETBARCODE()
     return drawBarcode(currentDataFolder());
 }
 
-bool resetBarcodeCounter(const QString &dataFolder)
+namespace {
+
+// Sets the counter to the greatest of its value and the barcodes of
+// tablePaths. Unless always, the table is written only when the counter
+// goes up.
+bool bringCounterUp(const QString &dataFolder, const QStringList &tablePaths, bool always)
 {
     if (!usableDataFolder(dataFolder, QStringLiteral("CHECKBARCODES"), kCounterTable))
         return false;
@@ -159,15 +248,33 @@ bool resetBarcodeCounter(const QString &dataFolder)
         CounterLock lock(server);
         if (!lock.held())
             return false;
-        const std::optional<qint64> candidates = greatestBarcodeIn(dataFolder, QStringLiteral("QVPW_HS.dbf"));
-        const std::optional<qint64> teachers = greatestBarcodeIn(dataFolder, QStringLiteral("Lehrer.dbf"));
-        if (!candidates || !teachers || !standOnCounterRecord(server))
+        const std::optional<qint64> top = greatestBarcodeInAll(tablePaths);
+        if (!top || !standOnCounterRecord(server))
             return false;
-        const int counter = counterAfterReset(counterValue(server), std::max(*candidates, *teachers));
-        written = server.FIELDPUT(QStringLiteral("BARNR"), counter).isValid()
-            && server.FIELDPUT(QStringLiteral("BARCODE"), *makeBarcode(counter)).isValid() && server.COMMIT();
+        const int counter = counterAfterReset(counterValue(server), *top);
+        if (!always && counter == counterValue(server))
+            written = server.COMMIT(); // only a counter record appended just now
+        else
+            written = server.FIELDPUT(QStringLiteral("BARNR"), counter).isValid()
+                && server.FIELDPUT(QStringLiteral("BARCODE"), *makeBarcode(counter)).isValid() && server.COMMIT();
     }
     return server.CLOSE() && written;
+}
+
+} // namespace
+
+bool raiseBarcodeCounter(const QString &dataFolder, const QStringList &tablePaths)
+{
+    // Without a counter table no barcode is drawn; the one the database
+    // check creates starts low, and the draw passes barcodes in use.
+    if (!dataFolder.trimmed().isEmpty() && !pathresolver::findExisting(pathresolver::resolveIn(dataFolder, kCounterTable)))
+        return true;
+    return bringCounterUp(dataFolder, tablePaths, false);
+}
+
+bool resetBarcodeCounter(const QString &dataFolder)
+{
+    return bringCounterUp(dataFolder, peopleTables(dataFolder), true);
 }
 
 void CHECKBARCODES()

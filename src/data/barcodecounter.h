@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,7 +34,9 @@ QString barcodeLimitMessage();
 
 // Issues the next barcode number from Barcode.dbf in dataFolder and returns
 // it: appends the counter record when the table has none, raises BARNR by
-// one, writes the following number into BARCODE and mark into ZUNAME_S.
+// one (past the greatest barcode in QVPW_HS.dbf and Lehrer.dbf when a
+// candidate or teacher already holds that number, so that no draw ever
+// issues a barcode in use), writes the following number into BARCODE and mark into ZUNAME_S.
 // Returns nothing, with nothing written, when the table cannot be opened
 // (the error goes to the error listener), when another workstation holds
 // the counter longer than the lock wait (message "Hinweis"), or when the
@@ -51,6 +54,10 @@ std::optional<int> GETBARCODE();
 // unchanged, when a table cannot be opened or read or the counter cannot be
 // locked (the error goes to the error listener).
 bool resetBarcodeCounter(const QString &dataFolder);
+// The same for the barcodes of the tables at tablePaths (an import's staged
+// tables, before they replace the live ones). Writes only when the counter
+// goes up; true without a counter table (nothing to raise).
+bool raiseBarcodeCounter(const QString &dataFolder, const QStringList &tablePaths);
 // The same in the data folder of the global value store.
 void CHECKBARCODES();
 

@@ -1,5 +1,7 @@
 #include "dataencryption.h"
 
+#include "platform/dbf/temporaryfiles.h"
+#include "platform/system/keycheck.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 
@@ -20,6 +22,7 @@ namespace dataencryption {
 namespace {
 
 const QString kLockFile = QStringLiteral("QVCrypt.lck");
+const QString kKeyCheckFile = QStringLiteral("QVCrypt.chk");
 const QString kCrLf = QStringLiteral("\r\n");
 
 // Wipes the passphrase when it goes out of scope.
@@ -105,6 +108,11 @@ QString asideName(const QString &fileName, const QDateTime &when)
     const QFileInfo info(fileName);
     return info.completeBaseName() + QLatin1Char('_') + when.toString(QStringLiteral("yyyyMMdd-HHmmss"))
         + QLatin1Char('.') + info.suffix() + QStringLiteral(".alt");
+}
+
+QString keyCheckPath(const QString &dataFolder)
+{
+    return pathresolver::resolveIn(dataFolder, kKeyCheckFile);
 }
 
 // --- the lock
@@ -244,6 +252,13 @@ RunReport DataEncryption::ZU(int mode)
     }
     ui.busyStart(mode == kEncrypt ? QStringLiteral("Verschlüsselung") : QStringLiteral("Entschlüsselung"), text);
     removeStaleTemporaries();
+    // Temporary files of a pack, migration or index build killed earlier
+    // may hold the candidates in clear; the encrypted folder keeps none.
+    dbf::removeAbandoned(pathresolver::resolve(mDataFolder));
+    if (!passphraseConfirmed(passphrase.bytes(), mode, report)) {
+        ui.busyFinish();
+        return report;
+    }
 
     // One salt per encryption run, so one derivation per run.
     std::unique_ptr<fileencryption::DerivedKey> key;
@@ -315,6 +330,53 @@ RunReport DataEncryption::ZU(int mode)
     return report;
 }
 
+bool DataEncryption::passphraseConfirmed(const QByteArray &passphrase, int mode, RunReport &report)
+{
+    const QString path = keyCheckPath(mDataFolder);
+    switch (keycheck::check(path, passphrase)) {
+    case keycheck::Verdict::Matches:
+        return true;
+    case keycheck::Verdict::Differs:
+        report.wrongPassphrase = true;
+        return false;
+    case keycheck::Verdict::Damaged:
+        report.keyCheckDamaged = true;
+        return false;
+    case keycheck::Verdict::DerivationFailed:
+        report.keyFailed = true;
+        return false;
+    case keycheck::Verdict::Missing:
+        break;
+    }
+
+    // No key check yet: data encrypted before there was one must open with
+    // this passphrase before anything is converted.
+    fileencryption::KeyRing ring(passphrase);
+    for (const DataFile &file : dataFiles()) {
+        const QString encrypted = existing(file.baseName, file.encryptedExt);
+        if (encrypted.isEmpty() || !fileencryption::hasOurHeader(encrypted))
+            continue;
+        const fileencryption::Result opened =
+            fileencryption::checkPassphrase(encrypted, (file.baseName + file.plainExt).toUpper(), ring);
+        if (opened.outcome == fileencryption::Outcome::Done)
+            break;
+        if (opened.outcome == fileencryption::Outcome::Refused)
+            report.wrongPassphrase = true;
+        else
+            report.failed.append(QFileInfo(encrypted).fileName() + QStringLiteral(": ") + opened.detail);
+        return false;
+    }
+    if (!keycheck::write(path, passphrase) && keycheck::check(path, passphrase) != keycheck::Verdict::Matches) {
+        // Decrypting needs no key check (the passphrase opened the data);
+        // encrypting without one would let another passphrase in later.
+        if (mode == kEncrypt) {
+            report.keyCheckUnwritable = true;
+            return false;
+        }
+    }
+    return true;
+}
+
 RunReport DataEncryption::decryptAtCheckIn(const std::function<void()> &checkInTable)
 {
     RunReport report;
@@ -366,6 +428,25 @@ void DataEncryption::tellUser(const RunReport &report, int mode)
                                     "Datenverzeichnisses; die Dateien bleiben, wie sie sind."));
     if (report.noPassphrase)
         parts.append(noPassphraseText(mode));
+    if (report.wrongPassphrase)
+        parts.append(QStringLiteral("Der Datenschluessel in der Installationsdatei QVStart.ini dieses Arbeitsplatzes "
+                                    "ist nicht der, mit dem die Daten dieses Datenverzeichnisses verschlüsselt werden.")
+                     + kCrLf
+                     + (mode == kEncrypt
+                            ? QStringLiteral("Es wird deshalb nichts verschlüsselt; die Dateien bleiben, wie sie sind.")
+                            : QStringLiteral("Es wird deshalb nichts entschlüsselt; die verschlüsselten Dateien bleiben "
+                                             "unverändert."))
+                     + kCrLf
+                     + QStringLiteral("Bitte tragen Sie hier denselben Datenschluessel ein wie auf den anderen "
+                                      "Arbeitsplätzen dieses Datenverzeichnisses."));
+    if (report.keyCheckDamaged)
+        parts.append(QStringLiteral("Die Schlüsselprüfdatei QVCrypt.chk des Datenverzeichnisses ist beschädigt. Es wird "
+                                    "nichts ver- oder entschlüsselt; die Dateien bleiben, wie sie sind.")
+                     + kCrLf
+                     + QStringLiteral("Bitte spielen Sie die Datei aus einer Sicherung zurück."));
+    if (report.keyCheckUnwritable)
+        parts.append(QStringLiteral("Die Schlüsselprüfdatei QVCrypt.chk kann im Datenverzeichnis nicht angelegt "
+                                    "werden. Die Daten bleiben unverschlüsselt."));
     if (report.keyFailed)
         parts.append(QStringLiteral("Der Schlüssel kann nicht abgeleitet werden (zu wenig Arbeitsspeicher). Die "
                                     "Daten bleiben unverschlüsselt."));

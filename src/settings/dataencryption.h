@@ -27,6 +27,16 @@
 // dated name. Files encrypted by the original program (its extensions, but
 // not our header) are never touched.
 //
+// From the first encryption on, the data folder holds a key check
+// (QVCrypt.chk, platform/system/keycheck.h: salt and verifier, never the
+// key). Before a workstation encrypts or decrypts, its passphrase is
+// checked against it; a passphrase that fails there converts nothing, at
+// exit or at start, and the user is told, so that a typo in one
+// workstation's installation file can never encrypt data under a key the
+// others do not know. A folder encrypted before the key check existed has
+// its passphrase checked against its first encrypted file instead, and the
+// key check is written then.
+//
 // Check-in and check-out hold an exclusive lock on the file QVCrypt.lck of
 // the data folder around the conversion, so two workstations starting or
 // ending at the same moment never convert at once.
@@ -102,10 +112,13 @@ struct RunReport {
     bool noPassphrase = false;
     bool keyFailed = false;
     bool lockFailed = false;
+    bool wrongPassphrase = false;   // the key check refused the passphrase
+    bool keyCheckDamaged = false;   // QVCrypt.chk cannot be read
+    bool keyCheckUnwritable = false;
     bool anyProblem() const
     {
         return !refused.isEmpty() || !failed.isEmpty() || !foreign.isEmpty() || !movedAside.isEmpty()
-            || noPassphrase || keyFailed || lockFailed;
+            || noPassphrase || keyFailed || lockFailed || wrongPassphrase || keyCheckDamaged || keyCheckUnwritable;
     }
 };
 
@@ -150,6 +163,9 @@ public:
     QString dataFolder() const { return mDataFolder; }
 
 private:
+    // Whether passphrase is the folder's, by its key check (written when
+    // missing). False with the reason in report when nothing may be converted.
+    bool passphraseConfirmed(const QByteArray &passphrase, int mode, RunReport &report);
     // The file of folder named base + ext in any letter case, or empty.
     QString existing(const QString &base, const QString &ext) const;
     QString wanted(const QString &base, const QString &ext) const;
@@ -157,6 +173,9 @@ private:
     QString mDataFolder;
     PassphraseSource mPassphrase;
 };
+
+// The key check of dataFolder (QVCrypt.chk, found in any letter case).
+QString keyCheckPath(const QString &dataFolder);
 
 // Name under which an encrypted file is moved aside when its plain form
 // exists too: "QVPW_HS.QVA" at 18.12.2026 07:30:05 gives

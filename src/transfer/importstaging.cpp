@@ -471,6 +471,13 @@ SwapOutcome ImportStaging::swapTablesIn(const QStringList &bases, const QString 
     QList<dbcheck::SwapJournal::Entry> entries;
     for (const SwapFile &f : std::as_const(files))
         entries.append(dbcheck::SwapJournal::Entry{f.live, f.hadOld});
+    // The counter goes past the incoming barcodes before any of them is
+    // live: a process ended right after the swap never leaves it behind.
+    QStringList staged;
+    for (const QString &base : bases)
+        staged.append(filePath(base + QStringLiteral(".dbf")));
+    if (!data::raiseBarcodeCounter(mDataFolder, staged))
+        return SwapOutcome::Failed;
     const QString liveTable = pathresolver::resolve(QDir(mDataFolder).filePath(journalTable));
     std::unique_ptr<dbcheck::SwapJournal> journal =
         dbcheck::SwapJournal::begin(liveTable, filePath(QStringLiteral("swap")), entries);

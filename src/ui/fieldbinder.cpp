@@ -182,6 +182,12 @@ void FieldBinder::show(Binding &b)
     mShowing = wasShowing;
 }
 
+QString readOnlyRefusalText(const QString &reason)
+{
+    return QStringLiteral("Die Eingabe wird nicht gespeichert.") + QStringLiteral("\r\n") + reason + QStringLiteral("\r\n")
+        + QStringLiteral("Bitte lesen Sie eine Datensicherung ein.");
+}
+
 bool FieldBinder::write(Binding &b)
 {
     QWidget *w = b.widget;
@@ -207,6 +213,16 @@ bool FieldBinder::write(Binding &b)
     } else {
         b.dirty = false;
         return true;
+    }
+    if (const QString readOnly = mSource->readOnlyReason(); parsed.ok() && !readOnly.isEmpty()) {
+        // A value typed into a table that stores nothing is not to vanish
+        // with a line in the status bar: the user has to know it is lost.
+        b.dirty = false;
+        UserInterface::current().errorTone();
+        UserInterface::current().warning(QStringLiteral("Hinweis"), readOnlyRefusalText(readOnly));
+        emit refused(b.field, readOnly);
+        show(b);
+        return false;
     }
     QString message = parsed.error;
     if (parsed.ok() && !mSource->fieldPut(b.field, parsed.value))

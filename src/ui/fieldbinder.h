@@ -6,7 +6,9 @@
 // user leaves the control and, at the latest, before the server moves; a move
 // shows the new record. Text that does not fit the field (letters in a number,
 // an impossible date, a text too long) is refused with the error tone and a
-// status-bar message, and the control shows the stored value again.
+// status-bar message, and the control shows the stored value again. A table
+// that could only be opened for reading (a damaged one) refuses every typed
+// value with a message box.
 //
 // Supported controls: RIGHTSLE and its date/calculator fields, SLESTANDARD and
 // any QLineEdit, CCBUTTONSLE (its edit), MLESTANDARD and any QPlainTextEdit,
@@ -22,6 +24,10 @@
 #include <QStringList>
 
 class QWidget;
+
+// The message box text that refuses an edit of a table open only for
+// reading, with the engine's reason.
+QString readOnlyRefusalText(const QString &reason);
 
 class FieldBinder : public QObject {
     Q_OBJECT

@@ -2,8 +2,11 @@
 
 #include "datafoldertest.h"
 #include "platform/dbf/filelock.h"
+#include "platform/dbf/tablefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QSet>
 
@@ -167,6 +170,85 @@ TEST_F(BarcodeCounter, ResetTakesTheGreatestBarcodeInUse)
     EXPECT_EQ(c.mark, "Duzaz2EZ");
     EXPECT_EQ(data::drawBarcode(folder()), 1235);
     EXPECT_EQ(counter().barcode, "0001236");
+}
+
+// A counter left behind the barcodes in use (an import ended before it
+// raised the counter, barcodes given by hand) never makes a draw hand out a
+// barcode somebody holds: the draw jumps past the greatest one, with or
+// without the tables' Barcode order, deleted people included.
+TEST_F(BarcodeCounter, ADrawNeverIssuesABarcodeInUse)
+{
+    struct Case {
+        const char *name;
+        QStringList candidates;
+        QStringList teachers;
+        bool indexed;
+        int expected;
+    } cases[] = {
+        {"candidate", {"0000011", "0000030"}, {}, false, 31},
+        {"teacher", {}, {"0000011", "0000040"}, false, 41},
+        {"deleted candidate", {"-0000011", "0000020"}, {}, false, 21},
+        {"candidate, indexed", {"0000011", "0000030"}, {"0000002"}, true, 31},
+        {"teacher, indexed", {"0000001"}, {"0000011", "0000040"}, true, 41},
+        {"free number, indexed", {"0000009", "0000100"}, {"0000012"}, true, 11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("QVPW_HS.dbf"));
+        QFile::remove(path("QVPW_HS.fpt"));
+        QFile::remove(path("QVPW_HS.cdx"));
+        QFile::remove(path("Lehrer.dbf"));
+        QFile::remove(path("Lehrer.cdx"));
+        setCounter(10);
+        addPeople(data::qvpwHsSchema(), c.candidates);
+        addPeople(data::lehrerSchema(), c.teachers);
+        if (c.indexed) {
+            for (const data::TableSchema *schema : {&data::qvpwHsSchema(), &data::lehrerSchema()}) {
+                dbf::DBSERVER server(path(schema->openedName), false);
+                ASSERT_TRUE(server.CREATEORDER(QStringLiteral("BARCODE"), QString(), QStringLiteral("BARCODE")))
+                    << errorText(server);
+            }
+        }
+        EXPECT_EQ(data::drawBarcode(folder()), c.expected);
+        EXPECT_EQ(counter().barnr, QVariant(double(c.expected)));
+    }
+    EXPECT_TRUE(mUi.messages.isEmpty());
+}
+
+// Before an import's swap the counter passes the staged tables' barcodes;
+// a counter already past them leaves the counter table untouched.
+TEST_F(BarcodeCounter, RaisingForStagedTablesOnlyEverGoesUp)
+{
+    QTemporaryDir staging;
+    const QString staged = QDir(staging.path()).filePath(QStringLiteral("QVPW_HS.dbf"));
+    ASSERT_FALSE(dbf::TableFile::create(staged, data::qvpwHsSchema().structure()).has_value());
+    {
+        dbf::DBSERVER server(staged, false);
+        for (const char *barcode : {"0000700", "0000650"}) {
+            ASSERT_TRUE(server.APPEND());
+            server.FIELDPUT("BARCODE", QString::fromLatin1(barcode));
+        }
+    }
+    setCounter(10);
+    addPeople(data::qvpwHsSchema(), {"0000900"}); // live: not asked
+    EXPECT_TRUE(data::raiseBarcodeCounter(folder(), {staged}));
+    EXPECT_EQ(counter().barnr, QVariant(700.0));
+
+    setCounter(800);
+    QFile table(path("Barcode.dbf"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QByteArray before = table.readAll();
+    table.close();
+    EXPECT_TRUE(data::raiseBarcodeCounter(folder(), {staged}));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_EQ(table.readAll(), before);
+    EXPECT_EQ(counter().barnr, QVariant(800.0));
+
+    // No counter table: nothing to raise, and none is created.
+    table.close();
+    QFile::remove(path("Barcode.dbf"));
+    EXPECT_TRUE(data::raiseBarcodeCounter(folder(), {staged}));
+    EXPECT_FALSE(QFile::exists(path("Barcode.dbf")));
 }
 
 TEST_F(BarcodeCounter, ResetAfterAnImportNeverLowersTheCounter)

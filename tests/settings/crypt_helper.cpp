@@ -2,10 +2,11 @@
 // tests that end a process in the middle or start two at once.
 //
 //   crypt_helper encrypt <folder> <passphrase> [<stop at step n>]
-//   crypt_helper checkin <folder> <passphrase>
+//   crypt_helper checkin <folder> <passphrase> [<stop at step n>]
 //
-// With a step number the process ends abruptly (as a killed process does)
-// when the conversion reaches its n-th file step. "checkin" decrypts as the
+// With a step number the process kills itself with SIGKILL (as a power cut
+// or a killed process ends it) when the conversion reaches its n-th file
+// step. "checkin" decrypts as the
 // check-in does and then opens the candidates table; it prints the number
 // of files it decrypted and exits with 0 when the table opened. With
 // QV_FILE_SIZE_LIMIT set, files larger than that many bytes cannot be
@@ -39,16 +40,16 @@ int main(int argc, char **argv)
     fileencryption::setDefaultLimits(fileencryption::KdfLimits::minimal());
     const QByteArray passphrase = args[3].toUtf8();
     dataencryption::DataEncryption encryption(args[2], [passphrase] { return passphrase; });
+    if (args.size() > 4) {
+        const int stopAt = args[4].toInt();
+        static int steps = 0;
+        fileencryption::setFaultHook([stopAt](fileencryption::Step, const QString &) {
+            if (++steps == stopAt)
+                std::raise(SIGKILL);
+            return true;
+        });
+    }
     if (args[1] == QLatin1String("encrypt")) {
-        if (args.size() > 4) {
-            const int stopAt = args[4].toInt();
-            static int steps = 0;
-            fileencryption::setFaultHook([stopAt](fileencryption::Step, const QString &) {
-                if (++steps == stopAt)
-                    ::_exit(9);
-                return true;
-            });
-        }
         const dataencryption::RunReport report = encryption.encryptAtCheckOut([] { return true; }, [] { return true; });
         std::printf("%d\n", int(report.converted.size()));
         return report.anyProblem() ? 1 : 0;

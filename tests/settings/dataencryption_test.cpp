@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace dataencryption;
 
 namespace {
@@ -80,7 +82,7 @@ public:
     {
         QMap<QString, QByteArray> files;
         for (const QString &name : QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden))
-            if (name != QLatin1String("QVCrypt.lck"))
+            if (name != QLatin1String("QVCrypt.lck") && name != QLatin1String("QVCrypt.chk"))
                 files.insert(name, QCryptographicHash::hash(read(name), QCryptographicHash::Sha256));
         return files;
     }
@@ -169,8 +171,7 @@ TEST_F(DataEncryptionTest, WrongOrMissingPassphraseLeavesAllFiveUntouched)
     encryption("falsch").decryptAtCheckIn();
     EXPECT_EQ(snapshot(), encrypted);
     ASSERT_EQ(mUi.messages.size(), 1);
-    for (const QString &name : kEncryptedNames)
-        EXPECT_TRUE(mUi.messages[0].text.contains(name)) << name.toStdString();
+    EXPECT_TRUE(mUi.messages[0].text.contains("nichts entschlüsselt"));
 
     mUi.messages.clear();
     encryption(QByteArray()).decryptAtCheckIn();
@@ -378,4 +379,157 @@ TEST_F(DataEncryptionTest, TheFolderLockIsExclusiveAndSaysWhenItWaits)
     EXPECT_TRUE(second.acquire(150, [&waits] { ++waits; }));
     EXPECT_EQ(waits, 1);
     EXPECT_TRUE(second.held());
+}
+
+// After a check-in cut short, a workstation with another passphrase (a typo
+// in its installation file) converts nothing at start or at exit and says
+// so; the right passphrase then brings every file back. A plain folder stays
+// plain at such a workstation's exit.
+TEST_F(DataEncryptionTest, AnotherPassphraseChangesNothingAtStartOrExitAndSaysSo)
+{
+    createPlainFiles();
+    ASSERT_FALSE(encryptAll().anyProblem());
+    ASSERT_TRUE(QFile::exists(keyCheckPath(mDir.path())));
+    const QByteArray keyCheck = read("QVCrypt.chk");
+    EXPECT_EQ(keyCheck.size(), 76);
+    EXPECT_FALSE(keyCheck.contains(kPassphrase));
+
+    // The check-in fails after the candidates table: the memo and the rest stay encrypted.
+    fileencryption::setFaultHook([](fileencryption::Step step, const QString &file) {
+        return step != fileencryption::Step::ReadSource || QFileInfo(file).fileName().startsWith("QVPW_HS.QVA");
+    });
+    encryption().decryptAtCheckIn();
+    fileencryption::setFaultHook({});
+    ASSERT_TRUE(QFile::exists(path("QVPW_HS.DBF")));
+    ASSERT_TRUE(QFile::exists(path("QVPW_HS.FPX")));
+    const QMap<QString, QByteArray> halfway = snapshot();
+
+    struct Run {
+        const char *name;
+        std::function<RunReport(DataEncryption &)> run;
+        const char *told;
+    } runs[] = {
+        {"start", [](DataEncryption &e) { return e.decryptAtCheckIn(); }, "nichts entschlüsselt"},
+        {"exit", [](DataEncryption &e) { return e.encryptAtCheckOut([] { return true; }, [] { return true; }); },
+         "nichts verschlüsselt"},
+    };
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.name);
+        mUi.messages.clear();
+        DataEncryption other = encryption("Schulgeheimnis 2O26");
+        const RunReport report = run.run(other);
+        EXPECT_TRUE(report.wrongPassphrase);
+        EXPECT_TRUE(report.converted.isEmpty());
+        EXPECT_EQ(snapshot(), halfway);
+        EXPECT_EQ(read("QVCrypt.chk"), keyCheck);
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_TRUE(mUi.messages[0].text.contains("Datenschluessel"));
+        EXPECT_TRUE(mUi.messages[0].text.contains(QString::fromUtf8(run.told)));
+    }
+
+    mUi.messages.clear();
+    EXPECT_FALSE(encryption().decryptAtCheckIn().anyProblem());
+    EXPECT_EQ(snapshot(), mOriginal);
+
+    // A plain folder: the other passphrase's exit leaves it plain.
+    const RunReport report = encryption("Schulgeheimnis 2O26").encryptAtCheckOut([] { return true; }, [] { return true; });
+    EXPECT_TRUE(report.wrongPassphrase);
+    EXPECT_EQ(snapshot(), mOriginal);
+    EXPECT_EQ(read("QVCrypt.chk"), keyCheck);
+}
+
+// Data encrypted before the folder had a key check: the passphrase must open
+// the first encrypted file, and the key check is written only then. A
+// damaged key check stops every conversion.
+TEST_F(DataEncryptionTest, WithoutAKeyCheckTheFirstEncryptedFileDecidesAndADamagedOneStopsAll)
+{
+    createPlainFiles();
+    ASSERT_FALSE(encryptAll().anyProblem());
+    ASSERT_TRUE(QFile::remove(keyCheckPath(mDir.path())));
+    const QMap<QString, QByteArray> encrypted = snapshot();
+
+    mUi.messages.clear();
+    EXPECT_TRUE(encryption("falsch").encryptAtCheckOut([] { return true; }, [] { return true; }).wrongPassphrase);
+    EXPECT_TRUE(encryption("falsch").decryptAtCheckIn().wrongPassphrase);
+    EXPECT_EQ(snapshot(), encrypted);
+    EXPECT_FALSE(QFile::exists(keyCheckPath(mDir.path())));
+    EXPECT_EQ(mUi.messages.size(), 2);
+
+    EXPECT_FALSE(encryption().decryptAtCheckIn().anyProblem());
+    EXPECT_EQ(snapshot(), mOriginal);
+    ASSERT_TRUE(QFile::exists(keyCheckPath(mDir.path())));
+    EXPECT_TRUE(encryption("falsch").encryptAtCheckOut([] { return true; }, [] { return true; }).wrongPassphrase);
+    EXPECT_EQ(snapshot(), mOriginal);
+
+    for (const QByteArray &damage : {QByteArray(), QByteArray("QVKEYCHK"), QByteArray(76, 'x')}) {
+        write("QVCrypt.chk", damage);
+        mUi.messages.clear();
+        const RunReport report = encryptAll();
+        EXPECT_TRUE(report.keyCheckDamaged);
+        EXPECT_EQ(snapshot(), mOriginal);
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_TRUE(mUi.messages[0].text.contains("QVCrypt.chk"));
+    }
+}
+
+// A process killed with SIGKILL at any step of an encryption or a
+// decryption: the next start brings every file back without a temporary
+// file, and the next exit leaves no plain copy of a table beside the
+// encrypted files.
+TEST_F(DataEncryptionTest, KilledAtAnyStepEitherWayLeavesNoTemporaryAndNoPlainCopy)
+{
+    createPlainFiles(300);
+    // The steps of one full run each way.
+    QMap<QByteArray, int> total;
+    for (const char *direction : {"encrypt", "checkin"}) {
+        int steps = 0;
+        fileencryption::setFaultHook([&steps](fileencryption::Step, const QString &) {
+            ++steps;
+            return true;
+        });
+        if (QByteArray(direction) == "encrypt")
+            encryptAll();
+        else
+            encryption().decryptAtCheckIn();
+        fileencryption::setFaultHook({});
+        total[direction] = steps;
+    }
+    ASSERT_EQ(snapshot(), mOriginal);
+    ASSERT_GT(total["encrypt"], 20);
+    ASSERT_GT(total["checkin"], 20);
+
+    auto leftovers = [this] {
+        return QDir(mDir.path()).entryList({QStringLiteral("*") + fileencryption::temporaryMarker() + "*"},
+                                           QDir::Files | QDir::Hidden);
+    };
+    for (const char *direction : {"encrypt", "checkin"}) {
+        for (int stop = 1; stop < total[direction]; stop += 3) {
+            SCOPED_TRACE(std::string(direction) + " " + std::to_string(stop));
+            if (QByteArray(direction) == "checkin") {
+                ASSERT_FALSE(encryptAll().anyProblem());
+            }
+            QProcess helper;
+            helper.start(QStringLiteral(QV_CRYPT_HELPER),
+                         {direction, mDir.path(), QString::fromUtf8(kPassphrase), QString::number(stop)});
+            ASSERT_TRUE(helper.waitForFinished(120000));
+            EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+
+            mUi.messages.clear();
+            encryption().decryptAtCheckIn();
+            EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+            QMap<QString, QByteArray> now = snapshot();
+            for (const QString &aside : QDir(mDir.path()).entryList({"*.alt"}, QDir::Files)) {
+                now.remove(aside);
+                QFile::remove(path(aside));
+            }
+            EXPECT_EQ(now, mOriginal);
+
+            ASSERT_FALSE(encryptAll().anyProblem());
+            EXPECT_TRUE(leftovers().isEmpty());
+            for (const QString &plain : kPlainNames)
+                EXPECT_FALSE(QFile::exists(path(plain))) << plain.toStdString();
+            encryption().decryptAtCheckIn();
+            ASSERT_EQ(snapshot(), mOriginal);
+        }
+    }
 }

@@ -1,4 +1,7 @@
 #include "app/installation.h"
+#include "data/barcodecounter.h"
+#include "data/codetables.h"
+#include "maintenance/dbcheck/swapjournal.h"
 #include "data/schemaregistry.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,6 +88,31 @@ public:
         transfer::setImportFaultHook({});
     }
     QString archive() const { return mFolder + QStringLiteral("/QVExport_QVZa_RI.zip"); }
+    // The counter table as the start-up's database check creates it, standing low.
+    void setLowCounter(int value = 5)
+    {
+        const QString table = mData.filePath(QStringLiteral("Barcode.dbf"));
+        if (!QFile::exists(table))
+            ASSERT_FALSE(dbf::DBCREATE(table, data::barcodeSchema().structure()));
+        dbf::DBSERVER counter(table, false);
+        if (counter.RECCOUNT() == 0)
+            ASSERT_TRUE(counter.APPEND());
+        counter.GOTO(1);
+        counter.FIELDPUT(QStringLiteral("BARNR"), value);
+        ASSERT_TRUE(counter.CLOSE());
+    }
+    // The barcode numbers the candidates file holds.
+    QSet<qint64> barcodesInUse()
+    {
+        QSet<qint64> numbers;
+        dbf::DBSERVER server(mData.filePath(QStringLiteral("QVPW_HS.dbf")), true, true);
+        for (quint32 recno = 1; recno <= server.RECCOUNT(); ++recno) {
+            server.GOTO(recno);
+            if (const std::optional<qint64> n = data::barcodeNumber(server.FIELDGET(QStringLiteral("BARCODE")).toString()))
+                numbers.insert(*n);
+        }
+        return numbers;
+    }
     // The fixture members packed by Info-ZIP with the traditional encryption.
     void zipMembers(const QStringList &members, const QString &password = kPassword)
     {
@@ -140,14 +169,7 @@ TEST_F(ArchiveImport, TraditionalArchiveAddsTheFiftyFourPupilsAfterThePresentOne
 // the barcode counter stands at the highest barcode in use.
 TEST_F(ArchiveImport, TheClassTableIsTheArchivesAndTheCounterFollowsTheBarcodes)
 {
-    // The counter table as the start-up's database check creates it, standing low.
-    ASSERT_FALSE(dbf::DBCREATE(mData.filePath(QStringLiteral("Barcode.dbf")), data::barcodeSchema().structure()));
-    {
-        dbf::DBSERVER counter(mData.filePath(QStringLiteral("Barcode.dbf")), false);
-        ASSERT_TRUE(counter.APPEND());
-        counter.FIELDPUT(QStringLiteral("BARNR"), 5);
-        ASSERT_TRUE(counter.CLOSE());
-    }
+    setLowCounter();
     // The office's own class table, which the import replaces.
     ASSERT_FALSE(dbf::DBCREATE(mData.filePath(QStringLiteral("Klassen.dbf")), data::klassenSchema().structure()));
     {
@@ -171,6 +193,46 @@ TEST_F(ArchiveImport, TheClassTableIsTheArchivesAndTheCounterFollowsTheBarcodes)
     const qint64 top = topBarcode(mData.filePath(QStringLiteral("QVPW_HS.dbf")));
     EXPECT_GT(top, 0);
     EXPECT_EQ(barcodeCounter(mData.path()), top);
+}
+
+// An import ended in its swap, or after it and before the closing checks,
+// leaves no barcode that a draw would hand out a second time: the counter
+// passes the incoming barcodes before the first file moves, and a draw
+// passes any barcode in use.
+TEST_F(ArchiveImport, AnImportEndedAroundItsSwapLeavesNoBarcodeToBeDrawnTwice)
+{
+    setLowCounter();
+    zipMembers(kAll);
+
+    transfer::setImportFaultHook(
+        [](transfer::ImportStep step, int k) { return step == transfer::ImportStep::DieInSwap && k == 1; });
+    EXPECT_EQ(import().kind, transfer::ImportOutcome::Kind::Failed);
+    transfer::setImportFaultHook({});
+    const qint64 counterAfterTheKill = barcodeCounter(mData.path());
+    EXPECT_EQ(dbcheck::SwapJournal::recover(mData.filePath(QStringLiteral("QVPW_HS.dbf"))),
+              dbcheck::SwapJournal::Recovery::Restored);
+
+    // Imported whole, and the counter then put back as an older program or
+    // a lost write would leave it, right below a barcode in use: the draws
+    // jump past every barcode in use.
+    mUi.answers = {UserInterface::Answer::Yes};
+    ASSERT_EQ(import().kind, transfer::ImportOutcome::Kind::Imported);
+    // The same pupils came in: the killed run had passed their barcodes already.
+    const qint64 incoming = topBarcode(mData.filePath(QStringLiteral("QVPW_HS.dbf")));
+    ASSERT_GT(incoming, 5);
+    EXPECT_GE(counterAfterTheKill, incoming);
+    const QSet<qint64> inUse = barcodesInUse();
+    ASSERT_FALSE(inUse.isEmpty());
+    const qint64 lowest = *std::min_element(inUse.begin(), inUse.end());
+    const qint64 greatest = *std::max_element(inUse.begin(), inUse.end());
+    ASSERT_LT(lowest, greatest);
+    setLowCounter(int(lowest - 1));
+    for (int draw = 0; draw < 3; ++draw) {
+        const std::optional<int> drawn = data::drawBarcode(mData.path());
+        ASSERT_TRUE(drawn.has_value());
+        EXPECT_FALSE(inUse.contains(*drawn)) << *drawn;
+        EXPECT_EQ(*drawn, greatest + 1 + draw);
+    }
 }
 
 TEST_F(ArchiveImport, AesArchiveWithTheDeletionConfirmedReplacesTheCandidates)

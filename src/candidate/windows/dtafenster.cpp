@@ -130,6 +130,12 @@ DTAFENSTER::DTAFENSTER(ShellAccess *shell, std::unique_ptr<dbf::DBSERVER> server
         arrived();
     }
     tabChanged(tabs()->currentIndex());
+    if (const QString readOnly = mSource->readOnlyReason(); !readOnly.isEmpty())
+        UserInterface::current().warning(
+            QStringLiteral("Hinweis"),
+            readOnly + QStringLiteral("\r\n")
+                + QStringLiteral("In diesem Fenster können keine Eingaben gespeichert werden. Bitte lesen Sie eine "
+                                 "Datensicherung ein."));
 }
 
 DTAFENSTER::~DTAFENSTER()
@@ -709,6 +715,11 @@ void DTAFENSTER::applyWrites(const candidate::FieldWrites &writes)
     if (!mServer->USED() || mServer->ISEOF())
         return;
     commitEdits();
+    if (const QString readOnly = mSource->readOnlyReason(); !readOnly.isEmpty()) {
+        UserInterface::current().warning(QStringLiteral("Hinweis"), readOnlyRefusalText(readOnly));
+        refreshForms();
+        return;
+    }
     for (const candidate::FieldWrite &write : writes) {
         if (!mSource->fieldPut(write.field, write.value))
             UserInterface::current().statusMessage(mSource->errorText());

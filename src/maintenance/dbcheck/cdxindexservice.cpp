@@ -5,6 +5,7 @@
 #include "platform/dbf/cdxfile.h"
 #include "platform/dbf/cdxindexset.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/temporaryfiles.h"
 #include "platform/system/pathresolver.h"
 
 #include <QDir>
@@ -78,12 +79,14 @@ dbf::Status CdxIndexService::build(const QString &tablePath, const QList<dbf::Ta
     table.clearError(); // a damaged old index is what this build replaces
 
     const QString target = pathresolver::resolve(productionIndexName(tablePath));
-    const QFileInfo info(tablePath);
-    const QString fresh = info.dir().filePath(
-        QStringLiteral("~%1_%2%3")
-            .arg(info.completeBaseName())
-            .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'))
-            .arg(dbf::DBSERVER::INDEXEXT()));
+    // Built under a name the next database check recognises, should this
+    // process be killed before the new index is in place.
+    const std::unique_ptr<dbf::TemporarySet> temporaries = dbf::TemporarySet::claim(tablePath);
+    if (!temporaries) {
+        table.CLOSE();
+        return buildError(target, QStringLiteral("Die Indexdatei %1 kann nicht angelegt werden.").arg(target));
+    }
+    const QString fresh = temporaries->path(dbf::DBSERVER::INDEXEXT());
     auto failWith = [&](const dbf::Error &error) -> dbf::Status {
         table.CLOSE();
         QFile::remove(fresh);

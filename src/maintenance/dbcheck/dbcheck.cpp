@@ -10,6 +10,8 @@
 #include "maintenance/dbcheck/swapjournal.h"
 #include "maintenance/dbcheck/tablemigration.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/tablefile.h"
+#include "platform/dbf/temporaryfiles.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 
@@ -164,6 +166,29 @@ void checkOrders(data::SchemaServer &server, bool callerProgress, CheckReport &r
             + status->message + kCrLf + QStringLiteral("Der bisherige Index bleibt erhalten."));
 }
 
+// A table shorter than its header says (a full disk, a copy broken off):
+// the engine opened it for reading only. Nothing here can bring the missing
+// records back, so the check changes nothing (no migration, no index built
+// from the records left) and tells the user what is missing. True when so.
+bool tellIfCutShort(const dbf::DBSERVER &server)
+{
+    const dbf::TableFile *file = server.tableFile();
+    if (!file || file->header().recordCount <= file->knownCount())
+        return false;
+    UserInterface::current().warning(
+        kCheckTitle,
+        QStringLiteral("Die Datei %1 ist beschädigt: sie enthält nur %2 der %3 Datensätze, die ihr Dateikopf nennt.")
+                .arg(QDir::toNativeSeparators(file->path()))
+                .arg(file->knownCount())
+                .arg(file->header().recordCount)
+            + kCrLf
+            + QStringLiteral("Die Datei wird nicht verändert und kann nur gelesen werden; Eingaben werden nicht "
+                             "gespeichert.")
+            + kCrLf
+            + QStringLiteral("Bitte lesen Sie eine Datensicherung ein."));
+    return true;
+}
+
 enum class PassEnd { Done, Again };
 
 // Undoes a migration's swap that a crash cut short; false when the table
@@ -277,6 +302,7 @@ void CheckReport::merge(const CheckReport &other)
     reindexed |= other.reindexed;
     inUse |= other.inUse;
     failed |= other.failed;
+    damaged |= other.damaged;
     endProgram |= other.endProgram;
 }
 
@@ -321,6 +347,13 @@ CheckReport DBCHECK(const QString &fileName, const QString &className, bool call
             break;
         }
 
+        if (tellIfCutShort(*server)) {
+            report.failed = true;
+            report.damaged = true;
+            server->CLOSE();
+            break;
+        }
+
         const dbf::Structure target = FIELDDESC2STRUCT(server->FIELDDESC());
         if (!AEQUAL(target, server->DBSTRUCT())) {
             if (migratedBefore) {
@@ -352,10 +385,13 @@ CheckReport checkAllTables(bool callerProgress)
         if (all.endProgram)
             break;
     }
-    // Swaps cut short are undone by now; the staging folders of killed
+    // Swaps cut short are undone by now; the temporary files of killed
+    // packs, migrations and index builds and the staging folders of killed
     // imports can go.
-    if (!all.endProgram)
+    if (!all.endProgram) {
+        dbf::removeAbandoned(folder);
         removeAbandonedStagingFolders(folder);
+    }
     return all;
 }
 

@@ -26,6 +26,7 @@ struct CheckReport {
     bool reindexed = false; // the production index was built anew
     bool inUse = false;     // something was left undone because others use the table
     bool failed = false;    // something could not be done (the user has been told where it matters)
+    bool damaged = false;   // a table is shorter than its header says (the user has been told)
     bool endProgram = false; // the user chose to end the program (missing memo file)
 
     bool changed() const { return created || migrated || reindexed; }

@@ -1,6 +1,9 @@
 #include "stagingfolders.h"
 
+#include "data/schemaregistry.h"
+#include "maintenance/dbcheck/swapjournal.h"
 #include "platform/dbf/filelock.h"
+#include "platform/system/pathresolver.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,9 +35,16 @@ Holder holderOf(const QString &folder)
     return locked == 0 ? Holder::Nobody : Holder::Running;
 }
 
+// Whether a table of the data folder has a swap journal, matched by its
+// exact name: the pending journal of a migration ("~<table>_<hex>.swap")
+// is a temporary file, not a swap in progress.
 bool swapJournalPresent(const QDir &data)
 {
-    return !data.entryList({QStringLiteral("*.swap")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+    for (const data::TableSchema *schema : data::allSchemas()) {
+        if (pathresolver::findExisting(SwapJournal::journalPath(data.filePath(schema->openedName))))
+            return true;
+    }
+    return false;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "maintenance/dbcheck/indexservice.h"
 #include "maintenance/dbcheck/swapjournal.h"
+#include "platform/dbf/temporaryfiles.h"
 #include "platform/dbf/tablefile.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
@@ -36,21 +37,6 @@ QString baseWithoutExtension(const QString &path)
 std::optional<QString> sibling(const QString &tablePath, const QString &extension)
 {
     return pathresolver::findExisting(baseWithoutExtension(tablePath) + extension);
-}
-
-// A free base name for the new table in the table's folder.
-QString temporaryBase(const QString &tablePath)
-{
-    const QFileInfo info(tablePath);
-    for (;;) {
-        const QString candidate = info.dir().filePath(
-            QStringLiteral("~%1_%2").arg(info.completeBaseName())
-                .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0')));
-        if (!pathresolver::exists(candidate + QStringLiteral(".dbf"))
-            && !pathresolver::exists(candidate + QStringLiteral(".fpt"))
-            && !pathresolver::exists(candidate + QStringLiteral(".cdx")))
-            return candidate;
-    }
 }
 
 void removeIfPresent(const QString &path)
@@ -296,7 +282,12 @@ MigrationResult CHANGEDBSTRUCTURE(const MigrationRequest &request)
     }
     old.setOrder(nullptr);
 
-    const QString tempBase = temporaryBase(tablePath);
+    // The new files are temporaries of one claimed set until the swap: a
+    // killed migration leaves them to the next database check.
+    std::unique_ptr<dbf::TemporarySet> temporaries = dbf::TemporarySet::claim(tablePath);
+    if (!temporaries)
+        return fail(QStringLiteral("Im Datenverzeichnis kann keine Datei angelegt werden."), std::nullopt);
+    const QString tempBase = temporaries->base();
     const QString tempTable = tempBase + QStringLiteral(".dbf");
     const QString tempIndex = indexService()->indexFileFor(tempTable);
     auto removeTemporaries = [&] {
@@ -386,6 +377,7 @@ MigrationResult CHANGEDBSTRUCTURE(const MigrationRequest &request)
     if (died) {
         // The seam's crash: locks go, files and journal stay as they are.
         journal.reset();
+        temporaries->abandon();
         result.message = swapFailure;
         return result;
     }

@@ -1,5 +1,6 @@
 #include "backuplayout.h"
 
+#include "platform/dbf/temporaryfiles.h"
 #include "platform/system/pathresolver.h"
 
 #include <QDir>
@@ -129,7 +130,8 @@ bool belongsToBackup(const QString &relativePath, bool isFolder)
                && relativePath.compare(stagingFolderName(), Qt::CaseInsensitive) != 0;
     return relativePath.compare(journalFileName(), Qt::CaseInsensitive) != 0
            && !relativePath.endsWith(QStringLiteral(".lck"), Qt::CaseInsensitive)
-           && !relativePath.endsWith(QStringLiteral(".swap"), Qt::CaseInsensitive);
+           && !relativePath.endsWith(QStringLiteral(".swap"), Qt::CaseInsensitive)
+           && !dbf::isTemporaryName(relativePath);
 }
 
 } // namespace backuplayout

@@ -34,6 +34,14 @@ constexpr qint64 kLockOffset = 0x7FFFFFF0;
 // is about to be replaced by a new file of its name (see CdxFile::retire).
 constexpr std::uint64_t kRetiredOffset = 20;
 constexpr unsigned char kRetiredMark[4] = {'Q', 'V', 'R', 'P'};
+// The pending-keys state in further unused bytes of the file header: a
+// flag for a writer's change under way while slots are taken (24..27), then
+// one record number per slot (28..91, 0 for a free slot). Each slot has a
+// lock byte of its own, held by the open that took it.
+constexpr std::uint64_t kWriterFlagOffset = 24;
+constexpr std::uint64_t kSlotsOffset = 28;
+constexpr size_t kStateBytes = kSlotsOffset + 4 * CdxFile::kPendingSlots;
+constexpr qint64 kSlotLockBase = (qint64(1) << 62) + 0x100;
 constexpr size_t kNodeCacheLimit = 50000;
 // Pages read at once when a page is not cached (4 KiB).
 constexpr size_t kReadAheadPages = 8;
@@ -323,7 +331,13 @@ void CdxFile::release()
         if (mPendingFailed)
             mCounter = (mCounter | 1u) + 2;
         else
-            mCounter = mKeepMark || mHoldMark ? mCounter + 2 : (mCounter | 1u) + 1;
+            mCounter = mKeepMark || mHoldMark || slotsInUse() ? (mCounter | 1u) + 2 : (mCounter | 1u) + 1;
+        if (mSetWriterFlag && !mKeepMark && !mPendingFailed) {
+            // The change is complete: no sign of a cut-off writer is left.
+            const unsigned char zero[4] = {};
+            if (writeThrough(kWriterFlagOffset, zero, 4))
+                mWriterFlag = false;
+        }
         mPendingFailed = false;
         unsigned char bytes[4];
         putLe32(bytes, mCounter);
@@ -331,6 +345,7 @@ void CdxFile::release()
         mDirty = false;
     }
     mKeepMark = false;
+    mSetWriterFlag = false;
     if (mLockHeld)
         filelock::unlock(mFd, kLockOffset, 1);
     mLockHeld = false;
@@ -342,7 +357,7 @@ CdxStatus CdxFile::refreshState()
     // One read of the header tells whether anything changed: every writer
     // steps the counter under the write lock. Only then are the cached
     // pages dropped and the file's size asked for.
-    unsigned char head[24] = {};
+    unsigned char head[kStateBytes] = {};
     ssize_t got = ::pread(mFd, head, sizeof head, 0);
     if (got < 0)
         return ioError(QStringLiteral("gelesen"), errno);
@@ -367,18 +382,123 @@ CdxStatus CdxFile::refreshState()
     mFreeList = le32(head + 4);
     mCountersKnown = got >= 16;
     // Nobody else holds the lock now, so an odd counter is the mark of a
-    // writer that died with changes pending.
+    // writer that died with changes pending, unless records appended
+    // elsewhere and still being filled in explain it.
     mFoundMark = mCountersKnown && (counter & 1u);
+    if (mFoundMark && std::size_t(got) >= kStateBytes) {
+        readPendingState(head);
+    } else {
+        // An even counter: no slot is taken but maybe this open's own.
+        for (int i = 0; i < kPendingSlots; ++i) {
+            if (i != mOwnSlot)
+                mSlots[size_t(i)] = 0;
+            mSlotLive[size_t(i)] = i == mOwnSlot;
+        }
+        mWriterFlag = false;
+    }
     mKeepMark = mFoundMark && mLockExclusive;
     return {};
+}
+
+void CdxFile::readPendingState(const unsigned char *head)
+{
+    mWriterFlag = le32(head + kWriterFlagOffset) != 0;
+    bool taken = false;
+    bool killed = mWriterFlag;
+    for (int i = 0; i < kPendingSlots; ++i) {
+        const size_t k = size_t(i);
+        mSlots[k] = le32(head + kSlotsOffset + 4 * k);
+        if (i == mOwnSlot)
+            mSlots[k] = mOwnRecno; // this open's slot is freed by this open alone
+        mSlotLive[k] = mSlots[k] != 0 && (i == mOwnSlot || filelock::isHeld(mFd, kSlotLockBase + i, 1));
+        taken = taken || mSlots[k] != 0;
+        killed = killed || (mSlots[k] != 0 && !mSlotLive[k]);
+    }
+    mFoundMark = killed || !taken;
+}
+
+bool CdxFile::slotsInUse() const
+{
+    return std::any_of(mSlots.begin(), mSlots.end(), [](std::uint32_t recno) { return recno != 0; });
+}
+
+CdxStatus CdxFile::writeSlots()
+{
+    unsigned char bytes[4 * kPendingSlots];
+    for (size_t i = 0; i < size_t(kPendingSlots); ++i)
+        putLe32(bytes + 4 * i, mSlots[i]);
+    return writeBytes(kSlotsOffset, bytes, sizeof bytes);
+}
+
+CdxResult<bool> CdxFile::beginPendingKeys(std::uint32_t recno)
+{
+    if (mLockDepth == 0 || !mLockExclusive)
+        return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
+    if (mOwnSlot >= 0 || mSoleUser || recno == 0)
+        return false;
+    for (int i = 0; i < kPendingSlots; ++i) {
+        const size_t k = size_t(i);
+        if (mSlots[k] != 0 || filelock::tryLock(mFd, kSlotLockBase + i, 1, filelock::Mode::Exclusive) != 0)
+            continue;
+        mSlots[k] = recno;
+        mSlotLive[k] = true;
+        if (auto st = writeSlots(); !st) {
+            mSlots[k] = 0;
+            mSlotLive[k] = false;
+            filelock::unlock(mFd, kSlotLockBase + i, 1);
+            return st.error();
+        }
+        // The release sets the mark (slots taken keep the counter odd), before the record is written.
+        mOwnSlot = i;
+        mOwnRecno = recno;
+        return true;
+    }
+    return false;
+}
+
+CdxStatus CdxFile::endPendingKeys()
+{
+    if (mOwnSlot < 0)
+        return {};
+    if (mLockDepth == 0 || !mLockExclusive)
+        return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
+    const size_t k = size_t(mOwnSlot);
+    mSlots[k] = 0;
+    mSlotLive[k] = false;
+    // The keys' pages reach the file before the slot is freed (writeBytes writes them first).
+    const CdxStatus written = writeSlots();
+    filelock::unlock(mFd, kSlotLockBase + mOwnSlot, 1);
+    mOwnSlot = -1;
+    mOwnRecno = 0;
+    return written;
+}
+
+bool CdxFile::pendingElsewhere(std::uint32_t recno) const
+{
+    for (int i = 0; i < kPendingSlots; ++i) {
+        if (i != mOwnSlot && mSlots[size_t(i)] == recno && mSlotLive[size_t(i)])
+            return true;
+    }
+    return false;
 }
 
 CdxStatus CdxFile::markPending()
 {
     if (mLockDepth == 0 || !mLockExclusive)
         return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
-    if (mCounter & 1u)
+    if (mCounter & 1u) {
+        if (mFoundMark || mWriterFlag || mOwnSlot >= 0)
+            return {};
+        // The mark is kept by records appended elsewhere: a writer cut off
+        // now must still be found, so it says that it is at work. (One
+        // that holds a slot itself is found by its slot.)
+        const unsigned char one[4] = {1, 0, 0, 0};
+        if (auto st = writeBytes(kWriterFlagOffset, one, 4); !st)
+            return st;
+        mWriterFlag = true;
+        mSetWriterFlag = true;
         return {};
+    }
     mCounter |= 1u;
     unsigned char bytes[4];
     putLe32(bytes, mCounter);
@@ -405,6 +525,25 @@ CdxStatus CdxFile::clearMark()
         return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
     mKeepMark = false;
     mFoundMark = false;
+    // Slots whose holders died go with the mark; live ones keep it set.
+    bool freed = false;
+    for (int i = 0; i < kPendingSlots; ++i) {
+        const size_t k = size_t(i);
+        if (mSlots[k] != 0 && !mSlotLive[k] && i != mOwnSlot) {
+            mSlots[k] = 0;
+            freed = true;
+        }
+    }
+    if (freed) {
+        if (auto st = writeSlots(); !st)
+            return st;
+    }
+    if (mWriterFlag) {
+        const unsigned char zero[4] = {};
+        if (auto st = writeBytes(kWriterFlagOffset, zero, 4); !st)
+            return st;
+        mWriterFlag = false;
+    }
     if (mCounter & 1u)
         mDirty = true;
     return {};

@@ -262,6 +262,27 @@ public:
     // The table has written what it collected: the mark is cleared.
     CdxStatus letGoOfMark();
 
+    // Records appended through a shared open whose keys are not in the
+    // file yet: they go in at the record's first write, when its values
+    // are known (see CdxIndexSet). Each such record has a slot in unused
+    // bytes of the file header, and the open that appended it holds a lock
+    // of the slot's own while the record waits, so that a slot whose
+    // holder died (keys that will never come) is told from one whose
+    // record is still being filled in. While a slot is taken the mark of
+    // changes pending stays set; a mark found set with every slot held and
+    // no writer's change cut off is no sign of a killed writer.
+    static constexpr int kPendingSlots = 16;
+    // Under the write lock: takes a free slot for recno and sets the mark.
+    // False when every slot is taken or this open holds one already.
+    CdxResult<bool> beginPendingKeys(std::uint32_t recno);
+    // Under the write lock, once the keys are in: frees this open's slot.
+    CdxStatus endPendingKeys();
+    // Whether this open holds a slot.
+    bool holdsPendingKeys() const { return mOwnSlot >= 0; }
+    // Records another open appended and is still filling in (as found when
+    // the lock was last taken): their keys are that open's to put in.
+    bool pendingElsewhere(std::uint32_t recno) const;
+
     // --- Low-level access for the structure check ---
     struct TagHeader {
         std::uint32_t root = 0;
@@ -315,6 +336,11 @@ private:
     void followReplacement();
     void release();
     CdxStatus refreshState();
+    // Reads the slots and the writer flag from header bytes and tells a
+    // mark left by a killed writer from one kept by live slots.
+    void readPendingState(const unsigned char *head);
+    bool slotsInUse() const;
+    CdxStatus writeSlots();
     void dropCaches();
 
     CdxError ioError(const QString &what, int osCode) const;
@@ -388,6 +414,15 @@ private:
     std::uint64_t mStamp = 1;
     bool mCountersKnown = false;
     int mReopenCount = 0;
+    // The pending-keys slots as last read under the lock (with this open's
+    // own changes since), whether each one's holder was alive then, and
+    // whether a writer's change was cut off while slots were taken.
+    std::array<std::uint32_t, kPendingSlots> mSlots{};
+    std::array<bool, kPendingSlots> mSlotLive{};
+    bool mWriterFlag = false;
+    bool mSetWriterFlag = false; // this hold set it
+    int mOwnSlot = -1;
+    std::uint32_t mOwnRecno = 0;
 
     struct CachedNode {
         CdxNode node;

@@ -724,6 +724,9 @@ Status CdxIndexSet::compareWithTable(const CdxFile *indexFile)
                 return s;
             for (quint32 i = 0; i < n; ++i) {
                 const quint32 recno = first + i;
+                // A record appended and still being filled in has no keys yet.
+                if (file.file->pendingElsewhere(recno) || keysPending(recno))
+                    continue;
                 const QByteArrayView record(chunk.constData() + qsizetype(i) * length, length);
                 for (Held &h : held) {
                     const qint32 place = h.place[recno - 1];
@@ -805,6 +808,14 @@ Result<CdxIndexSet::Prepared> CdxIndexSet::planOnce(quint32 recno, QByteArrayVie
     Prepared prepared;
     prepared.recno = recno;
     prepared.append = append;
+    // The first write of a record appended with its keys deferred puts
+    // every key in, as an append would.
+    const bool deferred = mDeferred && !mDeferred->appending && mDeferred->recno == recno;
+    if (deferred) {
+        append = true;
+        oldRecord = QByteArrayView();
+        prepared.endsDeferral = true;
+    }
     for (File &file : mFiles) {
         const size_t before = prepared.steps.size();
         for (const auto &tag : mTags) {
@@ -838,11 +849,19 @@ Result<CdxIndexSet::Prepared> CdxIndexSet::planOnce(quint32 recno, QByteArrayVie
             if ((step.wasIn || step.isIn) && (step.wasIn != step.isIn || step.oldKey != step.newKey))
                 prepared.steps.push_back(std::move(step));
         }
-        if (prepared.steps.size() == before)
+        const bool deferredHere = deferred && std::find(mDeferred->files.begin(), mDeferred->files.end(),
+                                                        file.file.get()) != mDeferred->files.end();
+        if (prepared.steps.size() == before && !deferredHere)
             continue;
         auto lock = file.file->lock(true);
         if (!lock)
             return toError(lock.error(), op);
+        if (!append && file.file->pendingElsewhere(recno)) {
+            // Another open appended the record and puts its keys in at its
+            // first write, from the values this write leaves.
+            prepared.steps.resize(before);
+            continue;
+        }
         prepared.locks.push_back(std::move(*lock));
         prepared.files.push_back(file.file.get());
         if (CdxStatus st = file.file->markPending(); !st)
@@ -863,6 +882,14 @@ Status CdxIndexSet::apply(Prepared &prepared)
     for (CdxFile *file : prepared.files) {
         if (CdxStatus st = file->writePending(); !st && (!status || status->kind == ErrorKind::Corrupt))
             status = toError(st.error(), prepared.append ? QStringLiteral("APPEND") : QStringLiteral("COMMIT"));
+    }
+    if (prepared.endsDeferral && mDeferred) {
+        // The keys are in (or the mark stays for the check): the slots go.
+        for (CdxFile *file : prepared.files) {
+            if (CdxStatus st = file->endPendingKeys(); !st && !status)
+                status = toError(st.error(), QStringLiteral("COMMIT"));
+        }
+        mDeferred.reset();
     }
     if (status && status->kind != ErrorKind::Corrupt) {
         // Keys half in: the mark stays for the next open and the check.
@@ -902,9 +929,67 @@ Status CdxIndexSet::applySteps(Prepared &prepared)
     return prepared.firstError;
 }
 
+Result<bool> CdxIndexSet::deferKeys(quint32 recno)
+{
+    const TableFile *table = mServer.tableFile();
+    if (mDeferred || !table || !table->isShared() || table->isReadOnly() || mServer.order())
+        return false;
+    followReplacedFiles();
+    Deferred deferred{recno, true, {}};
+    for (File &file : mFiles) {
+        const bool hasTags = std::any_of(mTags.begin(), mTags.end(),
+                                         [&](const auto &tag) { return tag->file == file.file.get(); });
+        if (!hasTags)
+            continue;
+        Result<bool> began = [&]() -> Result<bool> {
+            auto lock = file.file->lock(true);
+            if (!lock)
+                return toError(lock.error(), QStringLiteral("APPEND"));
+            auto st = file.file->beginPendingKeys(recno);
+            if (!st)
+                return toError(st.error(), QStringLiteral("APPEND"));
+            return *st;
+        }();
+        if (began && *began) {
+            deferred.files.push_back(file.file.get());
+            continue;
+        }
+        mDeferred = std::move(deferred);
+        dropDeferral();
+        return began;
+    }
+    if (deferred.files.empty())
+        return false;
+    mDeferred = std::move(deferred);
+    return true;
+}
+
+void CdxIndexSet::dropDeferral()
+{
+    if (!mDeferred)
+        return;
+    for (CdxFile *file : mDeferred->files) {
+        // Nothing was appended: a slot that can not be freed now is freed
+        // with the file's close, and the mark it leaves makes the next open compare.
+        if (auto lock = file->lock(true))
+            (void)file->endPendingKeys();
+    }
+    mDeferred.reset();
+}
+
+bool CdxIndexSet::keysPending(quint32 recno) const
+{
+    return mDeferred && !mDeferred->appending && mDeferred->recno == recno;
+}
+
 Status CdxIndexSet::prepareAppend(quint32 recno, QByteArrayView record)
 {
     mPrepared.reset();
+    Result<bool> deferred = deferKeys(recno);
+    if (!deferred)
+        return deferred.error();
+    if (*deferred)
+        return std::nullopt;
     Result<Prepared> prepared = plan(recno, QByteArrayView(), record, true);
     if (!prepared)
         return prepared.error();
@@ -925,10 +1010,16 @@ Status CdxIndexSet::prepareChange(quint32 recno, QByteArrayView oldRecord, QByte
 void CdxIndexSet::writeAbandoned()
 {
     mPrepared.reset();
+    if (mDeferred && mDeferred->appending)
+        dropDeferral();
 }
 
 Status CdxIndexSet::recordAppended(quint32 recno, QByteArrayView record)
 {
+    if (mDeferred && mDeferred->appending && mDeferred->recno == recno) {
+        mDeferred->appending = false; // the keys follow at the first write
+        return std::nullopt;
+    }
     std::optional<Prepared> prepared = std::exchange(mPrepared, std::nullopt);
     if (!prepared || !prepared->append || prepared->recno != recno) {
         Result<Prepared> planned = plan(recno, QByteArrayView(), record, true);
@@ -942,7 +1033,7 @@ Status CdxIndexSet::recordAppended(quint32 recno, QByteArrayView record)
 Status CdxIndexSet::recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
 {
     std::optional<Prepared> prepared = std::exchange(mPrepared, std::nullopt);
-    if (!prepared || prepared->append || prepared->recno != recno) {
+    if (!prepared || prepared->append || prepared->recno != recno || prepared->endsDeferral != keysPending(recno)) {
         Result<Prepared> planned = plan(recno, oldRecord, newRecord, false);
         if (!planned)
             return planned.error();

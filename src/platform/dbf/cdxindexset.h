@@ -121,6 +121,7 @@ public:
     Status prepareAppend(quint32 recno, QByteArrayView record) override;
     Status prepareChange(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) override;
     void writeAbandoned() override;
+    bool keysPending(quint32 recno) const override;
     Status recordAppended(quint32 recno, QByteArrayView record) override;
     Status recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) override;
     Status tableRebuilt() override;
@@ -150,7 +151,23 @@ private:
         std::vector<CdxFile::Lock> locks;
         std::vector<CdxFile *> files; // those locked, in lock order
         Status firstError; // a tag that can not be kept up to date
+        bool endsDeferral = false; // the first write of a record appended with its keys deferred
     };
+    // A record appended through a shared open in record order: its keys go
+    // into the tags at its first write, when its values are known, and not
+    // as blank keys at the append (which the write would only move again).
+    // Until then a slot in each index file marks it as pending (see
+    // CdxFile::beginPendingKeys); other opens see it in record order only.
+    struct Deferred {
+        quint32 recno = 0;
+        bool appending = true; // prepared, the table's append not yet done
+        std::vector<CdxFile *> files;
+    };
+    // Takes the slots for an append about to happen; false when the keys
+    // must go in at once (an order is walked, the table is held alone, no
+    // slot is free).
+    Result<bool> deferKeys(quint32 recno);
+    void dropDeferral();
     Result<Prepared> plan(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord, bool append);
     Result<Prepared> planOnce(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord, bool append);
     Status apply(Prepared &prepared);
@@ -178,6 +195,7 @@ private:
     std::vector<std::unique_ptr<Tag>> mTags;
     std::vector<std::unique_ptr<Tag>> mRetired;
     std::optional<Prepared> mPrepared;
+    std::optional<Deferred> mDeferred;
     std::uint64_t mTagsVersion = 1; // raised whenever mTags changes
 };
 

@@ -208,9 +208,17 @@ bool DBSERVER::flushFile()
     return ok;
 }
 
+bool DBSERVER::keysPending() const
+{
+    return std::any_of(mMaintainers.begin(), mMaintainers.end(),
+                       [&](const std::shared_ptr<IndexMaintainer> &m) { return m->keysPending(mRecno); });
+}
+
 bool DBSERVER::writeBack()
 {
-    if (!mDirty || !mFile)
+    // A record appended with its keys deferred is written back even when
+    // nothing changed, so that its keys go in.
+    if (!mFile || (!mDirty && (mEof || !keysPending())))
         return true;
     if (mEof || mRecno == 0) {
         mDirty = false;

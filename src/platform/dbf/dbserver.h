@@ -301,6 +301,7 @@ private:
     void resetState();
     bool ensureOpen(const QString &operation) const;
     bool writeBack();
+    bool keysPending() const;
     // Writes what the table collected in memory and tells the index layer.
     bool flushFile();
     bool load(quint32 recno);

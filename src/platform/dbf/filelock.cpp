@@ -62,6 +62,21 @@ void setTimeoutMs(int milliseconds)
     gTimeoutMs = std::max(0, milliseconds);
 }
 
+bool isHeld(int fd, qint64 offset, qint64 length)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = off_t(length);
+    fl.l_pid = 0;
+    while (::fcntl(fd, F_OFD_GETLK, &fl) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return fl.l_type != F_UNLCK;
+}
+
 void unlock(int fd, qint64 offset, qint64 length)
 {
     apply(fd, offset, length, F_UNLCK);

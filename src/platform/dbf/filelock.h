@@ -37,6 +37,10 @@ int tryLock(int fd, qint64 offset, qint64 length, Mode mode);
 // Returns 0 on success, else the errno of the last attempt.
 int lock(int fd, qint64 offset, qint64 length, Mode mode, int timeoutMs);
 
+// Whether another open file description holds a lock on any byte of the
+// region (asked without taking it).
+bool isHeld(int fd, qint64 offset, qint64 length);
+
 // Releases a region; failures are ignored (the descriptor's close releases
 // everything anyway).
 void unlock(int fd, qint64 offset, qint64 length);

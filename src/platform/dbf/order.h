@@ -10,7 +10,8 @@
 // the bytes reached the table file, while the server holds the record (or,
 // for appends, the header) lock, so that index tags stay up to date. An
 // append is reported with the blank record; the values put afterwards
-// arrive as a change of that record when it is written. The
+// arrive as a change of that record when it is written. A maintainer may
+// leave an appended record's keys for that first write (keysPending). The
 // deletion mark is byte 0 of the record, so deleting and recalling are
 // changes like any other.
 #pragma once
@@ -81,6 +82,14 @@ public:
     }
     // The prepared write did not happen.
     virtual void writeAbandoned() {}
+    // Whether record recno, appended through this server, still waits for
+    // its first write to put it into the index: the server then writes it
+    // back on its next move, COMMIT or CLOSE even when nothing changed.
+    virtual bool keysPending(quint32 recno) const
+    {
+        (void)recno;
+        return false;
+    }
     // A new record was appended (its bytes as written).
     virtual Status recordAppended(quint32 recno, QByteArrayView record) = 0;
     // Record recno changed from oldRecord to newRecord (deletion mark included).

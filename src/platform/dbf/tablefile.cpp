@@ -1,6 +1,7 @@
 #include "tablefile.h"
 
 #include "platform/dbf/filelock.h"
+#include "platform/dbf/temporaryfiles.h"
 #include "platform/system/pathresolver.h"
 
 #include <QDate>
@@ -409,7 +410,12 @@ void TableFile::unlockMemo()
 
 Status TableFile::replaceWith(const QByteArray &contents, const QString &operation)
 {
-    const QString temp = siblingTemp(mPath);
+    // The new contents hold every record in clear: under a name the next
+    // database check recognises, should this process be killed before the rename.
+    const std::unique_ptr<TemporarySet> temporaries = TemporarySet::claim(mPath);
+    if (!temporaries)
+        return makeOsError(operation, mPath, errno, QStringLiteral("Anlegen"));
+    const QString temp = temporaries->path(QLatin1Char('.') + QFileInfo(mPath).suffix());
     const QByteArray native = QFile::encodeName(temp);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)

@@ -493,9 +493,24 @@ Result encryptFile(const QString &plainPath, const QString &encryptedPath, const
     return {Outcome::Done, QString()};
 }
 
-Result decryptFile(const QString &encryptedPath, const QString &plainPath, const QString &boundName, KeyRing &ring)
+namespace {
+
+// What opening an encrypted file and checking its first chunk leaves for
+// the decryption: the source positioned at the start of its stream.
+struct CheckedSource {
+    Fd fd;
+    unsigned char header[kHeaderSize] = {};
+    const DerivedKey *key = nullptr;
+    QByteArray ad;
+};
+
+// Opens encryptedPath and authenticates its header and first chunk with the
+// keys of ring; Done when they hold, the refusal or failure otherwise.
+Result openChecked(const QString &encryptedPath, const QString &boundName, KeyRing &ring, CheckedSource &checked)
 {
-    Fd source(::open(QFile::encodeName(encryptedPath).constData(), O_RDONLY | O_CLOEXEC));
+    Fd &source = checked.fd;
+    unsigned char *header = checked.header;
+    source.reset(::open(QFile::encodeName(encryptedPath).constData(), O_RDONLY | O_CLOEXEC));
     if (!source.valid()) {
         if (errno == ENOENT)
             return {Outcome::MissingSource, QString()};
@@ -503,7 +518,6 @@ Result decryptFile(const QString &encryptedPath, const QString &plainPath, const
     }
     if (injected(Step::ReadSource, encryptedPath))
         return failed(QStringLiteral("Die Datei kann nicht gelesen werden: ") + systemText());
-    unsigned char header[kHeaderSize];
     const qint64 got = readUpTo(source.get(), header, kHeaderSize);
     if (got < 0)
         return failed(QStringLiteral("Die Datei kann nicht gelesen werden: ") + systemText());
@@ -527,7 +541,8 @@ Result decryptFile(const QString &encryptedPath, const QString &plainPath, const
     const DerivedKey *key = ring.keyFor(parsed->salt, parsed->limits);
     if (!key)
         return failed(QStringLiteral("Der Schlüssel kann nicht abgeleitet werden (zu wenig Arbeitsspeicher)."));
-    const QByteArray ad = boundData(header, boundName);
+    checked.key = key;
+    checked.ad = boundData(header, boundName);
 
     // The first chunk is checked before anything is written: a wrong
     // passphrase or a swapped file leaves no trace.
@@ -536,7 +551,7 @@ Result decryptFile(const QString &encryptedPath, const QString &plainPath, const
         bool ioError = false;
         bool first = true;
         const QString problem = pullStream(
-            source.get(), header, ad, *key,
+            source.get(), header, checked.ad, *key,
             [&first](const unsigned char *, qint64) {
                 if (!first)
                     return false;  // stops after the first chunk
@@ -551,6 +566,26 @@ Result decryptFile(const QString &encryptedPath, const QString &plainPath, const
     }
     if (::lseek(source.get(), streamStart, SEEK_SET) < 0)
         return failed(QStringLiteral("Die Datei kann nicht gelesen werden: ") + systemText());
+    return {Outcome::Done, QString()};
+}
+
+} // namespace
+
+Result checkPassphrase(const QString &encryptedPath, const QString &boundName, KeyRing &ring)
+{
+    CheckedSource checked;
+    return openChecked(encryptedPath, boundName, ring, checked);
+}
+
+Result decryptFile(const QString &encryptedPath, const QString &plainPath, const QString &boundName, KeyRing &ring)
+{
+    CheckedSource checked;
+    if (Result opened = openChecked(encryptedPath, boundName, ring, checked); opened.outcome != Outcome::Done)
+        return opened;
+    Fd &source = checked.fd;
+    const unsigned char *header = checked.header;
+    const DerivedKey *key = checked.key;
+    const QByteArray &ad = checked.ad;
 
     TempFile temp(plainPath);
     if (!temp.valid())

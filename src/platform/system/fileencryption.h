@@ -148,6 +148,11 @@ Result encryptFile(const QString &plainPath, const QString &encryptedPath, const
 // plainPath is created.
 Result decryptFile(const QString &encryptedPath, const QString &plainPath, const QString &boundName, KeyRing &ring);
 
+// Authenticates the header and the first chunk of encryptedPath with the
+// keys of ring, writing nothing: Done when the passphrase opens the file,
+// Refused for a wrong passphrase or a damaged, renamed or swapped file.
+Result checkPassphrase(const QString &encryptedPath, const QString &boundName, KeyRing &ring);
+
 // Flushes the folder entry of folder to disk; false when that fails.
 bool flushFolder(const QString &folder);
 

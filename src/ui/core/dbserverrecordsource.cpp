@@ -1,5 +1,7 @@
 #include "ui/core/dbserverrecordsource.h"
 
+#include "platform/dbf/tablefile.h"
+
 DbServerRecordSource::DbServerRecordSource(dbf::DBSERVER &server, QObject *parent)
     : RecordSource(parent), mServer(server)
 {
@@ -29,6 +31,14 @@ QVariant DbServerRecordSource::fieldGet(const QString &name) const
     if (mServer.FIELDPOS(name) <= 0 || mServer.ISEOF())
         return {};
     return mServer.FIELDGET(name);
+}
+
+QString DbServerRecordSource::readOnlyReason() const
+{
+    const dbf::TableFile *file = mServer.tableFile();
+    if (!file || !file->isReadOnly() || !file->warning())
+        return {};
+    return file->warning()->message;
 }
 
 bool DbServerRecordSource::fieldPut(const QString &name, const QVariant &value)

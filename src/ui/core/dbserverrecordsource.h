@@ -19,6 +19,9 @@ public:
     QVariant fieldGet(const QString &name) const override;
     bool fieldPut(const QString &name, const QVariant &value) override;
     QString errorText() const override { return mError; }
+    // The engine's warning when it opened a table meant for writing only for
+    // reading (a table shorter than its header says).
+    QString readOnlyReason() const override;
 
     // Moves of the window; each announces itself before the server moves.
     bool SKIP(int count = 1);

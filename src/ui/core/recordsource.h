@@ -28,6 +28,9 @@ public:
     virtual bool fieldPut(const QString &name, const QVariant &value) = 0;
     // The reason of the last refused write.
     virtual QString errorText() const = 0;
+    // Why no write can be stored at all (the table could only be opened for
+    // reading, as a damaged table is); empty when writes can be stored.
+    virtual QString readOnlyReason() const { return {}; }
 
 signals:
     // Sent before the server leaves the current record, so that pending edits

@@ -1,5 +1,6 @@
 // The candidate window driven as a user would, offscreen, over the fixture
 // candidates.
+#include "platform/dbf/tablefile.h"
 #include "windowfixture.h"
 
 #include "candidate/resultpageview.h"
@@ -161,6 +162,50 @@ TEST_F(CandidateWindowTest, PruefungOnAFileThatCannotBeWrittenSaysSo)
     QFile after(candidatesFile());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
+}
+
+// A candidates file shorter than its header says can only be read: the
+// window says so when it opens, and a typed mark is refused with a message
+// box (never only a status-bar line); the file stays as it was.
+TEST_F(CandidateWindowTest, ACandidatesFileCutShortSaysSoAndRefusesEditsWithAMessageBox)
+{
+    qint64 recordLength = 0;
+    {
+        dbf::DBSERVER server(candidatesFile());
+        ASSERT_GE(server.RECCOUNT(), 3u);
+        recordLength = server.tableFile()->recordLength();
+    }
+    QFile file(candidatesFile());
+    ASSERT_TRUE(file.resize(file.size() - 1 - recordLength / 2));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].kind, QStringLiteral("warning"));
+    EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("beschädigt"))) << mUi.messages[0].text.toStdString();
+    EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("keine Eingaben gespeichert")));
+
+    mUi.messages.clear();
+    const quint32 recno = window->server().RECNO();
+    auto *deuj = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("DEUJ")));
+    ASSERT_NE(deuj, nullptr);
+    replaceText(deuj, QStringLiteral("3,5"));
+    QTest::keyClick(deuj, Qt::Key_F7);
+    EXPECT_NE(window->server().RECNO(), recno);
+    ASSERT_FALSE(mUi.messages.isEmpty());
+    bool boxed = false;
+    for (const auto &m : mUi.messages) {
+        EXPECT_NE(m.kind, QStringLiteral("status")) << m.text.toStdString();
+        boxed = boxed || (m.kind == QStringLiteral("warning") && m.text.startsWith(QStringLiteral("Die Eingabe wird nicht gespeichert.")));
+    }
+    EXPECT_TRUE(boxed);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(CandidateWindowTest, PruefungOpensSixTabsOnTheFirstCandidateAndHidesTheToolbar)

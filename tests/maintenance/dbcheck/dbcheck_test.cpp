@@ -605,6 +605,45 @@ TEST_F(DbCheck, TableThatCannotBeCreatedIsHandedToTheErrorHandler)
     EXPECT_EQ(dbchecktest::handedOnErrors()[0].operation, QStringLiteral("DBCREATE"));
 }
 
+// A candidates table shorter than its header says (a full disk, a copy
+// broken off): the check names it as damaged with the records present and
+// claimed, tells the user to restore a backup, and changes nothing: neither
+// the table nor its index is rebuilt from the records left.
+TEST_F(DbCheck, ATableCutShortIsNamedAsDamagedAndLeftAsItIs)
+{
+    ASSERT_FALSE(dbcheck::checkAllTables().failed);
+    appendRecords(kCandidates, 5, [](dbf::DBSERVER &s, int i) { fillCandidateWithoutOldField(s, i); });
+    qint64 recordLength = 0;
+    {
+        dbf::DBSERVER server(path(kCandidates), true, true);
+        recordLength = server.tableFile()->recordLength();
+    }
+    QFile table(path(kCandidates));
+    ASSERT_TRUE(table.resize(table.size() - 1 - recordLength - recordLength / 2)); // the EOF mark and 1.5 records
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QByteArray before = table.readAll();
+    table.close();
+    const QStringList filesBefore = files();
+    mUi.messages.clear();
+    mIndex.builtTables.clear();
+
+    const dbcheck::CheckReport report = dbcheck::checkAllTables();
+    EXPECT_TRUE(report.damaged);
+    EXPECT_TRUE(report.failed);
+    EXPECT_FALSE(report.changed());
+    ASSERT_EQ(mUi.messages.size(), 1) << qPrintable(messageTexts().join('\n'));
+    const QString text = mUi.messages[0].text;
+    EXPECT_EQ(mUi.messages[0].kind, QStringLiteral("warning"));
+    EXPECT_TRUE(text.contains(QStringLiteral("QVPW_HS.dbf"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("beschädigt"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("nur 3 der 5 Datensätze"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Datensicherung ein"))) << qPrintable(text);
+    EXPECT_TRUE(mIndex.builtTables.isEmpty());
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_EQ(table.readAll(), before);
+    EXPECT_EQ(files(), filesBefore);
+}
+
 TEST_F(DbCheck, CheckOfAllTablesCreatesAFreshDataFolderAndThenChangesNothing)
 {
     SETGLOBAL(QStringLiteral("FIXEDFILES"), QStringList{QStringLiteral("ALT")});

@@ -94,6 +94,26 @@ TEST_F(StagingFolders, NothingGoesWhileASwapJournalWaitsForItsRecovery)
     EXPECT_TRUE(QFileInfo::exists(folder(".Einlesen-killed") + QStringLiteral("/QVPW_HS.dbf")));
 }
 
+// The pending journal of a killed migration ("~<table>_<hex>.swap") is a
+// temporary file, not a swap waiting for its recovery: the journal of a
+// table is matched by its exact name, and the check removes both.
+TEST_F(StagingFolders, ALeftOverPendingJournalNoLongerKeepsAbandonedFolders)
+{
+    make(".Einlesen-killed", true);
+    QFile pending(mData.filePath(QStringLiteral("~QVPW_HS_1a2b3c.swap")));
+    ASSERT_TRUE(pending.open(QIODevice::WriteOnly));
+    pending.close();
+    EXPECT_EQ(dbcheck::removeAbandonedStagingFolders(mData.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder(".Einlesen-killed")));
+
+    make(".Einlesen-killed", true);
+    SETGLOBAL(QStringLiteral("CDATPFAD"), mData.path() + QLatin1Char('/'));
+    dbcheck::checkAllTables();
+    SETGLOBAL(QStringLiteral("CDATPFAD"), QString());
+    EXPECT_FALSE(QFileInfo::exists(pending.fileName()));
+    EXPECT_FALSE(QFileInfo::exists(folder(".Einlesen-killed")));
+}
+
 TEST_F(StagingFolders, TheDatabaseCheckRemovesTheFolderOfAnImportKilledMidway)
 {
     // A process that made its staging folder, holds it and dies.
