@@ -27,7 +27,7 @@ QString className(const dbf::DBSERVER &table)
 
 } // namespace
 
-bool KILLKLASSE(const QString &dataFolder, const QString &chosenClass)
+bool KILLKLASSE(const QString &dataFolder, const QString &chosenClass, const std::function<void()> &rebuildClassList)
 {
     UserInterface &ui = UserInterface::current();
     const QString hint = QStringLiteral("Hinweis");
@@ -54,6 +54,9 @@ bool KILLKLASSE(const QString &dataFolder, const QString &chosenClass)
     const bool packed = marked && candidates.PACK();
     ui.progressFinish();
     candidates.CLOSE();
+    // The class choices of every other command must no longer offer the class.
+    if (rebuildClassList)
+        rebuildClassList();
     if (!marked) {
         ui.warning(hint, (refused ? dbf::refusalText(*refused) + QStringLiteral("\r\n") : QString())
                              + QStringLiteral("Klasse ") + c + QStringLiteral(" wurde NICHT gelöscht!"));

@@ -7,12 +7,17 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace classmaintenance {
 
 // KILLKLASSE after the class choice: refuses "ALLE" and a candidates file
-// that others have open, asks, deletes the class's candidates and packs the
-// file. Returns true when the class was deleted.
-bool KILLKLASSE(const QString &dataFolder, const QString &chosenClass);
+// that others have open, asks, deletes the class's candidates, packs the
+// file and, once it is closed, rebuilds the class list (rebuildClassList,
+// which the layer holding the list hands in). Returns true when the class
+// was deleted.
+bool KILLKLASSE(const QString &dataFolder, const QString &chosenClass,
+                const std::function<void()> &rebuildClassList = {});
 
 // KLASSEN_ID: asks, then writes the id of each candidate's class definition
 // into the candidate where it differs (the later of two definitions of one

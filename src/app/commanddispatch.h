@@ -1,7 +1,6 @@
 // Dispatch of a command by its event name: a method of the window whose
-// menu holds the item, else its owner's, else a window class of that name.
-// Commands whose windows are not part of this version are listed, so that
-// the user is told plainly instead of nothing happening.
+// menu holds the item, else its owner's, else a window class of that name
+// (windowclasses.h).
 #pragma once
 
 #include <QHash>
@@ -26,6 +25,7 @@ public:
     {
         mMethods.insert(eventName, std::move(method));
     }
+    bool has(const QString &eventName) const { return mMethods.contains(eventName); }
     // True when a method of that name exists and was run.
     bool call(const QString &eventName) const
     {
@@ -39,11 +39,3 @@ public:
 private:
     QHash<QString, std::function<void()>> mMethods;
 };
-
-// Event names of menu commands whose windows or operations this version
-// does not have yet.
-const QStringList &pendingCommands();
-bool isPendingCommand(const QString &eventName);
-
-// The message for a pending command, naming the menu item.
-QString notYetAvailableText(const QString &eventName);

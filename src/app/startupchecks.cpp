@@ -78,8 +78,19 @@ bool CHECKPARAMETER(double n)
 
 InstanceLock::~InstanceLock()
 {
+    release();
+}
+
+void InstanceLock::release()
+{
     if (mFd >= 0)
         ::close(mFd);
+    mFd = -1;
+}
+
+void releaseInstanceLock()
+{
+    gInstanceLock.release();
 }
 
 bool InstanceLock::tryAcquire(const QString &folder, const QString &name)

@@ -37,10 +37,15 @@ public:
     // True when the lock was free and is now held by this object.
     bool tryAcquire(const QString &folder, const QString &name);
     bool isHeld() const { return mFd >= 0; }
+    void release();
 
 private:
     int mFd = -1;
 };
+
+// Gives up the lock the single-instance check took, when a run of the
+// program ends without ending the process.
+void releaseInstanceLock();
 
 // Free megabytes on the volume holding folder (with decimals); 0 when unknown.
 double freeMegabytes(const QString &folder);

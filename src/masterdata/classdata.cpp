@@ -96,9 +96,14 @@ int spreadClassTeacher(dbf::DBSERVER &server, const QString &dataFolder)
     return written;
 }
 
+bool askDeleteExistingCandidates()
+{
+    return askYes(QStringLiteral("Wollen Sie die vorhandenen Daten tatsächlich löschen?"));
+}
+
 bool DATENLOESCHEN(dbf::DBSERVER &server)
 {
-    if (!askYes(QStringLiteral("Wollen Sie die vorhandenen Daten tatsächlich löschen?")))
+    if (!askDeleteExistingCandidates())
         return false;
     return server.DELETE(dbf::RecordPredicate([](const dbf::DBSERVER &) { return true; }));
 }

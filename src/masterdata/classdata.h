@@ -35,9 +35,13 @@ int spreadClassTeacher(dbf::DBSERVER &server, const QString &dataFolder);
 // be opened or written.
 bool CORRECTKLASSEN_DBF(const QString &teacher, const QString &className, const QString &dataFolder);
 
-// Asks "Wollen Sie die vorhandenen Daten tatsächlich löschen?" ("Abfrage",
-// No preselected) and on Yes marks every candidate of server deleted.
-// True when the candidates were deleted.
+// The question before the present candidates go: "Wollen Sie die
+// vorhandenen Daten tatsächlich löschen?" ("Abfrage", No preselected).
+// True on Yes.
+bool askDeleteExistingCandidates();
+
+// askDeleteExistingCandidates, and on Yes marks every candidate of server
+// deleted. True when the candidates were deleted.
 bool DATENLOESCHEN(dbf::DBSERVER &server);
 
 } // namespace masterdata

@@ -28,6 +28,7 @@ public:
     Answer question(const QString &title, const QString &text, Answer defaultAnswer) override
     {
         record("question", title, text);
+        questionDefaults.append(defaultAnswer);
         return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     }
     Answer questionWithCancel(const QString &title, const QString &text, Answer defaultAnswer) override
@@ -59,6 +60,7 @@ public:
 
     QList<Message> messages;
     QList<Answer> answers;
+    QList<Answer> questionDefaults;  // the preselected answer of each question asked
     QStringList progressCaptions;
     QStringList busyCaptions;
     QStringList busyTexts;

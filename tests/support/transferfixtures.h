@@ -1,5 +1,5 @@
 // For tests that link the transfer library: the school-records program's
-// files of the shared fixtures, the remembered records folder that the
+// tables in tests/fixtures, the remembered records folder that the
 // records import starts from, the barcodes an import hands out, and displays that answer as scripted and
 // record what they were shown.
 #pragma once
@@ -17,13 +17,11 @@
 
 namespace testfixtures {
 
-// A subfolder ("datadir", "archive") of the shared import fixtures, or an
-// empty text when tools/test did not hand them over (QVPRUEF_EXTRA_IMPORT);
-// the tests that need them skip then.
+// A subfolder ("datadir", "archive") of the school-records program's
+// tables in tests/fixtures/import.
 inline QString importFixture(const char *subfolder)
 {
-    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
-    return root.isEmpty() ? QString() : QDir(root).filePath(QString::fromLatin1(subfolder));
+    return QStringLiteral(QV_TEST_FIXTURES "/import/") + QString::fromLatin1(subfolder);
 }
 
 // Writes the shared QVGlobal.INI so that its LetzterPfad names folder, as

@@ -58,8 +58,6 @@ class ArchiveImport : public ::testing::Test {
 public:
     void SetUp() override
     {
-        if (kArchiveFixture.isEmpty())
-            GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
         ASSERT_TRUE(mData.isValid() && mProgram.isValid() && mStick.isValid() && mMachine.isValid());
         QFile ini(mProgram.filePath(QStringLiteral("QVStart.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

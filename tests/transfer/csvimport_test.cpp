@@ -390,9 +390,7 @@ TEST(CsvTwoProcesses, EveryCandidateWithItsOwnBarcode)
 TEST(CsvTeachers, AppendToTheRecordsProgramsTable)
 {
     // The teachers file of the records program, written by another engine.
-    const QString root = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
-    if (root.isEmpty())
-        GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
+    const QString root = QStringLiteral(QV_TEST_FIXTURES "/import");
     QTemporaryDir mData;
     for (const char *name : {"Lehrer.dbf", "Lehrer.cdx", "Lehrer.fpt"}) {
         const QString to = mData.filePath(QString::fromLatin1(name));

@@ -82,8 +82,6 @@ class DataFolderFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (importFixture("datadir").isEmpty())
-            GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
         ASSERT_TRUE(mData.isValid() && mMachine.isValid());
         const QString candidates = mData.filePath(QStringLiteral("QVPW_HS.dbf"));
         ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));

@@ -60,8 +60,6 @@ class DirectImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (kRecordsFixture.isEmpty())
-            GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
         ASSERT_TRUE(mData.isValid() && mRecords.isValid());
         ASSERT_TRUE(copyFolder(kRecordsFixture, mRecords.path()));
         // The shared INI of the maker's programs points at the records folder.

@@ -42,8 +42,6 @@ class TeacherImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (kRecordsFixture.isEmpty())
-            GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
         ASSERT_TRUE(mData.isValid() && mRecords.isValid());
         ASSERT_TRUE(restoreRecords());
 

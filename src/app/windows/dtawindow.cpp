@@ -44,7 +44,7 @@ bool DTAWINDOW::handleCommand(const QString &eventName)
 
 void DTAWINDOW::dispatch(const QString &eventName)
 {
-    dispatchCommand(eventName, *this, mOwner, this, UnknownCommand::NoticeIfPending);
+    dispatchCommand(eventName, *this, mOwner, this);
 }
 
 void DTAWINDOW::SETNONRESIZE(bool resizable)

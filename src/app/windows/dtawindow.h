@@ -37,9 +37,8 @@ public:
 
     void registerMethod(const QString &eventName, std::function<void()> method);
     bool handleCommand(const QString &eventName) override;
-    // Runs a command by event name (see the file comment). Help and hotline
-    // functions this version does not have yet say so; other unknown names
-    // do nothing.
+    // Runs a command by event name (see the file comment); a name nothing
+    // takes is traced and ignored.
     void dispatch(const QString &eventName);
 
     // SETNONRESIZE: false (the default) gives the window a fixed frame

@@ -1,8 +1,8 @@
 #include "programstartup.h"
 
-#include "app/commanddispatch.h"
 #include "app/globalstore.h"
 #include "app/installation.h"
+#include "app/windows/myreport.h"
 #include "app/programpassword.h"
 #include "maintenance/services/migration.h"
 #include "maintenance/services/restoreswap.h"
@@ -304,6 +304,7 @@ public:
         installClassCommands(*mShell);
         installHelpCommands(*mShell);
         installDataCheckCommands(*mShell);
+        installReportDesignerCommand(*mShell);
         for (const ShellInstaller &install : shellInstallers())
             install(*mShell);
     }
@@ -319,7 +320,7 @@ public:
             mShell->showNormal();
     }
     void restore() override { mShell->RESTORESHELL(); }
-    // Start-up commands of functions this version does not have yet do nothing.
+    // A start-up command runs the shell's own method of that name.
     void send(const QString &command) override { mShell->handleCommand(command); }
     void checkWordDbf(const QString &folder, const QString &name) override { recreateMergeDataFile(folder, name); }
     void openPrintJob() override {}
@@ -368,9 +369,9 @@ public:
     void closePrintJob() override {}
 
     // --- what the check-out needs
-    // The backup comes with the maintenance services; until its command is
-    // built the exit offers none (a "Ja" would only lead to "not available").
-    bool backupAvailable() override { return !isPendingCommand(QStringLiteral("BACKUP")); }
+    // A backup needs the archive password of the installation file; without
+    // it a "Ja" would only end in the message that it is missing.
+    bool backupAvailable() override { return !installation::backupArchivePassword().isEmpty(); }
     int backupSetting() override { return sharedSetting("Backup"); }
     void runBackup() override { mShell->dispatch(QStringLiteral("BACKUP")); }
     bool encryptionSwitchedOn() override
@@ -439,5 +440,6 @@ int runProgram(QvApplication &app)
         [&] { return startup::run(services.services(), arguments).exitCode; });
     ui.beforeMessage = nullptr;
     UserInterface::install(nullptr);
+    releaseInstanceLock();
     return code;
 }

@@ -34,7 +34,7 @@ void installClassCommands(WINSHELL &shell)
         choice.setWindowTitle(QStringLiteral("Klasse löschen"));
         if (choice.Show() != DLGKLASSE::kOk)
             return;
-        classmaintenance::KILLKLASSE(dataFolder(), choice.ERGEBNIS().trimmed());
+        classmaintenance::KILLKLASSE(dataFolder(), choice.ERGEBNIS().trimmed(), [] { data::GETEXISTKLASSEN(); });
     });
     shell.registerMethod(QStringLiteral("KLASSEN_ID"), [dataFolder] { classmaintenance::KLASSEN_ID(dataFolder()); });
     shell.registerMethod(QStringLiteral("CHECKSTUFE"), [dataFolder] { classmaintenance::CHECKSTUFE(dataFolder()); });

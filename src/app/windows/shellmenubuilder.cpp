@@ -1,6 +1,7 @@
 #include "shellmenubuilder.h"
 
 #include "app/shellmenu.h"
+#include "domain/diagnostics.h"
 #include "shellicons.h"
 
 #include <QAction>
@@ -95,6 +96,8 @@ MENSHELL::MENSHELL(QMenuBar *bar, QToolBar *toolBar, const QString &commandLine,
                 },
                 parent)
 {
+    // The start-up trace names the command line the menu was built for.
+    domain::DEBUGOUT(QStringLiteral("CmdLine: ") + commandLine);
 }
 
 MENDATA::MENDATA(QMenuBar *bar, QToolBar *toolBar, QObject *parent)

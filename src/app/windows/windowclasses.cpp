@@ -1,7 +1,7 @@
 #include "windowclasses.h"
 
 #include "app/commanddispatch.h"
-#include "platform/system/userinterface.h"
+#include "domain/diagnostics.h"
 
 #include <QHash>
 
@@ -20,6 +20,11 @@ void registerWindowClass(const QString &name, std::function<QWidget *(QWidget *o
     classes().insert(name, std::move(create));
 }
 
+bool hasWindowClass(const QString &name)
+{
+    return classes().contains(name);
+}
+
 bool openWindowClass(const QString &name, QWidget *owner)
 {
     const auto found = classes().constFind(name);
@@ -30,8 +35,7 @@ bool openWindowClass(const QString &name, QWidget *owner)
     return true;
 }
 
-void dispatchCommand(const QString &eventName, CommandTarget &self, CommandTarget *owner, QWidget *window,
-                     UnknownCommand unknown)
+void dispatchCommand(const QString &eventName, CommandTarget &self, CommandTarget *owner, QWidget *window)
 {
     if (self.handleCommand(eventName))
         return;
@@ -39,6 +43,5 @@ void dispatchCommand(const QString &eventName, CommandTarget &self, CommandTarge
         return;
     if (openWindowClass(eventName, window))
         return;
-    if (unknown == UnknownCommand::Notice || isPendingCommand(eventName))
-        UserInterface::current().information(QStringLiteral("Hinweis"), notYetAvailableText(eventName));
+    domain::DEBUGOUT(QStringLiteral("Befehl ohne Empfänger: ") + eventName);
 }

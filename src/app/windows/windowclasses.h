@@ -12,20 +12,18 @@
 // Registers (or replaces) the class of that name.
 void registerWindowClass(const QString &name, std::function<QWidget *(QWidget *owner)> create);
 
+// True when a class of that name is registered.
+bool hasWindowClass(const QString &name);
+
 // Creates and shows the class of that name with owner; false when no class
 // has the name.
 bool openWindowClass(const QString &name, QWidget *owner);
 
 class CommandTarget;
 
-// What a command that nothing takes leads to.
-enum class UnknownCommand {
-    Notice,          // the "not available in this version" notice for any name
-    NoticeIfPending, // the notice for the listed pending commands only
-};
-
-// The one dispatch of the shell and of the data windows: the window's own
+// The one dispatch of the shell and of every data window: the window's own
 // method (self), else its owner's method, else a window class of that name
-// opened with window as owner; else the notice as unknown says.
-void dispatchCommand(const QString &eventName, CommandTarget &self, CommandTarget *owner, QWidget *window,
-                     UnknownCommand unknown);
+// opened with window as owner. A command nothing takes is a fault of the
+// program (the menu sweep test finds it); at run time it is traced and
+// ignored.
+void dispatchCommand(const QString &eventName, CommandTarget &self, CommandTarget *owner, QWidget *window);

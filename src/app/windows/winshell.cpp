@@ -89,7 +89,7 @@ bool WINSHELL::handleCommand(const QString &eventName)
 
 void WINSHELL::dispatch(const QString &eventName)
 {
-    dispatchCommand(eventName, *this, mOwner, this, UnknownCommand::Notice);
+    dispatchCommand(eventName, *this, mOwner, this);
 }
 
 void WINSHELL::showMenuOf(QWidget *activeChild)

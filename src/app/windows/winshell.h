@@ -5,8 +5,7 @@
 // A menu command is dispatched by its event name: to a method registered on
 // the shell (registerMethod; later subsystems add theirs), else to the
 // owner, else to a window class of that name (registerWindowClass), opened
-// with the shell as owner. Commands of functions this version does not have
-// say so plainly.
+// with the shell as owner; a name nothing takes is traced and ignored.
 //
 // Closing (close box, "Programm beenden", Alt+F4) runs the close query:
 // with another window open it refuses with "Bitte zuerst das Fenster
@@ -57,6 +56,8 @@ public:
     // Runs a command by its event name (see the file comment).
     void dispatch(const QString &eventName) override;
     bool handleCommand(const QString &eventName) override;
+    // True when the shell has a method of that name.
+    bool hasCommand(const QString &eventName) const { return mMethods.has(eventName); }
 
     // The command "Programm beenden": the close query, then the end.
     void ENDE();

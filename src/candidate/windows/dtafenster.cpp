@@ -965,12 +965,10 @@ DTAFENSTER &DTAFENSTER::sendForm(const QString &method, int argument)
 
 void DTAFENSTER::PSHDRUCKEN()
 {
-    if (printCommand() && mPage >= 1 && mPage <= 5) {
+    // The program installs the printouts at start-up; the pages without a
+    // printout have the button disabled.
+    if (printCommand() && mPage >= 1 && mPage <= 5)
         printCommand()(*this, mPage);
-        return;
-    }
-    UserInterface::current().information(QStringLiteral("Hinweis"),
-                                         QStringLiteral("Die Ausdrucke sind in dieser Programmversion noch nicht verfügbar."));
 }
 
 void DTAFENSTER::PSHCHECK()

@@ -1,6 +1,7 @@
 #include "datagridwindow.h"
 
 #include "app/commanddispatch.h"
+#include "app/windows/windowclasses.h"
 #include "app/globalstore.h"
 #include "app/windows/shellmenubuilder.h"
 #include "data/serverclasses.h"
@@ -9,12 +10,12 @@
 #include "domain/windows/gridlook.h"
 #include "domain/windows/markcellcheck.h"
 #include "domain/windows/markentryowner.h"
-#include "platform/system/userinterface.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
 #include "ui/windowplacing.h"
 
 #include <QAction>
+#include <functional>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -38,7 +39,21 @@ DataGridWindow::DataGridWindow(MarkEntryOwner *owner, QWidget *form)
 
 DataGridWindow::~DataGridWindow() = default;
 
-void DataGridWindow::dispatch(const QString &eventName)
+namespace {
+
+// A command target made of a function (the grid's own moves, the owner's methods).
+class FunctionTarget final : public CommandTarget {
+public:
+    explicit FunctionTarget(std::function<bool(const QString &)> handle) : mHandle(std::move(handle)) {}
+    bool handleCommand(const QString &eventName) override { return mHandle(eventName); }
+
+private:
+    std::function<bool(const QString &)> mHandle;
+};
+
+} // namespace
+
+bool DataGridWindow::handleOwnCommand(const QString &eventName)
 {
     if (eventName == QLatin1String("GOTOP"))
         GOTOP();
@@ -48,8 +63,18 @@ void DataGridWindow::dispatch(const QString &eventName)
         SKIPNEXT();
     else if (eventName == QLatin1String("GOBOTTOM"))
         GOBOTTOM();
-    else if (!mOwner || !mOwner->handleMenuCommand(eventName))
-        UserInterface::current().information(QStringLiteral("Hinweis"), notYetAvailableText(eventName));
+    else
+        return false;
+    return true;
+}
+
+void DataGridWindow::dispatch(const QString &eventName)
+{
+    // The same way as every data window: own method, the owner's (the
+    // shell's help items), then a window class ("Hotline") owned by the grid.
+    FunctionTarget self([this](const QString &name) { return handleOwnCommand(name); });
+    FunctionTarget owner([this](const QString &name) { return mOwner && mOwner->handleMenuCommand(name); });
+    dispatchCommand(eventName, self, &owner, this);
 }
 
 void DataGridWindow::SETNONRESIZE()

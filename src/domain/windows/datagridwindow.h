@@ -46,6 +46,8 @@ public:
     void GOBOTTOM();
     // Runs a menu command by its event name.
     void dispatch(const QString &eventName);
+    // The record moves of the menu; false for any other command.
+    bool handleOwnCommand(const QString &eventName);
 
 protected:
     // True lets the window close.

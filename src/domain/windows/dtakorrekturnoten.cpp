@@ -75,7 +75,7 @@ void DTAKORREKTURNOTEN::PSHDRUCKEN()
     if (mOwner)
         mOwner->PRINT_KORREKTUR(mSubject);
     else
-        showCorrectorListNotAvailable();
+        printCorrectorList(mSubject);
 }
 
 void DTAKORREKTURNOTEN::PSHCLOSE()

@@ -1,7 +1,5 @@
 #include "markentryowner.h"
 
-#include "platform/system/userinterface.h"
-
 namespace {
 
 std::function<void(int)> &correctorListPrinter()
@@ -17,23 +15,20 @@ void setCorrectorListPrinter(std::function<void(int subject)> printer)
     correctorListPrinter() = std::move(printer);
 }
 
-void MarkEntryOwner::PRINT_KORREKTUR(int subject)
+void printCorrectorList(int subject)
 {
+    // Installed by the list printing at start-up, always in the program.
     if (correctorListPrinter())
         correctorListPrinter()(subject);
-    else
-        showCorrectorListNotAvailable();
+}
+
+void MarkEntryOwner::PRINT_KORREKTUR(int subject)
+{
+    printCorrectorList(subject);
 }
 
 bool MarkEntryOwner::handleMenuCommand(const QString &eventName)
 {
     Q_UNUSED(eventName);
     return false;
-}
-
-void showCorrectorListNotAvailable()
-{
-    UserInterface::current().information(
-        QStringLiteral("Hinweis"),
-        QStringLiteral("Der Ausdruck der Korrekturnoten ist in dieser Programmversion noch nicht verfügbar."));
 }

@@ -26,16 +26,16 @@ public:
     // The year-mark and the exam-mark subject choice with the next grid.
     virtual void FACHJAHR() = 0;
     virtual void FACHPRUEF() = 0;
-    // The list of corrector marks of a subject. Until the list printing
-    // exists this says so in a message.
+    // The list of corrector marks of a subject.
     virtual void PRINT_KORREKTUR(int subject);
     // A menu command of a window that the window has no method for (the
     // help items); false when the owner has none either.
     virtual bool handleMenuCommand(const QString &eventName);
 };
 
-// The message that the list of corrector marks cannot be printed yet.
-void showCorrectorListNotAvailable();
+// Prints the list of corrector marks of subject (1 to 3) through the
+// installed printer.
+void printCorrectorList(int subject);
 
 // The printout of the list of corrector marks, installed at start-up by the
 // list printing; PRINT_KORREKTUR runs it with the subject (1 to 3).

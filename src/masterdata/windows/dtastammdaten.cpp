@@ -418,8 +418,17 @@ void DTASTAMMDATEN::PSHLEHRER()
 
 void DTASTAMMDATEN::PSHKLASSEN()
 {
-    DLGKLASSENDEF dialog(this);
-    dialog.exec();
+    // The class definitions stand beside the window without blocking it;
+    // a second click brings the open one to the front.
+    if (mClassDialog) {
+        mClassDialog->raise();
+        mClassDialog->activateWindow();
+        return;
+    }
+    auto *dialog = new DLGKLASSENDEF(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    mClassDialog = dialog;
+    dialog->show();
 }
 
 void DTASTAMMDATEN::PSHCHECK()
@@ -449,9 +458,7 @@ void DTASTAMMDATEN::PSHEINLESEN()
     // replaces them in any case.
     bool deleteExisting = false;
     if (dialog.KILL())
-        deleteExisting = ui.question(QStringLiteral("Abfrage"),
-                                     QStringLiteral("Wollen Sie die vorhandenen Daten tatsächlich löschen?"),
-                                     UserInterface::Answer::Yes) == UserInterface::Answer::Yes;
+        deleteExisting = masterdata::askDeleteExistingCandidates();
     if (source == DLGEINLESEN::kCsv) {
         // The window stays open on the appended candidates.
         if (mServer)

@@ -11,6 +11,8 @@
 #include "domain/classlookups.h"
 #include "masterdata/windows/masterdatawindow.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace Ui {
@@ -91,5 +93,6 @@ private:
     std::unique_ptr<FieldBinder> mBinder;
     std::unique_ptr<masterdata::NewCandidate> mNew;
     QList<domain::ClassDefinition> mClasses;
+    QPointer<QWidget> mClassDialog;  // the open class definitions, one at a time
     bool mShownOnce = false;
 };

@@ -34,6 +34,9 @@ bool FormDesigner::open(const QString &formFolder, const QString &fileName, cons
     mShippedFolder = shippedFolder;
     mVariables = variables;
     mRestricted = restricted;
+    mList = false;
+    mTables.clear();
+    mTable = -1;
     mValues.clear();
     mVariableNames.clear();
     for (const DesignerVariable &v : variables) {
@@ -68,6 +71,202 @@ bool FormDesigner::openOther(const QString &fileName)
     return open(mFormFolder, fileName, QString(), mVariables, false);
 }
 
+bool FormDesigner::openList(const QString &reportFolder, const QString &fileName, const QList<DesignerTable> &tables)
+{
+    mTemplate.reset();
+    mFormFolder = reportFolder;
+    mShippedFolder.clear();
+    mVariables.clear();
+    mVariableNames.clear();
+    mValues.clear();
+    mRestricted = false;
+    mList = true;
+    mTables = tables;
+    mTable = -1;
+    mCard = 0;
+    mSelection = {};
+    mModified = false;
+    mFileName = QFileInfo(fileName.trimmed()).fileName();
+    // Only a file of the report folder itself: the template is data from
+    // the shared folder, its name no way out of it.
+    if (mFileName.isEmpty() || fileInsideFolder(reportFolder, mFileName).isEmpty())
+        return fail(QStringLiteral("Die Vorlage „%1“ gibt es im Reportordner %2 nicht.").arg(fileName, reportFolder));
+    const LoadedTemplate loaded = loadTemplate(reportFolder, mFileName, QString());
+    if (!loaded.report && loaded.path.isEmpty())
+        return fail(QStringLiteral("Die Datei „%1“ ist keine Druckvorlage dieses Programms oder zu groß.")
+                        .arg(fileInsideFolder(reportFolder, mFileName)));
+    if (!loaded.report)
+        return fail(loaded.message);
+    if (!loaded.report->detail)
+        return fail(QStringLiteral("Die Datei %1 ist keine Listenvorlage.").arg(loaded.path));
+    mTemplate = loaded.report;
+    // The table the list prints from: the one holding most of the fields it reads.
+    const QStringList read = fieldsRead(*mTemplate);
+    int best = -1;
+    for (int i = 0; i < mTables.size(); ++i) {
+        int hits = 0;
+        for (const QString &field : read)
+            hits += mTables[i].fields.contains(field) ? 1 : 0;
+        if (best < 0 || hits > best) {
+            best = hits;
+            mTable = i;
+        }
+    }
+    mError.clear();
+    relayout();
+    return true;
+}
+
+void FormDesigner::setTable(int index)
+{
+    if (index < 0 || index >= mTables.size() || index == mTable)
+        return;
+    mTable = index;
+    relayout();
+}
+
+QStringList FormDesigner::fields() const
+{
+    return mTable >= 0 ? mTables[mTable].fields : QStringList();
+}
+
+QList<int> FormDesigner::bands() const
+{
+    if (!mTemplate)
+        return {};
+    if (!mList)
+        return {kHeaderBand, mCard, kFooterBand};
+    QList<int> out{kHeaderBand};
+    if (mTemplate->group)
+        out << kGroupHeaderBand << kGroupFooterBand;
+    out << kSummaryBand << kFooterBand;
+    return out;
+}
+
+QString FormDesigner::bandName(int band)
+{
+    switch (band) {
+    case kHeaderBand:
+        return QStringLiteral("Seitenkopf");
+    case kFooterBand:
+        return QStringLiteral("Seitenfuß");
+    case kGroupHeaderBand:
+        return QStringLiteral("Gruppenkopf");
+    case kGroupFooterBand:
+        return QStringLiteral("Gruppenfuß");
+    case kSummaryBand:
+        return QStringLiteral("Abschluss");
+    default:
+        break;
+    }
+    return QStringLiteral("Seite %1").arg(band + 1);
+}
+
+int FormDesigner::columnCount() const
+{
+    return mTemplate && mTemplate->detail ? int(mTemplate->detail->columns.size()) : 0;
+}
+
+const Column *FormDesigner::column(int index) const
+{
+    if (index < 0 || index >= columnCount())
+        return nullptr;
+    return &mTemplate->detail->columns[index];
+}
+
+bool FormDesigner::setColumn(int index, const QString &caption, double width, Align align, const QString &value)
+{
+    if (index < 0 || index >= columnCount())
+        return fail(QStringLiteral("Keine Spalte ausgewählt."));
+    if (!(width >= 1 && width <= mTemplate->contentWidth()))
+        return fail(QStringLiteral("Die Spaltenbreite muss zwischen 1 und %1 mm liegen.")
+                        .arg(mTemplate->contentWidth(), 0, 'f', 0));
+    QString fault;
+    auto parsed = parseText(value, mTemplate->variables, &fault);
+    if (!parsed)
+        return fail(QStringLiteral("Der Spalteninhalt wird nicht übernommen: %1").arg(fault));
+    Column &c = mTemplate->detail->columns[index];
+    c.caption = caption;
+    c.width = width;
+    c.align = align;
+    c.value = *parsed;
+    changed();
+    return true;
+}
+
+bool FormDesigner::addColumn(const QString &field)
+{
+    if (!mTemplate || !mTemplate->detail)
+        return fail(QStringLiteral("Keine Listenvorlage geöffnet."));
+    const QString name = field.trimmed().toUpper();
+    if (!fields().contains(name))
+        return fail(QStringLiteral("Das Feld „%1“ gibt es in der Tabelle nicht.").arg(field));
+    QString fault;
+    Column c;
+    c.caption = name;
+    c.width = 20;
+    c.value = *parseText(placeholder(name), mTemplate->variables, &fault);
+    mTemplate->detail->columns.append(c);
+    changed();
+    return true;
+}
+
+bool FormDesigner::removeColumn(int index)
+{
+    if (index < 0 || index >= columnCount())
+        return fail(QStringLiteral("Keine Spalte ausgewählt."));
+    if (columnCount() == 1)
+        return fail(QStringLiteral("Eine Liste braucht mindestens eine Spalte."));
+    mTemplate->detail->columns.removeAt(index);
+    changed();
+    return true;
+}
+
+bool FormDesigner::moveColumn(int index, int delta)
+{
+    const int to = index + delta;
+    if (index < 0 || index >= columnCount() || to < 0 || to >= columnCount())
+        return false;
+    mTemplate->detail->columns.swapItemsAt(index, to);
+    changed();
+    return true;
+}
+
+LayoutInput FormDesigner::previewInput() const
+{
+    LayoutInput input;
+    if (mTable >= 0)
+        input.records = &mTables[mTable].records;
+    const QString folder = mFormFolder;
+    input.imageResolver = [folder](const QString &file) { return fileInsideFolder(folder, file); };
+    return input;
+}
+
+DisplayList FormDesigner::preview() const
+{
+    if (!mTemplate)
+        return {};
+    return layoutReport(*mTemplate, previewInput(), mMeasurer);
+}
+
+void FormDesigner::checkListFields()
+{
+    const QStringList offered = fields();
+    if (mTable < 0)
+        return;
+    for (const QString &field : fieldsRead(*mTemplate))
+        if (!offered.contains(field))
+            mMessages.append(QStringLiteral("Das Feld „%1“ gibt es in der Tabelle %2 nicht; es bleibt leer.")
+                                 .arg(field, mTables[mTable].description));
+    double width = 0;
+    for (const Column &c : mTemplate->detail->columns)
+        width += c.width;
+    if (width > mTemplate->contentWidth() + 1e-6)
+        mMessages.append(QStringLiteral("Die Spalten sind zusammen %1 mm breit, die Seite bietet %2 mm.")
+                             .arg(width, 0, 'f', 1)
+                             .arg(mTemplate->contentWidth(), 0, 'f', 1));
+}
+
 QString FormDesigner::targetPath() const
 {
     const QString wanted = QDir(mFormFolder).filePath(mFileName);
@@ -91,6 +290,15 @@ const Band *FormDesigner::bandOf(int band) const
         return &mTemplate->pageHeader;
     if (band == kFooterBand)
         return &mTemplate->pageFooter;
+    if (band == kSummaryBand)
+        return mList ? &mTemplate->summary : nullptr;
+    if (band == kGroupHeaderBand || band == kGroupFooterBand) {
+        if (!mList || !mTemplate->group)
+            return nullptr;
+        return band == kGroupHeaderBand ? &mTemplate->group->header : &mTemplate->group->footer;
+    }
+    if (mList)
+        return nullptr;
     if (band >= 0 && band < mTemplate->sheet.size())
         return &mTemplate->sheet[band];
     return nullptr;
@@ -108,7 +316,19 @@ double FormDesigner::bandTop(int band) const
         return t.marginTop;
     if (band == kFooterBand)
         return t.paperSize().height() - t.marginBottom - t.pageFooter.height;
-    return t.marginTop + t.pageHeader.height;
+    if (!mList || band == kGroupHeaderBand)
+        return t.marginTop + t.pageHeader.height;
+    // Below the first group's rows as the first page shows them (the
+    // summary after them when there is no group).
+    const double groupHeader = t.group ? t.group->header.height : 0;
+    const qsizetype rows = mTable >= 0 ? mTables[mTable].records.size() : 0;
+    const double rowsTop = t.marginTop + t.pageHeader.height + groupHeader + t.detail->headingHeight;
+    const double room = t.paperSize().height() - t.marginBottom - t.pageFooter.height - rowsTop;
+    const double shown = std::min<double>(double(rows) * t.detail->rowHeight, std::max(0.0, room - 20));
+    const double groupFooterTop = rowsTop + shown;
+    if (band == kGroupFooterBand)
+        return groupFooterTop;
+    return groupFooterTop + (t.group ? t.group->footer.height : 0);
 }
 
 QList<ElementRef> FormDesigner::elements() const
@@ -116,7 +336,7 @@ QList<ElementRef> FormDesigner::elements() const
     QList<ElementRef> out;
     if (!mTemplate)
         return out;
-    for (int band : {kHeaderBand, mCard, kFooterBand})
+    for (int band : bands())
         for (int i = 0; i < bandOf(band)->elements.size(); ++i)
             out.append(ElementRef{band, i});
     return out;
@@ -330,9 +550,10 @@ bool FormDesigner::addElement(Element::Kind kind)
     case Element::Kind::Mono:
         return fail(QStringLiteral("Diese Elementart kann im Designer nicht angelegt werden."));
     }
-    Band &band = mTemplate->sheet[mCard];
+    const int target = !mList ? mCard : (mSelection.valid() && bandOf(mSelection.band) ? mSelection.band : kHeaderBand);
+    Band &band = *bandOf(target);
     band.elements.append(e);
-    mSelection = ElementRef{mCard, int(band.elements.size()) - 1};
+    mSelection = ElementRef{target, int(band.elements.size()) - 1};
     changed();
     return true;
 }
@@ -369,6 +590,12 @@ void FormDesigner::relayout()
         mMessages.append(mError);
     if (!mTemplate)
         return;
+    if (mList) {
+        const DisplayList pages = preview();
+        mPage = pages.pages.isEmpty() ? Page{mTemplate->paperSize(), {}} : pages.pages.first();
+        checkListFields();
+        return;
+    }
     mPage = layoutCard(*mTemplate, mCard, mValues, mFormFolder, mMeasurer);
     const QSizeF paper = mTemplate->paperSize();
     for (const ElementRef &ref : elements()) {
@@ -409,8 +636,10 @@ bool FormDesigner::writeTo(const QString &path, const QByteArray &bytes)
     const QString backup = path + QStringLiteral(".bak");
     const auto failed = [&](const QString &why) {
         QFile::remove(fresh);
-        return fail(QStringLiteral("Das Formular „%1“ kann nicht gespeichert werden: %2 Das bisherige Formular "
-                                   "bleibt unverändert.")
+        return fail((mList ? QStringLiteral("Die Vorlage „%1“ kann nicht gespeichert werden: %2 Die bisherige Vorlage "
+                                            "bleibt unverändert.")
+                           : QStringLiteral("Das Formular „%1“ kann nicht gespeichert werden: %2 Das bisherige Formular "
+                                            "bleibt unverändert."))
                         .arg(path, why));
     };
     {

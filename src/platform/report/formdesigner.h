@@ -1,8 +1,11 @@
-// The editing side of the small form designer: a card template opened from
-// the forms folder, its elements selected, moved, resized and changed, the
-// page laid out again after every change with the first record's values, and
-// the template saved beside the previous file. No widgets: the designer
-// window only shows this model and forwards the user's input to it.
+// The editing side of the small designer: a template opened from its
+// folder, its elements selected, moved, resized and changed, the page laid
+// out again after every change, and the template saved beside the previous
+// file. A card template (the forms) is laid out with the first record's
+// values; a list template of the report folder (openList) also has its
+// detail columns edited over the fields of the table it prints from, and its
+// page is the first page of the list with that table's records. No widgets:
+// the designer windows only show this model and forward the user's input.
 #pragma once
 
 #include "platform/report/formjob.h"
@@ -16,6 +19,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace report {
 
@@ -40,6 +44,19 @@ struct ElementRef {
 
 inline constexpr int kHeaderBand = -1;
 inline constexpr int kFooterBand = -2;
+// The bands of a list template besides the page header and footer.
+inline constexpr int kGroupHeaderBand = -3;
+inline constexpr int kGroupFooterBand = -4;
+inline constexpr int kSummaryBand = -5;
+
+// A table a list template may print from: its file, its description, its
+// fields (upper case, in file order) and the records the preview shows.
+struct DesignerTable {
+    QString file;
+    QString description;
+    QStringList fields;
+    std::vector<Record> records;
+};
 
 class FormDesigner {
 public:
@@ -53,6 +70,35 @@ public:
               const QList<DesignerVariable> &variables, bool restricted);
     // Another template of the forms folder; refused when restricted.
     bool openOther(const QString &fileName);
+    // Opens the list template fileName of reportFolder for the tables it may
+    // print from; the table whose fields the template reads most becomes the
+    // current one. False and message() when the file is missing, broken or
+    // no list template.
+    bool openList(const QString &reportFolder, const QString &fileName, const QList<DesignerTable> &tables);
+
+    bool isList() const { return mList; }
+    const QList<DesignerTable> &tables() const { return mTables; }
+    // The table whose fields are offered and whose records the page shows; -1 when none.
+    int table() const { return mTable; }
+    void setTable(int index);
+    QStringList fields() const;
+    // The bands of the open template that hold elements, in page order.
+    QList<int> bands() const;
+    static QString bandName(int band);
+
+    // The detail columns of a list template.
+    int columnCount() const;
+    const Column *column(int index) const;
+    // Changes a column: caption, width (mm), alignment and the value text
+    // with placeholders; false (and a message) when refused.
+    bool setColumn(int index, const QString &caption, double width, Align align, const QString &value);
+    // A new column at the end showing field; selected by its index.
+    bool addColumn(const QString &field);
+    bool removeColumn(int index);
+    // Moves a column one place left (-1) or right (+1).
+    bool moveColumn(int index, int delta);
+    // Every page as printed with the current table's records.
+    DisplayList preview() const;
 
     bool restricted() const { return mRestricted; }
     bool isOpen() const { return mTemplate.has_value(); }
@@ -93,7 +139,8 @@ public:
     bool setCondition(const QString &condition);
     // A new element on the current card (text, line or box), selected; and
     // the selected element removed. Only in the free designer: restricted,
-    // the opened template keeps its set of elements.
+    // the opened template keeps its set of elements. In a list template the
+    // element goes into the band of the selection, else the page header.
     bool addElement(Element::Kind kind);
     bool removeSelected();
     // The placeholder of a variable, to insert into a text.
@@ -118,6 +165,8 @@ private:
     void changed();
     void relayout();
     bool writeTo(const QString &path, const QByteArray &bytes);
+    LayoutInput previewInput() const;
+    void checkListFields();
     double bandTop(int band) const;
     Band *bandOf(int band);
     const Band *bandOf(int band) const;
@@ -129,6 +178,9 @@ private:
     QStringList mVariableNames;
     Record mValues;
     bool mRestricted = true;
+    bool mList = false;
+    QList<DesignerTable> mTables;
+    int mTable = -1;
     bool mModified = false;
     int mCard = 0;
     ElementRef mSelection;

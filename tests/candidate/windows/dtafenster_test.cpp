@@ -886,7 +886,7 @@ TEST_F(CandidateWindowTest, MemosNotEditedStayByteForByte)
     EXPECT_EQ(stored(1, QStringLiteral("AGZEIL")).toString(), odd);
 }
 
-TEST_F(CandidateWindowTest, HelpPerPageAndFrameButtonsThatAreNotYetThere)
+TEST_F(CandidateWindowTest, HelpPerPageAndThePrintButton)
 {
     DTAFENSTER *window = open();
     ASSERT_NE(window, nullptr);
@@ -897,15 +897,19 @@ TEST_F(CandidateWindowTest, HelpPerPageAndFrameButtonsThatAreNotYetThere)
     EXPECT_EQ(mShell.helpKeywords,
               (QStringList{"Jahresnoten", "Prüfungsfächer", "Noteneingabe", "Übersicht", "Zeugnis"}));
 
-    // Until printing lands, the button says so and changes nothing.
+    // The button hands the page to the installed print command and says
+    // nothing itself.
+    QList<int> printedPages;
+    DTAFENSTER::setPrintCommand([&printedPages](DTAFENSTER &, int page) { printedPages.append(page); });
     selectPage(*window, 1);
     const quint32 recno = window->server().RECNO();
     window->server().FIELDPUT("DUGL", 9.9);
     EXPECT_TRUE(window->server().COMMIT());
     mUi.messages.clear();
     qobject_cast<QPushButton *>(window->control(QStringLiteral("PSHDRUCKEN")))->click();
-    ASSERT_EQ(mUi.messages.size(), 1);
-    EXPECT_EQ(mUi.messages.at(0).text, QStringLiteral("Die Ausdrucke sind in dieser Programmversion noch nicht verfügbar."));
+    DTAFENSTER::setPrintCommand({});
+    EXPECT_EQ(printedPages, QList<int>{1});
+    EXPECT_TRUE(mUi.messages.isEmpty());
     EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DUGL")).toDouble(), 9.9);
 }
 

@@ -232,9 +232,11 @@ TEST_F(KeyboardTest, TheWholeWindowWithoutTheMouse)
     EXPECT_NE(window()->server().FIELDGET("KLASSE").toString().trimmed(), klasse);
 
     // The buttons' Alt letters (a button clicks a moment after its key):
-    // Drucken says it is not yet there; Überprüfen (from the exam marks)
-    // stops at the first candidate without an elective mark, in the name
-    // order the search left the list in.
+    // Drucken hands the page to the print command; Überprüfen (from the
+    // exam marks) stops at the first candidate without an elective mark, in
+    // the name order the search left the list in.
+    QList<int> printedPages;
+    DTAFENSTER::setPrintCommand([&printedPages](DTAFENSTER &, int page) { printedPages.append(page); });
     QStringList boxes;
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&boxes] {
@@ -244,11 +246,14 @@ TEST_F(KeyboardTest, TheWholeWindowWithoutTheMouse)
         }
     });
     answerer.start(10);
+    const int pageBeforePrint = window()->pageNumber();
     press(Qt::Key_D, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.size() == 1; }, 2000));
-    EXPECT_EQ(boxes.last(), QStringLiteral("Die Ausdrucke sind in dieser Programmversion noch nicht verfügbar."));
+    EXPECT_TRUE(QTest::qWaitFor([&printedPages] { return printedPages.size() == 1; }, 2000));
+    DTAFENSTER::setPrintCommand({});
+    EXPECT_EQ(printedPages, QList<int>{pageBeforePrint});
+    EXPECT_TRUE(boxes.isEmpty());
     press(Qt::Key_Udiaeresis, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.size() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.size() == 1; }, 2000));
     EXPECT_EQ(boxes.last(), QStringLiteral("Noten im WAHLPFLICHTFACH unvollständig!"));
     answerer.stop();
     EXPECT_EQ(surname(), QStringLiteral("Adler"));

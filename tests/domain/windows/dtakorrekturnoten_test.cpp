@@ -5,6 +5,8 @@
 #include "domain/windows/dtakorrekturnoten.h"
 #include "ui/grid/servergridmodel.h"
 
+#include <QPushButton>
+
 using namespace windowtest;
 
 namespace {
@@ -98,14 +100,16 @@ TEST_F(CorrectorWindow, AverageFillsTheWrittenMarkOnlyWhereBothCorrectorsMarked)
     closeWindow(window);
 }
 
-TEST_F(CorrectorWindow, PrintButtonSaysThatTheListComesLater)
+TEST_F(CorrectorWindow, PrintButtonPrintsTheSubjectsListWithoutAMessage)
 {
+    QList<int> printed;
+    setCorrectorListPrinter([&printed](int subject) { printed.append(subject); });
     DTAKORREKTURNOTEN *window = open(2);
-    window->PSHDRUCKEN();
-    ASSERT_FALSE(mUi.messages.isEmpty());
-    EXPECT_EQ(mUi.messages.last().kind, QStringLiteral("information"));
-    EXPECT_TRUE(mUi.messages.last().text.contains(QStringLiteral("noch nicht verfügbar")));
+    window->findChild<QPushButton *>(QStringLiteral("PSHDRUCKEN"))->click();
+    EXPECT_EQ(printed, QList<int>{2});
+    EXPECT_TRUE(mUi.messages.isEmpty());
     closeWindow(window);
+    setCorrectorListPrinter({});
 }
 
 TEST_F(CorrectorWindow, CloseDoesNotRecalculate)

@@ -380,10 +380,11 @@ TEST_F(MarkEntryWindow, MenuOfTheGridWindows)
     EXPECT_EQ(grid->CURRENTROW(), 3);
     first->trigger();
     EXPECT_EQ(grid->CURRENTROW(), 0);
-    // Help items go on to the owner; this one has none yet.
+    // Help items go on to the owner; one without such a method leaves the
+    // command to the trace, and the user sees nothing.
+    const qsizetype said = mUi.messages.size();
     window->dispatch(QStringLiteral("HELPINDEX"));
-    ASSERT_FALSE(mUi.messages.isEmpty());
-    EXPECT_EQ(mUi.messages.last().kind, QStringLiteral("information"));
+    EXPECT_EQ(mUi.messages.size(), said);
     closeWindow(window);
 }
 

@@ -2,10 +2,15 @@
 
 #include "app/shellmenu.h"
 #include "app/windows/shellmenubuilder.h"
+#include "app/windows/windowclasses.h"
 #include "app/windows/winshell.h"
 #include "domain/windows/markentrycommands.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -131,6 +136,56 @@ TEST_F(ShellMarkEntry, MenuItemsDoWhatTheirExpectationSays)
         EXPECT_TRUE(mShell->toolBar()->isVisible());
         EXPECT_TRUE(mUi.messages.isEmpty());
     }
+}
+
+// The help menu of the grids works as in every data window: "Inhalt" and
+// "Über" reach the shell's methods, "Hotline" opens the hotline window with
+// the grid as its owner; nothing says "not available".
+TEST_F(ShellMarkEntry, GridHelpMenuReachesTheShellAndTheHotline)
+{
+    QStringList shellRan;
+    mShell->registerMethod(QStringLiteral("HELPINDEX"), [&shellRan] { shellRan << "HELPINDEX"; });
+    mShell->registerMethod(QStringLiteral("HELPABOUTDIALOG"), [&shellRan] { shellRan << "HELPABOUTDIALOG"; });
+    QList<QWidget *> hotlineOwners;
+    registerWindowClass(QStringLiteral("HOTLINE"), [&hotlineOwners](QWidget *owner) -> QWidget * {
+        hotlineOwners << owner;
+        auto *dialog = new QDialog(owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(QStringLiteral("Hotline"));
+        return dialog;
+    });
+    const struct {
+        const char *command;
+        const char *window;
+    } grids[] = {{"KORREKTURNOTEN2", "Korrekturnoten ENGLISCH"},
+                 {"PRUEFUNGSCHNELLEINGABE", "Eingabe Teilnahme mündl. Prüfung"}};
+    for (const auto &g : grids) {
+        SCOPED_TRACE(g.command);
+        shellRan.clear();
+        hotlineOwners.clear();
+        mShell->dispatch(QString::fromLatin1(g.command));
+        auto *grid = qobject_cast<QMainWindow *>(openWindow(QString::fromUtf8(g.window)));
+        ASSERT_NE(grid, nullptr);
+        QMenu *help = nullptr;
+        for (QAction *top : grid->menuBar()->actions())
+            if (top->menu() && top->text().remove(QLatin1Char('&')) == QStringLiteral("Hilfe"))
+                help = top->menu();
+        ASSERT_NE(help, nullptr);
+        for (QAction *item : help->actions())
+            if (!item->isSeparator())
+                item->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(shellRan, (QStringList{"HELPINDEX", "HELPABOUTDIALOG"}));
+        ASSERT_EQ(hotlineOwners.size(), 1);
+        EXPECT_EQ(hotlineOwners.first(), grid);
+        QWidget *hotline = openWindow(QStringLiteral("Hotline"));
+        ASSERT_NE(hotline, nullptr);
+        hotline->close();
+        grid->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(mUi.messages.isEmpty());
+    }
+    registerWindowClass(QStringLiteral("HOTLINE"), [](QWidget *) -> QWidget * { return nullptr; });
 }
 
 } // namespace

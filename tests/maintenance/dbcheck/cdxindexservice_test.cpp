@@ -1,5 +1,5 @@
 // The database check over real compound index files: ours and those other
-// programs wrote (the extra fixtures of QVPRUEF_EXTRA_CDX).
+// programs wrote (tests/fixtures/foreign/cdx).
 #include "maintenance/dbcheck/cdxindexservice.h"
 
 #include "app/globalstore.h"
@@ -13,6 +13,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "dbchecktest.h"
+#include "fixturesets.h"
 #include "recordinguserinterface.h"
 
 #include <QDir>
@@ -67,6 +68,7 @@ QList<int> walk(const QString &table, const QString &tag)
 }
 
 struct ForeignSet {
+    QString folder;
     QString name;
     QJsonObject expected;
 };
@@ -75,29 +77,29 @@ class ForeignIndexes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mFolder = qEnvironmentVariable("QVPRUEF_EXTRA_CDX");
-        if (mFolder.isEmpty())
-            GTEST_SKIP() << "QVPRUEF_EXTRA_CDX not set";
         ASSERT_TRUE(mTemp.isValid());
     }
 
     QList<ForeignSet> sets() const
     {
         QList<ForeignSet> found;
-        const QDir dir(mFolder);
-        for (const QString &json : dir.entryList({QStringLiteral("*.orders.json")}, QDir::Files)) {
-            QFile file(dir.filePath(json));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            found.append({json.left(json.size() - 12), QJsonDocument::fromJson(file.readAll()).object()});
+        for (const QString &folder : qvtest::fixtureSetFolders(QStringLiteral("foreign/cdx"), "QVPRUEF_EXTRA_CDX")) {
+            const QDir dir(folder);
+            for (const QString &json : dir.entryList({QStringLiteral("*.orders.json")}, QDir::Files)) {
+                QFile file(dir.filePath(json));
+                if (!file.open(QIODevice::ReadOnly))
+                    continue;
+                found.append({folder, json.left(json.size() - 12), QJsonDocument::fromJson(file.readAll()).object()});
+            }
         }
         return found;
     }
 
     // Copies the set's files into the temporary folder; returns the table path.
-    QString copy(const QString &name)
+    QString copy(const ForeignSet &set)
     {
-        const QDir source(mFolder);
+        const QString &name = set.name;
+        const QDir source(set.folder);
         for (const QString &file : source.entryList({name + QStringLiteral(".*")}, QDir::Files)) {
             const QString to = mTemp.filePath(file);
             QFile::remove(to);
@@ -128,7 +130,6 @@ protected:
         return order;
     }
 
-    QString mFolder;
     QTemporaryDir mTemp;
     dbcheck::CdxIndexService mService;
 };
@@ -138,7 +139,7 @@ TEST_F(ForeignIndexes, TagsAreReadAsTheOtherProgramWroteThem)
     ASSERT_FALSE(sets().isEmpty());
     for (const ForeignSet &set : sets()) {
         SCOPED_TRACE(set.name.toStdString());
-        const dbcheck::StoredIndex stored = mService.readTags(copy(set.name));
+        const dbcheck::StoredIndex stored = mService.readTags(copy(set));
         ASSERT_EQ(stored.state, dbcheck::StoredIndex::State::Read) << stored.detail.toStdString();
         EXPECT_EQ(byName(stored.tags), expectedTags(set.expected));
     }
@@ -148,7 +149,7 @@ TEST_F(ForeignIndexes, RebuildGivesEveryTagItsOrderAgain)
 {
     for (const ForeignSet &set : sets()) {
         SCOPED_TRACE(set.name.toStdString());
-        const QString table = copy(set.name);
+        const QString table = copy(set);
         const QList<dbf::TagSpec> tags = mService.readTags(table).tags;
         const dbf::Status status = mService.build(table, tags, {});
         ASSERT_FALSE(status.has_value()) << dbf::describe(*status).toStdString();
@@ -162,7 +163,7 @@ TEST_F(ForeignIndexes, DamagedIndexIsUnreadableAndRebuilt)
 {
     for (const ForeignSet &set : sets()) {
         SCOPED_TRACE(set.name.toStdString());
-        const QString table = copy(set.name);
+        const QString table = copy(set);
         const QList<dbf::TagSpec> tags = mService.readTags(table).tags;
         const QString cdx = mService.indexFileFor(table);
         overwrite(cdx, 1024, QByteArray(1024, '\xff'));

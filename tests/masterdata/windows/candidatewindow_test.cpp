@@ -6,6 +6,7 @@
 #include "candidate/windows/dlgrelunt2.h"
 #include "candidate/windows/dlgsuche.h"
 #include "candidate/windows/dlgwahlpflicht.h"
+#include "data/windows/dlgklassendef.h"
 #include "fakeshell.h"
 #include "masterdata/windows/dlgpruefnr.h"
 #include "modalhelper.h"
@@ -322,6 +323,35 @@ TEST_F(CandidateWindow, ClassTeacherAndDeleteQuestion)
     EXPECT_EQ(mWindow->grid()->model()->rowCount(), 4);
     EXPECT_FALSE(mWindow->DATENLOESCHEN());  // "Nein" is the default
     EXPECT_EQ(mWindow->server()->visibleCount(), 4u);
+}
+
+// The class definitions stand beside the master data: the window goes on
+// taking the user's input while they are open, and a second click brings
+// the open ones to the front instead of opening them twice.
+TEST_F(CandidateWindow, ClassDefinitionsDoNotBlockTheWindow)
+{
+    auto openDialogs = [] {
+        QList<DLGKLASSENDEF *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<DLGKLASSENDEF *>(w); d && d->isVisible())
+                found.append(d);
+        return found;
+    };
+    click("PSHKLASSEN");  // returns at once: nothing waits for the dialog
+    ASSERT_EQ(openDialogs().size(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(openDialogs().first()->windowTitle(), QStringLiteral("Klassendefinitionen"));
+    mWindow->dispatch(QStringLiteral("SKIPNEXT"));
+    EXPECT_EQ(current("ZUNAME_S"), QStringLiteral("Ozan"));
+    auto *teacher = control<QLineEdit>("KL_LEHRER");
+    teacher->setFocus();
+    QTest::keyClicks(teacher, QStringLiteral("Herr Alt"));
+    EXPECT_EQ(teacher->text(), QStringLiteral("Herr Alt"));
+    click("PSHKLASSEN");
+    EXPECT_EQ(openDialogs().size(), 1);
+    QTest::mouseClick(openDialogs().first()->findChild<QPushButton *>(QStringLiteral("PSHCLOSE")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(openDialogs().isEmpty());
 }
 
 // The candidate's record held by another workstation: "Ja" to the question

@@ -260,7 +260,7 @@ TEST(ShellMenu, EveryMasterDataCommandIsBuiltAndTheToolbarComesBack)
     shell.show();
     setFreeAccessFileChooser([](QWidget *, const QString &, const QString &) { return QString(); });
     for (const char *name : {"EDITSTAMMDATEN", "EDITSTAMMDATENL", "DEMODATEI", "FREIERZUGRIFF"})
-        EXPECT_FALSE(isPendingCommand(QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(shell.hasCommand(QString::fromLatin1(name))) << name;
     for (const char *name : {"EDITSTAMMDATEN", "EDITSTAMMDATENL"}) {
         shell.dispatch(QString::fromLatin1(name));
         EXPECT_FALSE(shell.toolBar()->isVisible()) << name;

@@ -83,8 +83,6 @@ TEST(CdxNode, FullLeafDoesNotEncode)
 TEST(CdxNode, PagesOfOtherWritersReencodeByteForByte)
 {
     const QStringList folders = cdxtest::foreignFolders();
-    if (folders.isEmpty())
-        GTEST_SKIP() << "neither QVPRUEF_EXTRA_CDX nor QVPRUEF_EXTRA_IMPORT set";
     int pages = 0;
     int interiorWithStaleTail = 0;
     for (const QString &folder : folders) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dbf/cdxcheck.h"
+#include "fixturesets.h"
 
 #include <gtest/gtest.h>
 
@@ -77,41 +78,18 @@ inline dbf::CdxKeyType keyTypeOf(const QString &expression, const QMap<QString, 
     return dbf::CdxKeyType::Character;
 }
 
-// The folders of the school-records program's tables (its data folder and
-// its export archive) when QVPRUEF_EXTRA_IMPORT names them: every subfolder
-// holding tables with their expected records and orders.
-inline QStringList importFolders()
-{
-    QStringList folders;
-    const QString extra = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
-    if (extra.isEmpty())
-        return folders;
-    const QDir root(extra);
-    for (const QString &sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        folders << root.filePath(sub);
-    return folders;
-}
-
-// The fixture folders: our own sets and, when QVPRUEF_EXTRA_CDX names a
-// folder, the sets written by another implementation, and the tables of
-// the school-records program (QVPRUEF_EXTRA_IMPORT).
-inline QStringList fixtureFolders()
-{
-    QStringList folders{QStringLiteral(QV_TEST_FIXTURES "/cdx")};
-    const QString extra = qEnvironmentVariable("QVPRUEF_EXTRA_CDX");
-    if (!extra.isEmpty())
-        folders << extra;
-    return folders + importFolders();
-}
-
-// Only the folders of other implementations' sets.
+// Only the folders of other implementations' sets (the school-records
+// program's tables among them).
 inline QStringList foreignFolders()
 {
-    QStringList folders;
-    const QString extra = qEnvironmentVariable("QVPRUEF_EXTRA_CDX");
-    if (!extra.isEmpty())
-        folders << extra;
-    return folders + importFolders();
+    return qvtest::fixtureSetFolders(QStringLiteral("foreign/cdx"), "QVPRUEF_EXTRA_CDX") + qvtest::importFixtureFolders();
+}
+
+// The fixture folders: our own sets, the sets written by another
+// implementation and the tables of the school-records program.
+inline QStringList fixtureFolders()
+{
+    return QStringList{QStringLiteral(QV_TEST_FIXTURES "/cdx")} + foreignFolders();
 }
 
 // Copies every file of set name (NAME.*) from folder into target; returns

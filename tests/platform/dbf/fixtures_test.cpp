@@ -1,9 +1,9 @@
 // Golden fixtures: tables written by other implementations (and by hand)
-// with the values they must read as. Our own fixtures live in
-// tests/fixtures/dbf; QVPRUEF_EXTRA_DBF may name a folder of more, and
-// QVPRUEF_EXTRA_IMPORT the folder of the school-records program's tables.
+// with the values they must read as: our own in tests/fixtures/dbf, other
+// programs' in tests/fixtures/foreign/dbf and tests/fixtures/import.
 #include "dbftestsupport.h"
 
+#include "fixturesets.h"
 #include "testenvironment.h"
 
 #include <QDir>
@@ -18,18 +18,8 @@ namespace {
 
 QStringList fixtureFolders()
 {
-    QStringList folders{qvtest::fixturesFolder() + "/dbf"};
-    const QString extra = qEnvironmentVariable("QVPRUEF_EXTRA_DBF");
-    if (!extra.isEmpty())
-        folders << extra;
-    // The school-records program's tables: one subfolder per place it keeps them.
-    const QString import = qEnvironmentVariable("QVPRUEF_EXTRA_IMPORT");
-    if (!import.isEmpty()) {
-        const QDir root(import);
-        for (const QString &sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-            folders << root.filePath(sub);
-    }
-    return folders;
+    return QStringList{qvtest::fixturesFolder() + "/dbf"} + qvtest::fixtureSetFolders("foreign/dbf", "QVPRUEF_EXTRA_DBF")
+        + qvtest::importFixtureFolders();
 }
 
 // Checks one NAME.expected.json against its table, opened from a copy.

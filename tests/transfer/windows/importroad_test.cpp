@@ -46,8 +46,6 @@ class ImportRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (recordsFixture().isEmpty())
-            GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
         ASSERT_TRUE(mRecords.isValid());
         for (const QString &name : QDir(recordsFixture()).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(QDir(recordsFixture()).filePath(name), mRecords.filePath(name)));
@@ -208,6 +206,10 @@ TEST_F(ImportRoad, DeletionAnsweredNoKeepsThePresentCandidatesAndTheImportRunsAl
     const auto questions = ofKind(mUi, "question");
     ASSERT_EQ(questions.size(), 3);
     EXPECT_EQ(questions[0].text, QStringLiteral("Wollen Sie die vorhandenen Daten tatsächlich löschen?"));
+    // Enter alone keeps the candidates: "Nein" is preselected, as in the
+    // window's own delete question.
+    ASSERT_FALSE(mUi.questionDefaults.isEmpty());
+    EXPECT_EQ(mUi.questionDefaults[0], UserInterface::Answer::No);
     dbf::DBSERVER check(mFolder.path(QStringLiteral("QVPW_HS.dbf")), true, true);
     EXPECT_EQ(check.visibleCount(), 3u);
     ASSERT_FALSE(mFirst.isNull());

@@ -40,8 +40,6 @@ class TeacherRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (recordsFixture().isEmpty())
-            GTEST_SKIP() << "QVPRUEF_EXTRA_IMPORT is not set (tools/test sets it when ../shared/fixtures is there)";
         ASSERT_TRUE(mRecords.isValid());
         for (const QString &name : QDir(recordsFixture()).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(QDir(recordsFixture()).filePath(name), mRecords.filePath(name)));

@@ -20,11 +20,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -48,6 +50,10 @@ private:
     {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *login = qobject_cast<DLGPASSWORT *>(modal)) {
+            // One attempt per click that the dialog has taken: a tick that
+            // comes before the posted click ran must not type again.
+            if (mClickPending)
+                return;
             ++passwordAttempts;
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (qobject_cast<SPLASHSCREEN *>(window) && window->isVisible())
@@ -56,8 +62,15 @@ private:
             login->findChild<QLineEdit *>(QStringLiteral("SLEPASSWORT"))->setText(mPassword);
             // Clicked after this tick: the click opens modal boxes, and a
             // timer does not fire again while its own slot still runs.
-            QMetaObject::invokeMethod(login->findChild<QPushButton *>(QStringLiteral("PSHOK")), "click",
-                                      Qt::QueuedConnection);
+            mClickPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this, ok = QPointer<QPushButton>(login->findChild<QPushButton *>(QStringLiteral("PSHOK")))] {
+                    if (ok)
+                        ok->click();
+                    mClickPending = false;
+                },
+                Qt::QueuedConnection);
             return;
         }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -92,6 +105,7 @@ private:
 
     QString mPassword;
     QTimer mTimer;
+    bool mClickPending = false;
 };
 
 } // namespace
@@ -101,7 +115,7 @@ TEST(Program, FirstStartWithTheInitialPasswordShowsTheShellAndEndsCleanly)
     QTemporaryDir programFolder;
     QFile ini(programFolder.filePath(QStringLiteral("QVStart.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Setup]\r\nIniPfad=\r\n[Installation]\r\nStartpasswort=Start2026\r\n");
+    ini.write("[Setup]\r\nIniPfad=\r\n[Installation]\r\nStartpasswort=Start2026\r\nZipPasswortSicherung=geheim\r\n");
     ini.close();
     installation::setProgramFolder(programFolder.path() + QLatin1Char('/'));
 
@@ -179,6 +193,32 @@ TEST(Program, ThreeWrongPasswordsEndTheProgramWithoutUserLogEntry)
     if (log.USED() && log.GOTO(1)) {
         EXPECT_EQ(log.FIELDGET("STZEIT").toString().trimmed().toUInt(), logNext);
     }
+    installation::setProgramFolder(QString());
+}
+
+// An installation without a backup password cannot make a backup: the
+// exit does not offer one, and ends without a message about it.
+TEST(Program, ExitWithoutABackupPasswordOffersNoBackup)
+{
+    QTemporaryDir programFolder;
+    QFile ini(programFolder.filePath(QStringLiteral("QVStart.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Setup]\r\nIniPfad=\r\n[Installation]\r\nStartpasswort=Start2026\r\n");
+    ini.close();
+    installation::setProgramFolder(programFolder.path() + QLatin1Char('/'));
+
+    User user(QStringLiteral("Start2026"));
+    auto *app = qobject_cast<QvApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(runProgram(*app), 0);
+    EXPECT_TRUE(user.sawShell);
+    for (const QString &message : user.messages) {
+        EXPECT_FALSE(message.contains(QStringLiteral("Sicherheitskopie"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("ZipPasswortSicherung"))) << message.toStdString();
+    }
+    EXPECT_TRUE(std::any_of(user.messages.begin(), user.messages.end(), [](const QString &m) {
+        return m.endsWith(QStringLiteral("Programm wirklich beenden?"));
+    })) << user.messages.join(QLatin1Char('|')).toStdString();
     installation::setProgramFolder(QString());
 }
 

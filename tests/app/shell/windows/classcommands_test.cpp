@@ -2,6 +2,7 @@
 #include "app/windows/datacheckcommands.h"
 #include "app/windows/shellcommands.h"
 #include "app/windows/winshell.h"
+#include "data/classlist.h"
 #include "data/windows/dlgklasse.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"
@@ -81,6 +82,11 @@ TEST_F(ClassCommandsTest, DeletingAClassRemovesItsCandidatesAfterTheQuestion)
     EXPECT_EQ(remainingClasses(), QStringList{QStringLiteral("9b")});
     ASSERT_FALSE(mUi.messages.isEmpty());
     EXPECT_EQ(mUi.messages.last().text, QStringLiteral("Klasse 9a wurde gelöscht!"));
+    // The class list that every class choice offers no longer holds it.
+    QStringList offered;
+    for (const QString &name : data::KLASSENLISTE())
+        offered << name.trimmed();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("9b"), QStringLiteral("ALLE")}));
 }
 
 TEST_F(ClassCommandsTest, AnsweringNoKeepsTheClass)

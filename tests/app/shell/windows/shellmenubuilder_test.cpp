@@ -2,6 +2,7 @@
 #include "app/windows/shellmenubuilder.h"
 
 #include <QAction>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -71,6 +72,27 @@ TEST_F(ShellMenuBuilderTest, WithoutLocaldevNoReportDesignerAndEndeFollowsTheSep
     ASSERT_GE(setup, 0);
     EXPECT_TRUE(daten[setup + 1]->isSeparator());
     EXPECT_EQ(daten[setup + 2], mMenu->action(9215));
+}
+
+namespace {
+QStringList gTraces;
+void recordTrace(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    gTraces.append(text);
+}
+} // namespace
+
+// The start-up trace names the command line once the menu is built.
+TEST_F(ShellMenuBuilderTest, SetUpTracesTheCommandLine)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qv.debug=true"));
+    gTraces.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordTrace);
+    build(QStringLiteral("qvpw_hs /S:002 /LOCALDEV"));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_TRUE(gTraces.contains(QStringLiteral("QV: CmdLine: qvpw_hs /S:002 /LOCALDEV")))
+        << gTraces.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ShellMenuBuilderTest, MenuBarAndNestedPopups)

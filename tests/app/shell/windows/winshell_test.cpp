@@ -104,12 +104,13 @@ TEST_F(WinShellTest, DispatchPrefersOwnMethodThenOwnerThenWindowClass)
 // not taken from the menu table, so that a command that does the wrong
 // thing (or nothing) fails. A command the menu gains needs a line here.
 enum class Outcome {
-    Notice,   // "Die Funktion "<text>" ist in dieser Programmversion noch nicht verfügbar."
     Question, // a yes/no question titled <title>, its text beginning with <text>
     Page,     // the help page <text> is opened
     Info,     // an information box titled <title> whose text begins with <text>
     Above,    // installed at start-up by the layers above the shell; their own tests run them
-    OwnTest,  // the end, modal dialogs and the user log have tests of their own
+              // (the menu sweep of tests/app/shell/program finds each one's handler)
+    OwnTest,  // the end, modal dialogs, the user log and the report designer
+              // (reportdesigner_test.cpp) have tests of their own
 };
 
 struct CommandExpectation {
@@ -215,11 +216,8 @@ TEST_F(WinShellTest, EveryMenuCommandDoesWhatItsExpectationSays)
         SCOPED_TRACE(name.toStdString());
         if (c->outcome == Outcome::OwnTest)
             continue;
-        if (c->outcome == Outcome::Above) {
-            // Not a pending command: its installer comes with the program.
-            EXPECT_FALSE(isPendingCommand(name));
+        if (c->outcome == Outcome::Above)
             continue;
-        }
         const qsizetype messagesBefore = mUi.messages.size();
         const qsizetype pagesBefore = opened.size();
         mUi.answers = {UserInterface::Answer::No};
@@ -227,14 +225,6 @@ TEST_F(WinShellTest, EveryMenuCommandDoesWhatItsExpectationSays)
         const QList<RecordingUserInterface::Message> said = mUi.messages.mid(messagesBefore);
         const QStringList pages = opened.mid(pagesBefore);
         switch (c->outcome) {
-        case Outcome::Notice:
-            EXPECT_TRUE(isPendingCommand(name));
-            ASSERT_EQ(said.size(), 1);
-            EXPECT_EQ(said[0].kind, QStringLiteral("information"));
-            EXPECT_EQ(said[0].title, QStringLiteral("Hinweis"));
-            EXPECT_EQ(said[0].text, QStringLiteral("Die Funktion \"%1\" ist in dieser Programmversion noch nicht verfügbar.")
-                                        .arg(QString::fromUtf8(c->text)));
-            break;
         case Outcome::Question:
             ASSERT_EQ(said.size(), 1);
             EXPECT_EQ(said[0].kind, QStringLiteral("question"));
@@ -262,8 +252,6 @@ TEST_F(WinShellTest, EveryMenuCommandDoesWhatItsExpectationSays)
     setUrlOpener({});
     SETGLOBAL(QStringLiteral("CPRGPFAD"), QString());
     SETGLOBAL(QStringLiteral("CDATPFAD"), QString());
-    EXPECT_EQ(notYetAvailableText(QStringLiteral("BACKUP")),
-              QStringLiteral("Die Funktion \"Schreiben\" ist in dieser Programmversion noch nicht verfügbar."));
 }
 
 TEST_F(WinShellTest, CloseQueryNoKeepsRunningAndWritesNothing)

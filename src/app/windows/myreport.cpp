@@ -1,0 +1,48 @@
+#include "app/windows/myreport.h"
+
+#include "app/globalstore.h"
+#include "app/windows/winshell.h"
+#include "ui/sefiledialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+MYREPORT::MYREPORT(WINSHELL *owner, const QList<RddDbsRow> &tableList, const QString &dataFolder)
+    : ListDesignerWindow(owner), mOwner(owner), mTables(designerTables(dataFolder, tableList))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+bool MYREPORT::LOADRPT(const QString &file)
+{
+    const QFileInfo info(file);
+    return open(info.absolutePath(), info.fileName(), mTables);
+}
+
+bool MYREPORT::queryClose()
+{
+    const bool granted = ListDesignerWindow::queryClose();
+    if (granted && mOwner)
+        mOwner->showToolbar();
+    return granted;
+}
+
+void installReportDesignerCommand(WINSHELL &shell)
+{
+    shell.registerMethod(QStringLiteral("OPENREPORT"), [&shell] {
+        const QString reportFolder = globalText(QStringLiteral("CREPPFAD"));
+        const QList<RddDbsRow> tables = INITRDDDBS(globalText(QStringLiteral("CDATPFAD")));
+        QDir::setCurrent(QDir::cleanPath(reportFolder));
+        SEFILEDIALOG dialog(&shell, reportFolder + QStringLiteral("*.RPT"));
+        if (!dialog.SHOW())
+            return;
+        const QString chosen = dialog.FILENAME();
+        shell.hideToolbar();
+        auto *designer = new MYREPORT(&shell, tables, globalText(QStringLiteral("CDATPFAD")));
+        designer->show();
+        // A template that cannot be used is named in a message; the designer
+        // does not stay open on nothing.
+        if (!designer->LOADRPT(chosen))
+            designer->close();
+    });
+}
