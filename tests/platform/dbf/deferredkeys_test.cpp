@@ -226,8 +226,8 @@ TEST_F(DeferredKeys, AWriterKilledWhileAnotherRecordIsPendingIsStillFound)
         writer.addIndexMaintainer(indexes);
         writer.GOTO(2);
         writer.FIELDPUT("NAME", QStringLiteral("Aaron"));
-        writer.COMMIT();
-        ::_exit(1);
+        const bool committed = writer.COMMIT();
+        ::_exit(committed ? 1 : 2); // it should have died inside
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
