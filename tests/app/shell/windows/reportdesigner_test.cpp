@@ -75,7 +75,7 @@ protected:
         {
             dbf::DBSERVER table(days);
             for (const auto &[tag, raum] : {std::pair{"Montag", "A1"}, std::pair{"Dienstag", "B2"}}) {
-                table.APPEND();
+                ASSERT_TRUE(table.APPEND());
                 table.FIELDPUT("TAG", QString::fromLatin1(tag));
                 table.FIELDPUT("RAUM", QString::fromLatin1(raum));
             }
