@@ -84,7 +84,7 @@ TEST(DlgDrucken, WaysToEndTheDialog)
              EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
              QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier);
              // The letter presses the button as a short animated click.
-             QTest::qWaitFor([&d] { return !d.isVisible(); });
+             EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.isVisible(); }));
          },
          1, 1},
         {"Abbruch", [](DLGDRUCKEN &d) { QTest::mouseClick(button(d, "PSHCANCEL"), Qt::LeftButton); }, 2, 1},

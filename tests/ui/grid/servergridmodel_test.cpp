@@ -227,7 +227,7 @@ TEST_F(ServerGridModelTest, ChangedKeysMoveTheirRows)
     ASSERT_TRUE(server.ISEOF());
     server.GOTO(1);
     server.FIELDPUT("NAME", QStringLiteral("Zacharias"));
-    server.COMMIT();
+    ASSERT_TRUE(server.COMMIT());
     server.GOBOTTOM();
     server.SKIP(1);
     settle();
