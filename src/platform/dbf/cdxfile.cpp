@@ -1227,99 +1227,130 @@ CdxStatus CdxFile::shrinkNode(const TreeContext &tree, Path &path, int level, Cd
     return storeNode(tree, path, level, std::move(n));
 }
 
-CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, std::vector<CdxEntry> &sorted)
+CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, const CdxKeyList &sorted)
 {
     const int klen = tree.keyLength;
-    struct Built {
-        CdxNode node;
-        std::uint32_t page = 0;
+    // The leaves: each takes the next entries while they fit.
+    struct Leaf {
+        size_t from = 0, to = 0;
     };
-    std::vector<Built> level;
+    std::vector<Leaf> leaves;
     {
-        // Room for the keys of a well-filled leaf, so that few leaves grow.
-        const qsizetype reserved = qsizetype(klen) * 48;
-        CdxNode current;
-        current.attributes = kCdxAttrLeaf;
-        current.keyLength = klen;
-        current.keys.reserve(reserved);
+        Leaf current;
         int keyBytes = 0;
         std::uint32_t maxRecno = 0;
         for (size_t i = 0; i < sorted.size(); ++i) {
-            const CdxEntry &e = sorted[i];
-            const QByteArrayView previous = current.size() ? current.key(current.size() - 1) : QByteArrayView();
-            const int stored = cdxStoredKeyBytes(previous, e.key, tree.type);
-            const std::uint32_t newMax = std::max(maxRecno, e.recno);
-            const int need = keyBytes + stored + (current.size() + 1) * cdxLeafInfoBytes(klen, newMax);
-            if (current.size() > 0 && need > kCdxLeafArea) {
-                level.push_back({std::move(current), 0});
-                current = CdxNode();
-                current.attributes = kCdxAttrLeaf;
-                current.keyLength = klen;
-                current.keys.reserve(reserved);
+            const bool first = current.to == current.from;
+            const QByteArrayView previous = first ? QByteArrayView() : sorted.key(i - 1);
+            const int stored = cdxStoredKeyBytes(previous, sorted.key(i), tree.type);
+            const std::uint32_t newMax = std::max(maxRecno, sorted.recno(i));
+            const int need = keyBytes + stored + int(current.to - current.from + 1) * cdxLeafInfoBytes(klen, newMax);
+            if (!first && need > kCdxLeafArea) {
+                leaves.push_back(current);
+                current = Leaf{i, i};
                 keyBytes = 0;
                 maxRecno = 0;
                 --i;
                 continue;
             }
-            current.keys.append(e.key);
-            current.recnos.push_back(e.recno);
+            current.to = i + 1;
             keyBytes += stored;
             maxRecno = newMax;
         }
-        level.push_back({std::move(current), 0});
+        leaves.push_back(current);
     }
-    const int capacity = cdxInteriorCapacity(klen);
-    for (;;) {
-        // Free pages are used first; the rest of a level lies one page after
-        // the other at the end of the file and is written with one write.
+
+    // Free pages are used first; the rest of a level lies one page after the
+    // other at the end of the file and is written with one write. encode
+    // writes node i of the level into a page, given its neighbours' pages.
+    std::vector<std::uint32_t> pages;
+    auto placeLevel = [&](size_t count, const auto &encode) -> CdxStatus {
+        pages.assign(count, 0);
         size_t reused = 0;
-        while (reused < level.size() && !noPage(mFreeList)) {
+        while (reused < count && !noPage(mFreeList)) {
             auto page = allocatePage();
             if (!page)
                 return page.error();
-            level[reused++].page = *page;
+            pages[reused++] = *page;
         }
-        const std::uint64_t first = (mFileSize + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
-        if (first + std::uint64_t(level.size() - reused) * kCdxPageSize > 0xFFFFFE00ull)
+        const std::uint64_t firstPage = (mFileSize + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
+        if (firstPage + std::uint64_t(count - reused) * kCdxPageSize > 0xFFFFFE00ull)
             return invalid(QStringLiteral("die Datei ist zu groß"));
-        for (size_t i = reused; i < level.size(); ++i)
-            level[i].page = std::uint32_t(first + (i - reused) * kCdxPageSize);
-        QByteArray bytes(qsizetype(level.size() - reused) * kCdxPageSize, '\0');
-        for (size_t i = 0; i < level.size(); ++i) {
-            level[i].node.left = i > 0 ? level[i - 1].page : kCdxNoPage;
-            level[i].node.right = i + 1 < level.size() ? level[i + 1].page : kCdxNoPage;
-            if (level.size() == 1)
-                level[i].node.attributes |= kCdxAttrRoot;
+        for (size_t i = reused; i < count; ++i)
+            pages[i] = std::uint32_t(firstPage + (i - reused) * kCdxPageSize);
+        std::vector<unsigned char> bytes((count - reused) * kCdxPageSize);
+        for (size_t i = 0; i < count; ++i) {
+            const std::uint32_t left = i > 0 ? pages[i - 1] : kCdxNoPage;
+            const std::uint32_t right = i + 1 < count ? pages[i + 1] : kCdxNoPage;
+            const std::uint16_t root = count == 1 ? kCdxAttrRoot : 0;
             unsigned char single[kCdxPageSize];
-            auto *page = i < reused ? single
-                                    : reinterpret_cast<unsigned char *>(bytes.data()) + (i - reused) * kCdxPageSize;
-            if (!cdxEncodeNode(level[i].node, tree.type, page))
+            unsigned char *page = i < reused ? single : bytes.data() + (i - reused) * kCdxPageSize;
+            if (!encode(i, root, left, right, page))
                 return invalid(QStringLiteral("Knoten passt nicht in eine Seite"));
             if (i < reused) {
-                if (auto st = writeBytes(level[i].page, single, kCdxPageSize); !st)
-                    return st.error();
+                if (auto st = writeBytes(pages[i], single, kCdxPageSize); !st)
+                    return st;
             }
         }
-        if (!bytes.isEmpty()) {
-            if (auto st = writeBytes(first, bytes.constData(), size_t(bytes.size())); !st)
-                return st.error();
+        if (!bytes.empty()) {
+            if (auto st = writeBytes(firstPage, bytes.data(), bytes.size()); !st)
+                return st;
         }
-        if (level.size() == 1)
-            return level[0].page;
-        const size_t count = (level.size() + capacity - 1) / size_t(capacity);
-        std::vector<Built> upper(count);
+        return {};
+    };
+
+    if (auto st = placeLevel(leaves.size(), [&](size_t i, std::uint16_t root, std::uint32_t left,
+                                                 std::uint32_t right, unsigned char *page) {
+            const Leaf &leaf = leaves[i];
+            return cdxEncodeLeaf(std::uint16_t(kCdxAttrLeaf | root), left, right, klen, tree.type,
+                                 sorted.keyData(leaf.from), sorted.recnos() + leaf.from, int(leaf.to - leaf.from),
+                                 page);
+        });
+        !st)
+        return st.error();
+    if (leaves.size() == 1)
+        return pages[0];
+
+    // Each interior entry is the last entry of its child. The children are
+    // shared out evenly over the fewest nodes that hold them.
+    const int capacity = cdxInteriorCapacity(klen);
+    struct Child {
+        QByteArray key;
+        std::uint32_t recno = 0;
+        std::uint32_t page = 0;
+    };
+    std::vector<Child> children(leaves.size());
+    for (size_t i = 0; i < leaves.size(); ++i)
+        children[i] = Child{sorted.key(leaves[i].to - 1).toByteArray(), sorted.recno(leaves[i].to - 1), pages[i]};
+    for (;;) {
+        const size_t count = (children.size() + capacity - 1) / size_t(capacity);
+        std::vector<CdxNode> level(count);
         size_t next = 0;
         for (size_t u = 0; u < count; ++u) {
-            const size_t take = level.size() / count + (u < level.size() % count ? 1 : 0);
-            CdxNode &parent = upper[u].node;
+            const size_t take = children.size() / count + (u < children.size() % count ? 1 : 0);
+            CdxNode &parent = level[u];
             parent.attributes = 0;
             parent.keyLength = klen;
-            for (size_t k = 0; k < take; ++k, ++next) {
-                const CdxNode &child = level[next].node;
-                parent.insert(parent.size(), child.key(child.size() - 1), child.recnos.back(), level[next].page);
-            }
+            parent.keys.reserve(qsizetype(take) * klen);
+            for (size_t k = 0; k < take; ++k, ++next)
+                parent.insert(parent.size(), children[next].key, children[next].recno, children[next].page);
         }
-        level = std::move(upper);
+        if (auto st = placeLevel(count, [&](size_t i, std::uint16_t root, std::uint32_t left, std::uint32_t right,
+                                             unsigned char *page) {
+                CdxNode &node = level[i];
+                node.attributes = root;
+                node.left = left;
+                node.right = right;
+                return cdxEncodeNode(node, tree.type, page);
+            });
+            !st)
+            return st.error();
+        if (count == 1)
+            return pages[0];
+        std::vector<Child> upper(count);
+        for (size_t i = 0; i < count; ++i)
+            upper[i] = Child{level[i].key(level[i].size() - 1).toByteArray(), level[i].recnos.back(), pages[i]};
+        children = std::move(upper);
     }
 }
 
@@ -1409,6 +1440,24 @@ CdxResult<CdxTag> CdxFile::tag(const QString &name, CdxKeyType type)
 
 CdxStatus CdxFile::createTag(const CdxTagDefinition &definition, std::vector<CdxEntry> entries)
 {
+    const int klen = definition.keyLength;
+    for (const CdxEntry &e : entries) {
+        if (e.key.size() != klen) {
+            // Refused, after the checks of the definition, for the key's length.
+            CdxKeyList misfit(int(e.key.size()), definition.keyType);
+            return createTag(definition, misfit);
+        }
+    }
+    CdxKeyList keys(klen, definition.keyType);
+    keys.reserve(entries.size());
+    for (const CdxEntry &e : entries)
+        keys.add(e.key, e.recno);
+    entries = {};
+    return createTag(definition, keys);
+}
+
+CdxStatus CdxFile::createTag(const CdxTagDefinition &definition, CdxKeyList &keys)
+{
     const QString name = definition.name.trimmed().toUpper();
     if (!validTagName(name))
         return invalid(QStringLiteral("ungültiger Tag-Name \"%1\"").arg(definition.name));
@@ -1421,24 +1470,13 @@ CdxStatus CdxFile::createTag(const CdxTagDefinition &definition, std::vector<Cdx
         || keyText.bytes.contains('\0') || forText.bytes.contains('\0')
         || keyText.bytes.size() + forText.bytes.size() + 2 > 512)
         return invalid(QStringLiteral("ungültiger Schlüssel- oder FOR-Ausdruck für Tag %1").arg(name));
-    for (const CdxEntry &e : entries) {
-        if (e.key.size() != klen)
-            return invalid(QStringLiteral("Schlüssel der Länge %1 für Tag %2 mit Schlüssellänge %3")
-                               .arg(e.key.size())
-                               .arg(name)
-                               .arg(klen));
-    }
+    if (keys.keyLength() != klen || keys.type() != definition.keyType)
+        return invalid(QStringLiteral("Schlüssel der Länge %1 für Tag %2 mit Schlüssellänge %3")
+                           .arg(keys.keyLength())
+                           .arg(name)
+                           .arg(klen));
     const CdxKeyType type = definition.keyType;
-    std::sort(entries.begin(), entries.end(), [type](const CdxEntry &a, const CdxEntry &b) {
-        const int c = cdxCompareKeys(type, a.key, b.key);
-        return c < 0 || (c == 0 && a.recno < b.recno);
-    });
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [type, unique = definition.unique](const CdxEntry &a, const CdxEntry &b) {
-                                  return cdxCompareKeys(type, a.key, b.key) == 0
-                                      && (unique || a.recno == b.recno);
-                              }),
-                  entries.end());
+    keys.sortForTag(definition.unique);
 
     auto guard = lock(true);
     if (!guard)
@@ -1460,7 +1498,7 @@ CdxStatus CdxFile::createTag(const CdxTagDefinition &definition, std::vector<Cdx
     if (auto st = writeBytes(headerOffset, header.constData(), size_t(header.size())); !st)
         return st;
     const TreeContext tree{std::uint32_t(headerOffset), klen, type, definition.unique};
-    auto root = buildTree(tree, entries);
+    auto root = buildTree(tree, keys);
     if (!root)
         return root.error();
     mHeaders.erase(tree.headerOffset);

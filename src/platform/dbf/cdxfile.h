@@ -42,6 +42,7 @@
 
 #include "platform/dbf/cdxerror.h"
 #include "platform/dbf/cdxkey.h"
+#include "platform/dbf/cdxkeylist.h"
 #include "platform/dbf/cdxnode.h"
 
 #include <QByteArray>
@@ -191,6 +192,8 @@ public:
     // lowest record number per key). A tag of the same name is replaced.
     // Invalid for a bad name, key length, key or expression texts.
     CdxStatus createTag(const CdxTagDefinition &definition, std::vector<CdxEntry> entries);
+    // The same with the keys gathered in one buffer (the list is sorted in place).
+    CdxStatus createTag(const CdxTagDefinition &definition, CdxKeyList &keys);
     // Removes a tag and frees its pages; Invalid when there is no such tag.
     CdxStatus deleteTag(const QString &name);
 
@@ -382,7 +385,7 @@ private:
     CdxStatus storeNode(const TreeContext &tree, Path &path, int level, CdxNode node);
     CdxStatus shrinkNode(const TreeContext &tree, Path &path, int level, CdxNode node);
     CdxStatus fixSeparator(const TreeContext &tree, Path &path, int level, const CdxNode &node);
-    CdxResult<std::uint32_t> buildTree(const TreeContext &tree, std::vector<CdxEntry> &sorted);
+    CdxResult<std::uint32_t> buildTree(const TreeContext &tree, const CdxKeyList &sorted);
 
     CdxResult<CdxTagInfo> tagInfoAt(const QByteArray &paddedName, std::uint32_t headerOffset);
     CdxResult<std::optional<CdxTagInfo>> findTagLocked(const QString &name);

@@ -12,9 +12,11 @@ namespace dbf {
 
 QByteArray cdxCharacterKeyFromBytes(QByteArrayView bytes, int length)
 {
-    QByteArray key(bytes.first(std::min<qsizetype>(bytes.size(), length)).toByteArray());
-    if (key.size() < length)
-        key.append(QByteArray(length - key.size(), ' '));
+    QByteArray key(length, Qt::Uninitialized);
+    const qsizetype taken = std::min<qsizetype>(bytes.size(), length);
+    if (taken > 0)
+        std::memcpy(key.data(), bytes.data(), size_t(taken));
+    std::memset(key.data() + taken, ' ', size_t(length - taken));
     return key;
 }
 

@@ -172,29 +172,40 @@ bool cdxNodeFits(const CdxNode &node, CdxKeyType type)
 
 bool cdxEncodeNode(const CdxNode &node, CdxKeyType type, unsigned char *page)
 {
+    const int klen = node.keyLength;
+    if (node.isLeaf())
+        return cdxEncodeLeaf(node.attributes, node.left, node.right, klen, type, node.keys.constData(),
+                             node.recnos.data(), node.size(), page);
     std::memset(page, 0, kCdxPageSize);
     writeLe16(page, node.attributes);
     writeLe16(page + 2, std::uint16_t(node.size()));
     writeLe32(page + 4, node.left);
     writeLe32(page + 8, node.right);
-    const int klen = node.keyLength;
-    if (!node.isLeaf()) {
-        if (node.size() > cdxInteriorCapacity(klen))
-            return false;
-        unsigned char *p = page + 12;
-        for (int i = 0; i < node.size(); ++i) {
-            std::memcpy(p, node.key(i).data(), size_t(klen));
-            writeBe32(p + klen, node.recnos[i]);
-            writeBe32(p + klen + 4, node.children[i]);
-            p += klen + 8;
-        }
-        return true;
+    if (node.size() > cdxInteriorCapacity(klen))
+        return false;
+    unsigned char *p = page + 12;
+    for (int i = 0; i < node.size(); ++i) {
+        std::memcpy(p, node.key(i).data(), size_t(klen));
+        writeBe32(p + klen, node.recnos[i]);
+        writeBe32(p + klen + 4, node.children[i]);
+        p += klen + 8;
     }
+    return true;
+}
 
+bool cdxEncodeLeaf(std::uint16_t attributes, std::uint32_t left, std::uint32_t right, int keyLength,
+                   CdxKeyType type, const char *keys, const std::uint32_t *recnos, int count, unsigned char *page)
+{
+    std::memset(page, 0, kCdxPageSize);
+    writeLe16(page, attributes);
+    writeLe16(page + 2, std::uint16_t(count));
+    writeLe32(page + 4, left);
+    writeLe32(page + 8, right);
+    const int klen = keyLength;
     // One pass: the entries go in while they fit.
     std::uint32_t maxRecno = 0;
-    for (std::uint32_t r : node.recnos)
-        maxRecno = std::max(maxRecno, r);
+    for (int i = 0; i < count; ++i)
+        maxRecno = std::max(maxRecno, recnos[i]);
     const LeafLayout layout = leafLayout(klen, maxRecno);
     const std::uint32_t countMask = (1u << layout.countBits) - 1;
     const std::uint64_t recnoMask = (std::uint64_t(1) << layout.recnoBits) - 1;
@@ -209,14 +220,14 @@ bool cdxEncodeNode(const CdxNode &node, CdxKeyType type, unsigned char *page)
     const char pad = cdxPadByte(type);
     int infoEnd = 24;
     int keyEnd = kCdxPageSize;
-    for (int i = 0; i < node.size(); ++i) {
-        const QByteArrayView key = node.key(i);
+    for (int i = 0; i < count; ++i) {
+        const QByteArrayView key(keys + qsizetype(i) * klen, klen);
         const int trail = trailingCount(key, pad);
-        const int dup = i == 0 ? 0 : std::min(sharedPrefix(node.key(i - 1), key), klen - trail);
+        const int dup = i == 0 ? 0 : std::min(sharedPrefix(QByteArrayView(key.data() - klen, klen), key), klen - trail);
         const int stored = klen - trail - dup;
         if (infoEnd + layout.infoBytes > keyEnd - stored)
             return false;
-        const std::uint64_t value = (std::uint64_t(node.recnos[i]) & recnoMask)
+        const std::uint64_t value = (std::uint64_t(recnos[i]) & recnoMask)
                                   | std::uint64_t(dup) << layout.recnoBits
                                   | std::uint64_t(trail) << (layout.recnoBits + layout.countBits);
         for (int b = 0; b < layout.infoBytes; ++b)

@@ -75,6 +75,11 @@ QString cdxDecodeNode(const unsigned char *page, int keyLength, CdxKeyType type,
 // not fit into one page.
 bool cdxEncodeNode(const CdxNode &node, CdxKeyType type, unsigned char *page);
 
+// Encodes the leaf of count entries whose keys lie one after the other at
+// keys (keyLength bytes each), as cdxEncodeNode encodes a leaf node.
+bool cdxEncodeLeaf(std::uint16_t attributes, std::uint32_t left, std::uint32_t right, int keyLength,
+                   CdxKeyType type, const char *keys, const std::uint32_t *recnos, int count, unsigned char *page);
+
 // Whether the node's entries fit into one page.
 bool cdxNodeFits(const CdxNode &node, CdxKeyType type);
 

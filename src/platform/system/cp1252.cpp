@@ -74,7 +74,9 @@ QString decode(QByteArrayView bytes)
 Encoded encodeChecked(QStringView text)
 {
     Encoded result;
-    result.bytes.reserve(text.size());
+    // One byte per code unit at most; index keys encode texts by the million.
+    result.bytes.resize(text.size());
+    char *out = result.bytes.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t cp = text[i].unicode();
         // A surrogate pair is one character outside the code page: one "?".
@@ -87,8 +89,9 @@ Encoded encodeChecked(QStringView text)
             ++result.unmappable;
             byte = '?';
         }
-        result.bytes.append(char(byte));
+        *out++ = char(byte);
     }
+    result.bytes.truncate(out - result.bytes.constData());
     return result;
 }
 

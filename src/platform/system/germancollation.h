@@ -39,11 +39,40 @@ constexpr std::array<std::uint16_t, 256> makeByteWeights()
         weights[pair[0]] = std::uint16_t(pair[1] * 2 + 1);
     return weights;
 }
+
+// Each byte's place among all bytes in the order of their weights.
+constexpr std::array<std::uint8_t, 256> makeByteRanks()
+{
+    constexpr std::array<std::uint16_t, 256> weights = makeByteWeights();
+    std::array<std::uint8_t, 256> ranks{};
+    for (int byte = 0; byte < 256; ++byte) {
+        int below = 0;
+        for (int other = 0; other < 256; ++other)
+            below += weights[other] < weights[byte] ? 1 : 0;
+        ranks[byte] = std::uint8_t(below);
+    }
+    return ranks;
+}
+
+constexpr std::array<std::uint8_t, 256> invert(const std::array<std::uint8_t, 256> &ranks)
+{
+    std::array<std::uint8_t, 256> bytes{};
+    for (int byte = 0; byte < 256; ++byte)
+        bytes[ranks[byte]] = std::uint8_t(byte);
+    return bytes;
+}
 } // namespace detail
 
 // Sort weight of every Windows-1252 byte; all weights are distinct and
 // below 512.
 inline constexpr std::array<std::uint16_t, 256> kByteWeights = detail::makeByteWeights();
+
+// Every byte's rank in the German order, a one-to-one map of the 256 bytes:
+// strings of ranks compare with plain memcmp as compareBytes compares the
+// bytes, which lets bulk sorts work on whole machine words.
+inline constexpr std::array<std::uint8_t, 256> kByteRanks = detail::makeByteRanks();
+// The byte of each rank (the inverse of kByteRanks).
+inline constexpr std::array<std::uint8_t, 256> kRankBytes = detail::invert(kByteRanks);
 
 // Sort weight of one Windows-1252 byte.
 constexpr std::uint16_t byteWeight(unsigned char byte) { return kByteWeights[byte]; }

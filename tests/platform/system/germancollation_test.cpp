@@ -73,6 +73,20 @@ TEST(GermanOrderWeights, AllDistinctAndBelow512)
     EXPECT_LT(*seen.rbegin(), 512);
 }
 
+TEST(GermanOrderWeights, RanksOrderEveryPairOfBytesAsTheWeightsDo)
+{
+    using germancollation::kByteRanks;
+    for (int a = 0; a < 256; ++a) {
+        EXPECT_EQ(germancollation::kRankBytes[kByteRanks[a]], a);
+        for (int b = 0; b < 256; ++b) {
+            const char x = char(a), y = char(b);
+            EXPECT_EQ(sign(int(kByteRanks[a]) - int(kByteRanks[b])),
+                      sign(germancollation::compareBytes(QByteArrayView(&x, 1), QByteArrayView(&y, 1))))
+                << a << " " << b;
+        }
+    }
+}
+
 TEST(GermanOrderWeights, UmlautsFollowTheirLetters)
 {
     using germancollation::byteWeight;
