@@ -119,17 +119,15 @@ inline QList<dbf::TagSpec> candidateTags()
     return data::qvpwHsSchema().indexFiles.first().tags;
 }
 
-// Builds the eleven tags in the table's production index.
+// Builds the eleven tags in the table's production index, as the database
+// check builds them: with one pass over the table.
 inline void buildCandidateTags(const QString &path)
 {
     dbf::DBSERVER server(path, false, false);
     if (!server.USED())
         die("OPEN", server);
-    for (const dbf::TagSpec &tag : candidateTags()) {
-        server.SETORDERCONDITION(tag.forCondition, {}, 0, tag.descending);
-        if (!server.CREATEORDER(tag.name, QString(), tag.key, tag.unique))
-            die("CREATEORDER", server);
-    }
+    if (!server.createOrders(candidateTags(), QString()))
+        die("CREATEORDER", server);
 }
 
 // A new candidates file in folder with count candidates and, when asked,

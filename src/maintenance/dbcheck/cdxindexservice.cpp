@@ -99,12 +99,10 @@ dbf::Status CdxIndexService::build(const QString &tablePath, const QList<dbf::Ta
             tick();
             return true;
         };
-    for (const dbf::TagSpec &tag : tags) {
-        if (!table.SETORDERCONDITION(tag.forCondition, block, 100, tag.descending)
-            || !table.CREATEORDER(tag.name, fresh, tag.key, tag.unique))
-            return failWith(table.lastError().value_or(
-                buildError(fresh, QStringLiteral("Der Index %1 kann nicht angelegt werden.").arg(tag.name))));
-    }
+    // All tags with one pass over the table.
+    if (!table.createOrders(tags, fresh, block, 100))
+        return failWith(table.lastError().value_or(
+            buildError(fresh, QStringLiteral("Die Indexdatei %1 kann nicht angelegt werden.").arg(fresh))));
     // Still holding the table: nobody opens it between the old index and the new.
     // Opens of the old file (there should be none) follow the new one by name.
     if (QFileInfo::exists(target))

@@ -139,6 +139,26 @@ bool DBSERVER::CREATEORDER(const QString &tagName, const QString &indexFile, con
     return SETORDER(tagName, indexFile) && GOTOP();
 }
 
+bool DBSERVER::createOrders(const QList<TagSpec> &tags, const QString &indexFile, std::function<bool()> evalBlock,
+                            int evalInterval)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("CREATEORDER")) || !writeBack())
+        return false;
+    if (!mIndexes && openIndexes())
+        return false;
+    mOrderCondition.reset();
+    if (tags.isEmpty())
+        return true;
+    std::vector<OrderDefinition> orders;
+    for (const TagSpec &tag : tags)
+        orders.push_back(OrderDefinition{tag.name, tag.key, tag.unique,
+                                         OrderCondition{tag.forCondition.trimmed(), tag.descending, evalBlock, evalInterval}});
+    if (Status s = mIndexes->createOrders(orders, indexFile))
+        return fail(*s);
+    return SETORDER(tags.last().name, indexFile) && GOTOP();
+}
+
 bool DBSERVER::REINDEX()
 {
     mLastError.reset();

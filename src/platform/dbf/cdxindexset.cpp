@@ -420,6 +420,19 @@ std::optional<QByteArray> CdxIndexSet::keyOf(const Tag &tag, QByteArrayView reco
     return keyFromValue(tag.type, tag.info.keyLength, tag.key->evaluate(context));
 }
 
+void CdxIndexSet::keyInto(const Tag &tag, QByteArrayView record, quint32 recno, char *out) const
+{
+    if (!tag.keyBytes.empty() && record.size() >= mServer.tableFile()->recordLength()) {
+        for (const auto &[offset, width] : tag.keyBytes) {
+            std::memcpy(out, record.data() + offset, size_t(width));
+            out += width;
+        }
+        return;
+    }
+    const QByteArray key = *keyOf(tag, record, recno);
+    std::memcpy(out, key.constData(), size_t(tag.info.keyLength));
+}
+
 bool CdxIndexSet::keyIs(const Tag &tag, QByteArrayView record, quint32 recno, QByteArrayView key) const
 {
     TableFile *table = mServer.tableFile();
@@ -475,34 +488,84 @@ Result<QByteArray> CdxIndexSet::seekValue(const Tag &tag, const QVariant &value)
     return wrongType();
 }
 
-Result<std::vector<CdxEntry>> CdxIndexSet::collectEntries(const Tag &tag, const OrderCondition *progress) const
+namespace {
+
+// Keys held in memory at once while tags are built: a table so large that
+// its tags' keys need more is read once for each group of tags that fits.
+constexpr quint64 kKeyBytesPerPass = quint64(128) << 20;
+
+CdxTagDefinition definitionOf(const CdxIndexSet::Tag &tag)
+{
+    CdxTagDefinition definition;
+    definition.name = tag.info.name;
+    definition.keyExpression = tag.info.keyExpression;
+    definition.forExpression = tag.info.forExpression;
+    definition.unique = tag.info.unique;
+    definition.descending = tag.info.descending;
+    definition.keyLength = tag.info.keyLength;
+    definition.keyType = tag.type;
+    return definition;
+}
+
+} // namespace
+
+Status CdxIndexSet::collectKeys(std::vector<Build> &builds, size_t first, size_t last, quint32 count) const
 {
     TableFile *table = mServer.tableFile();
-    Result<quint32> count = table->refreshCount();
-    if (!count)
-        return count.error();
-    std::vector<CdxEntry> entries;
-    entries.reserve(*count);
+    for (size_t b = first; b < last; ++b)
+        builds[b].keys.reserve(count);
     // Records are read in chunks: one read per few hundred records.
     constexpr quint32 kChunk = 256;
     const int length = table->recordLength();
     QByteArray chunk(qsizetype(length) * kChunk, Qt::Uninitialized);
-    for (quint32 recno = 1; recno <= *count; ++recno) {
+    for (quint32 recno = 1; recno <= count; ++recno) {
         const quint32 inChunk = (recno - 1) % kChunk;
         if (inChunk == 0) {
-            if (Status s = table->readRecords(recno, std::min(kChunk, *count - recno + 1), chunk.data()))
+            if (Status s = table->readRecords(recno, std::min(kChunk, count - recno + 1), chunk.data()))
                 return *s;
         }
         const QByteArrayView record(chunk.constData() + qsizetype(inChunk) * length, length);
-        if (belongs(tag, record, recno))
-            entries.push_back({*keyOf(tag, record, recno), recno});
-        if (progress && progress->evalBlock && progress->evalInterval > 0 && recno % quint32(progress->evalInterval) == 0
-            && !progress->evalBlock())
-            return makeError(ErrorKind::InvalidArgument, QStringLiteral("CREATEORDER"), mServer.fileName(),
-                             QStringLiteral("Der Aufbau des Tags %1 wurde abgebrochen.").arg(tag.info.name), 0, 0,
-                             GenCodeArgument);
+        for (size_t b = first; b < last; ++b) {
+            Build &build = builds[b];
+            if (belongs(*build.tag, record, recno))
+                keyInto(*build.tag, record, recno, build.keys.add(recno));
+            const OrderCondition *progress = build.progress;
+            if (progress && progress->evalBlock && progress->evalInterval > 0
+                && recno % quint32(progress->evalInterval) == 0 && !progress->evalBlock())
+                return makeError(ErrorKind::InvalidArgument, QStringLiteral("CREATEORDER"), mServer.fileName(),
+                                 QStringLiteral("Der Aufbau des Tags %1 wurde abgebrochen.").arg(build.tag->info.name),
+                                 0, 0, GenCodeArgument);
+        }
     }
-    return entries;
+    return std::nullopt;
+}
+
+Status CdxIndexSet::buildTags(CdxFile &file, std::vector<Build> &builds, const QString &op,
+                              const std::function<Status()> &between)
+{
+    Result<quint32> count = mServer.tableFile()->refreshCount();
+    if (!count)
+        return count.error();
+    for (size_t first = 0; first < builds.size();) {
+        size_t last = first;
+        quint64 bytes = 0;
+        do {
+            bytes += quint64(*count) * quint64(builds[last].tag->info.keyLength + 4);
+            ++last;
+        } while (last < builds.size()
+                 && bytes + quint64(*count) * quint64(builds[last].tag->info.keyLength + 4) <= kKeyBytesPerPass);
+        if (Status s = collectKeys(builds, first, last, *count))
+            return s;
+        for (; first < last; ++first) {
+            CdxKeyList keys = std::move(builds[first].keys);
+            if (CdxStatus st = file.createTag(definitionOf(*builds[first].tag), keys); !st)
+                return toError(st.error(), op);
+            if (between && first + 1 < builds.size())
+                if (Status s = between())
+                    return s;
+        }
+    }
+    return std::nullopt;
 }
 
 void CdxIndexSet::markProduction()
@@ -518,6 +581,11 @@ void CdxIndexSet::markProduction()
 Status CdxIndexSet::createOrder(const QString &name, const QString &indexFile, const QString &keyExpression,
                                 bool unique, const OrderCondition &condition)
 {
+    return createOrders({OrderDefinition{name, keyExpression, unique, condition}}, indexFile);
+}
+
+Status CdxIndexSet::createOrders(const std::vector<OrderDefinition> &orders, const QString &indexFile)
+{
     const QString op = QStringLiteral("CREATEORDER");
     TableFile *table = mServer.tableFile();
     if (!table)
@@ -525,30 +593,37 @@ Status CdxIndexSet::createOrder(const QString &name, const QString &indexFile, c
     if (table->isReadOnly())
         return table->needsWrite(op);
     const Structure structure = mServer.DBSTRUCT();
-    QString message;
-    Tag tag;
-    tag.info.name = name.trimmed().toUpper();
-    tag.info.keyExpression = keyExpression.trimmed();
-    tag.info.forExpression = condition.forCondition.trimmed();
-    tag.info.unique = unique;
-    tag.info.descending = condition.descending;
-    tag.key = Expression::compile(tag.info.keyExpression, structure, &message);
-    if (!tag.key)
-        return makeError(ErrorKind::InvalidArgument, op, table->path(), message, 0, 0, GenCodeArgument);
-    tag.type = keyTypeOf(tag.key->resultType());
-    tag.info.keyLength = tag.type == CdxKeyType::Character ? tag.key->resultLength()
-                       : tag.type == CdxKeyType::Logical   ? 1
-                                                           : 8;
-    if (!tag.info.forExpression.isEmpty()) {
-        tag.condition = Expression::compile(tag.info.forExpression, structure, &message);
-        if (!tag.condition || tag.condition->resultType() != 'L')
-            return makeError(ErrorKind::InvalidArgument, op, table->path(),
-                             message.isEmpty() ? QStringLiteral("Die FOR-Bedingung \"%1\" ist ungültig.").arg(tag.info.forExpression)
-                                               : message,
-                             0, 0, GenCodeArgument);
+    // Every expression is compiled before anything is built.
+    std::vector<std::unique_ptr<Tag>> tags;
+    for (const OrderDefinition &order : orders) {
+        QString message;
+        auto tag = std::make_unique<Tag>();
+        tag->info.name = order.name.trimmed().toUpper();
+        tag->info.keyExpression = order.keyExpression.trimmed();
+        tag->info.forExpression = order.condition.forCondition.trimmed();
+        tag->info.unique = order.unique;
+        tag->info.descending = order.condition.descending;
+        tag->key = Expression::compile(tag->info.keyExpression, structure, &message);
+        if (!tag->key)
+            return makeError(ErrorKind::InvalidArgument, op, table->path(), message, 0, 0, GenCodeArgument);
+        tag->type = keyTypeOf(tag->key->resultType());
+        tag->info.keyLength = tag->type == CdxKeyType::Character ? tag->key->resultLength()
+                            : tag->type == CdxKeyType::Logical   ? 1
+                                                                 : 8;
+        if (!tag->info.forExpression.isEmpty()) {
+            tag->condition = Expression::compile(tag->info.forExpression, structure, &message);
+            if (!tag->condition || tag->condition->resultType() != 'L')
+                return makeError(ErrorKind::InvalidArgument, op, table->path(),
+                                 message.isEmpty()
+                                     ? QStringLiteral("Die FOR-Bedingung \"%1\" ist ungültig.").arg(tag->info.forExpression)
+                                     : message,
+                                 0, 0, GenCodeArgument);
+        }
+        prepareShortcuts(*tag);
+        tags.push_back(std::move(tag));
     }
-
-    prepareShortcuts(tag);
+    if (tags.empty())
+        return std::nullopt;
 
     const QString path = indexPathFor(indexFile);
     const bool production = QFileInfo(path).absoluteFilePath() == QFileInfo(productionPath()).absoluteFilePath();
@@ -564,23 +639,30 @@ Status CdxIndexSet::createOrder(const QString &name, const QString &indexFile, c
     if (production)
         markProduction();
 
-    auto lock = file->file->lock(true);
-    if (!lock)
-        return toError(lock.error(), op);
-    Result<std::vector<CdxEntry>> entries = collectEntries(tag, &condition);
-    if (!entries)
-        return entries.error();
-    CdxTagDefinition definition;
-    definition.name = tag.info.name;
-    definition.keyExpression = tag.info.keyExpression;
-    definition.forExpression = tag.info.forExpression;
-    definition.unique = unique;
-    definition.descending = condition.descending;
-    definition.keyLength = tag.info.keyLength;
-    definition.keyType = tag.type;
-    if (CdxStatus st = file->file->createTag(definition, std::move(*entries)); !st)
-        return toError(st.error(), op);
-    return loadTags(*file);
+    std::vector<Build> builds;
+    for (size_t i = 0; i < tags.size(); ++i)
+        builds.push_back(Build{tags[i].get(), &orders[i].condition, CdxKeyList(tags[i]->info.keyLength, tags[i]->type)});
+    std::optional<CdxFile::Lock> lock;
+    if (auto taken = file->file->lock(true); !taken)
+        return toError(taken.error(), op);
+    else
+        lock.emplace(std::move(*taken));
+    // On a table held alone nobody changes records between two tags: each
+    // tag is a change of the file of its own, as when the orders are
+    // created one by one. Otherwise the keys read hold only under the lock.
+    std::function<Status()> between;
+    if (!table->isShared())
+        between = [&]() -> Status {
+            lock.reset();
+            auto again = file->file->lock(true);
+            if (!again)
+                return toError(again.error(), op);
+            lock.emplace(std::move(*again));
+            return std::nullopt;
+        };
+    const Status built = buildTags(*file->file, builds, op, between);
+    const Status loaded = loadTags(*file);
+    return built ? built : loaded;
 }
 
 Status CdxIndexSet::reindex()
@@ -604,6 +686,7 @@ Status CdxIndexSet::reindexFile(File &file)
         auto lock = file.file->lock(true);
         if (!lock)
             return toError(lock.error(), QStringLiteral("REINDEX"));
+        std::vector<Build> builds;
         for (const auto &tag : mTags) {
             if (tag->file != file.file.get())
                 continue;
@@ -613,20 +696,10 @@ Status CdxIndexSet::reindexFile(File &file)
                                            SubCodeCorrupt, GenCodeCorruption);
                 continue;
             }
-            Result<std::vector<CdxEntry>> entries = collectEntries(*tag, nullptr);
-            if (!entries)
-                return entries.error();
-            CdxTagDefinition definition;
-            definition.name = tag->info.name;
-            definition.keyExpression = tag->info.keyExpression;
-            definition.forExpression = tag->info.forExpression;
-            definition.unique = tag->info.unique;
-            definition.descending = tag->info.descending;
-            definition.keyLength = tag->info.keyLength;
-            definition.keyType = tag->type;
-            if (CdxStatus st = file.file->createTag(definition, std::move(*entries)); !st)
-                return toError(st.error(), QStringLiteral("REINDEX"));
+            builds.push_back(Build{tag.get(), nullptr, CdxKeyList(tag->info.keyLength, tag->type)});
         }
+        if (Status s = buildTags(*file.file, builds, QStringLiteral("REINDEX"), {}))
+            return s;
         if (!firstError)
             (void)file.file->clearMark(); // every tag is what the table gives
     }

@@ -40,6 +40,14 @@ struct OrderCondition {
     int evalInterval = 0;
 };
 
+// One order to create: its tag name, key expression, uniqueness and conditions.
+struct OrderDefinition {
+    QString name;
+    QString keyExpression;
+    bool unique = false;
+    OrderCondition condition;
+};
+
 class CdxIndexSet : public IndexMaintainer, public std::enable_shared_from_this<CdxIndexSet> {
 public:
     struct Tag {
@@ -101,6 +109,11 @@ public:
     // Creates (or replaces) an order from every record of the table.
     Status createOrder(const QString &name, const QString &indexFile, const QString &keyExpression, bool unique,
                        const OrderCondition &condition);
+    // Creates several orders in indexFile as createOrder would one after
+    // the other (the file comes out the same), reading the table once for
+    // all of them. No order is created when an expression is refused or
+    // the build is stopped.
+    Status createOrders(const std::vector<OrderDefinition> &orders, const QString &indexFile);
     // Builds every usable tag of every open index file anew.
     Status reindex();
 
@@ -186,7 +199,21 @@ private:
     // Corrupt asking for the database check.
     Status repairInterrupted(File &file);
     QString indexPathFor(const QString &file) const;
-    Result<std::vector<CdxEntry>> collectEntries(const Tag &tag, const OrderCondition *progress) const;
+    // The keys of one tag being built, and its build's progress block.
+    struct Build {
+        const Tag *tag;
+        const OrderCondition *progress;
+        CdxKeyList keys;
+    };
+    // Builds the tags into file in their order, reading the table once for
+    // as many of them as the keys held in memory at once allow; between
+    // runs after each tag but the last. op names the operation in errors.
+    Status buildTags(CdxFile &file, std::vector<Build> &builds, const QString &op,
+                     const std::function<Status()> &between);
+    // Gathers the keys of builds [first, last) with one pass over the table.
+    Status collectKeys(std::vector<Build> &builds, size_t first, size_t last, quint32 count) const;
+    // Writes the key of a record for a usable tag into out (keyLength bytes).
+    void keyInto(const Tag &tag, QByteArrayView record, quint32 recno, char *out) const;
     Status refillUnique(Tag &tag, const QByteArray &key, quint32 removed);
     void markProduction();
 

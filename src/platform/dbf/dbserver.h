@@ -262,6 +262,15 @@ public:
     // new order becomes current and the server goes to its first record.
     bool CREATEORDER(const QString &tagName, const QString &indexFile, const QString &keyExpression,
                      bool unique = false);
+    // Creates the orders of tags in indexFile as CREATEORDER would one
+    // after the other, reading the table once for all of them; evalBlock
+    // is called every evalInterval records of each tag's build (false
+    // stops it, and then no order is created). Each tag brings its own FOR
+    // condition and descending flag; one set by SETORDERCONDITION is
+    // dropped. The last order becomes current and the server goes to its
+    // first record.
+    bool createOrders(const QList<TagSpec> &tags, const QString &indexFile, std::function<bool()> evalBlock = {},
+                      int evalInterval = 0);
     // Builds every tag of the open index files anew; needs an exclusive open.
     bool REINDEX();
     // Seeks value in the current order: text is compared with the start

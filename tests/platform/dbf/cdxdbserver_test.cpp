@@ -184,6 +184,110 @@ TEST_F(CdxServer, OrderUnderAnExistingNameIsReplaced)
     EXPECT_FALSE(server.SETORDERCONDITION("NAME +", {}, 0, false));
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(CdxServer, OrdersCreatedInOnePassGiveTheFileOfOrdersCreatedOneByOne)
+{
+    // Enough records for trees of three levels; names with umlauts, equal
+    // keys, deleted records; tags of every key type, with a FOR condition,
+    // unique, descending, and one that replaces a tag of the same name.
+    {
+        DBSERVER server(path, false);
+        ASSERT_TRUE(server.USED()) << errorText(server);
+        const QStringList surnames{"Özdemir", "Ozan", "Müller", "Mueller", "Weiß", "Weiss", "Abel", "Ärger"};
+        for (int i = 0; i < 6000; ++i) {
+            ASSERT_TRUE(server.APPEND());
+            server.FIELDPUT("KLASSE", QStringLiteral("%1%2").arg(9 + i % 2).arg(QChar(u'a' + i % 5)));
+            server.FIELDPUT("NAME", surnames[i % surnames.size()] + QString::number(i * 7 % 1000));
+            server.FIELDPUT("PUNKTE", double(i * 37 % 601) / 10.0);
+            if (i % 3)
+                server.FIELDPUT("DATUM", QDate(2008, 1, 1).addDays(i % 900));
+            server.FIELDPUT("AKTIV", i % 4 == 0);
+            if (i % 11 == 0)
+                ASSERT_TRUE(server.DELETE());
+        }
+        ASSERT_TRUE(server.CLOSE()) << errorText(server);
+    }
+    const QList<TagSpec> tags{
+        {"KLASSE", "KLASSE + NAME", "", false, false}, {"NAME", "UPPER(NAME)", "", false, false},
+        {"PUNKTE", "PUNKTE", "", false, true},         {"DATUM", "DATUM", "", false, false},
+        {"AKTIV_F", "NAME", "AKTIV", false, false},    {"UNIKAT", "KLASSE", "", true, false},
+        {"AKTIV", "AKTIV", "", false, false},           {"ZEILE", "STR(PUNKTE,5,1) + NAME", "", false, true},
+    };
+    auto copyInto = [&](const QString &name) {
+        const QString folder = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QString copy = QDir(folder).filePath(QStringLiteral("Schueler.dbf"));
+        EXPECT_TRUE(QFile::copy(path, copy));
+        DBSERVER server(copy, false);
+        EXPECT_TRUE(server.CREATEORDER("NAME", QString(), "KLASSE", false)) << errorText(server);
+        return copy;
+    };
+    const QString oneByOne = copyInto(QStringLiteral("eins"));
+    const QString onePass = copyInto(QStringLiteral("alle"));
+    {
+        DBSERVER server(oneByOne, false);
+        for (const TagSpec &tag : tags) {
+            ASSERT_TRUE(server.SETORDERCONDITION(tag.forCondition, {}, 0, tag.descending));
+            ASSERT_TRUE(server.CREATEORDER(tag.name, QString(), tag.key, tag.unique)) << errorText(server);
+        }
+    }
+    int calls = 0;
+    {
+        DBSERVER server(onePass, false);
+        ASSERT_TRUE(server.createOrders(tags, QString(), [&calls] { return ++calls > 0; }, 100)) << errorText(server);
+        EXPECT_EQ(server.ORDERNAME(), QStringLiteral("ZEILE"));
+        const quint32 at = server.RECNO();
+        ASSERT_TRUE(server.GOTOP());
+        EXPECT_EQ(server.RECNO(), at); // it stands on the order's first record
+    }
+    EXPECT_EQ(calls, int(tags.size()) * 60); // every 100 records of each tag
+    const QByteArray built = fileBytes(QDir(QFileInfo(onePass).path()).filePath(QStringLiteral("Schueler.cdx")));
+    ASSERT_FALSE(built.isEmpty());
+    EXPECT_TRUE(built == fileBytes(QDir(QFileInfo(oneByOne).path()).filePath(QStringLiteral("Schueler.cdx"))));
+    EXPECT_TRUE(fileBytes(onePass) == fileBytes(oneByOne));
+
+    // Built anew by REINDEX, and through a shared open, the tags hold what the table gives.
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        DBSERVER server(onePass, shared);
+        ASSERT_TRUE(server.USED());
+        if (!shared)
+            ASSERT_TRUE(server.REINDEX()) << errorText(server);
+        else
+            ASSERT_TRUE(server.createOrders(tags, QString())) << errorText(server);
+        EXPECT_FALSE(server.indexes()->compareWithTable()) << errorText(server);
+        EXPECT_TRUE(server.CHECKINDEX()) << errorText(server);
+        ASSERT_TRUE(server.SETORDER("UNIKAT"));
+        EXPECT_EQ(names(server).size(), 9); // ten classes, the lowest record of one deleted
+    }
+}
+
+TEST_F(CdxServer, OrdersCreatedInOnePassAreAllOrNoneWhenRefusedOrStopped)
+{
+    DBSERVER server(path, false);
+    for (int i = 0; i < 50; ++i)
+        add(server, "9a", "Name");
+    ASSERT_TRUE(server.CREATEORDER("ALT", QString(), "NAME", false));
+    const QList<TagSpec> badKey{{"A", "NAME", "", false, false}, {"B", "NICHTDA + 1", "", false, false}};
+    EXPECT_FALSE(server.createOrders(badKey, QString()));
+    EXPECT_EQ(server.lastError()->kind, ErrorKind::InvalidArgument);
+    const QList<TagSpec> badCondition{{"A", "NAME", "", false, false}, {"B", "NAME", "PUNKTE", false, false}};
+    EXPECT_FALSE(server.createOrders(badCondition, QString()));
+    int calls = 0;
+    const QList<TagSpec> good{{"A", "NAME", "", false, false}, {"B", "KLASSE", "", false, false}};
+    EXPECT_FALSE(server.createOrders(good, QString(), [&calls] { return ++calls < 30; }, 1));
+    EXPECT_EQ(calls, 30);
+    EXPECT_FALSE(server.ORDERINFO(DBOI_NAME, "A").isValid());
+    EXPECT_FALSE(server.ORDERINFO(DBOI_NAME, "B").isValid());
+    EXPECT_TRUE(server.ORDERINFO(DBOI_NAME, "ALT").isValid());
+    EXPECT_FALSE(server.indexes()->compareWithTable());
+}
+
 TEST_F(CdxServer, UniqueOrderKeepsTheLowestRecordWithDeletedOnesIncluded)
 {
     DBSERVER server(path);
