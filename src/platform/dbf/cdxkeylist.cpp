@@ -3,6 +3,8 @@
 #include "platform/system/germancollation.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <bit>
 #include <cstring>
 
@@ -75,23 +77,49 @@ struct SortedKeys {
     }
 };
 
-// Sorts [begin, end) by the key bytes from depth * 8 on and the record
-// number; the chunks hold the bytes at depth. Keys are sorted eight bytes
-// at a time: each run of equal chunks is sorted again by the next eight.
-void sortItems(Item *begin, Item *end, const SortedKeys &keys, int depth)
+// Sorts [begin, end) by chunk, keeping the order of equal chunks: a radix
+// sort a byte at a time from the lowest, passing over bytes all chunks
+// share. spare has room for end - begin items.
+void radixSort(Item *begin, Item *end, Item *spare)
+{
+    const size_t n = size_t(end - begin);
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const Item *it = begin; it != end; ++it)
+        for (int digit = 0; digit < 8; ++digit)
+            ++counts[digit][(it->chunk >> (8 * digit)) & 0xFF];
+    Item *from = begin;
+    Item *to = spare;
+    for (int digit = 0; digit < 8; ++digit) {
+        std::array<std::uint32_t, 256> &count = counts[digit];
+        if (count[(begin->chunk >> (8 * digit)) & 0xFF] == n)
+            continue; // every chunk has this byte
+        std::uint32_t offset = 0;
+        for (std::uint32_t &c : count)
+            offset += std::exchange(c, offset);
+        for (const Item *it = from; it != from + n; ++it)
+            to[count[(it->chunk >> (8 * digit)) & 0xFF]++] = *it;
+        std::swap(from, to);
+    }
+    if (from != begin)
+        std::copy(from, from + n, begin);
+}
+
+// Sorts [begin, end), whose items are in record number order within equal
+// key bytes before depth * 8, by the key bytes from depth * 8 on and the
+// record number; the chunks hold the bytes at depth. Keys are sorted eight
+// bytes at a time: each run of equal chunks is sorted again by the next
+// eight. spare has room for as many items as begin has before and after it.
+void sortItems(Item *begin, Item *end, Item *spare, const SortedKeys &keys, int depth)
 {
     const bool last = (depth + 1) * 8 >= keys.length;
-    const bool allEqual = std::all_of(begin + 1, end, [&](const Item &i) { return i.chunk == begin->chunk; });
-    if (allEqual && !last) {
-        // Blank padding and shared prefixes: nothing to sort at this depth.
-        for (Item *it = begin; it != end; ++it)
-            it->chunk = keys.chunk(it->index, depth + 1);
-        sortItems(begin, end, keys, depth + 1);
-        return;
+    if (end - begin < 64) {
+        std::sort(begin, end, [](const Item &a, const Item &b) {
+            return a.chunk < b.chunk || (a.chunk == b.chunk && a.recno < b.recno);
+        });
+    } else {
+        // Stable, so that equal chunks keep their record number order.
+        radixSort(begin, end, spare);
     }
-    std::sort(begin, end, [](const Item &a, const Item &b) {
-        return a.chunk < b.chunk || (a.chunk == b.chunk && a.recno < b.recno);
-    });
     if (last)
         return;
     for (Item *run = begin; run != end;) {
@@ -101,7 +129,7 @@ void sortItems(Item *begin, Item *end, const SortedKeys &keys, int depth)
         if (stop - run > 1) {
             for (Item *it = run; it != stop; ++it)
                 it->chunk = keys.chunk(it->index, depth + 1);
-            sortItems(run, stop, keys, depth + 1);
+            sortItems(run, stop, spare + (run - begin), keys, depth + 1);
         }
         run = stop;
     }
@@ -120,7 +148,11 @@ void CdxKeyList::sortForTag(bool unique)
     std::vector<Item> items(count);
     for (size_t i = 0; i < count; ++i)
         items[i] = Item{keys.chunk(std::uint32_t(i), 0), mRecnos[i], std::uint32_t(i)};
-    sortItems(items.data(), items.data() + count, keys, 0);
+    // A build gathers the keys in record order; keys given otherwise are put in it first.
+    if (!std::is_sorted(mRecnos.begin(), mRecnos.end()))
+        std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.recno < b.recno; });
+    std::vector<Item> spare(count);
+    sortItems(items.data(), items.data() + count, spare.data(), keys, 0);
 
     // The keys in their new order; an entry equal to the one before it is
     // written over by the next.
