@@ -77,8 +77,13 @@ Encoded encodeChecked(QStringView text)
     // One byte per code unit at most; index keys encode texts by the million.
     result.bytes.resize(text.size());
     char *out = result.bytes.data();
+    const char16_t *in = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i].unicode();
+        char32_t cp = in[i];
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            *out++ = char(cp); // Latin-1 outside 0x80..0x9F is its own byte
+            continue;
+        }
         // A surrogate pair is one character outside the code page: one "?".
         if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
