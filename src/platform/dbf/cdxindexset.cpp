@@ -429,8 +429,19 @@ void CdxIndexSet::keyInto(const Tag &tag, QByteArrayView record, quint32 recno, 
         }
         return;
     }
-    const QByteArray key = *keyOf(tag, record, recno);
-    std::memcpy(out, key.constData(), size_t(tag.info.keyLength));
+    const int length = tag.info.keyLength;
+    const BufferRecordContext context(mServer.tableFile()->fields(), record, recno, mServer.tableFile()->memo());
+    const QVariant value = tag.key->evaluate(context);
+    if (tag.type == CdxKeyType::Character) {
+        // As cdxCharacterKey, without a key array of its own.
+        const QByteArray bytes = cp1252::encode(value.toString());
+        const qsizetype taken = std::min<qsizetype>(bytes.size(), length);
+        std::memcpy(out, bytes.constData(), size_t(taken));
+        std::memset(out + taken, ' ', size_t(length - taken));
+        return;
+    }
+    const QByteArray key = keyFromValue(tag.type, length, value);
+    std::memcpy(out, key.constData(), size_t(length));
 }
 
 bool CdxIndexSet::keyIs(const Tag &tag, QByteArrayView record, quint32 recno, QByteArrayView key) const
