@@ -3,13 +3,13 @@
 #include "ui/grid/arraygridmodel.h"
 #include "ui/grid/gridcelldelegate.h"
 #include "ui/grid/servergridmodel.h"
+#include "ui/headingwidth.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -208,26 +208,15 @@ int BBROWSER::DATAAREAWIDTH() const
     return viewport()->width();
 }
 
-int BBROWSER::headingWidth(int column) const
-{
-    const QHeaderView *header = horizontalHeader();
-    const QVariant font = model()->headerData(column, Qt::Horizontal, Qt::FontRole);
-    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : header->font());
-    int widest = 0;
-    for (const QString &line : model()->headerData(column, Qt::Horizontal).toString().split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    return widest + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-}
-
 int BBROWSER::shownWidth(int column) const
 {
     const GridColumn &c = mModel->columns().at(column);
     // Columns without a width of their own, and the one that takes the rest
     // of the list, show their heading whole whatever the font and the room.
     if (c.width < 0)
-        return std::max(kDefaultColumnWidth, headingWidth(column));
+        return std::max(kDefaultColumnWidth, headingWidth(*horizontalHeader(), column));
     if (!mAutoWidthField.isEmpty() && c.field == mAutoWidthField)
-        return std::max(c.width, headingWidth(column));
+        return std::max(c.width, headingWidth(*horizontalHeader(), column));
     return c.width;
 }
 

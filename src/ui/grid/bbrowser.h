@@ -189,8 +189,6 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
-    // Width the heading of column needs to show whole.
-    int headingWidth(int column) const;
     // Width column is shown at: its own, or the default or the rest of the
     // list, but never less than its heading.
     int shownWidth(int column) const;
