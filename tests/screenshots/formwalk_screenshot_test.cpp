@@ -8,9 +8,9 @@
 #include "screenshot.h"
 
 #include "candidate/windows/lamp.h"
+#include "candidate/windows/multilinecheckbox.h"
 #include "domain/windows/dlgreihenfolge.h"
 #include "examplan/windows/smalldialogs.h"
-#include "candidate/windows/multilinecheckbox.h"
 #include "maintenance/services/windows/mlwizardtitle.h"
 #include "ui/ccbuttonsle.h"
 #include "ui/datesle.h"
@@ -51,8 +51,13 @@ public:
         };
         const QString plain = className.startsWith(QStringLiteral("::")) ? className.mid(2) : className;
         const auto found = own.find(plain);
-        if (found == own.end())
+        if (found == own.end()) {
+            // A control of the program missing here would be walked as its
+            // Qt base class, with other sizes than the user sees.
+            EXPECT_TRUE(availableWidgets().contains(className))
+                << "the walk does not know the program's control " << className.toStdString();
             return QUiLoader::createWidget(className, parent, name);
+        }
         QWidget *widget = found->second(parent);
         widget->setObjectName(name);
         return widget;

@@ -114,7 +114,7 @@ inline void expectTextsFit(const QWidget &window, const QStringList &except = {}
             int widest = 0;
             for (const QString &line : text.split(QLatin1Char('\n')))
                 widest = std::max(widest, metrics.horizontalAdvance(line));
-            EXPECT_LE(widest + label->indent() * (label->indent() > 0 ? 1 : 0), inside.width())
+            EXPECT_LE(widest + std::max(0, label->indent()), inside.width())
                 << "text \"" << text.toStdString() << "\" of " << nameOf(*label) << " is cut off";
         }
     }
