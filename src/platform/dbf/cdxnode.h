@@ -75,6 +75,15 @@ QString cdxDecodeNode(const unsigned char *page, int keyLength, CdxKeyType type,
 // not fit into one page.
 bool cdxEncodeNode(const CdxNode &node, CdxKeyType type, unsigned char *page);
 
+// Updates page, the encoding of leaf before, to the encoding of before with
+// (key, recno) inserted at index at, touching only what the insert moves:
+// the entries ahead of it keep their bytes, those behind it are moved, and
+// only the new entry and its successor are encoded. False, with page
+// unchanged, when that is not possible (the leaf does not keep its bit
+// layout, or the entry does not fit): the caller then encodes in full.
+bool cdxLeafInsertEncoded(unsigned char *page, const CdxNode &before, int at, QByteArrayView key,
+                          std::uint32_t recno, CdxKeyType type);
+
 // Whether the node's entries fit into one page.
 bool cdxNodeFits(const CdxNode &node, CdxKeyType type);
 
