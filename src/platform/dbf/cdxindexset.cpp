@@ -948,7 +948,15 @@ Result<bool> CdxIndexSet::deferKeys(quint32 recno)
             auto st = file.file->beginPendingKeys(recno);
             if (!st)
                 return toError(st.error(), QStringLiteral("APPEND"));
-            return *st;
+            if (!*st)
+                return false;
+            // The slot must be on file before the record is.
+            if (CdxStatus written = lock->unlock(); !written) {
+                if (auto again = file.file->lock(true))
+                    (void)file.file->endPendingKeys();
+                return toError(written.error(), QStringLiteral("APPEND"));
+            }
+            return true;
         }();
         if (began && *began) {
             deferred.files.push_back(file.file.get());
