@@ -178,22 +178,7 @@ public:
         ErrorHandler::setLogFolder(data);
         return {mFolderSteps.perUserRoot, mFolderSteps.perUserFolder};
     }
-    bool recoverData() override
-    {
-        const QString data = globalText(QStringLiteral("CDATPFAD"));
-        switch (restoreswap::recover(data)) {
-        case restoreswap::Recovery::None:
-        case restoreswap::Recovery::Restored:
-            return true;
-        case restoreswap::Recovery::InProgress:
-            UserInterface::current().warning(QStringLiteral("Hinweis"), restoreswap::restoreRunningText());
-            return false;
-        case restoreswap::Recovery::Failed:
-            break;
-        }
-        UserInterface::current().warning(QStringLiteral("Hinweis"), restoreswap::recoveryFailedText(data));
-        return false;
-    }
+    bool recoverData() override { return restoreswap::recoverBeforeStart(globalText(QStringLiteral("CDATPFAD"))); }
     void buildTree() override
     {
         runFolderTree(mSchool, mFolderSteps);

@@ -5,6 +5,7 @@
 #include "platform/dbf/fieldcodec.h"
 #include "platform/dbf/filelock.h"
 #include "platform/dbf/tablefile.h"
+#include "platform/system/userinterface.h"
 
 #include <QDir>
 #include <QFile>
@@ -519,6 +520,22 @@ QString restoreRunningText()
 {
     return QStringLiteral("An einem anderen Arbeitsplatz wird gerade eine Sicherheitskopie eingelesen.\r\n"
                           "Bitte starten Sie das Programm erst wieder, wenn das Einlesen abgeschlossen ist.");
+}
+
+bool recoverBeforeStart(const QString &dataFolder)
+{
+    switch (recover(dataFolder)) {
+    case Recovery::None:
+    case Recovery::Restored:
+        return true;
+    case Recovery::InProgress:
+        UserInterface::current().warning(QStringLiteral("Hinweis"), restoreRunningText());
+        return false;
+    case Recovery::Failed:
+        break;
+    }
+    UserInterface::current().warning(QStringLiteral("Hinweis"), recoveryFailedText(dataFolder));
+    return false;
 }
 
 Recovery recover(const QString &dataFolder)

@@ -74,5 +74,8 @@ Recovery recover(const QString &dataFolder);
 QString recoveryFailedText(const QString &dataFolder);
 // The message when a restore of another process still runs.
 QString restoreRunningText();
+// The start-up's step before anything uses the data folder: recover, and
+// when the start cannot go on, the user is told why. True when it may.
+bool recoverBeforeStart(const QString &dataFolder);
 
 } // namespace restoreswap

@@ -392,9 +392,15 @@ void DTASTAMMDATEN::PSHKILLPROFIL()
 {
     if (!mSource || mServer->ISEOF())
         return;
-    mSource->fieldPut(QStringLiteral("PROFFACH"), QString());
-    mSource->fieldPut(QStringLiteral("PROFGMSID"), 0);
-    mSource->COMMIT();
+    // Subject and its id go together: when either cannot be written, the
+    // record keeps both and the user is told.
+    const bool cleared = mSource->fieldPut(QStringLiteral("PROFFACH"), QString())
+        && mSource->fieldPut(QStringLiteral("PROFGMSID"), 0) && mSource->COMMIT();
+    if (!cleared) {
+        const dbf::Error error = lastWriteError(*mServer);
+        mServer->discardChanges();
+        reportRefusedWrite(error, QStringLiteral("Das Profilfach wurde NICHT entfernt."));
+    }
 }
 
 void DTASTAMMDATEN::PSHPRUEFNR()

@@ -43,22 +43,7 @@ public:
         mSteps = runPathSteps(school, user);
         return {mSteps.perUserRoot, mSteps.perUserFolder};
     }
-    bool recoverData() override
-    {
-        const QString data = dataFolder();
-        switch (restoreswap::recover(data)) {
-        case restoreswap::Recovery::None:
-        case restoreswap::Recovery::Restored:
-            return true;
-        case restoreswap::Recovery::InProgress:
-            UserInterface::current().warning(QStringLiteral("Hinweis"), restoreswap::restoreRunningText());
-            return false;
-        case restoreswap::Recovery::Failed:
-            break;
-        }
-        UserInterface::current().warning(QStringLiteral("Hinweis"), restoreswap::recoveryFailedText(data));
-        return false;
-    }
+    bool recoverData() override { return restoreswap::recoverBeforeStart(dataFolder()); }
     void buildTree() override { runFolderTree(mSchool, mSteps); }
     bool usable() override { return true; }
 

@@ -383,6 +383,46 @@ TEST_F(CandidateWindow, ADeleteRefusedElsewhereIsSaidAndKeepsTheCandidate)
     dbf::filelock::setTimeoutMs(oldTimeout);
 }
 
+// Removing the profile subject while another workstation writes the same
+// record: the refusal is said, subject and id stay together in the file and
+// on the panel; once the other write is done, both are cleared.
+TEST_F(CandidateWindow, ARefusedProfileRemovalKeepsSubjectAndId)
+{
+    const int oldTimeout = dbf::filelock::timeoutMs();
+    dbf::filelock::setTimeoutMs(150);
+    mWindow->dispatch(QStringLiteral("SKIPNEXT"));  // Ozan
+    dbf::DBSERVER *server = mWindow->server();
+    const quint32 recno = server->RECNO();
+    ASSERT_TRUE(server->FIELDPUT(QStringLiteral("PROFFACH"), QStringLiteral("Technik")).isValid());
+    ASSERT_TRUE(server->FIELDPUT(QStringLiteral("PROFGMSID"), 7).isValid());
+    ASSERT_TRUE(server->COMMIT());
+    {
+        // Another open of the table in the middle of writing that record.
+        QFile other(server->fileName());
+        ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+        ASSERT_EQ(dbf::filelock::lock(other.handle(), dbf::filelock::RecordRegion + recno, 1,
+                                      dbf::filelock::Mode::Exclusive, 0),
+                  0);
+        click("PSHKILLPROFIL");
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_TRUE(mUi.messages.last().text.endsWith(QStringLiteral("Das Profilfach wurde NICHT entfernt.")))
+            << mUi.messages.last().text.toStdString();
+        EXPECT_EQ(current("PROFFACH"), QStringLiteral("Technik"));
+        EXPECT_EQ(current("PROFGMSID"), QStringLiteral("7"));
+    }
+    // A later move must not write half of the refused change.
+    mWindow->dispatch(QStringLiteral("SKIPNEXT"));
+    EXPECT_EQ(stored(recno, "PROFFACH"), QStringLiteral("Technik"));
+    EXPECT_EQ(stored(recno, "PROFGMSID"), QStringLiteral("7"));
+    ASSERT_TRUE(server->GOTO(recno));
+    const qsizetype said = mUi.messages.size();
+    click("PSHKILLPROFIL");
+    EXPECT_EQ(mUi.messages.size(), said);
+    EXPECT_EQ(stored(recno, "PROFFACH"), QString());
+    EXPECT_EQ(stored(recno, "PROFGMSID"), QStringLiteral("0"));
+    dbf::filelock::setTimeoutMs(oldTimeout);
+}
+
 TEST_F(CandidateWindow, SearchByKeyboard)
 {
     whenModal<DLGSUCHE>([](DLGSUCHE &dialog) {
