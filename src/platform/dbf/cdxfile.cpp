@@ -593,6 +593,7 @@ CdxStatus CdxFile::clearMark()
 void CdxFile::dropCaches()
 {
     mNodes.clear();
+    mRecent.fill(Recent{});
     mRawPages.clear();
     mHeaders.clear();
     ++mGeneration;
@@ -804,9 +805,16 @@ CdxResult<const CdxNode *> CdxFile::node(const TreeContext &tree, std::uint32_t 
 
 CdxResult<CdxFile::CachedNode *> CdxFile::cachedNode(const TreeContext &tree, std::uint32_t page)
 {
+    Recent &recent = recentSlot(page);
+    if (recent.cached && recent.page == page && recent.cached->type == tree.type
+        && recent.cached->node.keyLength == tree.keyLength)
+        return recent.cached;
     if (auto it = mNodes.find(page); it != mNodes.end() && it->second.type == tree.type
-        && it->second.node.keyLength == tree.keyLength)
+        && it->second.node.keyLength == tree.keyLength) {
+        if (!it->second.node.isLeaf())
+            recent = Recent{page, &it->second};
         return &it->second;
+    }
     unsigned char bytes[kCdxPageSize];
     if (auto raw = mRawPages.find(page); raw != mRawPages.end()) {
         std::memcpy(bytes, raw->second.data(), kCdxPageSize);
@@ -828,6 +836,8 @@ CdxResult<CdxFile::CachedNode *> CdxFile::cachedNode(const TreeContext &tree, st
     slot.node = std::move(decoded);
     slot.type = tree.type;
     std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
+    if (!slot.node.isLeaf())
+        recent = Recent{page, &slot};
     return &slot;
 }
 
@@ -867,6 +877,7 @@ CdxResult<std::uint32_t> CdxFile::allocatePage()
         if (auto st = writeBytes(4, head, 4); !st)
             return st.error();
         mNodes.erase(page);
+        recentSlot(page) = Recent{};
         return page;
     }
     const std::uint64_t page = (mFileSize + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
@@ -885,6 +896,7 @@ CdxStatus CdxFile::freePage(std::uint32_t page)
     if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
         return st;
     mNodes.erase(page);
+    recentSlot(page) = Recent{};
     mFreeList = page;
     unsigned char head[4];
     putLe32(head, mFreeList);

@@ -443,6 +443,14 @@ private:
     bool mHeadKnown = false;
     // The node the last descend ended at (valid until the cache changes).
     CachedNode *mDescended = nullptr;
+    // Interior nodes found last, by page: every descent passes them, and a
+    // look here spares the hash map. Cleared with every node that leaves mNodes.
+    struct Recent {
+        std::uint32_t page = 0;
+        CachedNode *cached = nullptr;
+    };
+    std::array<Recent, 256> mRecent{};
+    Recent &recentSlot(std::uint32_t page) { return mRecent[(page / kCdxPageSize) % mRecent.size()]; }
 
     // A page as decoded, with the bytes it was decoded from or encoded to,
     // so that a key put into a leaf re-encodes only what moves.
