@@ -274,15 +274,28 @@ Status TableFile::writeRecordBytes(quint32 recno, int offset, const char *bytes,
 }
 
 Result<quint32> TableFile::appendRecord(const char *record, const std::function<Status(quint32)> &whileLocked,
-                                        const std::function<Status(quint32)> &beforeWrite)
+                                        const std::function<Status(quint32)> &beforeWrite,
+                                        const std::function<void()> &beforeWait)
 {
     const QString op = QStringLiteral("APPEND");
-    if (mOptions.readOnly)
+    if (mOptions.readOnly) {
+        if (beforeWait)
+            beforeWait();
         return needsWrite(op);
+    }
     // An exclusive open holds the whole table from its open on: no lock.
     const bool shared = mOptions.shared;
-    const int lockResult =
-        shared ? filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs()) : 0;
+    int lockResult = 0;
+    if (shared && beforeWait) {
+        lockResult = filelock::tryLock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive);
+        if (lockResult == EAGAIN || lockResult == EACCES) {
+            beforeWait();
+            lockResult = filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive,
+                                        filelock::timeoutMs());
+        }
+    } else if (shared) {
+        lockResult = filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
+    }
     if (lockResult != 0)
         return makeError(ErrorKind::Locked, op, mPath,
                          QStringLiteral("Die Tabelle %1 konnte zum Anfügen nicht gesperrt werden.").arg(mPath),
