@@ -1137,18 +1137,41 @@ CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, 
 {
     if (level == 0 || child.size() == 0)
         return {};
-    auto parent = node(tree, path[level - 1].page);
+    const std::uint32_t page = path[level - 1].page;
+    auto parent = cachedNode(tree, page);
     if (!parent)
         return parent.error();
+    CachedNode &cached = **parent;
     const int j = path[level - 1].index;
-    if (j >= (*parent)->size())
-        return corrupt(QStringLiteral("Seite %1 hat keinen Eintrag %2").arg(path[level - 1].page).arg(j));
+    if (j >= cached.node.size())
+        return corrupt(QStringLiteral("Seite %1 hat keinen Eintrag %2").arg(page).arg(j));
     const int last = child.size() - 1;
-    if ((*parent)->recnos[j] == child.recnos[last] && (*parent)->key(j) == child.key(last))
+    if (cached.node.recnos[j] == child.recnos[last] && cached.node.key(j) == child.key(last))
         return {};
-    CdxNode copy = **parent;
-    copy.setEntry(j, child.key(last), child.recnos[last]);
-    return storeNode(tree, path, level - 1, std::move(copy));
+    if (cached.node.isLeaf()) {
+        CdxNode copy = cached.node;
+        copy.setEntry(j, child.key(last), child.recnos[last]);
+        return storeNode(tree, path, level - 1, std::move(copy));
+    }
+    // An interior entry is its key, record number and child side by side:
+    // the page takes the new key and number where they stand.
+    const int klen = tree.keyLength;
+    unsigned char bytes[kCdxPageSize];
+    std::memcpy(bytes, cached.bytes.data(), kCdxPageSize);
+    unsigned char *entry = bytes + 12 + j * (klen + 8);
+    std::memcpy(entry, child.key(last).data(), size_t(klen));
+    const std::uint32_t recno = child.recnos[last];
+    entry[klen] = std::uint8_t(recno >> 24);
+    entry[klen + 1] = std::uint8_t(recno >> 16);
+    entry[klen + 2] = std::uint8_t(recno >> 8);
+    entry[klen + 3] = std::uint8_t(recno);
+    if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+        return st;
+    cached.node.setEntry(j, child.key(last), recno);
+    std::memcpy(cached.bytes.data(), bytes, kCdxPageSize);
+    if (j < cached.node.size() - 1)
+        return {};
+    return fixSeparator(tree, path, level - 1, cached.node);
 }
 
 CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, CdxNode n)
@@ -1198,13 +1221,18 @@ CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, Cdx
     right.right = n.right;
     n.right = *rightPage;
     if (!noPage(right.right)) {
-        auto neighbour = node(tree, right.right);
+        // The old right neighbour now follows the new page: only its link changes.
+        auto neighbour = cachedNode(tree, right.right);
         if (!neighbour)
             return neighbour.error();
-        CdxNode copy = **neighbour;
-        copy.left = *rightPage;
-        if (auto st = writeNode(tree, right.right, copy); !st)
+        CachedNode &cached = **neighbour;
+        unsigned char bytes[kCdxPageSize];
+        std::memcpy(bytes, cached.bytes.data(), kCdxPageSize);
+        putLe32(bytes + 4, *rightPage);
+        if (auto st = writeBytes(right.right, bytes, kCdxPageSize); !st)
             return st;
+        cached.node.left = *rightPage;
+        std::memcpy(cached.bytes.data(), bytes, kCdxPageSize);
     }
     if (n.isRoot()) {
         n.attributes &= std::uint16_t(~kCdxAttrRoot);
