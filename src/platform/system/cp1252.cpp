@@ -73,24 +73,20 @@ QString decode(QByteArrayView bytes)
 
 Encoded encodeChecked(QStringView text)
 {
-    // Every record write and every index key passes through here: the
-    // bytes are written in place, one per character (a surrogate pair
-    // gives one), and the buffer cut to what was written.
     Encoded result;
-    const qsizetype size = text.size();
-    result.bytes.resize(size);
+    // One byte per code unit at most; index keys encode texts by the million.
+    result.bytes.resize(text.size());
     char *out = result.bytes.data();
     const char16_t *in = text.utf16();
-    qsizetype written = 0;
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t cp = in[i];
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out[written++] = char(cp);
+            *out++ = char(cp); // Latin-1 outside 0x80..0x9F is its own byte
             continue;
         }
         // A surrogate pair is one character outside the code page: one "?".
-        if (QChar::isHighSurrogate(cp) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
-            cp = QChar::surrogateToUcs4(char16_t(cp), in[i + 1]);
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
         int byte = byteFor(cp);
@@ -98,9 +94,9 @@ Encoded encodeChecked(QStringView text)
             ++result.unmappable;
             byte = '?';
         }
-        out[written++] = char(byte);
+        *out++ = char(byte);
     }
-    result.bytes.truncate(written);
+    result.bytes.truncate(out - result.bytes.constData());
     return result;
 }
 
