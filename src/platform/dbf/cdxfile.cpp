@@ -60,6 +60,14 @@ void putLe16(unsigned char *p, std::uint16_t v) { p[0] = v & 0xFF; p[1] = (v >> 
 
 bool noPage(std::uint32_t page) { return page == kCdxNoPage || page == 0; }
 
+// Whether a cached page's bytes still head the node decoded with them, so
+// that a change made in the bytes in place gives the node's new page.
+bool bytesHead(const CdxNode &node, const unsigned char *bytes)
+{
+    return le16(bytes) == node.attributes && le16(bytes + 2) == node.size() && le32(bytes + 4) == node.left
+        && le32(bytes + 8) == node.right;
+}
+
 // The blank-padded directory key of a tag name.
 QByteArray directoryKey(const QString &name, int length)
 {
@@ -1099,7 +1107,7 @@ CdxStatus CdxFile::insertEntry(const TreeContext &tree, QByteArrayView key, std:
     // where the entry goes and the cached page takes it in place.
     unsigned char bytes[kCdxPageSize];
     std::memcpy(bytes, cached.bytes.data(), kCdxPageSize);
-    if (cdxLeafInsertEncoded(bytes, cached.node, index, key, recno, type)) {
+    if (bytesHead(cached.node, bytes) && cdxLeafInsertEncoded(bytes, cached.node, index, key, recno, type)) {
         if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
             return st;
         cached.node.insert(index, key, recno);
@@ -1148,7 +1156,7 @@ CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, 
     const int last = child.size() - 1;
     if (cached.node.recnos[j] == child.recnos[last] && cached.node.key(j) == child.key(last))
         return {};
-    if (cached.node.isLeaf()) {
+    if (cached.node.isLeaf() || !bytesHead(cached.node, cached.bytes.data())) {
         CdxNode copy = cached.node;
         copy.setEntry(j, child.key(last), child.recnos[last]);
         return storeNode(tree, path, level - 1, std::move(copy));
@@ -1226,13 +1234,20 @@ CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, Cdx
         if (!neighbour)
             return neighbour.error();
         CachedNode &cached = **neighbour;
-        unsigned char bytes[kCdxPageSize];
-        std::memcpy(bytes, cached.bytes.data(), kCdxPageSize);
-        putLe32(bytes + 4, *rightPage);
-        if (auto st = writeBytes(right.right, bytes, kCdxPageSize); !st)
-            return st;
-        cached.node.left = *rightPage;
-        std::memcpy(cached.bytes.data(), bytes, kCdxPageSize);
+        if (bytesHead(cached.node, cached.bytes.data())) {
+            unsigned char bytes[kCdxPageSize];
+            std::memcpy(bytes, cached.bytes.data(), kCdxPageSize);
+            putLe32(bytes + 4, *rightPage);
+            if (auto st = writeBytes(right.right, bytes, kCdxPageSize); !st)
+                return st;
+            cached.node.left = *rightPage;
+            std::memcpy(cached.bytes.data(), bytes, kCdxPageSize);
+        } else {
+            CdxNode copy = cached.node;
+            copy.left = *rightPage;
+            if (auto st = writeNode(tree, right.right, copy); !st)
+                return st;
+        }
     }
     if (n.isRoot()) {
         n.attributes &= std::uint16_t(~kCdxAttrRoot);
