@@ -66,6 +66,7 @@ protected:
         QApplication::processEvents();
         screenshot::expectNothingClipped(window);
         screenshot::expectTextsFit(window);
+        screenshot::expectLabelsReadable(window);
         screenshot::save(window, name.toLatin1().constData());
     }
 };

@@ -163,6 +163,7 @@ TEST_F(CertificateScreenshot, CertificatePreview)
         QV_ASSERT_EQ_EVENTUALLY(preview.previewWidget()->pageCount(), 2);
         EXPECT_EQ(preview.windowTitle(), QStringLiteral("Vorschau"));
         screenshot::expectNothingClipped(preview);
+        screenshot::expectTextsFit(preview);
         const QImage image = screenshot::save(preview, "preview-zeugnis");
         QWidget *view = preview.previewWidget();
         const QRect area(view->mapTo(&preview, QPoint(0, 0)), view->size());

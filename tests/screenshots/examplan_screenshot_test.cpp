@@ -64,6 +64,7 @@ TEST_F(PlanScreenshot, PlanWindowOpensOverTheShell)
     WINSHELL shell{QString()};
     shell.move(150, 120);
     ASSERT_TRUE(screenshot::showAndWait(shell));
+    screenshot::expectTextsFit(shell);
     DTAPRUEF_PLAN plan(nullptr);
     plan.setAttribute(Qt::WA_DeleteOnClose, false);
     ASSERT_TRUE(screenshot::showAndWait(plan));
@@ -100,6 +101,15 @@ TEST_F(PlanScreenshot, PlanWindowCommissionsEditorAndDaysEditor)
     check(days, "dtaprueftage", {"BBROWSER1", "PSHCLOSE", "PSHPRINT", "PSHENTFERNEN", "PSHNEU", "PSHEXCEL", "PSHHILFE"});
     EXPECT_EQ(rows(days, "BBROWSER1"), 2);
     days.close();
+
+    // The teacher search: the first names' column takes the rest of the
+    // list and shows its heading whole.
+    addTeacher(QStringLiteral("T1"), QStringLiteral("Müller-Lüdenscheidt"), QStringLiteral("Anna"));
+    addTeacher(QStringLiteral("T2"), QStringLiteral("Özdemir"), QStringLiteral("Ali"));
+    DTAPRUEFLEHRERSUCHEN search(nullptr);
+    check(search, "dtaprueflehrersuchen", {"BBROWSER1", "PSHHINZU"});
+    EXPECT_EQ(rows(search, "BBROWSER1"), 2);
+    search.close();
 }
 
 } // namespace

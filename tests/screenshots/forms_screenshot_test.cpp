@@ -32,6 +32,7 @@ public:
         ASSERT_FALSE(pages.pages.empty());
         QV_ASSERT_EQ_EVENTUALLY(preview.previewWidget()->pageCount(), static_cast<int>(pages.pages.size()));
         screenshot::expectNothingClipped(preview);
+        screenshot::expectTextsFit(preview);
         const QImage image = screenshot::save(preview, name);
         QWidget *view = preview.previewWidget();
         const QRect area(view->mapTo(&preview, QPoint(0, 0)), view->size());

@@ -18,7 +18,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 namespace {
 
@@ -40,6 +44,25 @@ QString textOf(const QWidget &w, const char *name)
     if (const auto *rich = w.findChild<QTextEdit *>(objectName))
         return rich->toPlainText();
     return {};
+}
+
+// Each line of the system information is "label<TAB>value": every value
+// starts at the same x, whatever the labels' widths.
+void expectValuesInOneColumn(QWidget &w)
+{
+    auto *info = w.findChild<QPlainTextEdit *>(QStringLiteral("MLINFO"));
+    ASSERT_NE(info, nullptr);
+    QSet<int> starts;
+    int lines = 0;
+    for (QTextBlock block = info->document()->begin(); block.isValid(); block = block.next()) {
+        const int tab = int(block.text().indexOf(QLatin1Char('\t')));
+        if (tab < 0 || !block.layout() || block.layout()->lineCount() == 0)
+            continue;
+        ++lines;
+        starts.insert(qRound(block.layout()->lineForTextPosition(tab + 1).cursorToX(tab + 1)));
+    }
+    EXPECT_GE(lines, 10);
+    EXPECT_EQ(starts.size(), 1) << "the values start at " << starts.size() << " different places";
 }
 
 TEST(MaintenanceScreenshot, OfTheMaintenanceDialogs)
@@ -103,6 +126,23 @@ TEST(MaintenanceScreenshot, OfTheMaintenanceDialogs)
         DLGSYSINFO w(nullptr, [](const QUrl &) { return true; });
         check(w, "sysinfo", {"MLINFO", "CMBPFADE", "PSHEXPLORER", "PSHOK"});
         EXPECT_FALSE(textOf(w, "MLINFO").isEmpty());
+        expectValuesInOneColumn(w);
+    }
+    {
+        // A wider font, where the longest label reaches past the second of
+        // the default tab stops, keeps the values in one column too.
+        const QFont before = QApplication::font();
+        QFont wide = before;
+        wide.setBold(true);
+        wide.setLetterSpacing(QFont::PercentageSpacing, 115);
+        QApplication::setFont(wide);
+        {
+            DLGSYSINFO w(nullptr, [](const QUrl &) { return true; });
+            ASSERT_TRUE(screenshot::showAndWait(w));
+            expectValuesInOneColumn(w);
+            screenshot::save(w, "sysinfo_wide_font");
+        }
+        QApplication::setFont(before);
     }
     {
         QFile f(dir.filePath(QStringLiteral("BitteLesen.txt")));

@@ -29,13 +29,10 @@
 
 namespace {
 
-// The arrow "<----->" between the class-teacher button and its field is
-// drawn in text characters and is wider than the form's gap of 27 pixels in
-// the default font; it is left out of the text check, its position is not.
 void expectLaidOut(QWidget &window)
 {
     screenshot::expectNothingClipped(window);
-    screenshot::expectTextsFit(window, {QStringLiteral("FIXEDTEXT11")});
+    screenshot::expectTextsFit(window);
 }
 
 TEST(MasterDataScreenshot, WindowsOnTheDemoClass)

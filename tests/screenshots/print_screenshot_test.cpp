@@ -61,6 +61,7 @@ TEST_F(PrintScreenshot, PrintSelectionScopeDialogAndPreview)
         ASSERT_FALSE(pages.pages.empty());
         QV_ASSERT_EQ_EVENTUALLY(preview.previewWidget()->pageCount(), static_cast<int>(pages.pages.size()));
         screenshot::expectNothingClipped(preview);
+        screenshot::expectTextsFit(preview);
         const QImage image = screenshot::save(preview, "preview-teilnehmer");
         // The page is drawn: a white sheet with dark print on it.
         QWidget *view = preview.previewWidget();

@@ -208,6 +208,19 @@ void DTAFENSTER::buildPages()
             }
         }
     }
+    // The names of subjects switched off stay readable: the style's pale
+    // grey vanishes on the coloured elective box, so they are drawn in a dark
+    // grey, between the text and the window colour, that still reads as off.
+    for (const auto &p : mPages) {
+        QPalette palette = p->widget->palette();
+        const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+        const QColor window = palette.color(QPalette::Active, QPalette::Window);
+        const auto mix = [](int a, int b) { return (3 * a + 2 * b) / 5; };
+        palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                         QColor(mix(text.red(), window.red()), mix(text.green(), window.green()),
+                                mix(text.blue(), window.blue())));
+        p->widget->setPalette(palette);
+    }
 }
 
 void DTAFENSTER::chainPages()

@@ -1,11 +1,15 @@
 #include "examplan/windows/plangridlook.h"
 
+#include "ui/headingwidth.h"
+
 #include <QFont>
 #include <QHeaderView>
 #include <QPalette>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace examplan {
 
@@ -38,7 +42,9 @@ void columnWidthAuto(QTableWidget *grid, int column)
     for (int c = 0; c < grid->columnCount(); ++c)
         if (c != column && !grid->isColumnHidden(c))
             others += grid->columnWidth(c);
-    grid->setColumnWidth(column, qMax(10, grid->viewport()->width() - others - 1));
+    // The rest of the list, but never narrower than the column's heading.
+    grid->setColumnWidth(column, std::max({10, grid->viewport()->width() - others - 1,
+                                           headingWidth(*grid->horizontalHeader(), column)}));
 }
 
 } // namespace examplan

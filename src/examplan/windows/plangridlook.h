@@ -10,7 +10,7 @@ namespace examplan {
 void applyPlanGridLook(QTableWidget *grid);
 
 // Gives column the width the other columns leave: max(10, data area − the
-// others − 1).
+// others − 1), and never less than its heading needs.
 void columnWidthAuto(QTableWidget *grid, int column);
 
 } // namespace examplan

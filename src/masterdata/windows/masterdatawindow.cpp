@@ -19,7 +19,12 @@ MasterDataWindow::MasterDataWindow(ShellAccess &shell, DataMenu menu)
 
 void MasterDataWindow::removeCloseBox()
 {
+    // Changing the flags of a window on its own hides it, and the letters of
+    // its buttons with it: one already shown is shown again.
+    const bool shownAlone = isWindow() && isVisible();
     setWindowFlag(Qt::WindowCloseButtonHint, false);
+    if (shownAlone)
+        show();
     if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget())) {
         frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowMinimizeButtonHint);

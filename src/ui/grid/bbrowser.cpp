@@ -3,12 +3,15 @@
 #include "ui/grid/arraygridmodel.h"
 #include "ui/grid/gridcelldelegate.h"
 #include "ui/grid/servergridmodel.h"
+#include "ui/headingwidth.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 namespace {
 constexpr int kDefaultColumnWidth = 80;
@@ -205,15 +208,25 @@ int BBROWSER::DATAAREAWIDTH() const
     return viewport()->width();
 }
 
+int BBROWSER::shownWidth(int column) const
+{
+    const GridColumn &c = mModel->columns().at(column);
+    // Columns without a width of their own, and the one that takes the rest
+    // of the list, show their heading whole whatever the font and the room.
+    if (c.width < 0)
+        return std::max(kDefaultColumnWidth, headingWidth(*horizontalHeader(), column));
+    if (!mAutoWidthField.isEmpty() && c.field == mAutoWidthField)
+        return std::max(c.width, headingWidth(*horizontalHeader(), column));
+    return c.width;
+}
+
 void BBROWSER::RECALCULATE()
 {
     if (!mModel)
         return;
     const QList<GridColumn> &columns = mModel->columns();
-    for (int i = 0; i < columns.size(); ++i) {
-        const int width = columns.at(i).width < 0 ? kDefaultColumnWidth : columns.at(i).width;
-        horizontalHeader()->resizeSection(i, width);
-    }
+    for (int i = 0; i < columns.size(); ++i)
+        horizontalHeader()->resizeSection(i, shownWidth(i));
     mModel->columnsChanged();
 }
 
@@ -229,9 +242,10 @@ void BBROWSER::COLUMNWIDTHAUTO(const QString &field)
     if (!target)
         return;
     int others = 0;
-    for (const GridColumn &column : mModel->columns()) {
-        if (&column != target)
-            others += column.width < 0 ? kDefaultColumnWidth : column.width;
+    const QList<GridColumn> &columns = mModel->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (&columns.at(i) != target)
+            others += shownWidth(i);
     }
     target->width = std::max(10, DATAAREAWIDTH() - others - 1);
     mAutoWidthField = target->field;

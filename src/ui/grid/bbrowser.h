@@ -107,7 +107,8 @@ public:
     // Reads the rows anew from the server or array and redraws.
     void REFRESH();
     // Gives the field's column the width the other columns leave:
-    // max(10, data area − sum of the others − 1); nothing when none shows it.
+    // max(10, data area − sum of the others − 1), shown no narrower than its
+    // heading; nothing when none shows it.
     void COLUMNWIDTHAUTO(const QString &field);
 
     // --- cursor
@@ -188,6 +189,9 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    // Width column is shown at: its own, or the default or the rest of the
+    // list, but never less than its heading.
+    int shownWidth(int column) const;
     void attachModel(std::unique_ptr<GridModel> model);
     void followServer(int row);
     void applyEditTriggers();

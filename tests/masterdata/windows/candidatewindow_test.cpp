@@ -538,17 +538,18 @@ TEST_F(CandidateWindow, ListFollowsTheTableThroughImportAddSaveAndDelete)
 }
 
 // By keyboard alone: every button has an Alt letter of its own (the menu
-// bar keeps B and H, the search Alt+U), "Hinzufügen" and "Speichern" work
-// from the keyboard, and Esc leaves as "Schließen" once nothing is pending.
+// bar keeps B and H, the search Alt+U), Alt+Z adds and Alt+S saves a
+// candidate, and Esc leaves as "Schließen" once nothing is pending.
 TEST_F(CandidateWindow, WorksByKeyboardAlone)
 {
     altletters::expectUniqueAltLetters(*mWindow, QStringLiteral("BHU"));
     mWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
     mUi.answers = {UserInterface::Answer::Yes};
-    // The button by the keyboard: focus on it, the space bar presses it.
-    control("PSHNEU")->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(control("PSHNEU"), Qt::Key_Space);
+    // The window opened by the menu is on screen, so its buttons' letters
+    // work; a letter presses its button as a short animated click.
+    ASSERT_TRUE(mWindow->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::AltModifier);
     QV_ASSERT_EVENTUALLY(mWindow->addingCandidate());
     ASSERT_TRUE(control<QLineEdit>("ZUNAME_S")->hasFocus());
     QTest::keyClicks(control<QLineEdit>("ZUNAME_S"), QStringLiteral("Neumann"));
@@ -558,8 +559,7 @@ TEST_F(CandidateWindow, WorksByKeyboardAlone)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(globalFlag(QStringLiteral("FENSTEROFFEN"))) << "the window stays open";
     ASSERT_TRUE(mWindow->addingCandidate());
-    control("PSHSAVE")->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(control("PSHSAVE"), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
     QV_ASSERT_EVENTUALLY(!mWindow->addingCandidate());
     EXPECT_EQ(stored(6, "ZUNAME_S"), QStringLiteral("Neumann"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

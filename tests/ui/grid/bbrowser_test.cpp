@@ -2,9 +2,12 @@
 
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
+#include "ui/headingwidth.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 
@@ -57,10 +60,26 @@ TEST_F(BbrowserTest, WidthRuleGivesTheColumnTheRest)
         mGrid->COLUMNWIDTHAUTO(QStringLiteral("name"));
         const int expected = std::max(10, mGrid->DATAAREAWIDTH() - c.others[0] - c.others[1] - 1);
         EXPECT_EQ(mGrid->GETCOLUMN(QStringLiteral("NAME"))->width, expected);
-        EXPECT_EQ(mGrid->columnWidth(0), expected);
+        // Shown no narrower than its heading, however little room is left.
+        EXPECT_EQ(mGrid->columnWidth(0), std::max(expected, headingWidth(*mGrid->horizontalHeader(), 0)));
     }
     // A field without a column changes nothing.
     mGrid->COLUMNWIDTHAUTO(QStringLiteral("NOSUCH"));
+}
+
+// Columns without a width of their own show their heading whole, in the
+// heading's font; a column given its width keeps it.
+TEST_F(BbrowserTest, ColumnsOfTheDefaultWidthShowTheirHeading)
+{
+    const QString caption = QStringLiteral("Bemerkungen zur Prüfung im Fach");
+    mGrid->GETCOLUMN(QStringLiteral("NOTE"))->caption = caption;
+    mGrid->GETCOLUMN(QStringLiteral("OK"))->caption = caption;
+    mGrid->GETCOLUMN(QStringLiteral("OK"))->width = 40;
+    mGrid->RECALCULATE();
+    const QFontMetrics metrics(mGrid->horizontalHeader()->font());
+    EXPECT_GT(mGrid->columnWidth(1), metrics.horizontalAdvance(caption));
+    EXPECT_EQ(mGrid->columnWidth(2), 40);
+    EXPECT_EQ(mGrid->columnWidth(0), 80) << "a short heading keeps the default width";
 }
 
 TEST_F(BbrowserTest, ColumnsByFieldName)

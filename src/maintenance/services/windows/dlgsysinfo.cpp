@@ -7,8 +7,12 @@
 #include "settings/windows/windowplacementstore.h"
 
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 DLGSYSINFO::DLGSYSINFO(QWidget *owner, std::function<bool(const QUrl &)> openFolder)
     : QDialog(owner), mUi(std::make_unique<Ui::DLGSYSINFO_VO>()), mOpenFolder(std::move(openFolder))
@@ -24,7 +28,16 @@ DLGSYSINFO::DLGSYSINFO(QWidget *owner, std::function<bool(const QUrl &)> openFol
         facts.dpi = qRound(screen->logicalDotsPerInchX());
         facts.colourDepth = screen->depth();
     }
-    mUi->MLINFO->setPlainText(maintenance::systemInfoText(facts));
+    const QString info = maintenance::systemInfoText(facts);
+    mUi->MLINFO->setPlainText(info);
+    // The values start in one column: the tab stop lies past the widest
+    // label in the field's own font, not at the fixed 80-pixel stops, where a
+    // long label pushes its value on to the next stop.
+    const QFontMetricsF metrics(mUi->MLINFO->font());
+    qreal widest = 0;
+    for (const QString &line : info.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(line.section(QLatin1Char('\t'), 0, 0)));
+    mUi->MLINFO->setTabStopDistance(std::ceil(widest + metrics.horizontalAdvance(QStringLiteral("  "))));
     mUi->CMBPFADE->addItems(maintenance::systemInfoFolderNames());
     mUi->CMBPFADE->setCurrentIndex(-1);
     connect(mUi->PSHOK, &QPushButton::clicked, this, &DLGSYSINFO::PSHOK);
