@@ -292,3 +292,45 @@ TEST_F(DeferredKeys, OpensAppendingInTurnEachKeepTheirSlotAndADeadOneBetweenAppe
     EXPECT_EQ(changeCounter(cdx) % 2, 0u);
     expectInStep();
 }
+
+TEST_F(DeferredKeys, AWriterKilledBetweenAWriteBackAndTheNextAppendLeavesEveryKeyOfTheWrittenRecord)
+{
+    // The append after a record's first write keeps the index lock of that
+    // write for its own slot: a writer that dies in between has written the
+    // record's keys, and the mark it leaves is cleared by the next open.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DBSERVER writer(path);
+        if (!writer.APPEND())
+            ::_exit(1);
+        writer.FIELDPUT("NAME", QStringLiteral("Vera"));
+        writer.FIELDPUT("NR", 25);
+        struct DieOnAppend : IndexMaintainer {
+            Status prepareAppend(quint32, QByteArrayView) override { ::_exit(0); }
+            Status recordAppended(quint32, QByteArrayView) override { return std::nullopt; }
+            Status recordChanged(quint32, QByteArrayView, QByteArrayView) override { return std::nullopt; }
+            Status tableRebuilt() override { return std::nullopt; }
+        };
+        std::shared_ptr<IndexMaintainer> indexes = writer.indexes()->shared_from_this();
+        writer.removeIndexMaintainer(indexes.get());
+        writer.addIndexMaintainer(std::make_shared<DieOnAppend>());
+        writer.addIndexMaintainer(indexes);
+        writer.APPEND(); // writes Vera back, then dies before the new record
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer did not die where it should";
+    EXPECT_EQ(changeCounter(cdx) % 2, 1u) << "the change under way is marked";
+
+    DBSERVER shared(path);
+    ASSERT_TRUE(shared.USED());
+    EXPECT_FALSE(shared.lastError().has_value()) << dbftest::errorText(shared);
+    EXPECT_EQ(walk(shared, nullptr), (QList<quint32>{1, 2, 3, 4}));
+    EXPECT_EQ(walk(shared, "NAME"), (QList<quint32>{1, 2, 3, 4}));
+    EXPECT_EQ(walk(shared, "NR"), (QList<quint32>{1, 2, 4, 3}));
+    EXPECT_EQ(walk(shared, "HOCH"), (QList<quint32>{2, 3, 4}));
+    expectInStep();
+}
