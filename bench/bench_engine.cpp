@@ -170,6 +170,26 @@ void BM_AppendSharedWithTags(benchmark::State &state)
 }
 BENCHMARK(BM_AppendSharedWithTags)->Apply(sizes);
 
+// The same appends without the index: what the table and memo file take.
+void BM_AppendSharedWithoutIndex(benchmark::State &state)
+{
+    constexpr int kAppends = 10000;
+    std::optional<QTemporaryDir> folder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder.reset();
+        QTemporaryDir &dir = folder.emplace();
+        const QString path = copyTable(int(state.range(0)), dir.path(), false);
+        state.ResumeTiming();
+        dbf::DBSERVER server(path, true, false);
+        benchdata::appendCandidates(server, int(state.range(0)), kAppends);
+        server.CLOSE();
+    }
+    folder.reset();
+    state.SetItemsProcessed(state.iterations() * kAppends);
+}
+BENCHMARK(BM_AppendSharedWithoutIndex)->Apply(sizes);
+
 // ---------------------------------------------------------------- building tags
 
 void BM_BuildTheElevenTags(benchmark::State &state)

@@ -60,6 +60,14 @@ void putLe16(unsigned char *p, std::uint16_t v) { p[0] = v & 0xFF; p[1] = (v >> 
 
 bool noPage(std::uint32_t page) { return page == kCdxNoPage || page == 0; }
 
+// Whether a cached page's bytes still head the node decoded with them, so
+// that a change made in the bytes in place gives the node's new page.
+bool bytesHead(const CdxNode &node, const unsigned char *bytes)
+{
+    return le16(bytes) == node.attributes && le16(bytes + 2) == node.size() && le32(bytes + 4) == node.left
+        && le32(bytes + 8) == node.right;
+}
+
 // The blank-padded directory key of a tag name.
 QByteArray directoryKey(const QString &name, int length)
 {
@@ -218,7 +226,13 @@ CdxError CdxFile::invalid(const QString &detail) const
 CdxFile::Lock::~Lock()
 {
     if (mFile)
-        mFile->release();
+        (void)mFile->release();
+}
+
+CdxStatus CdxFile::Lock::unlock()
+{
+    CdxFile *file = std::exchange(mFile, nullptr);
+    return file ? file->release() : CdxStatus{};
 }
 
 CdxResult<CdxFile::Lock> CdxFile::lock(bool forWriting)
@@ -312,18 +326,21 @@ void CdxFile::followReplacement()
     ::close(mFd);
     mFd = fd;
     mCountersKnown = false;
+    mHeadKnown = false;
+    mReservedSlot = -1;
     ++mReopenCount;
     dropCaches();
 }
 
-void CdxFile::release()
+CdxStatus CdxFile::release()
 {
     if (mLockDepth <= 0)
-        return;
+        return {};
     if (--mLockDepth > 0)
-        return;
+        return {};
+    CdxStatus result;
     if (mLockExclusive)
-        (void)writePending();
+        result = writePending();
     if (mDirty && mLockExclusive) {
         // Even again: the change is complete. A mark a killed writer left
         // stays (odd) until the file has been compared with its table, and
@@ -332,16 +349,41 @@ void CdxFile::release()
             mCounter = (mCounter | 1u) + 2;
         else
             mCounter = mKeepMark || mHoldMark || slotsInUse() ? (mCounter | 1u) + 2 : (mCounter | 1u) + 1;
-        if (mSetWriterFlag && !mKeepMark && !mPendingFailed) {
-            // The change is complete: no sign of a cut-off writer is left.
-            const unsigned char zero[4] = {};
-            if (writeThrough(kWriterFlagOffset, zero, 4))
-                mWriterFlag = false;
-        }
+        // The change is complete: no sign of a cut-off writer is left.
+        const bool clearFlag = mSetWriterFlag && !mKeepMark && !mPendingFailed;
         mPendingFailed = false;
-        unsigned char bytes[4];
-        putLe32(bytes, mCounter);
-        (void)writeBytes(8, bytes, 4);
+        CdxStatus written;
+        if (mHeadKnown && (mSlotsDirty || clearFlag)) {
+            // Counter, writer flag and slots lie side by side: one write.
+            std::array<unsigned char, kStateBytes> bytes = mHead;
+            putLe32(bytes.data() + 8, mCounter);
+            if (clearFlag)
+                std::memset(bytes.data() + kWriterFlagOffset, 0, 4);
+            for (size_t i = 0; i < size_t(kPendingSlots); ++i)
+                putLe32(bytes.data() + kSlotsOffset + 4 * i, mSlots[i]);
+            written = writeThrough(8, bytes.data() + 8, kStateBytes - 8);
+        } else {
+            if (mSlotsDirty) {
+                unsigned char slotBytes[4 * kPendingSlots];
+                for (size_t i = 0; i < size_t(kPendingSlots); ++i)
+                    putLe32(slotBytes + 4 * i, mSlots[i]);
+                written = writeThrough(kSlotsOffset, slotBytes, sizeof slotBytes);
+            }
+            if (clearFlag && written) {
+                const unsigned char zero[4] = {};
+                written = writeThrough(kWriterFlagOffset, zero, 4);
+            }
+            if (written) {
+                unsigned char counter[4];
+                putLe32(counter, mCounter);
+                written = writeThrough(8, counter, 4);
+            }
+        }
+        if (written && clearFlag)
+            mWriterFlag = false;
+        if (!written && result)
+            result = written;
+        mSlotsDirty = false;
         mDirty = false;
     }
     mKeepMark = false;
@@ -350,6 +392,7 @@ void CdxFile::release()
         filelock::unlock(mFd, kLockOffset, 1);
     mLockHeld = false;
     mLockExclusive = false;
+    return result;
 }
 
 CdxStatus CdxFile::refreshState()
@@ -366,6 +409,9 @@ CdxStatus CdxFile::refreshState()
     if (got < 16)
         got = 0;
     const std::uint32_t counter = le32(head + 8);
+    mHeadKnown = std::size_t(got) >= kStateBytes;
+    if (mHeadKnown)
+        std::memcpy(mHead.data(), head, kStateBytes);
     mRetired = got >= 24 && std::memcmp(head + kRetiredOffset, kRetiredMark, sizeof kRetiredMark) == 0;
     // Pages read ahead and never asked for go first when the cache is full.
     if (mCountersKnown && counter == mCounter && mNodes.size() + mRawPages.size() > kNodeCacheLimit
@@ -422,12 +468,11 @@ bool CdxFile::slotsInUse() const
     return std::any_of(mSlots.begin(), mSlots.end(), [](std::uint32_t recno) { return recno != 0; });
 }
 
-CdxStatus CdxFile::writeSlots()
+void CdxFile::writeSlots()
 {
-    unsigned char bytes[4 * kPendingSlots];
-    for (size_t i = 0; i < size_t(kPendingSlots); ++i)
-        putLe32(bytes + 4 * i, mSlots[i]);
-    return writeBytes(kSlotsOffset, bytes, sizeof bytes);
+    // Written by the release, after the change's pages, with the counter.
+    mSlotsDirty = true;
+    mDirty = true;
 }
 
 CdxResult<bool> CdxFile::beginPendingKeys(std::uint32_t recno)
@@ -436,22 +481,27 @@ CdxResult<bool> CdxFile::beginPendingKeys(std::uint32_t recno)
         return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
     if (mOwnSlot >= 0 || mSoleUser || recno == 0)
         return false;
-    for (int i = 0; i < kPendingSlots; ++i) {
-        const size_t k = size_t(i);
-        if (mSlots[k] != 0 || filelock::tryLock(mFd, kSlotLockBase + i, 1, filelock::Mode::Exclusive) != 0)
-            continue;
-        mSlots[k] = recno;
-        mSlotLive[k] = true;
-        if (auto st = writeSlots(); !st) {
-            mSlots[k] = 0;
-            mSlotLive[k] = false;
-            filelock::unlock(mFd, kSlotLockBase + i, 1);
-            return st.error();
+    // The slot this open kept from its last append first: its lock is held.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < kPendingSlots; ++i) {
+            const size_t k = size_t(i);
+            if (mSlots[k] != 0)
+                continue;
+            if (pass == 0 ? i != mReservedSlot
+                          : i == mReservedSlot
+                                || filelock::tryLock(mFd, kSlotLockBase + i, 1, filelock::Mode::Exclusive) != 0)
+                continue;
+            mSlots[k] = recno;
+            mSlotLive[k] = true;
+            writeSlots();
+            // The release writes the slot and sets the mark (slots taken keep
+            // the counter odd), before the record is written; a caller that
+            // must know it reached the file lets go with Lock::unlock.
+            mOwnSlot = i;
+            mOwnRecno = recno;
+            mReservedSlot = -1;
+            return true;
         }
-        // The release sets the mark (slots taken keep the counter odd), before the record is written.
-        mOwnSlot = i;
-        mOwnRecno = recno;
-        return true;
     }
     return false;
 }
@@ -465,12 +515,13 @@ CdxStatus CdxFile::endPendingKeys()
     const size_t k = size_t(mOwnSlot);
     mSlots[k] = 0;
     mSlotLive[k] = false;
-    // The keys' pages reach the file before the slot is freed (writeBytes writes them first).
-    const CdxStatus written = writeSlots();
-    filelock::unlock(mFd, kSlotLockBase + mOwnSlot, 1);
+    // The keys' pages reach the file before the slot is freed (the release
+    // writes them first). The slot's lock stays for this open's next append.
+    writeSlots();
+    mReservedSlot = mOwnSlot;
     mOwnSlot = -1;
     mOwnRecno = 0;
-    return written;
+    return {};
 }
 
 bool CdxFile::pendingElsewhere(std::uint32_t recno) const
@@ -534,10 +585,8 @@ CdxStatus CdxFile::clearMark()
             freed = true;
         }
     }
-    if (freed) {
-        if (auto st = writeSlots(); !st)
-            return st;
-    }
+    if (freed)
+        writeSlots();
     if (mWriterFlag) {
         const unsigned char zero[4] = {};
         if (auto st = writeBytes(kWriterFlagOffset, zero, 4); !st)
@@ -552,6 +601,7 @@ CdxStatus CdxFile::clearMark()
 void CdxFile::dropCaches()
 {
     mNodes.clear();
+    mRecent.fill(Recent{});
     mRawPages.clear();
     mHeaders.clear();
     ++mGeneration;
@@ -616,6 +666,11 @@ CdxStatus CdxFile::writeThrough(std::uint64_t offset, const void *data, size_t s
     mFileSize = std::max<std::uint64_t>(mFileSize, offset + size);
     mDirty = true;
     ++mStamp;
+    static_assert(sizeof mHead == kStateBytes);
+    if (offset < kStateBytes) {
+        const size_t n = std::min<size_t>(size, kStateBytes - size_t(offset));
+        std::memcpy(mHead.data() + offset, p, n);
+    }
     if (!mRawPages.empty()) {
         const std::uint64_t end = offset + size;
         for (std::uint64_t page = offset / kCdxPageSize * kCdxPageSize; page < end; page += kCdxPageSize)
@@ -750,9 +805,24 @@ CdxStatus CdxFile::setRoot(const TreeContext &tree, std::uint32_t root)
 
 CdxResult<const CdxNode *> CdxFile::node(const TreeContext &tree, std::uint32_t page)
 {
+    auto cached = cachedNode(tree, page);
+    if (!cached)
+        return cached.error();
+    return &(*cached)->node;
+}
+
+CdxResult<CdxFile::CachedNode *> CdxFile::cachedNode(const TreeContext &tree, std::uint32_t page)
+{
+    Recent &recent = recentSlot(page);
+    if (recent.cached && recent.page == page && recent.cached->type == tree.type
+        && recent.cached->node.keyLength == tree.keyLength)
+        return recent.cached;
     if (auto it = mNodes.find(page); it != mNodes.end() && it->second.type == tree.type
-        && it->second.node.keyLength == tree.keyLength)
-        return &it->second.node;
+        && it->second.node.keyLength == tree.keyLength) {
+        if (!it->second.node.isLeaf())
+            recent = Recent{page, &it->second};
+        return &it->second;
+    }
     unsigned char bytes[kCdxPageSize];
     if (auto raw = mRawPages.find(page); raw != mRawPages.end()) {
         std::memcpy(bytes, raw->second.data(), kCdxPageSize);
@@ -766,13 +836,17 @@ CdxResult<const CdxNode *> CdxFile::node(const TreeContext &tree, std::uint32_t 
         if (auto st = readPages(page, bytes, kReadAheadPages); !st)
             return st.error();
     }
-    CachedNode cached{CdxNode(), tree.type};
-    const QString problem = cdxDecodeNode(bytes, tree.keyLength, tree.type, cached.node);
+    CdxNode decoded;
+    const QString problem = cdxDecodeNode(bytes, tree.keyLength, tree.type, decoded);
     if (!problem.isEmpty())
         return corrupt(QStringLiteral("Seite %1: %2").arg(page).arg(problem));
     auto &slot = mNodes[page];
-    slot = std::move(cached);
-    return &slot.node;
+    slot.node = std::move(decoded);
+    slot.type = tree.type;
+    std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
+    if (!slot.node.isLeaf())
+        recent = Recent{page, &slot};
+    return &slot;
 }
 
 CdxStatus CdxFile::writeNode(const TreeContext &tree, std::uint32_t page, const CdxNode &node)
@@ -788,7 +862,10 @@ CdxStatus CdxFile::writeEncoded(const TreeContext &tree, std::uint32_t page, con
 {
     if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
         return st;
-    mNodes[page] = CachedNode{node, tree.type};
+    auto &slot = mNodes[page];
+    slot.node = node;
+    slot.type = tree.type;
+    std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
     return {};
 }
 
@@ -808,6 +885,7 @@ CdxResult<std::uint32_t> CdxFile::allocatePage()
         if (auto st = writeBytes(4, head, 4); !st)
             return st.error();
         mNodes.erase(page);
+        recentSlot(page) = Recent{};
         return page;
     }
     const std::uint64_t page = (mFileSize + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
@@ -826,6 +904,7 @@ CdxStatus CdxFile::freePage(std::uint32_t page)
     if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
         return st;
     mNodes.erase(page);
+    recentSlot(page) = Recent{};
     mFreeList = page;
     unsigned char head[4];
     putLe32(head, mFreeList);
@@ -846,18 +925,26 @@ CdxFile::TreeContext CdxFile::treeOf(const CdxTag &tag) const
 
 CdxResult<CdxFile::Path> CdxFile::descend(const TreeContext &tree, const Less &less)
 {
+    return descendWith(tree, less);
+}
+
+template <typename L>
+CdxResult<CdxFile::Path> CdxFile::descendWith(const TreeContext &tree, const L &less)
+{
     auto root = rootOf(tree);
     if (!root)
         return root.error();
     Path path;
+    path.reserve(8);
     std::uint32_t page = *root;
     for (int depth = 0;; ++depth) {
         if (depth >= kMaxDepth)
             return corrupt(QStringLiteral("der Baum ist zu tief oder enthält eine Schleife"));
-        auto found = node(tree, page);
+        auto found = cachedNode(tree, page);
         if (!found)
             return found.error();
-        const CdxNode &n = **found;
+        const CdxNode &n = (*found)->node;
+        mDescended = *found;
         int lo = 0;
         int hi = n.size();
         while (lo < hi) {
@@ -1004,19 +1091,32 @@ CdxStatus CdxFile::insertEntry(const TreeContext &tree, QByteArrayView key, std:
                 return st;
         }
     }
-    auto path = descend(tree, [&](QByteArrayView k, std::uint32_t r) {
+    auto path = descendWith(tree, [&](QByteArrayView k, std::uint32_t r) {
         const int c = cdxCompareKeys(type, k, key);
         return c < 0 || (c == 0 && r < recno);
     });
     if (!path)
         return path.error();
-    auto leaf = node(tree, path->back().page);
-    if (!leaf)
-        return leaf.error();
-    CdxNode copy = **leaf;
+    const std::uint32_t page = path->back().page;
+    // The leaf descend ended at, as cached.
+    CachedNode &cached = *mDescended;
     const int index = path->back().index;
-    if (index < copy.size() && copy.recnos[index] == recno && copy.key(index) == key)
+    if (index < cached.node.size() && cached.node.recnos[index] == recno && cached.node.key(index) == key)
         return {};
+    // Mostly the entry fits into its leaf: the leaf's bytes are changed
+    // where the entry goes and the cached page takes it in place.
+    unsigned char bytes[kCdxPageSize];
+    std::memcpy(bytes, cached.bytes.data(), kCdxPageSize);
+    if (bytesHead(cached.node, bytes) && cdxLeafInsertEncoded(bytes, cached.node, index, key, recno, type)) {
+        if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+            return st;
+        cached.node.insert(index, key, recno);
+        std::memcpy(cached.bytes.data(), bytes, kCdxPageSize);
+        if (index < cached.node.size() - 1)
+            return {};
+        return fixSeparator(tree, *path, int(path->size()) - 1, cached.node);
+    }
+    CdxNode copy = cached.node;
     copy.insert(index, key, recno);
     return storeNode(tree, *path, int(path->size()) - 1, std::move(copy));
 }
@@ -1045,18 +1145,41 @@ CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, 
 {
     if (level == 0 || child.size() == 0)
         return {};
-    auto parent = node(tree, path[level - 1].page);
+    const std::uint32_t page = path[level - 1].page;
+    auto parent = cachedNode(tree, page);
     if (!parent)
         return parent.error();
+    CachedNode &cached = **parent;
     const int j = path[level - 1].index;
-    if (j >= (*parent)->size())
-        return corrupt(QStringLiteral("Seite %1 hat keinen Eintrag %2").arg(path[level - 1].page).arg(j));
+    if (j >= cached.node.size())
+        return corrupt(QStringLiteral("Seite %1 hat keinen Eintrag %2").arg(page).arg(j));
     const int last = child.size() - 1;
-    if ((*parent)->recnos[j] == child.recnos[last] && (*parent)->key(j) == child.key(last))
+    if (cached.node.recnos[j] == child.recnos[last] && cached.node.key(j) == child.key(last))
         return {};
-    CdxNode copy = **parent;
-    copy.setEntry(j, child.key(last), child.recnos[last]);
-    return storeNode(tree, path, level - 1, std::move(copy));
+    if (cached.node.isLeaf() || !bytesHead(cached.node, cached.bytes.data())) {
+        CdxNode copy = cached.node;
+        copy.setEntry(j, child.key(last), child.recnos[last]);
+        return storeNode(tree, path, level - 1, std::move(copy));
+    }
+    // An interior entry is its key, record number and child side by side:
+    // the page takes the new key and number where they stand.
+    const int klen = tree.keyLength;
+    unsigned char bytes[kCdxPageSize];
+    std::memcpy(bytes, cached.bytes.data(), kCdxPageSize);
+    unsigned char *entry = bytes + 12 + j * (klen + 8);
+    std::memcpy(entry, child.key(last).data(), size_t(klen));
+    const std::uint32_t recno = child.recnos[last];
+    entry[klen] = std::uint8_t(recno >> 24);
+    entry[klen + 1] = std::uint8_t(recno >> 16);
+    entry[klen + 2] = std::uint8_t(recno >> 8);
+    entry[klen + 3] = std::uint8_t(recno);
+    if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+        return st;
+    cached.node.setEntry(j, child.key(last), recno);
+    std::memcpy(cached.bytes.data(), bytes, kCdxPageSize);
+    if (j < cached.node.size() - 1)
+        return {};
+    return fixSeparator(tree, path, level - 1, cached.node);
 }
 
 CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, CdxNode n)
@@ -1106,13 +1229,25 @@ CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, Cdx
     right.right = n.right;
     n.right = *rightPage;
     if (!noPage(right.right)) {
-        auto neighbour = node(tree, right.right);
+        // The old right neighbour now follows the new page: only its link changes.
+        auto neighbour = cachedNode(tree, right.right);
         if (!neighbour)
             return neighbour.error();
-        CdxNode copy = **neighbour;
-        copy.left = *rightPage;
-        if (auto st = writeNode(tree, right.right, copy); !st)
-            return st;
+        CachedNode &cached = **neighbour;
+        if (bytesHead(cached.node, cached.bytes.data())) {
+            unsigned char bytes[kCdxPageSize];
+            std::memcpy(bytes, cached.bytes.data(), kCdxPageSize);
+            putLe32(bytes + 4, *rightPage);
+            if (auto st = writeBytes(right.right, bytes, kCdxPageSize); !st)
+                return st;
+            cached.node.left = *rightPage;
+            std::memcpy(cached.bytes.data(), bytes, kCdxPageSize);
+        } else {
+            CdxNode copy = cached.node;
+            copy.left = *rightPage;
+            if (auto st = writeNode(tree, right.right, copy); !st)
+                return st;
+        }
     }
     if (n.isRoot()) {
         n.attributes &= std::uint16_t(~kCdxAttrRoot);

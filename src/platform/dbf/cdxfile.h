@@ -204,6 +204,9 @@ public:
         Lock(Lock &&other) noexcept : mFile(other.mFile) { other.mFile = nullptr; }
         Lock &operator=(Lock &&) = delete;
         ~Lock();
+        // Lets go now, and says whether the change reached the file (the
+        // header's fields are written with the release).
+        CdxStatus unlock();
 
     private:
         friend class CdxFile;
@@ -337,13 +340,14 @@ private:
     // Only for shared opens outside the lock; one read of the header.
     bool unchangedWithoutLock();
     void followReplacement();
-    void release();
+    CdxStatus release();
     CdxStatus refreshState();
     // Reads the slots and the writer flag from header bytes and tells a
     // mark left by a killed writer from one kept by live slots.
     void readPendingState(const unsigned char *head);
     bool slotsInUse() const;
-    CdxStatus writeSlots();
+    // Marks the slots for the release to write.
+    void writeSlots();
     void dropCaches();
 
     CdxError ioError(const QString &what, int osCode) const;
@@ -355,6 +359,8 @@ private:
     CdxResult<std::uint32_t> rootOf(const TreeContext &tree);
     CdxStatus setRoot(const TreeContext &tree, std::uint32_t root);
     CdxResult<const CdxNode *> node(const TreeContext &tree, std::uint32_t page);
+    struct CachedNode;
+    CdxResult<CachedNode *> cachedNode(const TreeContext &tree, std::uint32_t page);
     CdxStatus writeNode(const TreeContext &tree, std::uint32_t page, const CdxNode &node);
     // Writes a node already encoded into bytes and keeps it in the cache.
     CdxStatus writeEncoded(const TreeContext &tree, std::uint32_t page, const CdxNode &node,
@@ -369,6 +375,9 @@ private:
     CdxStatus writeDirectoryHeader();
 
     CdxResult<Path> descend(const TreeContext &tree, const Less &less);
+    // descend for any comparison (the writes' own, inlined).
+    template <typename L>
+    CdxResult<Path> descendWith(const TreeContext &tree, const L &less);
     // The entry found and, when place is given, the leaf page and index it
     // lies at with the current stamp.
     using Place = CdxTag::Place;
@@ -426,10 +435,32 @@ private:
     bool mSetWriterFlag = false; // this hold set it
     int mOwnSlot = -1;
     std::uint32_t mOwnRecno = 0;
+    // The slot whose lock this open keeps after its record's keys went in,
+    // free on file, so that the next append takes it without a lock call.
+    int mReservedSlot = -1;
+    bool mSlotsDirty = false; // the slots are written with the release
+    // The header's state bytes as on file (read with the lock, then this
+    // open's own writes), so that the release writes counter, writer flag
+    // and slots with one write.
+    std::array<unsigned char, 92> mHead{};
+    bool mHeadKnown = false;
+    // The node the last descend ended at (valid until the cache changes).
+    CachedNode *mDescended = nullptr;
+    // Interior nodes found last, by page: every descent passes them, and a
+    // look here spares the hash map. Cleared with every node that leaves mNodes.
+    struct Recent {
+        std::uint32_t page = 0;
+        CachedNode *cached = nullptr;
+    };
+    std::array<Recent, 256> mRecent{};
+    Recent &recentSlot(std::uint32_t page) { return mRecent[(page / kCdxPageSize) % mRecent.size()]; }
 
+    // A page as decoded, with the bytes it was decoded from or encoded to,
+    // so that a key put into a leaf re-encodes only what moves.
     struct CachedNode {
         CdxNode node;
         CdxKeyType type;
+        std::array<unsigned char, kCdxPageSize> bytes;
     };
     std::unordered_map<std::uint32_t, CachedNode> mNodes;
     // Pages read ahead, not decoded yet (their tree is known only when asked for).

@@ -980,7 +980,19 @@ Status CdxIndexSet::apply(Prepared &prepared)
         for (CdxFile *file : prepared.files)
             file->keepMark();
     }
+    if (!status && prepared.endsDeferral && mHoldForAppend && prepared.files.size() == prepared.locks.size()) {
+        for (size_t i = 0; i < prepared.files.size(); ++i)
+            mHeld.emplace_back(prepared.files[i], std::move(prepared.locks[i]));
+        prepared.locks.clear();
+    }
     return status;
+}
+
+void CdxIndexSet::holdForAppend(bool hold)
+{
+    mHoldForAppend = hold;
+    if (!hold)
+        mHeld.clear(); // the releases write what is left
 }
 
 Status CdxIndexSet::applySteps(Prepared &prepared)
@@ -1032,7 +1044,26 @@ Result<bool> CdxIndexSet::deferKeys(quint32 recno)
             auto st = file.file->beginPendingKeys(recno);
             if (!st)
                 return toError(st.error(), QStringLiteral("APPEND"));
-            return *st;
+            if (!*st)
+                return false;
+            // The slot must be on file before the record is: a lock kept
+            // from the last record's write goes too (it writes both).
+            CdxStatus written = lock->unlock();
+            for (auto held = mHeld.begin(); held != mHeld.end(); ++held) {
+                if (held->first != file.file.get())
+                    continue;
+                const CdxStatus last = held->second.unlock();
+                if (written && !last)
+                    written = last;
+                mHeld.erase(held);
+                break;
+            }
+            if (!written) {
+                if (auto again = file.file->lock(true))
+                    (void)file.file->endPendingKeys();
+                return toError(written.error(), QStringLiteral("APPEND"));
+            }
+            return true;
         }();
         if (began && *began) {
             deferred.files.push_back(file.file.get());

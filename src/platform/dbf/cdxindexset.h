@@ -23,6 +23,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -134,6 +135,7 @@ public:
     Status prepareAppend(quint32 recno, QByteArrayView record) override;
     Status prepareChange(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) override;
     void writeAbandoned() override;
+    void holdForAppend(bool hold) override;
     bool keysPending(quint32 recno) const override;
     Status recordAppended(quint32 recno, QByteArrayView record) override;
     Status recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) override;
@@ -223,6 +225,11 @@ private:
     std::vector<std::unique_ptr<Tag>> mRetired;
     std::optional<Prepared> mPrepared;
     std::optional<Deferred> mDeferred;
+    // The write lock of each file a record's first write changed, kept when
+    // an append follows: the append takes its slot in the same hold, and
+    // the release writes both with one write of the header.
+    bool mHoldForAppend = false;
+    std::list<std::pair<CdxFile *, CdxFile::Lock>> mHeld;
     std::uint64_t mTagsVersion = 1; // raised whenever mTags changes
 };
 

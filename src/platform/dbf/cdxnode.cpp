@@ -241,6 +241,99 @@ bool cdxEncodeLeaf(std::uint16_t attributes, std::uint32_t left, std::uint32_t r
     return true;
 }
 
+bool cdxLeafInsertEncoded(unsigned char *page, const CdxNode &before, int at, QByteArrayView key,
+                          std::uint32_t recno, CdxKeyType type)
+{
+    const int n = before.size();
+    const int klen = before.keyLength;
+    if (!before.isLeaf() || n == 0 || at < 0 || at > n || key.size() != klen || readLe16(page + 2) != n)
+        return false;
+    // The layout stays what a full encode would choose.
+    std::uint32_t maxRecno = recno;
+    for (std::uint32_t r : before.recnos)
+        maxRecno = std::max(maxRecno, r);
+    const LeafLayout layout = leafLayout(klen, maxRecno);
+    const int infoBytes = page[23];
+    const int recnoBits = page[20];
+    const int countBits = page[21];
+    if (infoBytes != layout.infoBytes || recnoBits != layout.recnoBits || countBits != layout.countBits
+        || page[22] != countBits)
+        return false;
+    const std::uint64_t recnoMask = (std::uint64_t(1) << recnoBits) - 1;
+    const std::uint32_t countMask = (1u << countBits) - 1;
+    auto infoAt = [&](int i) {
+        std::uint64_t value = 0;
+        const unsigned char *p = page + 24 + i * infoBytes;
+        for (int b = infoBytes - 1; b >= 0; --b)
+            value = (value << 8) | p[b];
+        return value;
+    };
+    auto storedOf = [&](std::uint64_t value, int *dupOut = nullptr, int *trailOut = nullptr) {
+        const int dup = int(value >> recnoBits) & int(countMask);
+        const int trail = int(value >> (recnoBits + countBits)) & int(countMask);
+        if (dupOut)
+            *dupOut = dup;
+        if (trailOut)
+            *trailOut = trail;
+        return klen - dup - trail;
+    };
+    auto putInfo = [&](unsigned char *p, std::uint32_t r, int dup, int trail) {
+        const std::uint64_t value = (std::uint64_t(r) & recnoMask) | std::uint64_t(dup) << recnoBits
+                                  | std::uint64_t(trail) << (recnoBits + countBits);
+        for (int b = 0; b < infoBytes; ++b)
+            p[b] = std::uint8_t(value >> (8 * b));
+    };
+
+    // Where the key bytes of the entries ahead of the insert end, and of all.
+    int top = kCdxPageSize;
+    for (int i = 0; i < at; ++i)
+        top -= storedOf(infoAt(i));
+    int keyEnd = top;
+    for (int i = at; i < n; ++i)
+        keyEnd -= storedOf(infoAt(i));
+    const int infoEnd = 24 + n * infoBytes;
+    if (keyEnd < infoEnd)
+        return false;
+
+    const char pad = cdxPadByte(type);
+    const int trail = trailingCount(key, pad);
+    const int dup = at == 0 ? 0 : std::min(sharedPrefix(before.key(at - 1), key), klen - trail);
+    const int stored = klen - trail - dup;
+    // The successor is now compared with the new key.
+    int nextDup = 0, nextTrail = 0, nextOld = 0, nextNew = 0;
+    if (at < n) {
+        nextOld = storedOf(infoAt(at), &nextDup, &nextTrail);
+        nextDup = std::min(sharedPrefix(key, before.key(at)), klen - nextTrail);
+        nextNew = klen - nextDup - nextTrail;
+    }
+    const int newInfoEnd = infoEnd + infoBytes;
+    const int newKeyEnd = keyEnd - stored - (nextNew - nextOld);
+    if (newKeyEnd < newInfoEnd)
+        return false;
+
+    unsigned char out[kCdxPageSize];
+    std::memcpy(out, page, size_t(24 + at * infoBytes));
+    writeLe16(out + 2, std::uint16_t(n + 1));
+    writeLe16(out + 12, std::uint16_t(newKeyEnd - newInfoEnd));
+    unsigned char *info = out + 24 + at * infoBytes;
+    putInfo(info, recno, dup, trail);
+    int keyAt = top - stored;
+    std::memcpy(out + top, page + top, size_t(kCdxPageSize - top));
+    std::memcpy(out + keyAt, key.data() + dup, size_t(stored));
+    if (at < n) {
+        putInfo(info + infoBytes, before.recnos[at], nextDup, nextTrail);
+        keyAt -= nextNew;
+        std::memcpy(out + keyAt, before.key(at).data() + nextDup, size_t(nextNew));
+        // The entries behind keep their info and key bytes, moved along.
+        std::memcpy(info + 2 * infoBytes, page + 24 + (at + 1) * infoBytes, size_t((n - at - 1) * infoBytes));
+        const int rest = (top - nextOld) - keyEnd;
+        std::memcpy(out + keyAt - rest, page + keyEnd, size_t(rest));
+    }
+    std::memset(out + newInfoEnd, 0, size_t(newKeyEnd - newInfoEnd));
+    std::memcpy(page, out, kCdxPageSize);
+    return true;
+}
+
 QString cdxDecodeNode(const unsigned char *page, int keyLength, CdxKeyType type, CdxNode &node)
 {
     node = CdxNode();

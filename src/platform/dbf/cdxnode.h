@@ -93,6 +93,15 @@ int cdxLeafInfoBytes(int keyLength, std::uint32_t maxRecno);
 // Key bytes a leaf stores for key after previous (empty for the first key).
 int cdxStoredKeyBytes(QByteArrayView previous, QByteArrayView key, CdxKeyType type);
 
+// Updates page, the encoding of leaf before, to the encoding of before with
+// (key, recno) inserted at index at, touching only what the insert moves:
+// the entries ahead of it keep their bytes, those behind it are moved, and
+// only the new entry and its successor are encoded. False, with page
+// unchanged, when that is not possible (the leaf does not keep its bit
+// layout, or the entry does not fit): the caller then encodes in full.
+bool cdxLeafInsertEncoded(unsigned char *page, const CdxNode &before, int at, QByteArrayView key,
+                          std::uint32_t recno, CdxKeyType type);
+
 // Entries an interior node can hold at this key length.
 constexpr int cdxInteriorCapacity(int keyLength) { return kCdxInteriorArea / (keyLength + 8); }
 

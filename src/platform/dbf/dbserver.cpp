@@ -724,7 +724,21 @@ QVariant DBSERVER::FIELDPUT(const QString &name, const QVariant &value)
 bool DBSERVER::APPEND()
 {
     mLastError.reset();
-    if (!ensureOpen(QStringLiteral("APPEND")) || !writeBack())
+    if (!ensureOpen(QStringLiteral("APPEND")))
+        return false;
+    // The index files' locks of the write-back may stay for the append (it
+    // takes them again at once); they go when the append is made, given up,
+    // or has to wait for the table's header lock.
+    auto holdIndexes = [this](bool hold) {
+        for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers)
+            m->holdForAppend(hold);
+    };
+    struct LetGo {
+        std::function<void(bool)> hold;
+        ~LetGo() { hold(false); }
+    } letGo{holdIndexes};
+    holdIndexes(true);
+    if (!writeBack())
         return false;
     std::optional<Error> indexError;
     bool prepared = false;
@@ -743,7 +757,9 @@ bool DBSERVER::APPEND()
                 return s;
             prepared = true;
             return std::nullopt;
-        });
+        },
+        [&] { holdIndexes(false); });
+    holdIndexes(false);
     if (!recno) {
         if (prepared)
             abandonWrite();

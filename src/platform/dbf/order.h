@@ -82,6 +82,10 @@ public:
     }
     // The prepared write did not happen.
     virtual void writeAbandoned() {}
+    // An append follows the write-back now under way (true), or has been
+    // made or given up (false): the index layer may keep the locks of the
+    // write-back for the append's own use of the same files until then.
+    virtual void holdForAppend(bool hold) { (void)hold; }
     // Whether record recno, appended through this server, still waits for
     // its first write to put it into the index: the server then writes it
     // back on its next move, COMMIT or CLOSE even when nothing changed.

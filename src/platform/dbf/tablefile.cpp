@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,21 @@ using fileio::writeAll;
 namespace dbf {
 
 namespace {
+
+// The date of a shared append's header update, asked of the clock at most
+// once a second: the local date reads the time zone file at every ask.
+QDate appendDate()
+{
+    using clock = std::chrono::steady_clock;
+    static thread_local clock::time_point asked;
+    static thread_local QDate date;
+    const clock::time_point now = clock::now();
+    if (!date.isValid() || now - asked >= std::chrono::seconds(1)) {
+        date = QDate::currentDate();
+        asked = now;
+    }
+    return date;
+}
 
 Error inUse(const QString &operation, const QString &path)
 {
@@ -274,15 +290,28 @@ Status TableFile::writeRecordBytes(quint32 recno, int offset, const char *bytes,
 }
 
 Result<quint32> TableFile::appendRecord(const char *record, const std::function<Status(quint32)> &whileLocked,
-                                        const std::function<Status(quint32)> &beforeWrite)
+                                        const std::function<Status(quint32)> &beforeWrite,
+                                        const std::function<void()> &beforeWait)
 {
     const QString op = QStringLiteral("APPEND");
-    if (mOptions.readOnly)
+    if (mOptions.readOnly) {
+        if (beforeWait)
+            beforeWait();
         return needsWrite(op);
+    }
     // An exclusive open holds the whole table from its open on: no lock.
     const bool shared = mOptions.shared;
-    const int lockResult =
-        shared ? filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs()) : 0;
+    int lockResult = 0;
+    if (shared && beforeWait) {
+        lockResult = filelock::tryLock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive);
+        if (lockResult == EAGAIN || lockResult == EACCES) {
+            beforeWait();
+            lockResult = filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive,
+                                        filelock::timeoutMs());
+        }
+    } else if (shared) {
+        lockResult = filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
+    }
     if (lockResult != 0)
         return makeError(ErrorKind::Locked, op, mPath,
                          QStringLiteral("Die Tabelle %1 konnte zum Anfügen nicht gesperrt werden.").arg(mPath),
@@ -334,7 +363,7 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     bytes[mHeader.recordLength] = char(EndOfFile);
     if (!pwriteAll(mFd, bytes.constData(), bytes.size(), offset))
         return ioError(op, QStringLiteral("Schreiben"), errno);
-    putCountAndDate(head, count + 1, QDate::currentDate());
+    putCountAndDate(head, count + 1, appendDate());
     if (!pwriteAll(mFd, head + 1, 7, 1))
         return ioError(op, QStringLiteral("Schreiben"), errno);
     mCount = count + 1;

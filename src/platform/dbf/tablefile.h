@@ -96,9 +96,13 @@ public:
     // is written (its error stops the append), whileLocked after the record
     // and the count and before the lock is released (the index layer adds
     // its keys there; its error is passed on, the record stays appended).
+    // beforeWait, when given, runs when the header lock is not free at once,
+    // before the append waits for it (a caller holding another lock lets
+    // go of it there, so that no two workstations wait for each other).
     Result<quint32> appendRecord(const char *record,
                                  const std::function<Status(quint32 recno)> &whileLocked = {},
-                                 const std::function<Status(quint32 recno)> &beforeWrite = {});
+                                 const std::function<Status(quint32 recno)> &beforeWrite = {},
+                                 const std::function<void()> &beforeWait = {});
 
     // Writes the records and memos an exclusive open has collected (see
     // above); nothing to do on a shared open.

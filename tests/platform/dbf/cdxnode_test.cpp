@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <unordered_set>
 
 namespace {
@@ -71,6 +73,83 @@ TEST(CdxNode, FullLeafDoesNotEncode)
     unsigned char page[dbf::kCdxPageSize];
     EXPECT_FALSE(dbf::cdxNodeFits(leaf, CdxKeyType::Character));
     EXPECT_FALSE(dbf::cdxEncodeNode(leaf, CdxKeyType::Character, page));
+}
+
+// An entry put into an encoded leaf in place gives the bytes of a full
+// encode: at the front, in the middle, at the end, sharing a prefix with
+// both neighbours or with none, of numeric and character keys; and an
+// entry that does not fit or needs a wider record number leaves the page
+// as it was.
+TEST(CdxNode, InsertIntoEncodedLeafMatchesFullEncode)
+{
+    struct Case {
+        const char *name;
+        CdxKeyType type;
+        int keyLength;
+        std::uint32_t firstRecno;
+    };
+    const std::vector<Case> cases{{"character", CdxKeyType::Character, 24, 1},
+                                  {"numeric", CdxKeyType::Numeric, 8, 100},
+                                  {"wide recno", CdxKeyType::Character, 40, 70000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto keyFor = [&](int value) {
+            if (c.type == CdxKeyType::Numeric)
+                return dbf::cdxNumericKey(double(value % 37) * 0.5);
+            QByteArray key = QByteArray("Name") + QByteArray::number(value % 53) + ' '
+                           + QByteArray(value % 5, char('a' + value % 7));
+            return dbf::cdxCharacterKeyFromBytes(key, c.keyLength);
+        };
+        CdxNode leaf;
+        leaf.keyLength = c.keyLength;
+        leaf.insert(0, keyFor(0), c.firstRecno);
+        unsigned char page[dbf::kCdxPageSize];
+        ASSERT_TRUE(dbf::cdxEncodeNode(leaf, c.type, page));
+        int inPlace = 0;
+        int refused = 0;
+        for (int i = 1; i < 400; ++i) {
+            const QByteArray key = keyFor(i * 7919);
+            const std::uint32_t recno = c.firstRecno + std::uint32_t(i);
+            int at = 0;
+            while (at < leaf.size() && dbf::cdxCompareKeys(c.type, leaf.key(at), key) <= 0)
+                ++at;
+            if (i % 3 == 0)
+                at = leaf.size(); // entries appended at the end as well
+            CdxNode after = leaf;
+            after.insert(at, key, recno);
+            unsigned char expected[dbf::kCdxPageSize];
+            const bool fits = dbf::cdxEncodeNode(after, c.type, expected);
+            unsigned char before[dbf::kCdxPageSize];
+            std::memcpy(before, page, sizeof before);
+            if (!dbf::cdxLeafInsertEncoded(page, leaf, at, key, recno, c.type)) {
+                ++refused;
+                EXPECT_EQ(std::memcmp(page, before, sizeof page), 0);
+                if (!fits) {
+                    // A full leaf starts again with the new entry alone.
+                    leaf = CdxNode();
+                    leaf.keyLength = c.keyLength;
+                    leaf.insert(0, key, recno);
+                } else {
+                    leaf = after;
+                }
+                ASSERT_TRUE(dbf::cdxEncodeNode(leaf, c.type, page));
+                continue;
+            }
+            ++inPlace;
+            ASSERT_TRUE(fits);
+            ASSERT_EQ(std::memcmp(page, expected, sizeof page), 0) << "entry " << i << " at " << at;
+            leaf = after;
+        }
+        EXPECT_GT(inPlace, 300);
+        EXPECT_GT(refused, 0);
+    }
+    // The record number that needs one more bit changes the layout.
+    CdxNode leaf;
+    leaf.keyLength = 10;
+    leaf.insert(0, QByteArray(10, 'a'), 3);
+    unsigned char page[dbf::kCdxPageSize];
+    ASSERT_TRUE(dbf::cdxEncodeNode(leaf, CdxKeyType::Character, page));
+    EXPECT_FALSE(dbf::cdxLeafInsertEncoded(page, leaf, 1, QByteArray(10, 'b'), 1u << 20, CdxKeyType::Character));
 }
 
 // Every page of the other implementations' files comes out of a decode and

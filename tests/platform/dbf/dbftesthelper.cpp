@@ -45,7 +45,8 @@ int main(int argc, char **argv)
     DBSERVER server(QString::fromLocal8Bit(argv[2]), job != "collect");
     if (!server.USED())
         return failWith(server, "open");
-    if (job == "append" && argc == 5) {
+    // "appendmoving": no COMMIT of its own, each APPEND writes the last record back.
+    if ((job == "append" || job == "appendmoving") && argc == 5) {
         const int count = std::atoi(argv[3]);
         const QString tag = QString::fromLocal8Bit(argv[4]);
         for (int i = 1; i <= count; ++i) {
@@ -56,7 +57,7 @@ int main(int argc, char **argv)
                 return failWith(server, "put");
             server.FIELDPUT("NR", i);
             server.FIELDPUT("TEXT", QStringLiteral("Memo %1-%2").arg(tag).arg(i));
-            if (!server.COMMIT())
+            if (job == "append" && !server.COMMIT())
                 return failWith(server, "commit");
         }
         return server.CLOSE() ? 0 : failWith(server, "close");

@@ -239,3 +239,98 @@ TEST_F(DeferredKeys, AWriterKilledWhileAnotherRecordIsPendingIsStillFound)
     ASSERT_TRUE(shared.lastError().has_value()) << "the cut-off change went unnoticed";
     EXPECT_EQ(shared.lastError()->kind, ErrorKind::Corrupt);
 }
+
+TEST_F(DeferredKeys, OpensAppendingInTurnEachKeepTheirSlotAndADeadOneBetweenAppendsLeavesNoMark)
+{
+    {
+        DBSERVER first(path);
+        DBSERVER second(path);
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(first.APPEND()) << dbftest::errorText(first);
+            ASSERT_TRUE(second.APPEND()) << dbftest::errorText(second);
+            first.FIELDPUT("NAME", QStringLiteral("Erste %1").arg(round));
+            second.FIELDPUT("NAME", QStringLiteral("Zweite %1").arg(round));
+            // Both records pending at once, each in its own slot.
+            EXPECT_EQ(changeCounter(cdx) % 2, 1u);
+            EXPECT_EQ(walk(first, nullptr).size(), 3 + 2 * (round + 1));
+            expectInStep();
+        }
+        ASSERT_TRUE(first.COMMIT());
+        ASSERT_TRUE(second.COMMIT());
+        EXPECT_EQ(changeCounter(cdx) % 2, 0u);
+        DBSERVER reader(path, true, true);
+        EXPECT_EQ(walk(reader, "NAME"), (QList<quint32>{1, 2, 4, 6, 8, 3, 5, 7, 9}));
+        expectInStep();
+    }
+    // A writer that dies after its records were written, its slot kept for a
+    // next append, leaves nothing to repair.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DBSERVER writer(path);
+        for (int i = 0; i < 2; ++i) {
+            if (!writer.APPEND())
+                ::_exit(1);
+            writer.FIELDPUT("NAME", QStringLiteral("Gerd"));
+        }
+        ::_exit(writer.COMMIT() ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(changeCounter(cdx) % 2, 0u) << "no mark left";
+    DBSERVER shared(path);
+    ASSERT_TRUE(shared.USED());
+    EXPECT_FALSE(shared.lastError().has_value()) << dbftest::errorText(shared);
+    EXPECT_EQ(walk(shared, "NAME").size(), 11);
+    // The slot of the dead open is free for the next append.
+    DBSERVER appender(path);
+    ASSERT_TRUE(appender.APPEND());
+    EXPECT_EQ(changeCounter(cdx) % 2, 1u);
+    ASSERT_TRUE(appender.COMMIT());
+    EXPECT_EQ(changeCounter(cdx) % 2, 0u);
+    expectInStep();
+}
+
+TEST_F(DeferredKeys, AWriterKilledBetweenAWriteBackAndTheNextAppendLeavesEveryKeyOfTheWrittenRecord)
+{
+    // The append after a record's first write keeps the index lock of that
+    // write for its own slot: a writer that dies in between has written the
+    // record's keys, and the mark it leaves is cleared by the next open.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DBSERVER writer(path);
+        if (!writer.APPEND())
+            ::_exit(1);
+        writer.FIELDPUT("NAME", QStringLiteral("Vera"));
+        writer.FIELDPUT("NR", 25);
+        struct DieOnAppend : IndexMaintainer {
+            Status prepareAppend(quint32, QByteArrayView) override { ::_exit(0); }
+            Status recordAppended(quint32, QByteArrayView) override { return std::nullopt; }
+            Status recordChanged(quint32, QByteArrayView, QByteArrayView) override { return std::nullopt; }
+            Status tableRebuilt() override { return std::nullopt; }
+        };
+        std::shared_ptr<IndexMaintainer> indexes = writer.indexes()->shared_from_this();
+        writer.removeIndexMaintainer(indexes.get());
+        writer.addIndexMaintainer(std::make_shared<DieOnAppend>());
+        writer.addIndexMaintainer(indexes);
+        writer.APPEND(); // writes Vera back, then dies before the new record
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer did not die where it should";
+    EXPECT_EQ(changeCounter(cdx) % 2, 1u) << "the change under way is marked";
+
+    DBSERVER shared(path);
+    ASSERT_TRUE(shared.USED());
+    EXPECT_FALSE(shared.lastError().has_value()) << dbftest::errorText(shared);
+    EXPECT_EQ(walk(shared, nullptr), (QList<quint32>{1, 2, 3, 4}));
+    EXPECT_EQ(walk(shared, "NAME"), (QList<quint32>{1, 2, 3, 4}));
+    EXPECT_EQ(walk(shared, "NR"), (QList<quint32>{1, 2, 4, 3}));
+    EXPECT_EQ(walk(shared, "HOCH"), (QList<quint32>{2, 3, 4}));
+    expectInStep();
+}

@@ -2,6 +2,8 @@
 // shared data folder.
 #include "dbftestsupport.h"
 
+#include "platform/dbf/cdxindexset.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -66,6 +68,44 @@ TEST(MultiProcess, TwoProcessesAppendingAtOnceKeepEveryRecord)
     }
     EXPECT_EQ(names.size(), 2000);
     EXPECT_FALSE(server.lastError().has_value()) << dbftest::errorText(server);
+}
+
+// With the tags open, each append writing the last record back (its keys
+// going in then), the two workstations wait for each other's locks in
+// turn: every record ends up in every tag exactly once.
+TEST(MultiProcess, TwoProcessesAppendingWithTheTagsOpenPutEveryRecordIntoEveryTagOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dbftest::createTable(dir, "gemeinsam.dbf", kStructure);
+    {
+        DBSERVER server(path, false);
+        ASSERT_TRUE(server.CREATEORDER("NAME", QString(), "UPPER(NAME)", false)) << dbftest::errorText(server);
+        ASSERT_TRUE(server.CREATEORDER("NR", QString(), "NR", false)) << dbftest::errorText(server);
+    }
+    QProcess first;
+    QProcess second;
+    startTogether(dir, first, {"appendmoving", path, "400", "X"}, second, {"appendmoving", path, "400", "Y"});
+    ASSERT_TRUE(first.waitForFinished(300000));
+    ASSERT_TRUE(second.waitForFinished(300000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+
+    DBSERVER server(path);
+    ASSERT_TRUE(server.USED()) << dbftest::errorText(server);
+    EXPECT_FALSE(server.lastError().has_value()) << dbftest::errorText(server);
+    EXPECT_EQ(server.RECCOUNT(), 800u);
+    const Status keys = server.indexes()->compareWithTable();
+    EXPECT_FALSE(keys.has_value()) << keys->message.toStdString();
+    for (const char *tag : {"NAME", "NR"}) {
+        SCOPED_TRACE(tag);
+        ASSERT_TRUE(server.SETORDER(tag));
+        QSet<quint32> seen;
+        for (server.GOTOP(); !server.ISEOF() && seen.size() <= 800; server.SKIP()) {
+            EXPECT_FALSE(seen.contains(server.RECNO())) << "record " << server.RECNO() << " twice";
+            seen.insert(server.RECNO());
+        }
+        EXPECT_EQ(seen.size(), 800);
+    }
 }
 
 TEST(MultiProcess, TwoProcessesChangingDifferentFieldsBothKeepTheirChange)
