@@ -149,7 +149,9 @@ void BM_AppendWithoutIndex(benchmark::State &state)
 }
 BENCHMARK(BM_AppendWithoutIndex)->Apply(sizes);
 
-void BM_AppendSharedWithTags(benchmark::State &state)
+// 10,000 appends through a shared open to a table of range(0) records,
+// with the candidates file's tags open or without an index.
+void appendShared(benchmark::State &state, bool withTags)
 {
     constexpr int kAppends = 10000;
     // The folder of a pass is removed while the clock stands, with the next
@@ -159,7 +161,7 @@ void BM_AppendSharedWithTags(benchmark::State &state)
         state.PauseTiming();
         folder.reset();
         QTemporaryDir &dir = folder.emplace();
-        const QString path = copyTable(int(state.range(0)), dir.path(), true);
+        const QString path = copyTable(int(state.range(0)), dir.path(), withTags);
         state.ResumeTiming();
         dbf::DBSERVER server(path, true, false);
         benchdata::appendCandidates(server, int(state.range(0)), kAppends);
@@ -168,25 +170,17 @@ void BM_AppendSharedWithTags(benchmark::State &state)
     folder.reset(); // the clock stopped with the loop
     state.SetItemsProcessed(state.iterations() * kAppends);
 }
+
+void BM_AppendSharedWithTags(benchmark::State &state)
+{
+    appendShared(state, true);
+}
 BENCHMARK(BM_AppendSharedWithTags)->Apply(sizes);
 
 // The same appends without the index: what the table and memo file take.
 void BM_AppendSharedWithoutIndex(benchmark::State &state)
 {
-    constexpr int kAppends = 10000;
-    std::optional<QTemporaryDir> folder;
-    for (auto _ : state) {
-        state.PauseTiming();
-        folder.reset();
-        QTemporaryDir &dir = folder.emplace();
-        const QString path = copyTable(int(state.range(0)), dir.path(), false);
-        state.ResumeTiming();
-        dbf::DBSERVER server(path, true, false);
-        benchdata::appendCandidates(server, int(state.range(0)), kAppends);
-        server.CLOSE();
-    }
-    folder.reset();
-    state.SetItemsProcessed(state.iterations() * kAppends);
+    appendShared(state, false);
 }
 BENCHMARK(BM_AppendSharedWithoutIndex)->Apply(sizes);
 

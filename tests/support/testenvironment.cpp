@@ -20,6 +20,10 @@ void prepareEnvironment()
     // XDG folders too, so that nothing below Qt writes into the real home.
     qputenv("XDG_DATA_HOME", gCommonData->path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (gCommonData->path() + "/config").toLocal8Bit());
+    // No test sees the machine's printers: none prints on paper, and "no
+    // printer set up" holds on every machine. A test that needs a queue
+    // starts a scheduler of its own and points CUPS_SERVER at it.
+    qputenv("CUPS_SERVER", (gCommonData->path() + "/no-printing.sock").toLocal8Bit());
 #ifdef QV_XLS_READER
     // The .xls helper of this build, not one beside the test program.
     qputenv("QVPRUEF_XLS_READER", QV_XLS_READER);

@@ -14,7 +14,7 @@ namespace {
 
 int gTimeoutMs = 5000;
 
-int apply(int fd, qint64 offset, qint64 length, short type)
+struct flock region(qint64 offset, qint64 length, short type)
 {
     struct flock fl {};
     fl.l_type = type;
@@ -22,6 +22,12 @@ int apply(int fd, qint64 offset, qint64 length, short type)
     fl.l_start = off_t(offset);
     fl.l_len = off_t(length);
     fl.l_pid = 0;
+    return fl;
+}
+
+int apply(int fd, qint64 offset, qint64 length, short type)
+{
+    struct flock fl = region(offset, length, type);
     while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
         if (errno != EINTR)
             return errno;
@@ -64,12 +70,7 @@ void setTimeoutMs(int milliseconds)
 
 bool isHeld(int fd, qint64 offset, qint64 length)
 {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = off_t(offset);
-    fl.l_len = off_t(length);
-    fl.l_pid = 0;
+    struct flock fl = region(offset, length, F_WRLCK);
     while (::fcntl(fd, F_OFD_GETLK, &fl) != 0) {
         if (errno != EINTR)
             return false;

@@ -294,23 +294,19 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
                                         const std::function<void()> &beforeWait)
 {
     const QString op = QStringLiteral("APPEND");
-    if (mOptions.readOnly) {
-        if (beforeWait)
-            beforeWait();
+    if (mOptions.readOnly)
         return needsWrite(op);
-    }
     // An exclusive open holds the whole table from its open on: no lock.
     const bool shared = mOptions.shared;
     int lockResult = 0;
-    if (shared && beforeWait) {
+    if (shared) {
         lockResult = filelock::tryLock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive);
         if (lockResult == EAGAIN || lockResult == EACCES) {
-            beforeWait();
+            if (beforeWait)
+                beforeWait();
             lockResult = filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive,
                                         filelock::timeoutMs());
         }
-    } else if (shared) {
-        lockResult = filelock::lock(mFd, filelock::HeaderRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
     }
     if (lockResult != 0)
         return makeError(ErrorKind::Locked, op, mPath,

@@ -109,8 +109,7 @@ TEST_F(PlanPrint, TheListByNameNamesEveryPlannedExam)
     ASSERT_EQ(mOutput.shown.size(), 1);
     EXPECT_EQ(mOutput.shown[0].second.windowTitle, "Prüfungsliste drucken ");
     const QString text = lastPdfText("nachname");
-    if (text == "<no pdftotext>")
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_NE(text, "<no pdftotext>") << "pdftotext comes with tools/setup (poppler-utils)";
     EXPECT_TRUE(text.contains("Hauptschulabschlussprüfung 2026")) << qPrintable(text);
     for (const char *line : {"Adler", "Bauer", "Çelik"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
@@ -125,8 +124,7 @@ TEST_F(PlanPrint, TheListByCommissionHasItsBreakRowsAndTheClassFilter)
 {
     ASSERT_TRUE(printPlanList(1));
     const QString text = lastPdfText("nachprkom");
-    if (text == "<no pdftotext>")
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_NE(text, "<no pdftotext>") << "pdftotext comes with tools/setup (poppler-utils)";
     EXPECT_TRUE(text.contains("Prüfungskommission: Deutsch A")) << qPrintable(text);
     EXPECT_TRUE(text.contains(QRegularExpression("08:00\\s+Adler\\s+Anna\\s+9a"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QRegularExpression("09:00\\s+09:00-09:15\\s+Pause"))) << qPrintable(text);
@@ -150,8 +148,7 @@ TEST_F(PlanPrint, CommissionsAndDaysLists)
 {
     ASSERT_TRUE(printCommissions());
     const QString commissions = lastPdfText("kommissionen");
-    if (commissions == "<no pdftotext>")
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_NE(commissions, "<no pdftotext>") << "pdftotext comes with tools/setup (poppler-utils)";
     EXPECT_TRUE(commissions.contains(QRegularExpression("Deutsch A\\s+Fach: Deutsch"))) << qPrintable(commissions);
     EXPECT_TRUE(commissions.contains("Prüfungstage: Mo 15.06.2026"));
     EXPECT_TRUE(commissions.contains(QRegularExpression("Müller, Anna\\s+Vorsitz")));

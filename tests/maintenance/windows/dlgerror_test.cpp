@@ -64,8 +64,7 @@ TEST(DlgError, CloseBoxLeavesChoiceZero)
 
 TEST(DlgError, PrintWithoutPrinterSaysSoAndStaysOpen)
 {
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        GTEST_SKIP() << "a default printer exists";
+    ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull()) << "the tests see no printer of the machine";
     RecordingUserInterface ui;
     DLGERROR dialog(nullptr, QStringLiteral("x"), {}, QStringLiteral("Fehler"), true, true, true);
     dialog.show();

@@ -114,8 +114,7 @@ TEST_F(DemoLetter, EveryDemoCandidateGetsALetter)
 TEST_F(DemoLetter, TheWordProcessorReadsTheLetterWhereInstalled)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (office.isEmpty())
-        GTEST_SKIP() << "no word processor (soffice) on this machine";
+    ASSERT_FALSE(office.isEmpty()) << "soffice comes with tools/setup (libreoffice-writer-nogui)";
     const QString letter = mergeForTheWholeClass();
     ASSERT_FALSE(letter.isEmpty());
     QTemporaryDir out;

@@ -350,8 +350,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 TEST_F(ZipArchive, InfoZipTraditionalArchivesAreRead)
 {
     const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
-    if (zip.isEmpty())
-        GTEST_SKIP() << "Info-ZIP zip missing";
+    ASSERT_FALSE(zip.isEmpty()) << "Info-ZIP zip comes with tools/setup";
     const QString archive = path(QStringLiteral("infozip.zip"));
     QProcess process;
     process.setWorkingDirectory(source);
@@ -373,8 +372,7 @@ QString sevenZip()
 
 TEST_F(ZipArchive, SevenZipArchivesTraditionalAndAesAreRead)
 {
-    if (sevenZip().isEmpty())
-        GTEST_SKIP() << "7zz missing (Debian package 7zip)";
+    ASSERT_FALSE(sevenZip().isEmpty()) << "7zz comes with tools/setup (Debian package 7zip)";
     for (const QString &method : {QStringLiteral("ZipCrypto"), QStringLiteral("AES256")}) {
         const QString archive = path(QStringLiteral("7z_%1.zip").arg(method));
         QProcess process;
@@ -394,8 +392,7 @@ TEST_F(ZipArchive, SevenZipArchivesTraditionalAndAesAreRead)
 
 TEST_F(ZipArchive, OursAreReadBySevenZip)
 {
-    if (sevenZip().isEmpty())
-        GTEST_SKIP() << "7zz missing (Debian package 7zip)";
+    ASSERT_FALSE(sevenZip().isEmpty()) << "7zz comes with tools/setup (Debian package 7zip)";
     const QString archive = path(QStringLiteral("a.zip"));
     ASSERT_TRUE(ziparchive::packFolder(source, archive, kBackupPassword).ok);
     const QString target = path(QStringLiteral("aus"));

@@ -85,8 +85,7 @@ bool havePoppler()
 
 TEST_F(CertificatePdfTest, ClassCertificatesArePdfaWithOnlyThatClass)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    ASSERT_TRUE(havePoppler()) << "poppler-utils and qpdf come with tools/setup";
     const CertificateChoice choice = classChoice("9a", 592, false, false);
     EXPECT_EQ(choice.pdfFileName, QStringLiteral("2026_Abschluss_ohneBeiblatt_9a.PDF"));
     const CertificateCommandResult r = ZEUGNIS(choice, certificateSetup(), mSink);
@@ -135,8 +134,7 @@ TEST_F(CertificatePdfTest, ClassCertificatesArePdfaWithOnlyThatClass)
 
 TEST_F(CertificatePdfTest, CopiesSupplementAndCurrentCandidate)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    ASSERT_TRUE(havePoppler()) << "poppler-utils and qpdf come with tools/setup";
     // A copy of the Abgangszeugnis of 9a: Abel only.
     CertificateChoice copy = classChoice("9a", 592, true, true);
     EXPECT_EQ(copy.pdfFileName, QStringLiteral("2026_Abgang_ohneBeiblatt_9a_ABSCHRIFT.PDF"));
@@ -245,8 +243,7 @@ TEST_F(CertificatePdfTest, ACancelInTheProgressLeavesNoFile)
 // transparency groups (PDF/A-1).
 TEST_F(CertificatePdfTest, TheCoatOfArmsComesFromTheFormsFolderWhenSwitchedOn)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    ASSERT_TRUE(havePoppler()) << "poppler-utils and qpdf come with tools/setup";
     const auto imagesIn = [this](const char *temp, std::optional<QString> *json) -> int {
         writeIni(QStringLiteral("Schulleiter=Dr. Maier\r\n[TEMP]\r\n") + QString::fromLatin1(temp));
         const CertificateChoice choice = classChoice("9a", 592, false, false);
@@ -332,8 +329,7 @@ bool fontListed(const QStringList &fonts, const char *name)
 
 TEST_F(CertificatePdfTest, FontAndAlignmentSettingsOverrideTheTemplate)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    ASSERT_TRUE(havePoppler()) << "poppler-utils and qpdf come with tools/setup";
     const QString base = QStringLiteral("Schulleiter=Dr. Maier\r\n");
     // The mark box of Englisch on the leaving certificate: 52 mm into the
     // text area (left margin 22 mm), 33 mm wide.
@@ -408,8 +404,7 @@ TEST_F(CertificatePdfTest, FontAndAlignmentSettingsOverrideTheTemplate)
 
 TEST_F(CertificatePdfTest, AMissingBirthDatePlaceOrSchoolYearLeavesNoStrayWords)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    ASSERT_TRUE(havePoppler()) << "poppler-utils and qpdf come with tools/setup";
     const auto change = [&](quint32 recno, const char *field, const QVariant &value) {
         dbf::DBSERVER server(dataFolder() + QStringLiteral("QVPW_HS.dbf"));
         ASSERT_TRUE(server.USED());
@@ -449,8 +444,7 @@ TEST_F(CertificatePdfTest, AMissingBirthDatePlaceOrSchoolYearLeavesNoStrayWords)
 
 TEST_F(CertificatePdfTest, LongRemarksStayInsideTheirBoxAndAreCutVisibly)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    ASSERT_TRUE(havePoppler()) << "poppler-utils and qpdf come with tools/setup";
     // 2,000 characters of remarks and of activities with line breaks for Paul Zander.
     QString remarks;
     while (remarks.size() < 2000)
@@ -498,8 +492,7 @@ TEST_F(CertificatePdfTest, LongRemarksStayInsideTheirBoxAndAreCutVisibly)
 // take, and place and date of issue together.
 TEST_F(CertificatePdfTest, RowsOfElectiveProfileProjectAndLanguageReadRight)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "poppler-utils or qpdf missing";
+    ASSERT_TRUE(havePoppler()) << "poppler-utils and qpdf come with tools/setup";
     writeIni(QStringLiteral("Zeugnisdatum=15.07.2026\r\nOrtDatum=Stuttgart\r\nSchuljahr=2025/2026\r\n"));
     {
         dbf::DBSERVER server(dataFolder() + QStringLiteral("QVPW_HS.dbf"));

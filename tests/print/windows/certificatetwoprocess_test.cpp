@@ -54,8 +54,8 @@ TEST(CertificateWorkstation, DISABLED_PrintsItsClass)
 
 TEST_F(CertificateTwoProcessTest, TwoWorkstationsEachGetOnlyTheirClass)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "pdftotext comes with tools/setup (poppler-utils)";
     // Both classes have passed candidates: 9a (Zander, Özdemir) and 9'b (O'Neil).
     QDir(mData.path()).mkpath(QStringLiteral("Zeugnisse"));
     QDir(mData.path()).mkpath(QStringLiteral("Formulare"));
@@ -96,8 +96,8 @@ TEST_F(CertificateTwoProcessTest, TwoWorkstationsEachGetOnlyTheirClass)
 // the whole file.
 TEST_F(CertificateTwoProcessTest, KilledWhileWritingLeavesNoFileUnderThePdfsName)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
-        GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        << "pdfinfo comes with tools/setup (poppler-utils)";
     QList<certtest::Candidate> many;
     for (int i = 0; i < 150; ++i) {
         certtest::Candidate c = certtest::candidates().first();

@@ -177,8 +177,8 @@ TEST_F(FormCommandTest, TheCandidateWindowsMethodsPrintTheForms)
 
 TEST_F(FormCommandTest, EachFormAsPdfHoldsItsCandidatesOnePerCard)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "pdftotext comes with tools/setup (poppler-utils)";
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     const QString shots = QStringLiteral(SCREENSHOT_DIR);

@@ -45,9 +45,8 @@ const QString kSchool = QStringLiteral("Werkrealschule am Zürichsee-Ufer");
 
 TEST_F(PrintPdfTest, EveryPrintoutRendersWhatBelongsOnIt)
 {
-    if (!pdftools::text(QStringLiteral("/nonexistent")).has_value() &&
-        QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "pdftotext comes with tools/setup (poppler-utils)";
     const QStringList class9a{"Zander", "Özdemir", "Abel"};
     const QStringList others{"Ozan", "Müßiggänger"};
     const std::vector<PdfCase> cases = {
@@ -134,8 +133,7 @@ TEST_F(PrintPdfTest, MasterDataListOfAClassWithAnApostrophe)
     EXPECT_EQ(r.request.caption, QStringLiteral("Stammdatenliste"));
     EXPECT_EQ(mChoices.owners.last(), ChoiceOwner::ShellOwner);
     const auto text = pdftools::text(mLastPdf);
-    if (!text)
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(text) << "pdftotext comes with tools/setup (poppler-utils)";
     for (const char *p : {"Stammdatenliste", "Klasse: 9'b", "Müßiggänger", "Bartholomäus", "Schwäbisch", "17.05.2010",
                           "Frau Weiß", "Englisch", "14"})
         EXPECT_TRUE(text->contains(QString::fromUtf8(p))) << p << "\n" << qPrintable(*text);

@@ -66,8 +66,7 @@ protected:
 
 TEST_F(StatisticsPdfTest, ExamStatisticsShowCountsRowsAndNames)
 {
-    if (!havePoppler())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(havePoppler()) << "pdftotext comes with tools/setup (poppler-utils)";
     put(1, {{"BESTANDEN", true}});
     const RunResult r = STATISTIK();
     ASSERT_EQ(r.outcome, RunResult::Outcome::Printed);
@@ -112,8 +111,7 @@ TEST_F(StatisticsPdfTest, ExamStatisticsOfAnEmptyCandidatesFileIsOnePageOfZeros)
     ASSERT_EQ(r.outcome, RunResult::Outcome::Printed);
     ASSERT_EQ(mOutput.previews.size(), 1);
     EXPECT_EQ(mOutput.previews[0].first.pages.size(), 1);
-    if (!havePoppler())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(havePoppler()) << "pdftotext comes with tools/setup (poppler-utils)";
     const QString text = pdfText(QStringLiteral("Statist-leer"));
     EXPECT_TRUE(text.contains(QStringLiteral("Geprüfte Schülerinnen und Schüler: 0"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("Gesamt | - | - | - | - | - | --- | 0"))) << qPrintable(text);
@@ -140,8 +138,7 @@ TEST_F(StatisticsPdfTest, StateReportTableAndItsPrintout)
     EXPECT_EQ(table.RECCOUNT(), 8u);
     table.CLOSE();
     ASSERT_TRUE(mOutput.previews[0].first.landscape);
-    if (!havePoppler())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(havePoppler()) << "pdftotext comes with tools/setup (poppler-utils)";
     const QString text = pdfText(QStringLiteral("ASD_Meld"));
     for (const char *p : {"ASD-BW: Meldung Prüfungsleistungen", "Hauptschulabschluss", "Projektarbeit", "Englisch",
                           "Kommunikations", "Ø Endnote", "2,5", "1,5"})
@@ -202,8 +199,7 @@ TEST_F(StatisticsPdfTest, WeightedAveragesListAndWarning)
     SCHULINTERN();
     EXPECT_EQ(candidatesHash(), afterFirst);
 
-    if (!havePoppler())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(havePoppler()) << "pdftotext comes with tools/setup (poppler-utils)";
     const QString text = pdfText(QStringLiteral("Schulintern"));
     for (const char *p : {"Schulinterne Gewichtung: Durchschnitte", "Prüfungsjahr 2026", "1 Özdemir Aylin 9a 1,00",
                           "2 Zander Paul 9a 2,20", "Gewichtung: Deutsch 2, Englisch 1, Mathematik 2"})

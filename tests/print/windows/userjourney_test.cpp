@@ -139,8 +139,8 @@ protected:
 
 TEST_F(UserJourneyTest, ParticipantListAndResultSheetOfAClassIntoPdfFiles)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "pdftotext comes with tools/setup (poppler-utils)";
     auto *window = new DTAFENSTER(nullptr, std::make_unique<dbf::DBSERVER>(candidatesFile()));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

@@ -422,8 +422,7 @@ TEST(HintDialog, PrintedHintsAreInThePdf)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(jobName, QStringLiteral("Wichtige Hinweise"));
     const std::optional<QString> text = pdftools::text(pdf);
-    if (!text)
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(text) << "pdftotext comes with tools/setup (poppler-utils)";
     // Lines may be laid out with other spaces; compare words.
     const QString words = text->simplified();
     EXPECT_TRUE(words.contains(QStringLiteral("Vor dem Einlesen der Schülerdaten"))) << words.toStdString();

@@ -62,8 +62,7 @@ TEST(ChangeHistory, ShowsPrintsAndSaysWhenMissing)
     EXPECT_TRUE(DLGSHOWPATCHES::printLines(many, printedTitle, &printer));
     EXPECT_TRUE(ui.messages.isEmpty());
     const std::optional<QString> text = pdftools::text(pdf);
-    if (!text)
-        GTEST_SKIP() << "pdftotext missing";
+    ASSERT_TRUE(text) << "pdftotext (poppler-utils, installed by tools/setup) did not read the PDF";
     EXPECT_TRUE(text->contains(QStringLiteral("BitteLesen-Datei QV-Prüf-HS")));
     EXPECT_TRUE(text->contains(QStringLiteral("Verbesserte Prüfung der Noten")));
     EXPECT_TRUE(text->contains(QStringLiteral("Seite: 2")));
@@ -109,8 +108,7 @@ TEST(ChangeHistory, APageTooShortEndsWithItsMessage)
 // Without a printer set up the print button says so and prints nothing.
 TEST(ChangeHistory, WithoutAPrinterTheButtonSaysSo)
 {
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        GTEST_SKIP() << "this machine has a printer; the test prints nothing on it";
+    ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull()) << "the tests see no printer of the machine";
     QTemporaryDir dir;
     RecordingUserInterface ui;
     DLGSHOWPATCHES dialog(nullptr, dir.path() + QLatin1Char('/'));

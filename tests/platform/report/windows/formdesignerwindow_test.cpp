@@ -119,8 +119,7 @@ TEST(FormDesignerWindow, RoundTripMovesAndChangesTheCertificateAndPrintsIt)
     QString error;
     ASSERT_TRUE(writePdf(pages, pdf, QStringLiteral("Zeugnis"), true, &error)) << error.toStdString();
     const auto shown = pdftools::text(pdf);
-    if (!shown)
-        GTEST_SKIP() << "pdftotext missing";
+    ASSERT_TRUE(shown) << "pdftotext (poppler-utils, installed by tools/setup) did not read the PDF";
     EXPECT_TRUE(shown->contains(QStringLiteral("Zeugnis bestanden Öztürk")));
     EXPECT_FALSE(shown->contains(QStringLiteral("Abschlusszeugnis")));
 

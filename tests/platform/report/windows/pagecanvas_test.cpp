@@ -43,8 +43,7 @@ TEST(PageCanvas, UpdateNotesAndTheErrorJobOnAPdf)
         EXPECT_TRUE(job.START());
     }
     const auto first = pdftools::text(notes);
-    if (!first)
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(first) << "pdftotext (poppler-utils, installed by tools/setup) did not read the PDF";
     EXPECT_EQ(pdftools::pageCount(notes), 2);
     EXPECT_TRUE(first->contains(QStringLiteral("BitteLesen-Datei QV-Prüf-HS")));
     EXPECT_TRUE(first->contains(QStringLiteral("Ausdruck: 02.01.2026")));

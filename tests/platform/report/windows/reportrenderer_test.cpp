@@ -97,8 +97,7 @@ TEST(ReportRenderer, PdfHoldsTheTextsWithEveryFontEmbedded)
     QString error;
     ASSERT_TRUE(writePdf(pages, pdf, QStringLiteral("Teilnehmerliste"), false, &error)) << qPrintable(error);
     const auto text = pdftools::text(pdf);
-    if (!text)
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(text) << "pdftotext (poppler-utils, installed by tools/setup) did not read the PDF";
     EXPECT_EQ(pdftools::pageCount(pdf), pages.pages.size());
     EXPECT_TRUE(text->contains(QStringLiteral("Teilnehmerliste 2026")));
     EXPECT_TRUE(text->contains(QStringLiteral("Klasse 9'b")));
@@ -191,8 +190,7 @@ TEST(ReportRenderer, PreviewOpensOnThePagesAndPrintsToAFileThroughTheDialog)
     // The dialog proposes the print file's name; the job carries the caption.
     EXPECT_EQ(docNameSeen, QStringLiteral("Teilnehm.PRN"));
     const auto text = pdftools::text(target);
-    if (!text)
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(text) << "pdftotext (poppler-utils, installed by tools/setup) did not read the PDF";
     EXPECT_TRUE(text->contains(QStringLiteral("Teilnehmerliste 2026")));
     EXPECT_EQ(pdftools::pageCount(target), pages.pages.size());
 
