@@ -21,7 +21,6 @@ namespace dbf {
 namespace {
 
 constexpr int kHeaderSize = 1024;
-constexpr int kMaxDepth = 32;
 constexpr int kDirectoryKeyLength = 10;
 constexpr std::uint8_t kOptionUnique = 0x01;
 constexpr std::uint8_t kOptionFor = 0x08;
@@ -57,16 +56,17 @@ void putLe32(unsigned char *p, std::uint32_t v)
     p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; p[2] = (v >> 16) & 0xFF; p[3] = (v >> 24) & 0xFF;
 }
 void putLe16(unsigned char *p, std::uint16_t v) { p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; }
+// Record numbers and child pages of interior entries are big-endian.
+std::uint32_t be32(const unsigned char *p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+void putBe32(unsigned char *p, std::uint32_t v)
+{
+    p[0] = (v >> 24) & 0xFF; p[1] = (v >> 16) & 0xFF; p[2] = (v >> 8) & 0xFF; p[3] = v & 0xFF;
+}
 
 bool noPage(std::uint32_t page) { return page == kCdxNoPage || page == 0; }
-
-// Whether a cached page's bytes still head the node decoded with them, so
-// that a change made in the bytes in place gives the node's new page.
-bool bytesHead(const CdxNode &node, const unsigned char *bytes)
-{
-    return le16(bytes) == node.attributes && le16(bytes + 2) == node.size() && le32(bytes + 4) == node.left
-        && le32(bytes + 8) == node.right;
-}
 
 // The blank-padded directory key of a tag name.
 QByteArray directoryKey(const QString &name, int length)
@@ -414,10 +414,9 @@ CdxStatus CdxFile::refreshState()
         std::memcpy(mHead.data(), head, kStateBytes);
     mRetired = got >= 24 && std::memcmp(head + kRetiredOffset, kRetiredMark, sizeof kRetiredMark) == 0;
     // Pages read ahead and never asked for go first when the cache is full.
-    if (mCountersKnown && counter == mCounter && mNodes.size() + mRawPages.size() > kNodeCacheLimit
-        && mNodes.size() <= kNodeCacheLimit / 2)
-        mRawPages.clear();
-    if (!mCountersKnown || counter != mCounter || mNodes.size() + mRawPages.size() > kNodeCacheLimit) {
+    if (mCountersKnown && counter == mCounter && mCache.size() > kNodeCacheLimit)
+        mCache.eraseReadAhead();
+    if (!mCountersKnown || counter != mCounter || mCache.size() > kNodeCacheLimit) {
         struct stat info {};
         if (::fstat(mFd, &info) != 0)
             return ioError(QStringLiteral("gelesen"), errno);
@@ -600,9 +599,7 @@ CdxStatus CdxFile::clearMark()
 
 void CdxFile::dropCaches()
 {
-    mNodes.clear();
-    mRecent.fill(Recent{});
-    mRawPages.clear();
+    mCache.clear();
     mHeaders.clear();
     ++mGeneration;
     ++mStamp;
@@ -614,11 +611,24 @@ CdxStatus CdxFile::writeBytes(std::uint64_t offset, const void *data, size_t siz
 {
     if (mLockDepth > 0 && mLockExclusive && size == size_t(kCdxPageSize) && offset % kCdxPageSize == 0) {
         // One page under the write lock: it waits for the end of the change.
-        std::memcpy(mPending[std::uint32_t(offset)].data(), data, size);
+        const auto page = std::uint32_t(offset);
+        unsigned char *waiting = pendingPage(page);
+        if (!waiting) {
+            const std::size_t number = page / kCdxPageSize;
+            if (number >= mPendingIndex.size())
+                mPendingIndex.resize(number + 1 + number / 8, 0);
+            mPendingIndex[number] = std::uint32_t(mPendingOffsets.size());
+            mPendingOffsets.push_back(page);
+            if (mPendingBytes.size() < mPendingOffsets.size())
+                mPendingBytes.emplace_back();
+            waiting = mPendingBytes[mPendingOffsets.size() - 1].data();
+        }
+        std::memcpy(waiting, data, size);
         mFileSize = std::max<std::uint64_t>(mFileSize, offset + size);
         mDirty = true;
         ++mStamp;
-        mRawPages.erase(std::uint32_t(offset));
+        // A cached page shows the page as written (see writePage) or not at all.
+        mCache.erase(page);
         return {};
     }
     // Anything else reaches the file after the pages written before it.
@@ -627,21 +637,55 @@ CdxStatus CdxFile::writeBytes(std::uint64_t offset, const void *data, size_t siz
     return writeThrough(offset, data, size);
 }
 
+CdxStatus CdxFile::writePage(std::uint32_t page, const unsigned char *bytes)
+{
+    if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+        return st;
+    CachedNode &slot = mCache.take(page);
+    std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
+    return {};
+}
+
+unsigned char *CdxFile::pendingPage(std::uint32_t offset)
+{
+    const std::size_t number = offset / kCdxPageSize;
+    if (number >= mPendingIndex.size())
+        return nullptr;
+    const std::uint32_t at = mPendingIndex[number];
+    return at < mPendingOffsets.size() && mPendingOffsets[at] == offset ? mPendingBytes[at].data() : nullptr;
+}
+
 CdxStatus CdxFile::writePending()
 {
-    if (mPending.empty())
+    if (mPendingOffsets.empty())
         return {};
+    // In the order of the file, neighbouring pages with one write.
+    mPendingOrder.resize(mPendingOffsets.size());
+    for (std::uint32_t i = 0; i < mPendingOrder.size(); ++i)
+        mPendingOrder[i] = i;
+    std::sort(mPendingOrder.begin(), mPendingOrder.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return mPendingOffsets[a] < mPendingOffsets[b]; });
     CdxStatus result;
-    for (auto it = mPending.begin(); it != mPending.end();) {
-        const std::uint32_t start = it->first;
-        std::uint32_t next = start;
-        mRun.clear();
-        for (; it != mPending.end() && it->first == next; ++it, next += kCdxPageSize)
-            mRun.insert(mRun.end(), it->second.begin(), it->second.end());
-        if (result = writeThrough(start, mRun.data(), mRun.size()); !result)
+    for (std::size_t i = 0; i < mPendingOrder.size();) {
+        const std::uint32_t start = mPendingOffsets[mPendingOrder[i]];
+        std::size_t end = i + 1;
+        while (end < mPendingOrder.size()
+               && mPendingOffsets[mPendingOrder[end]] == start + std::uint32_t(end - i) * kCdxPageSize)
+            ++end;
+        if (end == i + 1) {
+            result = writeThrough(start, mPendingBytes[mPendingOrder[i]].data(), kCdxPageSize, true);
+        } else {
+            mRun.resize((end - i) * kCdxPageSize);
+            for (std::size_t k = i; k < end; ++k)
+                std::memcpy(mRun.data() + (k - i) * kCdxPageSize, mPendingBytes[mPendingOrder[k]].data(),
+                            kCdxPageSize);
+            result = writeThrough(start, mRun.data(), mRun.size(), true);
+        }
+        if (!result)
             break;
+        i = end;
     }
-    mPending.clear();
+    mPendingOffsets.clear();
     if (!result) {
         // The cached pages show a change the file does not hold.
         mPendingFailed = true;
@@ -650,7 +694,7 @@ CdxStatus CdxFile::writePending()
     return result;
 }
 
-CdxStatus CdxFile::writeThrough(std::uint64_t offset, const void *data, size_t size)
+CdxStatus CdxFile::writeThrough(std::uint64_t offset, const void *data, size_t size, bool pagesCached)
 {
     const char *p = static_cast<const char *>(data);
     size_t done = 0;
@@ -671,10 +715,11 @@ CdxStatus CdxFile::writeThrough(std::uint64_t offset, const void *data, size_t s
         const size_t n = std::min<size_t>(size, kStateBytes - size_t(offset));
         std::memcpy(mHead.data() + offset, p, n);
     }
-    if (!mRawPages.empty()) {
+    // Cached pages show what the file held before.
+    if (!pagesCached) {
         const std::uint64_t end = offset + size;
         for (std::uint64_t page = offset / kCdxPageSize * kCdxPageSize; page < end; page += kCdxPageSize)
-            mRawPages.erase(std::uint32_t(page));
+            mCache.erase(std::uint32_t(page));
     }
     return {};
 }
@@ -693,13 +738,13 @@ CdxStatus CdxFile::readPages(std::uint32_t offset, unsigned char *page, size_t a
     if (offset % kCdxPageSize != 0 || offset < std::uint32_t(kHeaderSize)
         || std::uint64_t(offset) + kCdxPageSize > mFileSize)
         return corrupt(QStringLiteral("Verweis auf Seite %1 außerhalb der Datei").arg(offset));
-    if (auto pending = mPending.find(offset); pending != mPending.end()) {
-        std::memcpy(page, pending->second.data(), kCdxPageSize);
+    if (const unsigned char *waiting = pendingPage(offset)) {
+        std::memcpy(page, waiting, kCdxPageSize);
         return {};
     }
     // Pages that follow the one asked for come with the same read and wait
-    // in mRawPages until asked for (or dropped with the cache: they are as
-    // valid as the decoded pages).
+    // in the cache, not decoded, until asked for (or dropped with the cache:
+    // they are as valid as the decoded pages).
     ahead = std::min<size_t>(std::min<size_t>(ahead, kReadAheadPages), (mFileSize - offset) / kCdxPageSize);
     unsigned char buffer[kReadAheadPages * kCdxPageSize];
     unsigned char *target = ahead > 1 ? buffer : page;
@@ -723,8 +768,11 @@ CdxStatus CdxFile::readPages(std::uint32_t offset, unsigned char *page, size_t a
     std::memcpy(page, buffer, kCdxPageSize);
     for (size_t i = 1; (i + 1) * kCdxPageSize <= done; ++i) {
         const std::uint32_t at = offset + std::uint32_t(i * kCdxPageSize);
-        if (!mNodes.count(at) && !mPending.count(at))
-            std::memcpy(mRawPages[at].data(), buffer + i * kCdxPageSize, kCdxPageSize);
+        if (!mCache.find(at) && !pendingPage(at)) {
+            CachedNode &slot = mCache.take(at);
+            std::memcpy(slot.bytes.data(), buffer + i * kCdxPageSize, kCdxPageSize);
+            slot.readAhead = true;
+        }
     }
     return {};
 }
@@ -739,7 +787,7 @@ CdxResult<CdxFile::TagHeader> CdxFile::readTagHeader(std::uint32_t offset)
     }
     if (offset % kCdxPageSize != 0 || std::uint64_t(offset) + kHeaderSize > mFileSize)
         return corrupt(QStringLiteral("Tag-Kopf bei %1 außerhalb der Datei").arg(offset));
-    if (mPending.count(offset) || mPending.count(offset + kCdxPageSize)) {
+    if (pendingPage(offset) || pendingPage(offset + kCdxPageSize)) {
         if (auto st = writePending(); !st)
             return st.error();
     }
@@ -786,6 +834,8 @@ CdxResult<CdxFile::TagHeader> CdxFile::readTagHeader(std::uint32_t offset)
 
 CdxResult<std::uint32_t> CdxFile::rootOf(const TreeContext &tree)
 {
+    if (auto it = mHeaders.find(tree.headerOffset); it != mHeaders.end())
+        return it->second.root;
     auto header = readTagHeader(tree.headerOffset);
     if (!header)
         return header.error();
@@ -811,42 +861,50 @@ CdxResult<const CdxNode *> CdxFile::node(const TreeContext &tree, std::uint32_t 
     return &(*cached)->node;
 }
 
-CdxResult<CdxFile::CachedNode *> CdxFile::cachedNode(const TreeContext &tree, std::uint32_t page)
+CdxResult<CdxFile::CachedNode *> CdxFile::cachedPage(std::uint32_t page, size_t ahead)
 {
-    Recent &recent = recentSlot(page);
-    if (recent.cached && recent.page == page && recent.cached->type == tree.type
-        && recent.cached->node.keyLength == tree.keyLength)
-        return recent.cached;
-    if (auto it = mNodes.find(page); it != mNodes.end() && it->second.type == tree.type
-        && it->second.node.keyLength == tree.keyLength) {
-        if (!it->second.node.isLeaf())
-            recent = Recent{page, &it->second};
-        return &it->second;
+    if (CachedNode *cached = mCache.find(page)) {
+        cached->readAhead = false;
+        return cached;
     }
-    unsigned char bytes[kCdxPageSize];
-    if (auto raw = mRawPages.find(page); raw != mRawPages.end()) {
-        std::memcpy(bytes, raw->second.data(), kCdxPageSize);
-        mRawPages.erase(raw);
-    } else if (mCacheOnly) {
+    if (mCacheOnly) {
         mMissed = true;
         return CdxError{CdxError::Kind::Io, QString(), 0};
-    } else {
-        // The pages that follow come with the same read (see readPage): a
-        // tag's pages mostly lie one after the other.
-        if (auto st = readPages(page, bytes, kReadAheadPages); !st)
-            return st.error();
     }
-    CdxNode decoded;
-    const QString problem = cdxDecodeNode(bytes, tree.keyLength, tree.type, decoded);
+    unsigned char bytes[kCdxPageSize];
+    if (auto st = readPages(page, bytes, ahead); !st)
+        return st.error();
+    CachedNode &slot = mCache.take(page);
+    std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
+    return &slot;
+}
+
+CdxResult<CdxFile::CachedNode *> CdxFile::cachedNode(const TreeContext &tree, std::uint32_t page)
+{
+    CachedNode *cached = mCache.find(page);
+    if (cached && cached->decoded && cached->type == tree.type && cached->node.keyLength == tree.keyLength)
+        return cached;
+    if (!cached) {
+        // The pages that follow come with the same read (see readPage): a
+        // tag's pages mostly lie one after the other, and walks and seeks
+        // go on to them. A change goes to one leaf of each tag it touches:
+        // under the write lock only the page is read, unless a whole tree
+        // is walked.
+        const bool oneLeaf = mLockDepth > 0 && mLockExclusive && !mWalkingTree;
+        auto read = cachedPage(page, oneLeaf ? 1 : kReadAheadPages);
+        if (!read)
+            return read.error();
+        cached = *read;
+    }
+    cached->readAhead = false;
+    // Decoded into the slot's node, whose memory is used again.
+    cached->decoded = false;
+    const QString problem = cdxDecodeNode(cached->bytes.data(), tree.keyLength, tree.type, cached->node);
     if (!problem.isEmpty())
         return corrupt(QStringLiteral("Seite %1: %2").arg(page).arg(problem));
-    auto &slot = mNodes[page];
-    slot.node = std::move(decoded);
-    slot.type = tree.type;
-    std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
-    if (!slot.node.isLeaf())
-        recent = Recent{page, &slot};
-    return &slot;
+    cached->type = tree.type;
+    cached->decoded = true;
+    return cached;
 }
 
 CdxStatus CdxFile::writeNode(const TreeContext &tree, std::uint32_t page, const CdxNode &node)
@@ -854,20 +912,10 @@ CdxStatus CdxFile::writeNode(const TreeContext &tree, std::uint32_t page, const 
     unsigned char bytes[kCdxPageSize];
     if (!cdxEncodeNode(node, tree.type, bytes))
         return invalid(QStringLiteral("Knoten passt nicht in eine Seite"));
-    return writeEncoded(tree, page, node, bytes);
+    return writePage(page, bytes);
 }
 
-CdxStatus CdxFile::writeEncoded(const TreeContext &tree, std::uint32_t page, const CdxNode &node,
-                                const unsigned char *bytes)
-{
-    if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
-        return st;
-    auto &slot = mNodes[page];
-    slot.node = node;
-    slot.type = tree.type;
-    std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
-    return {};
-}
+
 
 CdxResult<std::uint32_t> CdxFile::allocatePage()
 {
@@ -884,8 +932,7 @@ CdxResult<std::uint32_t> CdxFile::allocatePage()
         putLe32(head, mFreeList);
         if (auto st = writeBytes(4, head, 4); !st)
             return st.error();
-        mNodes.erase(page);
-        recentSlot(page) = Recent{};
+        mCache.erase(page);
         return page;
     }
     const std::uint64_t page = (mFileSize + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
@@ -903,8 +950,7 @@ CdxStatus CdxFile::freePage(std::uint32_t page)
     putLe32(bytes, mFreeList);
     if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
         return st;
-    mNodes.erase(page);
-    recentSlot(page) = Recent{};
+    mCache.erase(page);
     mFreeList = page;
     unsigned char head[4];
     putLe32(head, mFreeList);
@@ -935,7 +981,6 @@ CdxResult<CdxFile::Path> CdxFile::descendWith(const TreeContext &tree, const L &
     if (!root)
         return root.error();
     Path path;
-    path.reserve(8);
     std::uint32_t page = *root;
     for (int depth = 0;; ++depth) {
         if (depth >= kMaxDepth)
@@ -944,7 +989,6 @@ CdxResult<CdxFile::Path> CdxFile::descendWith(const TreeContext &tree, const L &
         if (!found)
             return found.error();
         const CdxNode &n = (*found)->node;
-        mDescended = *found;
         int lo = 0;
         int hi = n.size();
         while (lo < hi) {
@@ -1043,6 +1087,12 @@ CdxStatus CdxFile::collect(const TreeContext &tree, std::vector<CdxEntry> &out,
     auto root = rootOf(tree);
     if (!root)
         return root.error();
+    struct Walking {
+        bool &flag;
+        bool was;
+        ~Walking() { flag = was; }
+    } walking{mWalkingTree, mWalkingTree};
+    mWalkingTree = true;
     std::unordered_set<std::uint32_t> visited;
     struct Item {
         std::uint32_t page;
@@ -1075,6 +1125,57 @@ CdxStatus CdxFile::collect(const TreeContext &tree, std::vector<CdxEntry> &out,
 
 // ---------------------------------------------------------------- tree changes
 
+CdxStatus CdxFile::descendForChange(const TreeContext &tree, QByteArrayView key, std::uint32_t recno, Path &path)
+{
+    auto root = rootOf(tree);
+    if (!root)
+        return root.error();
+    const int klen = tree.keyLength;
+    const int entrySize = klen + 8;
+    const CdxKeyType type = tree.type;
+    std::uint32_t page = *root;
+    for (int depth = 0;; ++depth) {
+        if (depth >= kMaxDepth)
+            return corrupt(QStringLiteral("der Baum ist zu tief oder enthält eine Schleife"));
+        auto found = cachedPage(page, 1);
+        if (!found)
+            return found.error();
+        const unsigned char *bytes = (*found)->bytes.data();
+        const int attributes = le16(bytes);
+        if (attributes & ~int(kCdxAttrRoot | kCdxAttrLeaf))
+            return corrupt(QStringLiteral("Seite %1: unbekannte Seitenart %2").arg(page).arg(attributes));
+        if (attributes & kCdxAttrLeaf) {
+            path.push_back({page, 0});
+            return {};
+        }
+        // An interior node's entries have one size: the first that does
+        // not sort before (key, recno) is found by halving.
+        const int count = le16(bytes + 2);
+        if (count == 0)
+            return corrupt(QStringLiteral("Seite %1 ist ein leerer innerer Knoten").arg(page));
+        if (count > cdxInteriorCapacity(klen))
+            return corrupt(QStringLiteral("Seite %1: %2 Schlüssel passen nicht in einen Knoten der Schlüssellänge %3")
+                               .arg(page)
+                               .arg(count)
+                               .arg(klen));
+        int lo = 0;
+        int hi = count;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            const unsigned char *entry = bytes + 12 + mid * entrySize;
+            const int c = cdxCompareKeys(type, QByteArrayView(entry, klen), key);
+            if (c < 0 || (c == 0 && be32(entry + klen) < recno))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == count)
+            lo = count - 1;
+        path.push_back({page, lo});
+        page = be32(bytes + 12 + lo * entrySize + klen + 4);
+    }
+}
+
 CdxStatus CdxFile::insertEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno)
 {
     const CdxKeyType type = tree.type;
@@ -1091,34 +1192,37 @@ CdxStatus CdxFile::insertEntry(const TreeContext &tree, QByteArrayView key, std:
                 return st;
         }
     }
-    auto path = descendWith(tree, [&](QByteArrayView k, std::uint32_t r) {
-        const int c = cdxCompareKeys(type, k, key);
-        return c < 0 || (c == 0 && r < recno);
-    });
-    if (!path)
-        return path.error();
-    const std::uint32_t page = path->back().page;
-    // The leaf descend ended at, as cached.
-    CachedNode &cached = *mDescended;
-    const int index = path->back().index;
-    if (index < cached.node.size() && cached.node.recnos[index] == recno && cached.node.key(index) == key)
+    Path path;
+    if (auto st = descendForChange(tree, key, recno, path); !st)
+        return st;
+    const int level = path.size() - 1;
+    const std::uint32_t page = path.back().page;
+    auto leaf = cachedPage(page, 1);
+    if (!leaf)
+        return leaf.error();
+    unsigned char bytes[kCdxPageSize];
+    std::memcpy(bytes, (*leaf)->bytes.data(), kCdxPageSize);
+    CdxLeafSpot &spot = mSpot;
+    if (const QString problem = cdxLeafLocate(bytes, tree.keyLength, type, key, recno, spot); !problem.isEmpty())
+        return corrupt(QStringLiteral("Seite %1: %2").arg(page).arg(problem));
+    path.back().index = spot.index;
+    if (spot.index < spot.count && spot.recno == recno
+        && std::memcmp(spot.key, key.data(), size_t(tree.keyLength)) == 0)
         return {};
     // Mostly the entry fits into its leaf: the leaf's bytes are changed
-    // where the entry goes and the cached page takes it in place.
-    unsigned char bytes[kCdxPageSize];
-    std::memcpy(bytes, cached.bytes.data(), kCdxPageSize);
-    if (bytesHead(cached.node, bytes) && cdxLeafInsertEncoded(bytes, cached.node, index, key, recno, type)) {
-        if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+    // where the entry goes.
+    if (cdxLeafInsertAt(bytes, spot, key, recno, type)) {
+        if (auto st = writePage(page, bytes); !st)
             return st;
-        cached.node.insert(index, key, recno);
-        std::memcpy(cached.bytes.data(), bytes, kCdxPageSize);
-        if (index < cached.node.size() - 1)
+        if (spot.index < spot.count)
             return {};
-        return fixSeparator(tree, *path, int(path->size()) - 1, cached.node);
+        return fixSeparator(tree, path, level, key, recno);
     }
-    CdxNode copy = cached.node;
-    copy.insert(index, key, recno);
-    return storeNode(tree, *path, int(path->size()) - 1, std::move(copy));
+    CdxNode node;
+    if (const QString problem = cdxDecodeNode(bytes, tree.keyLength, type, node); !problem.isEmpty())
+        return corrupt(QStringLiteral("Seite %1: %2").arg(page).arg(problem));
+    node.insert(spot.index, key, recno);
+    return storeNode(tree, path, level, std::move(node));
 }
 
 CdxStatus CdxFile::removeEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno)
@@ -1141,45 +1245,92 @@ CdxStatus CdxFile::removeEntry(const TreeContext &tree, QByteArrayView key, std:
     return shrinkNode(tree, *path, int(path->size()) - 1, std::move(copy));
 }
 
-CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, const CdxNode &child)
+CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, QByteArrayView lastKey,
+                                std::uint32_t lastRecno)
 {
-    if (level == 0 || child.size() == 0)
-        return {};
-    const std::uint32_t page = path[level - 1].page;
-    auto parent = cachedNode(tree, page);
-    if (!parent)
-        return parent.error();
-    CachedNode &cached = **parent;
-    const int j = path[level - 1].index;
-    if (j >= cached.node.size())
-        return corrupt(QStringLiteral("Seite %1 hat keinen Eintrag %2").arg(page).arg(j));
-    const int last = child.size() - 1;
-    if (cached.node.recnos[j] == child.recnos[last] && cached.node.key(j) == child.key(last))
-        return {};
-    if (cached.node.isLeaf() || !bytesHead(cached.node, cached.bytes.data())) {
-        CdxNode copy = cached.node;
-        copy.setEntry(j, child.key(last), child.recnos[last]);
-        return storeNode(tree, path, level - 1, std::move(copy));
-    }
     // An interior entry is its key, record number and child side by side:
     // the page takes the new key and number where they stand.
     const int klen = tree.keyLength;
+    for (; level > 0; --level) {
+        const std::uint32_t page = path[level - 1].page;
+        auto parent = cachedPage(page, 1);
+        if (!parent)
+            return parent.error();
+        const unsigned char *cached = (*parent)->bytes.data();
+        const int count = le16(cached + 2);
+        const int j = path[level - 1].index;
+        if ((le16(cached) & kCdxAttrLeaf) || j >= count || count > cdxInteriorCapacity(klen))
+            return corrupt(QStringLiteral("Seite %1 hat keinen Eintrag %2").arg(page).arg(j));
+        const unsigned char *entry = cached + 12 + j * (klen + 8);
+        if (be32(entry + klen) == lastRecno && std::memcmp(entry, lastKey.data(), size_t(klen)) == 0)
+            return {};
+        unsigned char bytes[kCdxPageSize];
+        std::memcpy(bytes, cached, kCdxPageSize);
+        unsigned char *changed = bytes + 12 + j * (klen + 8);
+        std::memcpy(changed, lastKey.data(), size_t(klen));
+        putBe32(changed + klen, lastRecno);
+        if (auto st = writePage(page, bytes); !st)
+            return st;
+        if (j < count - 1)
+            return {};
+    }
+    return {};
+}
+
+CdxStatus CdxFile::linkAfter(std::uint32_t page, std::uint32_t right, bool leaf)
+{
+    auto cached = cachedPage(page, 1);
+    if (!cached)
+        return cached.error();
+    const int attributes = le16((*cached)->bytes.data());
+    if ((attributes & ~int(kCdxAttrRoot | kCdxAttrLeaf)) || bool(attributes & kCdxAttrLeaf) != leaf)
+        return corrupt(QStringLiteral("Seite %1: unbekannte Seitenart %2").arg(page).arg(attributes));
     unsigned char bytes[kCdxPageSize];
-    std::memcpy(bytes, cached.bytes.data(), kCdxPageSize);
-    unsigned char *entry = bytes + 12 + j * (klen + 8);
-    std::memcpy(entry, child.key(last).data(), size_t(klen));
-    const std::uint32_t recno = child.recnos[last];
-    entry[klen] = std::uint8_t(recno >> 24);
-    entry[klen + 1] = std::uint8_t(recno >> 16);
-    entry[klen + 2] = std::uint8_t(recno >> 8);
-    entry[klen + 3] = std::uint8_t(recno);
-    if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
-        return st;
-    cached.node.setEntry(j, child.key(last), recno);
-    std::memcpy(cached.bytes.data(), bytes, kCdxPageSize);
-    if (j < cached.node.size() - 1)
-        return {};
-    return fixSeparator(tree, path, level - 1, cached.node);
+    std::memcpy(bytes, (*cached)->bytes.data(), kCdxPageSize);
+    putLe32(bytes + 4, right);
+    return writePage(page, bytes);
+}
+
+CdxStatus CdxFile::addSplitToParent(const TreeContext &tree, Path &path, int level, const CdxNode &left,
+                                    const CdxNode &right, std::uint32_t rightPage)
+{
+    const std::uint32_t page = path[level].page;
+    const int j = path[level].index;
+    const int klen = tree.keyLength;
+    const int entrySize = klen + 8;
+    auto parent = cachedPage(page, 1);
+    if (!parent)
+        return parent.error();
+    const unsigned char *cached = (*parent)->bytes.data();
+    const int count = le16(cached + 2);
+    if ((le16(cached) & kCdxAttrLeaf) || j >= count || count > cdxInteriorCapacity(klen))
+        return corrupt(QStringLiteral("Seite %1 hat keinen Eintrag %2").arg(page).arg(j));
+    path[level].index = j + 1;
+    if (count < cdxInteriorCapacity(klen)) {
+        // Room for one more: the entries behind move by one, in place.
+        unsigned char bytes[kCdxPageSize];
+        std::memcpy(bytes, cached, kCdxPageSize);
+        unsigned char *entry = bytes + 12 + j * entrySize;
+        std::memmove(entry + 2 * entrySize, entry + entrySize, size_t((count - j - 1) * entrySize));
+        std::memcpy(entry, left.key(left.size() - 1).data(), size_t(klen));
+        putBe32(entry + klen, left.recnos.back());
+        unsigned char *added = entry + entrySize;
+        std::memcpy(added, right.key(right.size() - 1).data(), size_t(klen));
+        putBe32(added + klen, right.recnos.back());
+        putBe32(added + klen + 4, rightPage);
+        putLe16(bytes + 2, std::uint16_t(count + 1));
+        if (auto st = writePage(page, bytes); !st)
+            return st;
+        if (j + 1 < count)
+            return {};
+        return fixSeparator(tree, path, level, right.key(right.size() - 1), right.recnos.back());
+    }
+    CdxNode full;
+    if (const QString problem = cdxDecodeNode(cached, klen, tree.type, full); !problem.isEmpty())
+        return corrupt(QStringLiteral("Seite %1: %2").arg(page).arg(problem));
+    full.setEntry(j, left.key(left.size() - 1), left.recnos.back());
+    full.insert(j + 1, right.key(right.size() - 1), right.recnos.back(), rightPage);
+    return storeNode(tree, path, level, std::move(full));
 }
 
 CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, CdxNode n)
@@ -1188,9 +1339,11 @@ CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, Cdx
     // Encoding tells whether the node fits, in the same pass.
     unsigned char bytes[kCdxPageSize];
     if (cdxEncodeNode(n, tree.type, bytes)) {
-        if (auto st = writeEncoded(tree, page, n, bytes); !st)
+        if (auto st = writePage(page, bytes); !st)
             return st;
-        return fixSeparator(tree, path, level, n);
+        if (n.size() == 0)
+            return {};
+        return fixSeparator(tree, path, level, n.key(n.size() - 1), n.recnos.back());
     }
 
     // Split: entries appended at the end leave the left page full, so that
@@ -1230,24 +1383,8 @@ CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, Cdx
     n.right = *rightPage;
     if (!noPage(right.right)) {
         // The old right neighbour now follows the new page: only its link changes.
-        auto neighbour = cachedNode(tree, right.right);
-        if (!neighbour)
-            return neighbour.error();
-        CachedNode &cached = **neighbour;
-        if (bytesHead(cached.node, cached.bytes.data())) {
-            unsigned char bytes[kCdxPageSize];
-            std::memcpy(bytes, cached.bytes.data(), kCdxPageSize);
-            putLe32(bytes + 4, *rightPage);
-            if (auto st = writeBytes(right.right, bytes, kCdxPageSize); !st)
-                return st;
-            cached.node.left = *rightPage;
-            std::memcpy(cached.bytes.data(), bytes, kCdxPageSize);
-        } else {
-            CdxNode copy = cached.node;
-            copy.left = *rightPage;
-            if (auto st = writeNode(tree, right.right, copy); !st)
-                return st;
-        }
+        if (auto st = linkAfter(right.right, *rightPage, n.isLeaf()); !st)
+            return st;
     }
     if (n.isRoot()) {
         n.attributes &= std::uint16_t(~kCdxAttrRoot);
@@ -1273,15 +1410,7 @@ CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, Cdx
         return st;
     if (auto st = writeNode(tree, *rightPage, right); !st)
         return st;
-    auto parent = node(tree, path[level - 1].page);
-    if (!parent)
-        return parent.error();
-    CdxNode copy = **parent;
-    const int j = path[level - 1].index;
-    copy.setEntry(j, n.key(n.size() - 1), n.recnos.back());
-    copy.insert(j + 1, right.key(right.size() - 1), right.recnos.back(), *rightPage);
-    path[level - 1].index = j + 1;
-    return storeNode(tree, path, level - 1, std::move(copy));
+    return addSplitToParent(tree, path, level - 1, n, right, *rightPage);
 }
 
 CdxStatus CdxFile::shrinkNode(const TreeContext &tree, Path &path, int level, CdxNode n)
@@ -1765,10 +1894,10 @@ bool CdxTag::stepWithinLeaf(const CdxEntry &from, int step, CdxEntry &to)
     // make a walk turn back.
     if (mPlace.stamp != mFile->mStamp)
         return false;
-    const auto it = mFile->mNodes.find(mPlace.page);
-    if (it == mFile->mNodes.end() || it->second.type != mType || it->second.node.keyLength != mInfo.keyLength)
+    const CdxFile::CachedNode *cached = mFile->mCache.find(mPlace.page);
+    if (!cached || !cached->decoded || cached->type != mType || cached->node.keyLength != mInfo.keyLength)
         return false;
-    const CdxNode &n = it->second.node;
+    const CdxNode &n = cached->node;
     const int at = mPlace.index;
     const int next = at + step;
     if (!n.isLeaf() || at < 0 || at >= n.size() || next < 0 || next >= n.size() || n.recnos[at] != from.recno

@@ -44,6 +44,7 @@
 #include "platform/dbf/cdxkey.h"
 #include "platform/dbf/cdxkeylist.h"
 #include "platform/dbf/cdxnode.h"
+#include "platform/dbf/cdxpagecache.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,7 +53,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -328,7 +328,23 @@ private:
         std::uint32_t page = 0;
         int index = 0;
     };
-    using Path = std::vector<PathStep>;
+    // The pages from the root down to a leaf, and the entry taken in each.
+    // Trees deeper than this are refused as damaged.
+    static constexpr int kMaxDepth = 32;
+    class Path {
+    public:
+        void push_back(PathStep step) { mSteps[size_t(mSize++)] = step; }
+        PathStep &back() { return mSteps[size_t(mSize - 1)]; }
+        const PathStep &back() const { return mSteps[size_t(mSize - 1)]; }
+        PathStep &operator[](int i) { return mSteps[size_t(i)]; }
+        const PathStep &operator[](int i) const { return mSteps[size_t(i)]; }
+        int size() const { return mSize; }
+        bool empty() const { return mSize == 0; }
+
+    private:
+        std::array<PathStep, kMaxDepth> mSteps;
+        int mSize = 0;
+    };
     using Less = std::function<bool(QByteArrayView key, std::uint32_t recno)>;
 
     CdxFile(QString path, int fd, bool readOnly);
@@ -352,22 +368,29 @@ private:
 
     CdxError ioError(const QString &what, int osCode) const;
     // Reads the page at offset into page and up to ahead - 1 pages after it
-    // into mRawPages.
+    // into the cache, not decoded.
     CdxStatus readPages(std::uint32_t offset, unsigned char *page, size_t ahead);
     CdxError invalid(const QString &detail) const;
 
     CdxResult<std::uint32_t> rootOf(const TreeContext &tree);
     CdxStatus setRoot(const TreeContext &tree, std::uint32_t root);
     CdxResult<const CdxNode *> node(const TreeContext &tree, std::uint32_t page);
-    struct CachedNode;
+    using CachedNode = CdxCachedPage;
+    // The page at offset as cached (read with up to ahead - 1 pages after it
+    // when it is not), its node decoded.
     CdxResult<CachedNode *> cachedNode(const TreeContext &tree, std::uint32_t page);
+    // The same, its node not decoded: a change works on the page's bytes.
+    CdxResult<CachedNode *> cachedPage(std::uint32_t page, size_t ahead);
     CdxStatus writeNode(const TreeContext &tree, std::uint32_t page, const CdxNode &node);
-    // Writes a node already encoded into bytes and keeps it in the cache.
-    CdxStatus writeEncoded(const TreeContext &tree, std::uint32_t page, const CdxNode &node,
-                           const unsigned char *bytes);
+    // Writes a page (under the write lock: it waits for the end of the
+    // change) and keeps its bytes in the cache, not decoded: readers decode
+    // it when they need it, changes work on its bytes.
+    CdxStatus writePage(std::uint32_t page, const unsigned char *bytes);
     CdxStatus writeBytes(std::uint64_t offset, const void *data, size_t size);
     // Writes to the file at once.
-    CdxStatus writeThrough(std::uint64_t offset, const void *data, size_t size);
+    // Writes to the file at once; cached pages in the range are forgotten
+    // unless they show what is written (the pending pages).
+    CdxStatus writeThrough(std::uint64_t offset, const void *data, size_t size, bool pagesCached = false);
     CdxResult<std::uint32_t> allocatePage();
     CdxStatus freePage(std::uint32_t page);
     // Frees the pages of a tag taken out of the directory: its tree and its header.
@@ -389,11 +412,25 @@ private:
     CdxStatus collect(const TreeContext &tree, std::vector<CdxEntry> &out,
                       std::vector<std::uint32_t> *pages);
 
+    // The path to the leaf where (key, recno) belongs, for a change: read
+    // from the pages' bytes, nothing decoded; the leaf's index is left 0.
+    CdxStatus descendForChange(const TreeContext &tree, QByteArrayView key, std::uint32_t recno, Path &path);
     CdxStatus insertEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno);
     CdxStatus removeEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno);
     CdxStatus storeNode(const TreeContext &tree, Path &path, int level, CdxNode node);
     CdxStatus shrinkNode(const TreeContext &tree, Path &path, int level, CdxNode node);
-    CdxStatus fixSeparator(const TreeContext &tree, Path &path, int level, const CdxNode &node);
+    // The node at path[level] now ends with (lastKey, lastRecno): the
+    // entries that name it on the way up take them.
+    CdxStatus fixSeparator(const TreeContext &tree, Path &path, int level, QByteArrayView lastKey,
+                           std::uint32_t lastRecno);
+    // The node at page, split off from left (of the same level), follows the
+    // new page right: its left link says so.
+    CdxStatus linkAfter(std::uint32_t page, std::uint32_t right, bool leaf);
+    // Puts the entries of the two halves of a split child into the parent
+    // at path[level]: its entry for the left half takes that half's last
+    // entry, and the right half's follows it.
+    CdxStatus addSplitToParent(const TreeContext &tree, Path &path, int level, const CdxNode &left,
+                               const CdxNode &right, std::uint32_t rightPage);
     CdxResult<std::uint32_t> buildTree(const TreeContext &tree, const CdxKeyList &sorted);
 
     CdxResult<CdxTagInfo> tagInfoAt(const QByteArray &paddedName, std::uint32_t headerOffset);
@@ -417,6 +454,7 @@ private:
     // a page or tag header that is not cached is not read but missed.
     bool mCacheOnly = false;
     bool mMissed = false;
+    bool mWalkingTree = false; // collect visits every page of a tree: pages are read ahead
     std::uint32_t mCounter = 0;
     std::uint32_t mFreeList = 0;
     std::uint64_t mFileSize = 0;
@@ -444,30 +482,18 @@ private:
     // and slots with one write.
     std::array<unsigned char, 92> mHead{};
     bool mHeadKnown = false;
-    // The node the last descend ended at (valid until the cache changes).
-    CachedNode *mDescended = nullptr;
-    // Interior nodes found last, by page: every descent passes them, and a
-    // look here spares the hash map. Cleared with every node that leaves mNodes.
-    struct Recent {
-        std::uint32_t page = 0;
-        CachedNode *cached = nullptr;
-    };
-    std::array<Recent, 256> mRecent{};
-    Recent &recentSlot(std::uint32_t page) { return mRecent[(page / kCdxPageSize) % mRecent.size()]; }
-
-    // A page as decoded, with the bytes it was decoded from or encoded to,
-    // so that a key put into a leaf re-encodes only what moves.
-    struct CachedNode {
-        CdxNode node;
-        CdxKeyType type;
-        std::array<unsigned char, kCdxPageSize> bytes;
-    };
-    std::unordered_map<std::uint32_t, CachedNode> mNodes;
-    // Pages read ahead, not decoded yet (their tree is known only when asked for).
-    std::unordered_map<std::uint32_t, std::array<unsigned char, kCdxPageSize>> mRawPages;
+    CdxPageCache mCache;
+    CdxLeafSpot mSpot; // where an entry goes in a leaf (large: kept for the next change)
     std::unordered_map<std::uint32_t, TagHeader> mHeaders;
-    // Pages written under the write lock and not yet on file, by offset.
-    std::map<std::uint32_t, std::array<unsigned char, kCdxPageSize>> mPending;
+    // Pages written under the write lock and not yet on file: their offsets
+    // in the order first written, their bytes beside them, and by page
+    // number where each one stands (see pendingPage).
+    std::vector<std::uint32_t> mPendingOffsets;
+    std::vector<std::array<unsigned char, kCdxPageSize>> mPendingBytes;
+    std::vector<std::uint32_t> mPendingIndex;
+    std::vector<std::uint32_t> mPendingOrder; // for writePending
+    // The bytes waiting for the page at offset; nullptr when none wait.
+    unsigned char *pendingPage(std::uint32_t offset);
     std::vector<unsigned char> mRun; // consecutive pending pages, for one write
     bool mPendingFailed = false;      // a pending page could not be written
 };

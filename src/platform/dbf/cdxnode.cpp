@@ -241,18 +241,146 @@ bool cdxEncodeLeaf(std::uint16_t attributes, std::uint32_t left, std::uint32_t r
     return true;
 }
 
-bool cdxLeafInsertEncoded(unsigned char *page, const CdxNode &before, int at, QByteArrayView key,
-                          std::uint32_t recno, CdxKeyType type)
+namespace {
+
+// The bit layout of a compact leaf's info fields, as its header gives it.
+struct LeafBits {
+    int count = 0;
+    std::uint32_t recnoMask = 0;
+    int dupMask = 0, trailMask = 0;
+    int recnoBits = 0, dupBits = 0, trailBits = 0, infoBytes = 0;
+};
+
+// Reads and checks the bit layout of a leaf with entries; an empty string
+// when it is sound.
+QString readLeafBits(const unsigned char *page, LeafBits &bits)
 {
-    const int n = before.size();
-    const int klen = before.keyLength;
-    if (!before.isLeaf() || n == 0 || at < 0 || at > n || key.size() != klen || readLe16(page + 2) != n)
+    bits.count = readLe16(page + 2);
+    bits.recnoMask = readLe32(page + 14);
+    bits.dupMask = page[18];
+    bits.trailMask = page[19];
+    bits.recnoBits = page[20];
+    bits.dupBits = page[21];
+    bits.trailBits = page[22];
+    bits.infoBytes = page[23];
+    if (bits.infoBytes < 1 || bits.infoBytes > 8 || bits.recnoBits < 1 || bits.recnoBits > 32 || bits.dupBits > 8
+        || bits.trailBits > 8 || bits.recnoBits + bits.dupBits + bits.trailBits > bits.infoBytes * 8)
+        return QStringLiteral("unstimmige Bitaufteilung eines Blatts");
+    if (bits.recnoMask != std::uint32_t((std::uint64_t(1) << bits.recnoBits) - 1)
+        || bits.dupMask != (1 << bits.dupBits) - 1 || bits.trailMask != (1 << bits.trailBits) - 1)
+        return QStringLiteral("unstimmige Masken eines Blatts");
+    if (bits.count * bits.infoBytes > kCdxLeafArea)
+        return QStringLiteral("zu viele Schlüssel in einem Blatt");
+    return {};
+}
+
+std::uint64_t readInfo(const unsigned char *info, int infoBytes)
+{
+    std::uint64_t value = 0;
+    for (int b = infoBytes - 1; b >= 0; --b)
+        value = (value << 8) | info[b];
+    return value;
+}
+
+// Reads the entries of an encoded leaf in order, rebuilding each key from
+// the one before, until stopsAt(index, key, recno) says that the place is
+// found; the entries behind it are only checked and counted. The checks
+// are those of cdxDecodeNode.
+template <typename StopsAt>
+QString scanLeaf(const unsigned char *page, int keyLength, CdxKeyType type, CdxLeafSpot &spot, const StopsAt &stopsAt)
+{
+    spot.keyLength = keyLength;
+    spot.count = readLe16(page + 2);
+    spot.index = spot.count;
+    spot.maxRecno = 0;
+    spot.keyBytesAhead = 0;
+    spot.keyBytes = 0;
+    spot.recno = 0;
+    if (keyLength < 1 || keyLength > kCdxMaxKeyLength)
+        return QStringLiteral("unzulässige Schlüssellänge %1").arg(keyLength);
+    const std::uint16_t attributes = readLe16(page);
+    if (attributes & ~std::uint16_t(kCdxAttrRoot | kCdxAttrLeaf))
+        return QStringLiteral("unbekannte Seitenart %1").arg(attributes);
+    if (!(attributes & kCdxAttrLeaf))
+        return QStringLiteral("innerer Knoten statt eines Blatts");
+    if (spot.count == 0)
+        return {};
+    LeafBits bits;
+    if (QString problem = readLeafBits(page, bits); !problem.isEmpty())
+        return problem;
+
+    const char pad = cdxPadByte(type);
+    char keys[2][kCdxMaxKeyLength];
+    bool found = false;
+    const int infoEnd = 24 + bits.count * bits.infoBytes;
+    int keyEnd = kCdxPageSize;
+    for (int i = 0; i < bits.count; ++i) {
+        const std::uint64_t value = readInfo(page + 24 + i * bits.infoBytes, bits.infoBytes);
+        const std::uint32_t recno = std::uint32_t(value) & bits.recnoMask;
+        const int dup = int(value >> bits.recnoBits) & bits.dupMask;
+        const int trail = int(value >> (bits.recnoBits + bits.dupBits)) & bits.trailMask;
+        if (dup + trail > keyLength)
+            return QStringLiteral("Schlüssel länger als die Schlüssellänge %1").arg(keyLength);
+        if (i == 0 && dup != 0)
+            return QStringLiteral("erster Schlüssel eines Blatts verweist auf einen Vorgänger");
+        const int stored = keyLength - dup - trail;
+        keyEnd -= stored;
+        if (keyEnd < infoEnd)
+            return QStringLiteral("Schlüsselbytes überlappen die Satzangaben");
+        spot.maxRecno = std::max(spot.maxRecno, recno);
+        if (!found) {
+            char *key = keys[i & 1];
+            if (dup > 0)
+                std::memcpy(key, keys[(i + 1) & 1], size_t(dup));
+            std::memcpy(key + dup, page + keyEnd, size_t(stored));
+            std::memset(key + dup + stored, pad, size_t(trail));
+            if (stopsAt(i, QByteArrayView(key, keyLength), recno)) {
+                found = true;
+                spot.index = i;
+                spot.recno = recno;
+                spot.keyBytesAhead = spot.keyBytes;
+                std::memcpy(spot.key, key, size_t(keyLength));
+                if (i > 0)
+                    std::memcpy(spot.previous, keys[(i + 1) & 1], size_t(keyLength));
+            }
+        }
+        spot.keyBytes += stored;
+    }
+    if (!found) {
+        spot.keyBytesAhead = spot.keyBytes;
+        std::memcpy(spot.previous, keys[(bits.count - 1) & 1], size_t(keyLength));
+    }
+    return {};
+}
+
+} // namespace
+
+QString cdxLeafLocate(const unsigned char *page, int keyLength, CdxKeyType type, QByteArrayView key,
+                      std::uint32_t recno, CdxLeafSpot &spot)
+{
+    return scanLeaf(page, keyLength, type, spot, [&](int, QByteArrayView k, std::uint32_t r) {
+        const int c = cdxCompareKeys(type, k, key);
+        return c > 0 || (c == 0 && r >= recno);
+    });
+}
+
+QString cdxLeafSpotAt(const unsigned char *page, int keyLength, CdxKeyType type, int index, CdxLeafSpot &spot)
+{
+    if (index < 0 || index > readLe16(page + 2))
+        return QStringLiteral("kein Eintrag %1 im Blatt").arg(index);
+    return scanLeaf(page, keyLength, type, spot, [&](int i, QByteArrayView, std::uint32_t) { return i == index; });
+}
+
+bool cdxLeafInsertAt(unsigned char *page, const CdxLeafSpot &spot, QByteArrayView key, std::uint32_t recno,
+                     CdxKeyType type)
+{
+    const int n = spot.count;
+    const int klen = spot.keyLength;
+    const int at = spot.index;
+    if (n == 0 || at < 0 || at > n || key.size() != klen || readLe16(page + 2) != n || !(readLe16(page) & kCdxAttrLeaf))
         return false;
     // The layout stays what a full encode would choose.
-    std::uint32_t maxRecno = recno;
-    for (std::uint32_t r : before.recnos)
-        maxRecno = std::max(maxRecno, r);
-    const LeafLayout layout = leafLayout(klen, maxRecno);
+    const LeafLayout layout = leafLayout(klen, std::max(spot.maxRecno, recno));
     const int infoBytes = page[23];
     const int recnoBits = page[20];
     const int countBits = page[21];
@@ -261,22 +389,6 @@ bool cdxLeafInsertEncoded(unsigned char *page, const CdxNode &before, int at, QB
         return false;
     const std::uint64_t recnoMask = (std::uint64_t(1) << recnoBits) - 1;
     const std::uint32_t countMask = (1u << countBits) - 1;
-    auto infoAt = [&](int i) {
-        std::uint64_t value = 0;
-        const unsigned char *p = page + 24 + i * infoBytes;
-        for (int b = infoBytes - 1; b >= 0; --b)
-            value = (value << 8) | p[b];
-        return value;
-    };
-    auto storedOf = [&](std::uint64_t value, int *dupOut = nullptr, int *trailOut = nullptr) {
-        const int dup = int(value >> recnoBits) & int(countMask);
-        const int trail = int(value >> (recnoBits + countBits)) & int(countMask);
-        if (dupOut)
-            *dupOut = dup;
-        if (trailOut)
-            *trailOut = trail;
-        return klen - dup - trail;
-    };
     auto putInfo = [&](unsigned char *p, std::uint32_t r, int dup, int trail) {
         const std::uint64_t value = (std::uint64_t(r) & recnoMask) | std::uint64_t(dup) << recnoBits
                                   | std::uint64_t(trail) << (recnoBits + countBits);
@@ -285,25 +397,25 @@ bool cdxLeafInsertEncoded(unsigned char *page, const CdxNode &before, int at, QB
     };
 
     // Where the key bytes of the entries ahead of the insert end, and of all.
-    int top = kCdxPageSize;
-    for (int i = 0; i < at; ++i)
-        top -= storedOf(infoAt(i));
-    int keyEnd = top;
-    for (int i = at; i < n; ++i)
-        keyEnd -= storedOf(infoAt(i));
+    const int top = kCdxPageSize - spot.keyBytesAhead;
+    const int keyEnd = kCdxPageSize - spot.keyBytes;
     const int infoEnd = 24 + n * infoBytes;
     if (keyEnd < infoEnd)
         return false;
 
     const char pad = cdxPadByte(type);
     const int trail = trailingCount(key, pad);
-    const int dup = at == 0 ? 0 : std::min(sharedPrefix(before.key(at - 1), key), klen - trail);
+    const int dup = at == 0 ? 0 : std::min(sharedPrefix(QByteArrayView(spot.previous, klen), key), klen - trail);
     const int stored = klen - trail - dup;
     // The successor is now compared with the new key.
+    const QByteArrayView successor(spot.key, klen);
     int nextDup = 0, nextTrail = 0, nextOld = 0, nextNew = 0;
     if (at < n) {
-        nextOld = storedOf(infoAt(at), &nextDup, &nextTrail);
-        nextDup = std::min(sharedPrefix(key, before.key(at)), klen - nextTrail);
+        const std::uint64_t value = readInfo(page + 24 + at * infoBytes, infoBytes);
+        const int oldDup = int(value >> recnoBits) & int(countMask);
+        nextTrail = int(value >> (recnoBits + countBits)) & int(countMask);
+        nextOld = klen - oldDup - nextTrail;
+        nextDup = std::min(sharedPrefix(key, successor), klen - nextTrail);
         nextNew = klen - nextDup - nextTrail;
     }
     const int newInfoEnd = infoEnd + infoBytes;
@@ -321,9 +433,9 @@ bool cdxLeafInsertEncoded(unsigned char *page, const CdxNode &before, int at, QB
     std::memcpy(out + top, page + top, size_t(kCdxPageSize - top));
     std::memcpy(out + keyAt, key.data() + dup, size_t(stored));
     if (at < n) {
-        putInfo(info + infoBytes, before.recnos[at], nextDup, nextTrail);
+        putInfo(info + infoBytes, spot.recno, nextDup, nextTrail);
         keyAt -= nextNew;
-        std::memcpy(out + keyAt, before.key(at).data() + nextDup, size_t(nextNew));
+        std::memcpy(out + keyAt, successor.data() + nextDup, size_t(nextNew));
         // The entries behind keep their info and key bytes, moved along.
         std::memcpy(info + 2 * infoBytes, page + 24 + (at + 1) * infoBytes, size_t((n - at - 1) * infoBytes));
         const int rest = (top - nextOld) - keyEnd;
@@ -336,7 +448,13 @@ bool cdxLeafInsertEncoded(unsigned char *page, const CdxNode &before, int at, QB
 
 QString cdxDecodeNode(const unsigned char *page, int keyLength, CdxKeyType type, CdxNode &node)
 {
-    node = CdxNode();
+    // The node's memory is used again (a cache decodes into its slots).
+    node.attributes = kCdxAttrLeaf;
+    node.left = kCdxNoPage;
+    node.right = kCdxNoPage;
+    node.keys.resize(0);
+    node.recnos.clear();
+    node.children.clear();
     node.keyLength = keyLength;
     if (keyLength < 1 || keyLength > kCdxMaxKeyLength)
         return QStringLiteral("unzulässige Schlüssellänge %1").arg(keyLength);
@@ -352,36 +470,31 @@ QString cdxDecodeNode(const unsigned char *page, int keyLength, CdxKeyType type,
             return QStringLiteral("%1 Schlüssel passen nicht in einen Knoten der Schlüssellänge %2")
                 .arg(count)
                 .arg(keyLength);
-        node.keys.reserve(qsizetype(count) * keyLength);
-        node.recnos.reserve(count);
-        node.children.reserve(count);
+        node.keys.resize(qsizetype(count) * keyLength);
+        node.recnos.resize(size_t(count));
+        node.children.resize(size_t(count));
+        char *keys = node.keys.data();
         const unsigned char *p = page + 12;
         for (int i = 0; i < count; ++i) {
-            node.keys.append(reinterpret_cast<const char *>(p), keyLength);
-            node.recnos.push_back(readBe32(p + keyLength));
-            node.children.push_back(readBe32(p + keyLength + 4));
+            std::memcpy(keys + qsizetype(i) * keyLength, p, size_t(keyLength));
+            node.recnos[size_t(i)] = readBe32(p + keyLength);
+            node.children[size_t(i)] = readBe32(p + keyLength + 4);
             p += keyLength + 8;
         }
         return {};
     }
 
-    const std::uint32_t recnoMask = readLe32(page + 14);
-    const int dupMask = page[18];
-    const int trailMask = page[19];
-    const int recnoBits = page[20];
-    const int dupBits = page[21];
-    const int trailBits = page[22];
-    const int infoBytes = page[23];
     if (count == 0)
         return {};
-    if (infoBytes < 1 || infoBytes > 8 || recnoBits < 1 || recnoBits > 32 || dupBits > 8
-        || trailBits > 8 || recnoBits + dupBits + trailBits > infoBytes * 8)
-        return QStringLiteral("unstimmige Bitaufteilung eines Blatts");
-    if (recnoMask != std::uint32_t((std::uint64_t(1) << recnoBits) - 1)
-        || dupMask != (1 << dupBits) - 1 || trailMask != (1 << trailBits) - 1)
-        return QStringLiteral("unstimmige Masken eines Blatts");
-    if (count * infoBytes > kCdxLeafArea)
-        return QStringLiteral("zu viele Schlüssel in einem Blatt");
+    LeafBits bits;
+    if (QString problem = readLeafBits(page, bits); !problem.isEmpty())
+        return problem;
+    const std::uint32_t recnoMask = bits.recnoMask;
+    const int dupMask = bits.dupMask;
+    const int recnoBits = bits.recnoBits;
+    const int dupBits = bits.dupBits;
+    const int trailMask = bits.trailMask;
+    const int infoBytes = bits.infoBytes;
 
     const char pad = cdxPadByte(type);
     node.keys.resize(qsizetype(count) * keyLength);

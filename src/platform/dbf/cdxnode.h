@@ -93,14 +93,41 @@ int cdxLeafInfoBytes(int keyLength, std::uint32_t maxRecno);
 // Key bytes a leaf stores for key after previous (empty for the first key).
 int cdxStoredKeyBytes(QByteArrayView previous, QByteArrayView key, CdxKeyType type);
 
-// Updates page, the encoding of leaf before, to the encoding of before with
-// (key, recno) inserted at index at, touching only what the insert moves:
-// the entries ahead of it keep their bytes, those behind it are moved, and
-// only the new entry and its successor are encoded. False, with page
-// unchanged, when that is not possible (the leaf does not keep its bit
-// layout, or the entry does not fit): the caller then encodes in full.
-bool cdxLeafInsertEncoded(unsigned char *page, const CdxNode &before, int at, QByteArrayView key,
-                          std::uint32_t recno, CdxKeyType type);
+// A place in an encoded leaf, found by reading its entries in order without
+// decoding the leaf whole (a change needs one place of a leaf, not all of
+// its keys): what an entry put in there must know of its neighbours.
+struct CdxLeafSpot {
+    int keyLength = 0;
+    int count = 0;            // entries in the leaf
+    int index = 0;            // the place: entries [0, index) lie ahead of it
+    std::uint32_t maxRecno = 0;
+    int keyBytesAhead = 0;    // key bytes stored for the entries ahead of the place
+    int keyBytes = 0;         // key bytes stored for all entries
+    // The entry at the place (when index < count) and the one before it
+    // (when index > 0), keys in full.
+    std::uint32_t recno = 0;
+    char key[kCdxMaxKeyLength];
+    char previous[kCdxMaxKeyLength];
+};
+
+// The place of (key, recno) in the encoded leaf page: the first entry that
+// does not sort before it (by key, then record number). Returns an empty
+// string on success, else what is wrong with the page, as cdxDecodeNode
+// would say; page must be a leaf.
+QString cdxLeafLocate(const unsigned char *page, int keyLength, CdxKeyType type, QByteArrayView key,
+                      std::uint32_t recno, CdxLeafSpot &spot);
+// The place before entry index (0 to the entry count) of the encoded leaf.
+QString cdxLeafSpotAt(const unsigned char *page, int keyLength, CdxKeyType type, int index, CdxLeafSpot &spot);
+
+// Puts (key, recno) into the encoded leaf page at spot (found in that page),
+// touching only what the insert moves: the entries ahead of it keep their
+// bytes, those behind it are moved, and only the new entry and its
+// successor are encoded, so that the page comes out as a full encode of the
+// leaf would give it. False, with page unchanged, when that is not possible
+// (the leaf does not keep its bit layout, or the entry does not fit): the
+// caller then decodes the leaf and encodes it anew.
+bool cdxLeafInsertAt(unsigned char *page, const CdxLeafSpot &spot, QByteArrayView key, std::uint32_t recno,
+                     CdxKeyType type);
 
 // Entries an interior node can hold at this key length.
 constexpr int cdxInteriorCapacity(int keyLength) { return kCdxInteriorArea / (keyLength + 8); }

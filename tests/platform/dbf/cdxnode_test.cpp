@@ -121,7 +121,9 @@ TEST(CdxNode, InsertIntoEncodedLeafMatchesFullEncode)
             const bool fits = dbf::cdxEncodeNode(after, c.type, expected);
             unsigned char before[dbf::kCdxPageSize];
             std::memcpy(before, page, sizeof before);
-            if (!dbf::cdxLeafInsertEncoded(page, leaf, at, key, recno, c.type)) {
+            dbf::CdxLeafSpot spot;
+            ASSERT_TRUE(dbf::cdxLeafSpotAt(page, c.keyLength, c.type, at, spot).isEmpty());
+            if (!dbf::cdxLeafInsertAt(page, spot, key, recno, c.type)) {
                 ++refused;
                 EXPECT_EQ(std::memcmp(page, before, sizeof page), 0);
                 if (!fits) {
@@ -149,7 +151,114 @@ TEST(CdxNode, InsertIntoEncodedLeafMatchesFullEncode)
     leaf.insert(0, QByteArray(10, 'a'), 3);
     unsigned char page[dbf::kCdxPageSize];
     ASSERT_TRUE(dbf::cdxEncodeNode(leaf, CdxKeyType::Character, page));
-    EXPECT_FALSE(dbf::cdxLeafInsertEncoded(page, leaf, 1, QByteArray(10, 'b'), 1u << 20, CdxKeyType::Character));
+    dbf::CdxLeafSpot spot;
+    ASSERT_TRUE(dbf::cdxLeafSpotAt(page, 10, CdxKeyType::Character, 1, spot).isEmpty());
+    EXPECT_FALSE(dbf::cdxLeafInsertAt(page, spot, QByteArray(10, 'b'), 1u << 20, CdxKeyType::Character));
+}
+
+// The place a change finds in an encoded leaf is the lower bound of the
+// decoded leaf, by key and then record number, with the keys beside it in
+// full: before the first entry, between equal keys, past the last, for
+// character keys that share prefixes and umlauts and for numeric keys.
+TEST(CdxNode, LeafLocateFindsTheLowerBoundOfTheDecodedLeaf)
+{
+    struct Case {
+        const char *name;
+        CdxKeyType type;
+        int keyLength;
+        std::vector<QByteArray> keys; // in order; each taken by record numbers 10, 20, 30
+        std::vector<QByteArray> probes;
+    };
+    auto text = [](const char *s, int length) { return dbf::cdxCharacterKeyFromBytes(QByteArray(s), length); };
+    auto number = [](double v) { return dbf::cdxNumericKey(v); };
+    const std::vector<Case> cases{
+        {"names", CdxKeyType::Character, 20,
+         {text("Bach", 20), text("Bä""cker", 20), text("Becker", 20), text("Müller", 20),
+          text("Müllerin", 20), text("Zander", 20)},
+         {text("", 20), text("Bach", 20), text("Backe", 20), text("Müller", 20), text("Müllerin", 20),
+          text("Mz", 20), text("Zander", 20), text("Zz", 20)}},
+        {"numbers", CdxKeyType::Numeric, 8,
+         {number(-2.5), number(0), number(1), number(1.5), number(300)},
+         {number(-3), number(-2.5), number(0.5), number(1.5), number(300), number(301)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CdxNode leaf;
+        leaf.keyLength = c.keyLength;
+        for (const QByteArray &key : c.keys)
+            for (std::uint32_t recno : {10u, 20u, 30u})
+                leaf.insert(leaf.size(), key, recno);
+        unsigned char page[dbf::kCdxPageSize];
+        ASSERT_TRUE(dbf::cdxEncodeNode(leaf, c.type, page));
+        for (const QByteArray &probe : c.probes) {
+            for (std::uint32_t recno : {1u, 20u, 25u, 99u}) {
+                SCOPED_TRACE(probe.toHex().toStdString() + " " + std::to_string(recno));
+                int expected = 0;
+                while (expected < leaf.size()) {
+                    const int cmp = dbf::cdxCompareKeys(c.type, leaf.key(expected), probe);
+                    if (cmp > 0 || (cmp == 0 && leaf.recnos[expected] >= recno))
+                        break;
+                    ++expected;
+                }
+                dbf::CdxLeafSpot spot;
+                ASSERT_TRUE(dbf::cdxLeafLocate(page, c.keyLength, c.type, probe, recno, spot).isEmpty());
+                EXPECT_EQ(spot.index, expected);
+                EXPECT_EQ(spot.count, leaf.size());
+                EXPECT_EQ(spot.maxRecno, 30u);
+                if (expected < leaf.size()) {
+                    EXPECT_EQ(QByteArray(spot.key, c.keyLength), leaf.key(expected).toByteArray());
+                    EXPECT_EQ(spot.recno, leaf.recnos[expected]);
+                }
+                if (expected > 0) {
+                    EXPECT_EQ(QByteArray(spot.previous, c.keyLength), leaf.key(expected - 1).toByteArray());
+                }
+                dbf::CdxLeafSpot at;
+                ASSERT_TRUE(dbf::cdxLeafSpotAt(page, c.keyLength, c.type, expected, at).isEmpty());
+                EXPECT_EQ(at.keyBytesAhead, spot.keyBytesAhead);
+                EXPECT_EQ(at.keyBytes, spot.keyBytes);
+            }
+        }
+    }
+}
+
+// A damaged leaf is refused by the search for a place exactly when its
+// decoding refuses it, and the search never reads outside the page.
+TEST(CdxNode, LeafLocateRefusesWhatTheDecodingRefuses)
+{
+    CdxNode leaf;
+    leaf.keyLength = 24;
+    for (int i = 0; i < 30; ++i)
+        leaf.insert(i, dbf::cdxCharacterKeyFromBytes("Name" + QByteArray::number(i * 37 % 1000), 24),
+                    std::uint32_t(i * 3 + 1));
+    unsigned char sound[dbf::kCdxPageSize];
+    ASSERT_TRUE(dbf::cdxEncodeNode(leaf, CdxKeyType::Character, sound));
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        unsigned char page[dbf::kCdxPageSize];
+        std::memcpy(page, sound, sizeof page);
+        // Mostly the head and the info fields, where a byte changes the layout.
+        for (int changes = 1 + int(next(3)); changes > 0; --changes) {
+            const std::uint32_t at = next(4) == 0 ? next(dbf::kCdxPageSize) : next(24 + 30 * 3);
+            page[at] = std::uint8_t(next(256));
+        }
+        CdxNode decoded;
+        const bool decodes = dbf::cdxDecodeNode(page, 24, CdxKeyType::Character, decoded).isEmpty();
+        dbf::CdxLeafSpot spot;
+        const QByteArray probe = dbf::cdxCharacterKeyFromBytes("Name5", 24);
+        const QString problem = dbf::cdxLeafLocate(page, 24, CdxKeyType::Character, probe, 7, spot);
+        if (decoded.isLeaf()) {
+            EXPECT_EQ(problem.isEmpty(), decodes) << "round " << round;
+        } else {
+            EXPECT_FALSE(problem.isEmpty());
+        }
+        refused += problem.isEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(refused, 100);
 }
 
 // Every page of the other implementations' files comes out of a decode and
