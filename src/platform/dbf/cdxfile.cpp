@@ -864,6 +864,11 @@ CdxResult<const CdxNode *> CdxFile::node(const TreeContext &tree, std::uint32_t 
 CdxResult<CdxFile::CachedNode *> CdxFile::cachedPage(std::uint32_t page, size_t ahead)
 {
     if (CachedNode *cached = mCache.find(page)) {
+        // Its bytes are looked at next, from the head and from the end
+        // (interior entries are halved, leaf keys lie at the page's end):
+        // all of its lines are asked for at once.
+        for (int line = 0; line < kCdxPageSize; line += 64)
+            __builtin_prefetch(cached->bytes.data() + line);
         cached->readAhead = false;
         return cached;
     }

@@ -74,19 +74,6 @@ QDate cdxDateFromKey(QByteArrayView key)
     return QDate::fromJulianDay(qint64(day));
 }
 
-int cdxCompareKeys(CdxKeyType type, QByteArrayView a, QByteArrayView b)
-{
-    if (type == CdxKeyType::Character)
-        return germancollation::compareBytes(a, b);
-    const qsizetype common = std::min(a.size(), b.size());
-    if (common > 0) {
-        const int c = std::memcmp(a.data(), b.data(), size_t(common));
-        if (c != 0)
-            return c;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 int cdxComparePrefix(CdxKeyType type, QByteArrayView key, QByteArrayView value)
 {
     if (key.size() > value.size())

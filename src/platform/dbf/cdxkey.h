@@ -14,10 +14,15 @@
 // character keys, zero bytes for the others.
 #pragma once
 
+#include "platform/system/germancollation.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
+
+#include <algorithm>
+#include <cstring>
 
 namespace dbf {
 
@@ -46,7 +51,18 @@ QDate cdxDateFromKey(QByteArrayView key);
 // Compares two keys of one tag: negative, 0 or positive. Character keys in
 // German order, the others byte by byte; a key that is a prefix of the
 // other comes first.
-int cdxCompareKeys(CdxKeyType type, QByteArrayView a, QByteArrayView b);
+inline int cdxCompareKeys(CdxKeyType type, QByteArrayView a, QByteArrayView b)
+{
+    if (type == CdxKeyType::Character)
+        return germancollation::compareBytes(a, b);
+    const qsizetype common = std::min(a.size(), b.size());
+    if (common > 0) {
+        const int c = std::memcmp(a.data(), b.data(), size_t(common));
+        if (c != 0)
+            return c;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
 
 // Compares the first value.size() bytes of key with value, as seeks do:
 // negative when the key sorts before the value, 0 when it begins with it.

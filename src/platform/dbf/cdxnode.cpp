@@ -1,5 +1,7 @@
 #include "cdxnode.h"
 
+#include "platform/system/germancollation.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -274,20 +276,38 @@ QString readLeafBits(const unsigned char *page, LeafBits &bits)
     return {};
 }
 
-std::uint64_t readInfo(const unsigned char *info, int infoBytes)
+// The info field at offset of a leaf page (little-endian, infoBytes long).
+std::uint64_t readInfo(const unsigned char *page, int offset, int infoBytes)
 {
+    if (offset + 8 <= kCdxPageSize) {
+        std::uint64_t word;
+        std::memcpy(&word, page + offset, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            return infoBytes == 8 ? word : word & ((std::uint64_t(1) << (8 * infoBytes)) - 1);
+    }
     std::uint64_t value = 0;
     for (int b = infoBytes - 1; b >= 0; --b)
-        value = (value << 8) | info[b];
+        value = (value << 8) | page[offset + b];
     return value;
 }
 
-// Reads the entries of an encoded leaf in order, rebuilding each key from
-// the one before, until stopsAt(index, key, recno) says that the place is
-// found; the entries behind it are only checked and counted. The checks
-// are those of cdxDecodeNode.
+// One entry of an encoded leaf as a scan meets it: the key is the first
+// shared bytes of the key before, then stored bytes, then trailing pads.
+struct LeafEntry {
+    int index;
+    int shared;
+    const unsigned char *stored;
+    int storedLength;
+    std::uint32_t recno;
+};
+
+// Reads the entries of an encoded leaf in order, rebuilding each key in
+// place over the one before, until stopsAt(entry, before) says that the
+// place is found (before: the key of the entry before, in full); the
+// entries behind it are only checked and counted. The checks are those of
+// cdxDecodeNode.
 template <typename StopsAt>
-QString scanLeaf(const unsigned char *page, int keyLength, CdxKeyType type, CdxLeafSpot &spot, const StopsAt &stopsAt)
+QString scanLeaf(const unsigned char *page, int keyLength, CdxKeyType type, CdxLeafSpot &spot, StopsAt &&stopsAt)
 {
     spot.keyLength = keyLength;
     spot.count = readLe16(page + 2);
@@ -310,12 +330,12 @@ QString scanLeaf(const unsigned char *page, int keyLength, CdxKeyType type, CdxL
         return problem;
 
     const char pad = cdxPadByte(type);
-    char keys[2][kCdxMaxKeyLength];
+    char key[kCdxMaxKeyLength]; // of the entry before the one read
     bool found = false;
     const int infoEnd = 24 + bits.count * bits.infoBytes;
     int keyEnd = kCdxPageSize;
     for (int i = 0; i < bits.count; ++i) {
-        const std::uint64_t value = readInfo(page + 24 + i * bits.infoBytes, bits.infoBytes);
+        const std::uint64_t value = readInfo(page, 24 + i * bits.infoBytes, bits.infoBytes);
         const std::uint32_t recno = std::uint32_t(value) & bits.recnoMask;
         const int dup = int(value >> bits.recnoBits) & bits.dupMask;
         const int trail = int(value >> (bits.recnoBits + bits.dupBits)) & bits.trailMask;
@@ -329,26 +349,26 @@ QString scanLeaf(const unsigned char *page, int keyLength, CdxKeyType type, CdxL
             return QStringLiteral("Schlüsselbytes überlappen die Satzangaben");
         spot.maxRecno = std::max(spot.maxRecno, recno);
         if (!found) {
-            char *key = keys[i & 1];
-            if (dup > 0)
-                std::memcpy(key, keys[(i + 1) & 1], size_t(dup));
-            std::memcpy(key + dup, page + keyEnd, size_t(stored));
-            std::memset(key + dup + stored, pad, size_t(trail));
-            if (stopsAt(i, QByteArrayView(key, keyLength), recno)) {
+            if (stopsAt(LeafEntry{i, dup, page + keyEnd, stored, recno}, key)) {
                 found = true;
                 spot.index = i;
                 spot.recno = recno;
                 spot.keyBytesAhead = spot.keyBytes;
-                std::memcpy(spot.key, key, size_t(keyLength));
                 if (i > 0)
-                    std::memcpy(spot.previous, keys[(i + 1) & 1], size_t(keyLength));
+                    std::memcpy(spot.previous, key, size_t(keyLength));
+                std::memcpy(spot.key, key, size_t(dup));
+                std::memcpy(spot.key + dup, page + keyEnd, size_t(stored));
+                std::memset(spot.key + dup + stored, pad, size_t(trail));
+            } else {
+                std::memcpy(key + dup, page + keyEnd, size_t(stored));
+                std::memset(key + dup + stored, pad, size_t(trail));
             }
         }
         spot.keyBytes += stored;
     }
     if (!found) {
         spot.keyBytesAhead = spot.keyBytes;
-        std::memcpy(spot.previous, keys[(bits.count - 1) & 1], size_t(keyLength));
+        std::memcpy(spot.previous, key, size_t(keyLength));
     }
     return {};
 }
@@ -358,9 +378,51 @@ QString scanLeaf(const unsigned char *page, int keyLength, CdxKeyType type, CdxL
 QString cdxLeafLocate(const unsigned char *page, int keyLength, CdxKeyType type, QByteArrayView key,
                       std::uint32_t recno, CdxLeafSpot &spot)
 {
-    return scanLeaf(page, keyLength, type, spot, [&](int, QByteArrayView k, std::uint32_t r) {
-        const int c = cdxCompareKeys(type, k, key);
-        return c > 0 || (c == 0 && r >= recno);
+    if (key.size() != keyLength)
+        return QStringLiteral("Schlüssel der Länge %1 für die Schlüssellänge %2").arg(key.size()).arg(keyLength);
+    // Keys compare by their first differing byte (by its weight, which no
+    // two bytes share, for character keys). The entries ahead of the place
+    // sort before the key, and each one after the first shares its first
+    // bytes with the one before: sharing more of them than that one has in
+    // common with the key, it sorts before the key as that one does; else
+    // the comparison starts behind the bytes it shares.
+    const auto *wanted = reinterpret_cast<const unsigned char *>(key.data());
+    const bool weighted = type == CdxKeyType::Character;
+    const auto pad = static_cast<unsigned char>(cdxPadByte(type));
+    const int padFrom = keyLength - trailingCount(key, char(pad)); // the key is pads from here on
+    int matched = 0; // leading bytes the entry before has in common with the key
+    auto sortsAfter = [&](unsigned char a, unsigned char b) {
+        return weighted ? germancollation::byteWeight(a) > germancollation::byteWeight(b) : a > b;
+    };
+    return scanLeaf(page, keyLength, type, spot, [&](const LeafEntry &entry, const char *) {
+        if (entry.shared > matched)
+            return false;
+        // The stored bytes first, then the pads, against the key.
+        int at = entry.shared;
+        const int storedEnd = entry.shared + entry.storedLength;
+        while (at + 8 <= storedEnd) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, entry.stored + (at - entry.shared), 8);
+            std::memcpy(&y, wanted + at, 8);
+            if (x != y)
+                break;
+            at += 8;
+        }
+        while (at < storedEnd && entry.stored[at - entry.shared] == wanted[at])
+            ++at;
+        if (at < storedEnd) {
+            matched = at;
+            return sortsAfter(entry.stored[at - entry.shared], wanted[at]);
+        }
+        while (at < padFrom && wanted[at] == pad)
+            ++at;
+        if (at < padFrom) {
+            matched = at;
+            return sortsAfter(pad, wanted[at]);
+        }
+        matched = keyLength;
+        return entry.recno >= recno;
     });
 }
 
@@ -368,7 +430,7 @@ QString cdxLeafSpotAt(const unsigned char *page, int keyLength, CdxKeyType type,
 {
     if (index < 0 || index > readLe16(page + 2))
         return QStringLiteral("kein Eintrag %1 im Blatt").arg(index);
-    return scanLeaf(page, keyLength, type, spot, [&](int i, QByteArrayView, std::uint32_t) { return i == index; });
+    return scanLeaf(page, keyLength, type, spot, [&](const LeafEntry &entry, const char *) { return entry.index == index; });
 }
 
 bool cdxLeafInsertAt(unsigned char *page, const CdxLeafSpot &spot, QByteArrayView key, std::uint32_t recno,
@@ -411,7 +473,7 @@ bool cdxLeafInsertAt(unsigned char *page, const CdxLeafSpot &spot, QByteArrayVie
     const QByteArrayView successor(spot.key, klen);
     int nextDup = 0, nextTrail = 0, nextOld = 0, nextNew = 0;
     if (at < n) {
-        const std::uint64_t value = readInfo(page + 24 + at * infoBytes, infoBytes);
+        const std::uint64_t value = readInfo(page, 24 + at * infoBytes, infoBytes);
         const int oldDup = int(value >> recnoBits) & int(countMask);
         nextTrail = int(value >> (recnoBits + countBits)) & int(countMask);
         nextOld = klen - oldDup - nextTrail;
@@ -500,14 +562,10 @@ QString cdxDecodeNode(const unsigned char *page, int keyLength, CdxKeyType type,
     node.keys.resize(qsizetype(count) * keyLength);
     node.recnos.reserve(count);
     char *out = node.keys.data();
-    const unsigned char *info = page + 24;
     const int infoEnd = 24 + count * infoBytes;
     int keyEnd = kCdxPageSize;
     for (int i = 0; i < count; ++i) {
-        std::uint64_t value = 0;
-        for (int b = infoBytes - 1; b >= 0; --b)
-            value = (value << 8) | info[b];
-        info += infoBytes;
+        const std::uint64_t value = readInfo(page, 24 + i * infoBytes, infoBytes);
         const std::uint32_t recno = std::uint32_t(value) & recnoMask;
         const int dup = int(value >> recnoBits) & dupMask;
         const int trail = int(value >> (recnoBits + dupBits)) & trailMask;

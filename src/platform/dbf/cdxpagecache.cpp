@@ -1,5 +1,7 @@
 #include "cdxpagecache.h"
 
+#include <algorithm>
+
 namespace dbf {
 
 CdxCachedPage &CdxPageCache::take(std::uint32_t offset)
@@ -19,8 +21,8 @@ CdxCachedPage &CdxPageCache::take(std::uint32_t offset)
     }
     const std::size_t number = offset / kCdxPageSize;
     if (number >= mIndex.size())
-        mIndex.resize(number + 1 + number / 8, 0);
-    mIndex[number] = slotNumber + 1;
+        mIndex.resize(number + 1 + number / 8);
+    mIndex[number] = Entry{slotNumber, mGeneration};
     CdxCachedPage &slot = mSlots[slotNumber];
     slot.page = offset;
     slot.generation = mGeneration;
@@ -35,9 +37,10 @@ void CdxPageCache::erase(std::uint32_t offset)
     CdxCachedPage *slot = find(offset);
     if (!slot)
         return;
+    Entry &entry = mIndex[offset / kCdxPageSize];
     slot->generation = 0;
-    mFree.push_back(mIndex[offset / kCdxPageSize] - 1);
-    mIndex[offset / kCdxPageSize] = 0;
+    mFree.push_back(entry.slot);
+    entry.generation = 0;
     --mHeld;
 }
 
@@ -52,7 +55,13 @@ void CdxPageCache::eraseReadAhead()
 
 void CdxPageCache::clear()
 {
-    ++mGeneration;
+    if (++mGeneration == 0) {
+        // After four billion emptyings the generations start again.
+        std::fill(mIndex.begin(), mIndex.end(), Entry{});
+        for (CdxCachedPage &slot : mSlots)
+            slot.generation = 0;
+        mGeneration = 1;
+    }
     mFree.clear();
     mNextUnused = 0;
     mHeld = 0;

@@ -18,28 +18,6 @@ std::uint32_t charWeight(char16_t unit)
     return 512u + unit;
 }
 
-int compareBytes(QByteArrayView a, QByteArrayView b)
-{
-    const qsizetype common = std::min(a.size(), b.size());
-    const auto *pa = reinterpret_cast<const unsigned char *>(a.data());
-    const auto *pb = reinterpret_cast<const unsigned char *>(b.data());
-    qsizetype i = 0;
-    // Index keys share long prefixes: equal bytes are passed eight at a time.
-    for (; i + 8 <= common; i += 8) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, pa + i, 8);
-        std::memcpy(&y, pb + i, 8);
-        if (x != y)
-            break;
-    }
-    for (; i < common; ++i) {
-        if (pa[i] != pb[i])
-            return int(kByteWeights[pa[i]]) - int(kByteWeights[pb[i]]);
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 int compareText(QStringView a, QStringView b)
 {
     const qsizetype common = std::min(a.size(), b.size());

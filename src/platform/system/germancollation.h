@@ -19,6 +19,9 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstring>
+
 #include <array>
 #include <cstdint>
 
@@ -84,7 +87,28 @@ std::uint32_t charWeight(char16_t unit);
 
 // Compares two Windows-1252 byte strings in German order. Returns a negative
 // number, 0 or a positive number when a sorts before, equal to or after b.
-int compareBytes(QByteArrayView a, QByteArrayView b);
+// Inline: index searches compare keys in their innermost loops.
+inline int compareBytes(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    const auto *pa = reinterpret_cast<const unsigned char *>(a.data());
+    const auto *pb = reinterpret_cast<const unsigned char *>(b.data());
+    qsizetype i = 0;
+    // Index keys share long prefixes: equal bytes are passed eight at a time.
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, pa + i, 8);
+        std::memcpy(&y, pb + i, 8);
+        if (x != y)
+            break;
+    }
+    for (; i < common; ++i) {
+        if (pa[i] != pb[i])
+            return int(kByteWeights[pa[i]]) - int(kByteWeights[pb[i]]);
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
 
 // Compares two texts in German order, as their Windows-1252 encodings would
 // compare. Returns a negative number, 0 or a positive number.
