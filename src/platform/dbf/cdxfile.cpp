@@ -1135,50 +1135,57 @@ CdxStatus CdxFile::descendForChange(const TreeContext &tree, QByteArrayView key,
     auto root = rootOf(tree);
     if (!root)
         return root.error();
-    const int klen = tree.keyLength;
-    const int entrySize = klen + 8;
-    const CdxKeyType type = tree.type;
-    std::uint32_t page = *root;
-    for (int depth = 0;; ++depth) {
-        if (depth >= kMaxDepth)
-            return corrupt(QStringLiteral("der Baum ist zu tief oder enthält eine Schleife"));
+    for (std::uint32_t page = *root;;) {
         auto found = cachedPage(page, 1);
         if (!found)
             return found.error();
-        const unsigned char *bytes = (*found)->bytes.data();
-        const int attributes = le16(bytes);
-        if (attributes & ~int(kCdxAttrRoot | kCdxAttrLeaf))
-            return corrupt(QStringLiteral("Seite %1: unbekannte Seitenart %2").arg(page).arg(attributes));
-        if (attributes & kCdxAttrLeaf) {
-            path.push_back({page, 0});
-            return {};
-        }
-        // An interior node's entries have one size: the first that does
-        // not sort before (key, recno) is found by halving.
-        const int count = le16(bytes + 2);
-        if (count == 0)
-            return corrupt(QStringLiteral("Seite %1 ist ein leerer innerer Knoten").arg(page));
-        if (count > cdxInteriorCapacity(klen))
-            return corrupt(QStringLiteral("Seite %1: %2 Schlüssel passen nicht in einen Knoten der Schlüssellänge %3")
-                               .arg(page)
-                               .arg(count)
-                               .arg(klen));
-        int lo = 0;
-        int hi = count;
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            const unsigned char *entry = bytes + 12 + mid * entrySize;
-            const int c = cdxCompareKeys(type, QByteArrayView(entry, klen), key);
-            if (c < 0 || (c == 0 && be32(entry + klen) < recno))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        if (lo == count)
-            lo = count - 1;
-        path.push_back({page, lo});
-        page = be32(bytes + 12 + lo * entrySize + klen + 4);
+        bool atLeaf = false;
+        if (auto st = descendStep(tree, (*found)->bytes.data(), key, recno, path, page, atLeaf); !st || atLeaf)
+            return st;
     }
+}
+
+CdxStatus CdxFile::descendStep(const TreeContext &tree, const unsigned char *bytes, QByteArrayView key,
+                               std::uint32_t recno, Path &path, std::uint32_t &page, bool &atLeaf)
+{
+    if (path.size() >= kMaxDepth)
+        return corrupt(QStringLiteral("der Baum ist zu tief oder enthält eine Schleife"));
+    const int klen = tree.keyLength;
+    const int attributes = le16(bytes);
+    if (attributes & ~int(kCdxAttrRoot | kCdxAttrLeaf))
+        return corrupt(QStringLiteral("Seite %1: unbekannte Seitenart %2").arg(page).arg(attributes));
+    if (attributes & kCdxAttrLeaf) {
+        path.push_back({page, 0});
+        atLeaf = true;
+        return {};
+    }
+    const int count = le16(bytes + 2);
+    if (count == 0)
+        return corrupt(QStringLiteral("Seite %1 ist ein leerer innerer Knoten").arg(page));
+    if (count > cdxInteriorCapacity(klen))
+        return corrupt(QStringLiteral("Seite %1: %2 Schlüssel passen nicht in einen Knoten der Schlüssellänge %3")
+                           .arg(page)
+                           .arg(count)
+                           .arg(klen));
+    // An interior node's entries have one size: the first that does not
+    // sort before (key, recno) is found by halving.
+    const int entrySize = klen + 8;
+    int lo = 0;
+    int hi = count;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const unsigned char *entry = bytes + 12 + mid * entrySize;
+        const int c = cdxCompareKeys(tree.type, QByteArrayView(entry, klen), key);
+        if (c < 0 || (c == 0 && be32(entry + klen) < recno))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == count)
+        lo = count - 1;
+    path.push_back({page, lo});
+    page = be32(bytes + 12 + lo * entrySize + klen + 4);
+    return {};
 }
 
 CdxStatus CdxFile::insertEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno)
@@ -1200,15 +1207,20 @@ CdxStatus CdxFile::insertEntry(const TreeContext &tree, QByteArrayView key, std:
     Path path;
     if (auto st = descendForChange(tree, key, recno, path); !st)
         return st;
+    return insertAlong(tree, key, recno, path);
+}
+
+CdxStatus CdxFile::insertAlong(const TreeContext &tree, QByteArrayView key, std::uint32_t recno, Path &path)
+{
+    const CdxKeyType type = tree.type;
     const int level = path.size() - 1;
     const std::uint32_t page = path.back().page;
     auto leaf = cachedPage(page, 1);
     if (!leaf)
         return leaf.error();
-    unsigned char bytes[kCdxPageSize];
-    std::memcpy(bytes, (*leaf)->bytes.data(), kCdxPageSize);
     CdxLeafSpot &spot = mSpot;
-    if (const QString problem = cdxLeafLocate(bytes, tree.keyLength, type, key, recno, spot); !problem.isEmpty())
+    const unsigned char *cached = (*leaf)->bytes.data();
+    if (const QString problem = cdxLeafLocate(cached, tree.keyLength, type, key, recno, spot); !problem.isEmpty())
         return corrupt(QStringLiteral("Seite %1: %2").arg(page).arg(problem));
     path.back().index = spot.index;
     if (spot.index < spot.count && spot.recno == recno
@@ -1216,6 +1228,8 @@ CdxStatus CdxFile::insertEntry(const TreeContext &tree, QByteArrayView key, std:
         return {};
     // Mostly the entry fits into its leaf: the leaf's bytes are changed
     // where the entry goes.
+    unsigned char bytes[kCdxPageSize];
+    std::memcpy(bytes, cached, kCdxPageSize);
     if (cdxLeafInsertAt(bytes, spot, key, recno, type)) {
         if (auto st = writePage(page, bytes); !st)
             return st;
@@ -2048,6 +2062,77 @@ CdxStatus CdxTag::underWriteLock(QByteArrayView key, F &&body)
         return st;
     // The outermost holder writes the change's pages (and learns of a failure).
     return mFile->mLockDepth == 1 ? mFile->writePending() : CdxStatus{};
+}
+
+CdxStatus CdxTag::insertAll(const std::vector<Coming> &entries)
+{
+    if (entries.empty())
+        return {};
+    CdxFile &file = *entries.front().tag->mFile;
+    auto guard = file.lock(true);
+    if (!guard)
+        return guard.error();
+    struct Walk {
+        const Coming *coming;
+        CdxFile::TreeContext tree;
+        CdxFile::Path path;
+        std::uint32_t page = 0;
+        const unsigned char *bytes = nullptr;
+        bool atLeaf = false;
+    };
+    std::vector<Walk> walks;
+    walks.reserve(entries.size());
+    for (const Coming &coming : entries) {
+        CdxTag &tag = *coming.tag;
+        if (tag.mFile != &file)
+            return file.invalid(QStringLiteral("Einträge für Tags verschiedener Dateien"));
+        if (coming.key.size() != tag.mInfo.keyLength)
+            return file.invalid(QStringLiteral("Schlüssel der Länge %1 für Tag %2 mit Schlüssellänge %3")
+                                    .arg(coming.key.size())
+                                    .arg(tag.mInfo.name)
+                                    .arg(tag.mInfo.keyLength));
+        if (auto st = tag.refresh(); !st)
+            return st;
+        const CdxFile::TreeContext tree = file.treeOf(tag);
+        if (tree.unique) {
+            // A unique tag may first give up the entry of a higher record.
+            if (auto st = file.insertEntry(tree, coming.key, coming.recno); !st)
+                return st;
+            continue;
+        }
+        auto root = file.rootOf(tree);
+        if (!root)
+            return root.error();
+        walks.push_back({&coming, tree, {}, *root});
+    }
+    // Every tree a level at a time: all pages of a level are asked for
+    // before any is looked at.
+    for (bool descending = true; descending;) {
+        descending = false;
+        for (Walk &walk : walks) {
+            if (walk.atLeaf)
+                continue;
+            auto cached = file.cachedPage(walk.page, 1);
+            if (!cached)
+                return cached.error();
+            walk.bytes = (*cached)->bytes.data();
+        }
+        for (Walk &walk : walks) {
+            if (walk.atLeaf)
+                continue;
+            if (auto st = file.descendStep(walk.tree, walk.bytes, walk.coming->key, walk.coming->recno, walk.path,
+                                           walk.page, walk.atLeaf);
+                !st)
+                return st;
+            descending = descending || !walk.atLeaf;
+        }
+    }
+    // The trees are apart: a change of one leaves the paths through the others.
+    for (Walk &walk : walks) {
+        if (auto st = file.insertAlong(walk.tree, walk.coming->key, walk.coming->recno, walk.path); !st)
+            return st;
+    }
+    return file.mLockDepth == 1 ? file.writePending() : CdxStatus{};
 }
 
 CdxStatus CdxTag::insert(QByteArrayView key, std::uint32_t recno)

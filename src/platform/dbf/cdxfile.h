@@ -136,6 +136,18 @@ public:
     // Removes an entry; no change when it is not there.
     CdxStatus remove(QByteArrayView key, std::uint32_t recno);
 
+    // An entry to put into a tag.
+    struct Coming {
+        CdxTag *tag;
+        QByteArrayView key;
+        std::uint32_t recno;
+    };
+    // Puts each entry into its tag (all tags of one file, each once), as
+    // insert would one after the other, but with the trees descended a
+    // level at a time together, so that the reads of their pages and the
+    // waits for their bytes overlap. Stops at the first error.
+    static CdxStatus insertAll(const std::vector<Coming> &entries);
+
 private:
     friend class CdxFile;
     CdxTag(CdxFile *file, CdxTagInfo info, CdxKeyType type, std::uint64_t generation)
@@ -415,7 +427,13 @@ private:
     // The path to the leaf where (key, recno) belongs, for a change: read
     // from the pages' bytes, nothing decoded; the leaf's index is left 0.
     CdxStatus descendForChange(const TreeContext &tree, QByteArrayView key, std::uint32_t recno, Path &path);
+    // One level of it: bytes are those of page, which becomes the child on
+    // the way to (key, recno); atLeaf once page is the leaf.
+    CdxStatus descendStep(const TreeContext &tree, const unsigned char *bytes, QByteArrayView key,
+                          std::uint32_t recno, Path &path, std::uint32_t &page, bool &atLeaf);
     CdxStatus insertEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno);
+    // The part of insertEntry after the descent (not for unique tags).
+    CdxStatus insertAlong(const TreeContext &tree, QByteArrayView key, std::uint32_t recno, Path &path);
     CdxStatus removeEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno);
     CdxStatus storeNode(const TreeContext &tree, Path &path, int level, CdxNode node);
     CdxStatus shrinkNode(const TreeContext &tree, Path &path, int level, CdxNode node);

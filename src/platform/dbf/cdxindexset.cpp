@@ -1001,26 +1001,37 @@ Status CdxIndexSet::applySteps(Prepared &prepared)
     const quint32 recno = prepared.recno;
     for (const Step &step : prepared.steps) {
         Tag &tag = *step.tag;
-        if (step.wasIn) {
-            bool representative = true;
-            if (tag.info.unique) {
-                auto at = tag.handle->seek(step.oldKey);
-                if (!at)
-                    return toError(at.error(), op);
-                representative = at->found && at->entry->recno == recno && at->entry->key == step.oldKey;
-            }
-            if (representative) {
-                if (CdxStatus st = tag.handle->remove(step.oldKey, recno); !st)
-                    return toError(st.error(), op);
-                if (tag.info.unique)
-                    if (Status s = refillUnique(tag, step.oldKey, recno))
-                        return s;
-            }
+        if (!step.wasIn)
+            continue; // put in below, with the other new keys of its file
+        bool representative = true;
+        if (tag.info.unique) {
+            auto at = tag.handle->seek(step.oldKey);
+            if (!at)
+                return toError(at.error(), op);
+            representative = at->found && at->entry->recno == recno && at->entry->key == step.oldKey;
+        }
+        if (representative) {
+            if (CdxStatus st = tag.handle->remove(step.oldKey, recno); !st)
+                return toError(st.error(), op);
+            if (tag.info.unique)
+                if (Status s = refillUnique(tag, step.oldKey, recno))
+                    return s;
         }
         if (step.isIn) {
             if (CdxStatus st = tag.handle->insert(step.newKey, recno); !st)
                 return toError(st.error(), op);
         }
+    }
+    // The keys new to their tags go into each file's tags together (see
+    // CdxTag::insertAll): a new record's keys are mostly all of this kind.
+    for (CdxFile *file : prepared.files) {
+        std::vector<CdxTag::Coming> coming;
+        for (const Step &step : prepared.steps) {
+            if (!step.wasIn && step.isIn && step.tag->file == file)
+                coming.push_back({&*step.tag->handle, QByteArrayView(step.newKey), recno});
+        }
+        if (CdxStatus st = CdxTag::insertAll(coming); !st)
+            return toError(st.error(), op);
     }
     return prepared.firstError;
 }

@@ -283,12 +283,30 @@ std::uint64_t readInfo(const unsigned char *page, int offset, int infoBytes)
         std::uint64_t word;
         std::memcpy(&word, page + offset, 8);
         if constexpr (std::endian::native == std::endian::little)
-            return infoBytes == 8 ? word : word & ((std::uint64_t(1) << (8 * infoBytes)) - 1);
+            return word & (~std::uint64_t(0) >> (64 - 8 * infoBytes));
     }
     std::uint64_t value = 0;
     for (int b = infoBytes - 1; b >= 0; --b)
         value = (value << 8) | page[offset + b];
     return value;
+}
+
+// Copies n bytes (at most a key) with whole words where it can.
+inline void copyKeyBytes(char *to, const unsigned char *from, int n)
+{
+    if (n >= 8) {
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            std::memcpy(to + i, from + i, 8);
+        if (i < n)
+            std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (int i = 0; i < n; ++i)
+            to[i] = char(from[i]);
+    }
 }
 
 // One entry of an encoded leaf as a scan meets it: the key is the first
@@ -302,10 +320,9 @@ struct LeafEntry {
 };
 
 // Reads the entries of an encoded leaf in order, rebuilding each key in
-// place over the one before, until stopsAt(entry, before) says that the
-// place is found (before: the key of the entry before, in full); the
-// entries behind it are only checked and counted. The checks are those of
-// cdxDecodeNode.
+// place over the one before, until stopsAt(entry) says that the place is
+// found; the entries behind it are only checked and counted. The checks
+// are those of cdxDecodeNode.
 template <typename StopsAt>
 QString scanLeaf(const unsigned char *page, int keyLength, CdxKeyType type, CdxLeafSpot &spot, StopsAt &&stopsAt)
 {
@@ -330,46 +347,84 @@ QString scanLeaf(const unsigned char *page, int keyLength, CdxKeyType type, CdxL
         return problem;
 
     const char pad = cdxPadByte(type);
-    char key[kCdxMaxKeyLength]; // of the entry before the one read
-    bool found = false;
-    const int infoEnd = 24 + bits.count * bits.infoBytes;
+    const int infoBytes = bits.infoBytes;
+    const int count = bits.count;
+    const int trailShift = bits.recnoBits + bits.dupBits;
+    const int infoEnd = 24 + count * infoBytes;
     int keyEnd = kCdxPageSize;
-    for (int i = 0; i < bits.count; ++i) {
-        const std::uint64_t value = readInfo(page, 24 + i * bits.infoBytes, bits.infoBytes);
-        const std::uint32_t recno = std::uint32_t(value) & bits.recnoMask;
-        const int dup = int(value >> bits.recnoBits) & bits.dupMask;
-        const int trail = int(value >> (bits.recnoBits + bits.dupBits)) & bits.trailMask;
-        if (dup + trail > keyLength)
-            return QStringLiteral("Schlüssel länger als die Schlüssellänge %1").arg(keyLength);
-        if (i == 0 && dup != 0)
-            return QStringLiteral("erster Schlüssel eines Blatts verweist auf einen Vorgänger");
-        const int stored = keyLength - dup - trail;
-        keyEnd -= stored;
-        if (keyEnd < infoEnd)
-            return QStringLiteral("Schlüsselbytes überlappen die Satzangaben");
-        spot.maxRecno = std::max(spot.maxRecno, recno);
-        if (!found) {
-            if (stopsAt(LeafEntry{i, dup, page + keyEnd, stored, recno}, key)) {
-                found = true;
-                spot.index = i;
-                spot.recno = recno;
-                spot.keyBytesAhead = spot.keyBytes;
-                if (i > 0)
-                    std::memcpy(spot.previous, key, size_t(keyLength));
-                std::memcpy(spot.key, key, size_t(dup));
-                std::memcpy(spot.key + dup, page + keyEnd, size_t(stored));
-                std::memset(spot.key + dup + stored, pad, size_t(trail));
-            } else {
-                std::memcpy(key + dup, page + keyEnd, size_t(stored));
-                std::memset(key + dup + stored, pad, size_t(trail));
-            }
+    std::uint32_t maxRecno = 0;
+    int keyBytes = 0;
+    // The entry's fields; false when they do not fit the page.
+    std::uint32_t recno = 0;
+    int dup = 0;
+    int stored = 0;
+    QString problem;
+    auto read = [&](int i) {
+        const std::uint64_t value = readInfo(page, 24 + i * infoBytes, infoBytes);
+        recno = std::uint32_t(value) & bits.recnoMask;
+        dup = int(value >> bits.recnoBits) & bits.dupMask;
+        const int trail = int(value >> trailShift) & bits.trailMask;
+        if (dup + trail > keyLength) {
+            problem = QStringLiteral("Schlüssel länger als die Schlüssellänge %1").arg(keyLength);
+            return false;
         }
-        spot.keyBytes += stored;
+        if (i == 0 && dup != 0) {
+            problem = QStringLiteral("erster Schlüssel eines Blatts verweist auf einen Vorgänger");
+            return false;
+        }
+        stored = keyLength - dup - trail;
+        keyEnd -= stored;
+        if (keyEnd < infoEnd) {
+            problem = QStringLiteral("Schlüsselbytes überlappen die Satzangaben");
+            return false;
+        }
+        maxRecno = std::max(maxRecno, recno);
+        return true;
+    };
+
+    // The key of the entry before the one read: its first filled bytes,
+    // then pads.
+    char key[kCdxMaxKeyLength];
+    int filled = 0;
+    int i = 0;
+    for (; i < count; ++i) {
+        if (!read(i))
+            return problem;
+        if (dup > filled) {
+            std::memset(key + filled, pad, size_t(dup - filled));
+            filled = dup;
+        }
+        if (stopsAt(LeafEntry{i, dup, page + keyEnd, stored, recno})) {
+            spot.index = i;
+            spot.recno = recno;
+            spot.keyBytesAhead = keyBytes;
+            if (i > 0) {
+                std::memcpy(spot.previous, key, size_t(filled));
+                std::memset(spot.previous + filled, pad, size_t(keyLength - filled));
+            }
+            std::memcpy(spot.key, key, size_t(dup));
+            std::memcpy(spot.key + dup, page + keyEnd, size_t(stored));
+            std::memset(spot.key + dup + stored, pad, size_t(keyLength - dup - stored));
+            keyBytes += stored;
+            ++i;
+            break;
+        }
+        copyKeyBytes(key + dup, page + keyEnd, stored);
+        filled = dup + stored;
+        keyBytes += stored;
     }
-    if (!found) {
-        spot.keyBytesAhead = spot.keyBytes;
-        std::memcpy(spot.previous, key, size_t(keyLength));
+    if (i == count && spot.index == count) {
+        spot.keyBytesAhead = keyBytes;
+        std::memcpy(spot.previous, key, size_t(filled));
+        std::memset(spot.previous + filled, pad, size_t(keyLength - filled));
     }
+    for (; i < count; ++i) {
+        if (!read(i))
+            return problem;
+        keyBytes += stored;
+    }
+    spot.maxRecno = maxRecno;
+    spot.keyBytes = keyBytes;
     return {};
 }
 
@@ -394,7 +449,7 @@ QString cdxLeafLocate(const unsigned char *page, int keyLength, CdxKeyType type,
     auto sortsAfter = [&](unsigned char a, unsigned char b) {
         return weighted ? germancollation::byteWeight(a) > germancollation::byteWeight(b) : a > b;
     };
-    return scanLeaf(page, keyLength, type, spot, [&](const LeafEntry &entry, const char *) {
+    return scanLeaf(page, keyLength, type, spot, [&](const LeafEntry &entry) {
         if (entry.shared > matched)
             return false;
         // The stored bytes first, then the pads, against the key.
@@ -430,7 +485,7 @@ QString cdxLeafSpotAt(const unsigned char *page, int keyLength, CdxKeyType type,
 {
     if (index < 0 || index > readLe16(page + 2))
         return QStringLiteral("kein Eintrag %1 im Blatt").arg(index);
-    return scanLeaf(page, keyLength, type, spot, [&](const LeafEntry &entry, const char *) { return entry.index == index; });
+    return scanLeaf(page, keyLength, type, spot, [&](const LeafEntry &entry) { return entry.index == index; });
 }
 
 bool cdxLeafInsertAt(unsigned char *page, const CdxLeafSpot &spot, QByteArrayView key, std::uint32_t recno,
