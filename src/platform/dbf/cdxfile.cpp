@@ -607,28 +607,37 @@ void CdxFile::dropCaches()
 
 // ---------------------------------------------------------------- pages
 
+bool CdxFile::holdsWriteLock() const
+{
+    return mLockDepth > 0 && mLockExclusive;
+}
+
+void CdxFile::queuePage(std::uint32_t page, const void *data)
+{
+    unsigned char *waiting = pendingPage(page);
+    if (!waiting) {
+        const std::size_t number = page / kCdxPageSize;
+        if (number >= mPendingIndex.size())
+            mPendingIndex.resize(number + 1 + number / 8, 0);
+        mPendingIndex[number] = std::uint32_t(mPendingOffsets.size());
+        mPendingOffsets.push_back(page);
+        if (mPendingBytes.size() < mPendingOffsets.size())
+            mPendingBytes.emplace_back();
+        waiting = mPendingBytes[mPendingOffsets.size() - 1].data();
+    }
+    std::memcpy(waiting, data, kCdxPageSize);
+    mFileSize = std::max<std::uint64_t>(mFileSize, std::uint64_t(page) + kCdxPageSize);
+    mDirty = true;
+    ++mStamp;
+}
+
 CdxStatus CdxFile::writeBytes(std::uint64_t offset, const void *data, size_t size)
 {
-    if (mLockDepth > 0 && mLockExclusive && size == size_t(kCdxPageSize) && offset % kCdxPageSize == 0) {
+    if (holdsWriteLock() && size == size_t(kCdxPageSize) && offset % kCdxPageSize == 0) {
         // One page under the write lock: it waits for the end of the change.
-        const auto page = std::uint32_t(offset);
-        unsigned char *waiting = pendingPage(page);
-        if (!waiting) {
-            const std::size_t number = page / kCdxPageSize;
-            if (number >= mPendingIndex.size())
-                mPendingIndex.resize(number + 1 + number / 8, 0);
-            mPendingIndex[number] = std::uint32_t(mPendingOffsets.size());
-            mPendingOffsets.push_back(page);
-            if (mPendingBytes.size() < mPendingOffsets.size())
-                mPendingBytes.emplace_back();
-            waiting = mPendingBytes[mPendingOffsets.size() - 1].data();
-        }
-        std::memcpy(waiting, data, size);
-        mFileSize = std::max<std::uint64_t>(mFileSize, offset + size);
-        mDirty = true;
-        ++mStamp;
+        queuePage(std::uint32_t(offset), data);
         // A cached page shows the page as written (see writePage) or not at all.
-        mCache.erase(page);
+        mCache.erase(std::uint32_t(offset));
         return {};
     }
     // Anything else reaches the file after the pages written before it.
@@ -637,13 +646,17 @@ CdxStatus CdxFile::writeBytes(std::uint64_t offset, const void *data, size_t siz
     return writeThrough(offset, data, size);
 }
 
-CdxStatus CdxFile::writePage(std::uint32_t page, const unsigned char *bytes)
+CdxResult<CdxFile::CachedNode *> CdxFile::writePage(std::uint32_t page, const unsigned char *bytes)
 {
-    if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
-        return st;
+    if (holdsWriteLock())
+        queuePage(page, bytes);
+    else if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+        return st.error();
     CachedNode &slot = mCache.take(page);
     std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
-    return {};
+    slot.decoded = false; // the node it held is what the page was
+    slot.readAhead = false;
+    return &slot;
 }
 
 unsigned char *CdxFile::pendingPage(std::uint32_t offset)
@@ -917,7 +930,9 @@ CdxStatus CdxFile::writeNode(const TreeContext &tree, std::uint32_t page, const 
     unsigned char bytes[kCdxPageSize];
     if (!cdxEncodeNode(node, tree.type, bytes))
         return invalid(QStringLiteral("Knoten passt nicht in eine Seite"));
-    return writePage(page, bytes);
+    if (auto written = writePage(page, bytes); !written)
+        return written.error();
+    return {};
 }
 
 
@@ -1231,8 +1246,8 @@ CdxStatus CdxFile::insertAlong(const TreeContext &tree, QByteArrayView key, std:
     unsigned char bytes[kCdxPageSize];
     std::memcpy(bytes, cached, kCdxPageSize);
     if (cdxLeafInsertAt(bytes, spot, key, recno, type)) {
-        if (auto st = writePage(page, bytes); !st)
-            return st;
+        if (auto written = writePage(page, bytes); !written)
+            return written.error();
         if (spot.index < spot.count)
             return {};
         return fixSeparator(tree, path, level, key, recno);
@@ -1288,8 +1303,8 @@ CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, 
         unsigned char *changed = bytes + 12 + j * (klen + 8);
         std::memcpy(changed, lastKey.data(), size_t(klen));
         putBe32(changed + klen, lastRecno);
-        if (auto st = writePage(page, bytes); !st)
-            return st;
+        if (auto written = writePage(page, bytes); !written)
+            return written.error();
         if (j < count - 1)
             return {};
     }
@@ -1307,7 +1322,9 @@ CdxStatus CdxFile::linkAfter(std::uint32_t page, std::uint32_t right, bool leaf)
     unsigned char bytes[kCdxPageSize];
     std::memcpy(bytes, (*cached)->bytes.data(), kCdxPageSize);
     putLe32(bytes + 4, right);
-    return writePage(page, bytes);
+    if (auto written = writePage(page, bytes); !written)
+        return written.error();
+    return {};
 }
 
 CdxStatus CdxFile::addSplitToParent(const TreeContext &tree, Path &path, int level, const CdxNode &left,
@@ -1338,8 +1355,8 @@ CdxStatus CdxFile::addSplitToParent(const TreeContext &tree, Path &path, int lev
         putBe32(added + klen, right.recnos.back());
         putBe32(added + klen + 4, rightPage);
         putLe16(bytes + 2, std::uint16_t(count + 1));
-        if (auto st = writePage(page, bytes); !st)
-            return st;
+        if (auto written = writePage(page, bytes); !written)
+            return written.error();
         if (j + 1 < count)
             return {};
         return fixSeparator(tree, path, level, right.key(right.size() - 1), right.recnos.back());
@@ -1358,8 +1375,8 @@ CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, Cdx
     // Encoding tells whether the node fits, in the same pass.
     unsigned char bytes[kCdxPageSize];
     if (cdxEncodeNode(n, tree.type, bytes)) {
-        if (auto st = writePage(page, bytes); !st)
-            return st;
+        if (auto written = writePage(page, bytes); !written)
+            return written.error();
         if (n.size() == 0)
             return {};
         return fixSeparator(tree, path, level, n.key(n.size() - 1), n.recnos.back());

@@ -347,39 +347,44 @@ QString scanLeaf(const unsigned char *page, int keyLength, CdxKeyType type, CdxL
         return problem;
 
     const char pad = cdxPadByte(type);
+    // The layout in locals, so that the loops keep them in registers.
     const int infoBytes = bits.infoBytes;
     const int count = bits.count;
+    const std::uint32_t recnoMask = bits.recnoMask;
+    const int recnoBits = bits.recnoBits;
+    const int dupMask = bits.dupMask;
     const int trailShift = bits.recnoBits + bits.dupBits;
+    const int trailMask = bits.trailMask;
     const int infoEnd = 24 + count * infoBytes;
     int keyEnd = kCdxPageSize;
     std::uint32_t maxRecno = 0;
     int keyBytes = 0;
-    // The entry's fields; false when they do not fit the page.
+    // The fields of entry i; false, with the flaw, when they do not fit the page.
     std::uint32_t recno = 0;
     int dup = 0;
     int stored = 0;
-    QString problem;
-    auto read = [&](int i) {
+    enum class Flaw { TooLong, NoPredecessor, Overlap } flaw = Flaw::TooLong;
+    auto read = [&, infoBytes, recnoMask, recnoBits, dupMask, trailShift, trailMask, infoEnd](int i) {
         const std::uint64_t value = readInfo(page, 24 + i * infoBytes, infoBytes);
-        recno = std::uint32_t(value) & bits.recnoMask;
-        dup = int(value >> bits.recnoBits) & bits.dupMask;
-        const int trail = int(value >> trailShift) & bits.trailMask;
-        if (dup + trail > keyLength) {
-            problem = QStringLiteral("Schlüssel länger als die Schlüssellänge %1").arg(keyLength);
-            return false;
-        }
-        if (i == 0 && dup != 0) {
-            problem = QStringLiteral("erster Schlüssel eines Blatts verweist auf einen Vorgänger");
-            return false;
-        }
+        recno = std::uint32_t(value) & recnoMask;
+        dup = int(value >> recnoBits) & dupMask;
+        const int trail = int(value >> trailShift) & trailMask;
         stored = keyLength - dup - trail;
         keyEnd -= stored;
-        if (keyEnd < infoEnd) {
-            problem = QStringLiteral("Schlüsselbytes überlappen die Satzangaben");
+        maxRecno = std::max(maxRecno, recno);
+        if (stored < 0 || (i == 0 && dup != 0) || keyEnd < infoEnd) [[unlikely]] {
+            flaw = stored < 0 ? Flaw::TooLong : (i == 0 && dup != 0) ? Flaw::NoPredecessor : Flaw::Overlap;
             return false;
         }
-        maxRecno = std::max(maxRecno, recno);
         return true;
+    };
+    auto describe = [&]() {
+        switch (flaw) {
+        case Flaw::TooLong: return QStringLiteral("Schlüssel länger als die Schlüssellänge %1").arg(keyLength);
+        case Flaw::NoPredecessor: return QStringLiteral("erster Schlüssel eines Blatts verweist auf einen Vorgänger");
+        case Flaw::Overlap: break;
+        }
+        return QStringLiteral("Schlüsselbytes überlappen die Satzangaben");
     };
 
     // The key of the entry before the one read: its first filled bytes,
@@ -388,8 +393,8 @@ QString scanLeaf(const unsigned char *page, int keyLength, CdxKeyType type, CdxL
     int filled = 0;
     int i = 0;
     for (; i < count; ++i) {
-        if (!read(i))
-            return problem;
+        if (!read(i)) [[unlikely]]
+            return describe();
         if (dup > filled) {
             std::memset(key + filled, pad, size_t(dup - filled));
             filled = dup;
@@ -419,8 +424,8 @@ QString scanLeaf(const unsigned char *page, int keyLength, CdxKeyType type, CdxL
         std::memset(spot.previous + filled, pad, size_t(keyLength - filled));
     }
     for (; i < count; ++i) {
-        if (!read(i))
-            return problem;
+        if (!read(i)) [[unlikely]]
+            return describe();
         keyBytes += stored;
     }
     spot.maxRecno = maxRecno;
