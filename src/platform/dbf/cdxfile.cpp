@@ -1245,7 +1245,8 @@ CdxStatus CdxFile::insertAlong(const TreeContext &tree, QByteArrayView key, std:
     // where the entry goes.
     unsigned char bytes[kCdxPageSize];
     std::memcpy(bytes, cached, kCdxPageSize);
-    if (cdxLeafInsertAt(bytes, spot, key, recno, type)) {
+    bool full = false;
+    if (cdxLeafInsertAt(bytes, spot, key, recno, type, &full)) {
         if (auto written = writePage(page, bytes); !written)
             return written.error();
         if (spot.index < spot.count)
@@ -1256,6 +1257,8 @@ CdxStatus CdxFile::insertAlong(const TreeContext &tree, QByteArrayView key, std:
     if (const QString problem = cdxDecodeNode(bytes, tree.keyLength, type, node); !problem.isEmpty())
         return corrupt(QStringLiteral("Seite %1: %2").arg(page).arg(problem));
     node.insert(spot.index, key, recno);
+    if (full)
+        return splitNode(tree, path, level, std::move(node));
     return storeNode(tree, path, level, std::move(node));
 }
 
@@ -1381,8 +1384,13 @@ CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, Cdx
             return {};
         return fixSeparator(tree, path, level, n.key(n.size() - 1), n.recnos.back());
     }
+    return splitNode(tree, path, level, std::move(n));
+}
 
-    // Split: entries appended at the end leave the left page full, so that
+CdxStatus CdxFile::splitNode(const TreeContext &tree, Path &path, int level, CdxNode n)
+{
+    const std::uint32_t page = path[level].page;
+    // Entries appended at the end leave the left page full, so that
     // tags filled in key order stay dense; otherwise both halves share.
     const int size = n.size();
     const bool appending = path[level].index == size - 1;

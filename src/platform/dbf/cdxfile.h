@@ -439,7 +439,10 @@ private:
     // The part of insertEntry after the descent (not for unique tags).
     CdxStatus insertAlong(const TreeContext &tree, QByteArrayView key, std::uint32_t recno, Path &path);
     CdxStatus removeEntry(const TreeContext &tree, QByteArrayView key, std::uint32_t recno);
+    // Writes the node at path[level], split in two when it does not fit.
     CdxStatus storeNode(const TreeContext &tree, Path &path, int level, CdxNode node);
+    // Splits the node at path[level], which does not fit into a page.
+    CdxStatus splitNode(const TreeContext &tree, Path &path, int level, CdxNode node);
     CdxStatus shrinkNode(const TreeContext &tree, Path &path, int level, CdxNode node);
     // The node at path[level] now ends with (lastKey, lastRecno): the
     // entries that name it on the way up take them.

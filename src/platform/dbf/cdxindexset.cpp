@@ -2,6 +2,8 @@
 
 #include "platform/dbf/cdxcheck.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/expressionfunctions.h"
+#include "platform/dbf/fieldcodec.h"
 #include "platform/dbf/recordcontext.h"
 #include "platform/dbf/tablefile.h"
 #include "platform/system/cp1252.h"
@@ -27,6 +29,13 @@ CdxKeyType keyTypeOf(char resultType)
     case 'L': return CdxKeyType::Logical;
     default: return CdxKeyType::Character;
     }
+}
+
+// The number a number field holds, as an expression reads it (0 when blank).
+double numberIn(const FieldLayout &field, QByteArrayView record)
+{
+    const QVariant value = fieldcodec::decode(field, record.data() + field.offset);
+    return value.isValid() ? value.toDouble() : 0.0;
 }
 
 QByteArray keyFromValue(CdxKeyType type, int length, const QVariant &value)
@@ -292,28 +301,49 @@ Status CdxIndexSet::loadTags(File &file)
 void CdxIndexSet::prepareShortcuts(Tag &tag) const
 {
     tag.keyBytes.clear();
+    tag.keyParts.clear();
+    tag.keyTextLength = 0;
+    tag.numberField = nullptr;
     tag.inputBytes.clear();
     tag.inputsKnown = false;
     TableFile *table = mServer.tableFile();
     if (!table || !tag.key)
         return;
     const QList<FieldLayout> &fields = table->fields();
+    auto layoutOf = [&](int index, bool number) -> const FieldLayout * {
+        if (index < 0 || index >= fields.size())
+            return nullptr;
+        const FieldLayout &field = fields.at(index);
+        if (number ? field.type == 'M' || field.type == 'C' : field.type != 'C')
+            return nullptr;
+        return &field;
+    };
     if (tag.type == CdxKeyType::Character) {
-        if (const std::optional<std::vector<int>> joined = tag.key->joinedTextFields()) {
+        if (const std::optional<std::vector<Expression::JoinedPart>> joined = tag.key->joinedParts()) {
+            std::vector<Tag::KeyPart> parts;
+            bool textOnly = true;
             int length = 0;
-            std::vector<std::pair<int, int>> spans;
-            bool plain = true;
-            for (int index : *joined) {
-                if (index < 0 || index >= fields.size() || fields.at(index).type != 'C') {
-                    plain = false;
+            for (const Expression::JoinedPart &part : *joined) {
+                const FieldLayout *field = layoutOf(part.field, part.str);
+                if (!field) {
+                    parts.clear();
                     break;
                 }
-                spans.emplace_back(fields.at(index).offset, fields.at(index).width);
-                length += fields.at(index).width;
+                parts.push_back({field, part});
+                textOnly = textOnly && !part.str;
+                length += field->width;
             }
-            if (plain && length == tag.info.keyLength)
-                tag.keyBytes = std::move(spans);
+            if (!parts.empty() && textOnly && length == tag.info.keyLength) {
+                for (const Tag::KeyPart &part : parts)
+                    tag.keyBytes.emplace_back(part.field->offset, part.field->width);
+            } else if (!parts.empty() && tag.key->resultLength() > 0) {
+                tag.keyParts = std::move(parts);
+                tag.keyTextLength = tag.key->resultLength();
+            }
         }
+    } else if (tag.type == CdxKeyType::Numeric) {
+        if (const std::optional<int> field = tag.key->numberField())
+            tag.numberField = layoutOf(*field, true);
     }
     std::vector<int> read = tag.key->inputs().fields;
     bool deletionMark = tag.key->inputs().deletionMark;
@@ -416,18 +446,64 @@ std::optional<QByteArray> CdxIndexSet::keyOf(const Tag &tag, QByteArrayView reco
         }
         return key;
     }
+    if (record.size() >= table->recordLength()) {
+        if (!tag.keyParts.empty()) {
+            QByteArray key(tag.info.keyLength, Qt::Uninitialized);
+            joinedKeyInto(tag, record, key.data());
+            return key;
+        }
+        if (tag.numberField)
+            return cdxNumericKey(numberIn(*tag.numberField, record));
+    }
     const BufferRecordContext context(table->fields(), record, recno, table->memo());
     return keyFromValue(tag.type, tag.info.keyLength, tag.key->evaluate(context));
 }
 
+void CdxIndexSet::joinedKeyInto(const Tag &tag, QByteArrayView record, char *out) const
+{
+    // The value is fitted to the expression's length, then to the key's:
+    // both cut or fill with blanks.
+    const int limit = std::min(tag.keyTextLength, tag.info.keyLength);
+    int at = 0;
+    for (const Tag::KeyPart &part : tag.keyParts) {
+        if (at >= limit)
+            break;
+        if (!part.part.str) {
+            const int n = std::min(part.field->width, limit - at);
+            std::memcpy(out + at, record.data() + part.field->offset, size_t(n));
+            at += n;
+            continue;
+        }
+        // STR() gives digits, sign, point, blanks or asterisks, each its
+        // own code-page byte.
+        const QByteArray text =
+            cp1252::encode(xbase::str(numberIn(*part.field, record), part.part.width, part.part.decimals));
+        const int n = std::min(int(text.size()), limit - at);
+        std::memcpy(out + at, text.constData(), size_t(n));
+        at += n;
+    }
+    std::memset(out + at, ' ', size_t(tag.info.keyLength - at));
+}
+
 void CdxIndexSet::keyInto(const Tag &tag, QByteArrayView record, quint32 recno, char *out) const
 {
-    if (!tag.keyBytes.empty() && record.size() >= mServer.tableFile()->recordLength()) {
-        for (const auto &[offset, width] : tag.keyBytes) {
-            std::memcpy(out, record.data() + offset, size_t(width));
-            out += width;
+    if (record.size() >= mServer.tableFile()->recordLength()) {
+        if (!tag.keyBytes.empty()) {
+            for (const auto &[offset, width] : tag.keyBytes) {
+                std::memcpy(out, record.data() + offset, size_t(width));
+                out += width;
+            }
+            return;
         }
-        return;
+        if (!tag.keyParts.empty()) {
+            joinedKeyInto(tag, record, out);
+            return;
+        }
+        if (tag.numberField) {
+            const QByteArray key = cdxNumericKey(numberIn(*tag.numberField, record));
+            std::memcpy(out, key.constData(), size_t(tag.info.keyLength));
+            return;
+        }
     }
     const int length = tag.info.keyLength;
     const BufferRecordContext context(mServer.tableFile()->fields(), record, recno, mServer.tableFile()->memo());

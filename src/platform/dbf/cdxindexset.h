@@ -18,6 +18,7 @@
 #include "platform/dbf/dbferror.h"
 #include "platform/dbf/expression.h"
 #include "platform/dbf/order.h"
+#include "platform/dbf/tableformat.h"
 
 #include <QString>
 #include <QVariant>
@@ -62,6 +63,18 @@ public:
         // A key made of character fields joined is their bytes: (offset,
         // width) of each in the record; empty for any other key.
         std::vector<std::pair<int, int>> keyBytes;
+        // A key of character fields and STR() of number fields joined, made
+        // from the record's bytes: its parts (see Expression::joinedParts),
+        // and the length the expression gives its value; empty for a key
+        // of character fields alone and for any other key.
+        struct KeyPart {
+            const FieldLayout *field;
+            Expression::JoinedPart part;
+        };
+        std::vector<KeyPart> keyParts;
+        int keyTextLength = 0;
+        // A key of one number field: the field's layout; nullptr otherwise.
+        const FieldLayout *numberField = nullptr;
         // The record bytes (offset, width) the key and the FOR condition
         // read, when nothing else feeds them (no memo); a write that leaves
         // them alone leaves the tag alone. inputsKnown false: always compute.
@@ -216,6 +229,8 @@ private:
     Status collectKeys(std::vector<Build> &builds, size_t first, size_t last, quint32 count) const;
     // Writes the key of a record for a usable tag into out (keyLength bytes).
     void keyInto(const Tag &tag, QByteArrayView record, quint32 recno, char *out) const;
+    // The same for a tag with keyParts, from the record's bytes alone.
+    void joinedKeyInto(const Tag &tag, QByteArrayView record, char *out) const;
     Status refillUnique(Tag &tag, const QByteArray &key, quint32 removed);
     void markProduction();
 

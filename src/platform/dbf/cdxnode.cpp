@@ -494,8 +494,10 @@ QString cdxLeafSpotAt(const unsigned char *page, int keyLength, CdxKeyType type,
 }
 
 bool cdxLeafInsertAt(unsigned char *page, const CdxLeafSpot &spot, QByteArrayView key, std::uint32_t recno,
-                     CdxKeyType type)
+                     CdxKeyType type, bool *full)
 {
+    if (full)
+        *full = false;
     const int n = spot.count;
     const int klen = spot.keyLength;
     const int at = spot.index;
@@ -542,8 +544,11 @@ bool cdxLeafInsertAt(unsigned char *page, const CdxLeafSpot &spot, QByteArrayVie
     }
     const int newInfoEnd = infoEnd + infoBytes;
     const int newKeyEnd = keyEnd - stored - (nextNew - nextOld);
-    if (newKeyEnd < newInfoEnd)
+    if (newKeyEnd < newInfoEnd) {
+        if (full)
+            *full = true;
         return false;
+    }
 
     unsigned char out[kCdxPageSize];
     std::memcpy(out, page, size_t(24 + at * infoBytes));

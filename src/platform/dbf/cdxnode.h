@@ -125,9 +125,11 @@ QString cdxLeafSpotAt(const unsigned char *page, int keyLength, CdxKeyType type,
 // successor are encoded, so that the page comes out as a full encode of the
 // leaf would give it. False, with page unchanged, when that is not possible
 // (the leaf does not keep its bit layout, or the entry does not fit): the
-// caller then decodes the leaf and encodes it anew.
+// caller then decodes the leaf and encodes it anew. full, when given, tells
+// that the entry does not fit into the page with the leaf's layout, so that
+// the leaf must be split.
 bool cdxLeafInsertAt(unsigned char *page, const CdxLeafSpot &spot, QByteArrayView key, std::uint32_t recno,
-                     CdxKeyType type);
+                     CdxKeyType type, bool *full = nullptr);
 
 // Entries an interior node can hold at this key length.
 constexpr int cdxInteriorCapacity(int keyLength) { return kCdxInteriorArea / (keyLength + 8); }

@@ -88,6 +88,39 @@ bool isTextField(const Expression::Node &node)
         && node.children.empty();
 }
 
+bool isNumberField(const Expression::Node &node)
+{
+    return node.op == expr::Op::Field && node.type == 'N' && node.fieldType != 'M' && node.children.empty();
+}
+
+bool isNumberConstant(const Expression::Node &node)
+{
+    return node.op == expr::Op::Constant && node.type == 'N' && node.children.empty();
+}
+
+// The part a node is of a joined value, when it is one.
+std::optional<Expression::JoinedPart> joinedPart(const Expression::Node &node)
+{
+    if (isTextField(node))
+        return Expression::JoinedPart{node.fieldIndex, false, 0, 0};
+    if (node.op != expr::Op::Str || node.type != 'C' || node.children.empty() || node.children.size() > 3
+        || !isNumberField(*node.children[0]))
+        return std::nullopt;
+    Expression::JoinedPart part{node.children[0]->fieldIndex, true, 10, 0};
+    // As the evaluator reads the arguments.
+    if (node.children.size() >= 2) {
+        if (!isNumberConstant(*node.children[1]))
+            return std::nullopt;
+        part.width = expr::intArg(node.children[1]->constant.number);
+    }
+    if (node.children.size() >= 3) {
+        if (!isNumberConstant(*node.children[2]))
+            return std::nullopt;
+        part.decimals = expr::intArg(node.children[2]->constant.number);
+    }
+    return part;
+}
+
 } // namespace
 
 Expression::Inputs Expression::inputs() const
@@ -99,21 +132,29 @@ Expression::Inputs Expression::inputs() const
     return inputs;
 }
 
-std::optional<std::vector<int>> Expression::joinedTextFields() const
+std::optional<std::vector<Expression::JoinedPart>> Expression::joinedParts() const
 {
-    std::vector<int> fields;
-    if (isTextField(*mRoot)) {
-        fields.push_back(mRoot->fieldIndex);
-        return fields;
+    std::vector<JoinedPart> parts;
+    if (std::optional<JoinedPart> part = joinedPart(*mRoot)) {
+        parts.push_back(*part);
+        return parts;
     }
     if (mRoot->op != expr::Op::Concat || !mRoot->fixedLength)
         return std::nullopt;
     for (const auto &child : mRoot->children) {
-        if (!isTextField(*child))
+        std::optional<JoinedPart> part = joinedPart(*child);
+        if (!part)
             return std::nullopt;
-        fields.push_back(child->fieldIndex);
+        parts.push_back(*part);
     }
-    return fields;
+    return parts;
+}
+
+std::optional<int> Expression::numberField() const
+{
+    if (isNumberField(*mRoot))
+        return mRoot->fieldIndex;
+    return std::nullopt;
 }
 
 char Expression::resultType() const { return mRoot->type; }

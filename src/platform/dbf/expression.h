@@ -73,10 +73,21 @@ public:
         bool deletionMark = false;
     };
     Inputs inputs() const;
-    // When the value is nothing but character fields joined ("A + B"), those
-    // fields in order: the value's code-page bytes are then the fields'
-    // bytes one after the other. Nothing for any other expression.
-    std::optional<std::vector<int>> joinedTextFields() const;
+    // When the value is nothing but character fields and STR() of number
+    // fields joined ("R + STR(SCHNITT, 3, 1) + NAME"), its parts in order:
+    // a character field's code-page bytes are its part of the value, a STR()
+    // part is the text xbase::str() makes of the field's number with the
+    // part's width and decimals (constants of the expression). Nothing for
+    // any other expression.
+    struct JoinedPart {
+        int field = -1;
+        bool str = false;
+        int width = 10;
+        int decimals = 0;
+    };
+    std::optional<std::vector<JoinedPart>> joinedParts() const;
+    // The field, when the value is nothing but one number field.
+    std::optional<int> numberField() const;
 
     Expression(const Expression &) = default;
     Expression &operator=(const Expression &) = default;

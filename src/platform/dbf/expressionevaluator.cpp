@@ -198,13 +198,6 @@ double numberArg(const Node &node, size_t index, const RecordContext &record, bo
     return value.number;
 }
 
-int intArg(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return int(std::trunc(std::clamp(value, -1e6, 1e6)));
-}
-
 void textFunction(const Node &node, const RecordContext &record, Value &out, bool &failed)
 {
     Value text;

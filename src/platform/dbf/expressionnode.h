@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -101,6 +103,15 @@ std::unique_ptr<Expression::Node> parse(const QString &text, const Structure &st
 // Evaluates node into out. Sets failed on a run-time problem (division by
 // zero, a number too large for a text), after which out is unspecified.
 void evaluate(const Expression::Node &node, const RecordContext &record, Value &out, bool &failed);
+
+// A number argument of a function taken as a whole number (widths,
+// decimals, lengths): cut towards zero, within a million either way.
+inline int intArg(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return int(std::trunc(std::clamp(value, -1e6, 1e6)));
+}
 
 } // namespace expr
 

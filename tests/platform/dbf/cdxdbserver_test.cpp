@@ -614,4 +614,76 @@ TEST(CdxDbServer, KeysOfJoinedTextFieldsAreTheEvaluatedKeysForEveryByte)
     EXPECT_EQ(entries(single), entries(singleEvaluated));
 }
 
+// Keys of character fields and STR() of number fields joined, and keys of
+// one number field, are made from the record bytes; they must be what
+// evaluating the expression gives: for blank, negative and rounded numbers,
+// numbers too wide for their STR(), STR() without width or decimals, and
+// umlauts in the text.
+TEST(CdxDbServer, KeysOfJoinedStrAndNumberFieldsAreTheEvaluatedKeys)
+{
+    QTemporaryDir dir;
+    const QString path = createTable(dir, "joined.dbf",
+                                     {{"R", 'C', 1, 0}, {"SCHNITT", 'N', 5, 2}, {"STAT", 'N', 2, 0},
+                                      {"NAME", 'C', 10, 0}, {"PRNR", 'N', 7, 0}});
+    DBSERVER server(path, false);
+    ASSERT_TRUE(server.USED());
+    const std::vector<QVariant> marks{QVariant(), 0.0, 2.25, 2.35, -1.5, 9.95, 12.34, -0.05, 99.99};
+    const QStringList names{"Müller", "Öz", "", "Weißenbach", "Zoë Ann"};
+    int n = 0;
+    for (const QVariant &mark : marks) {
+        for (const QString &name : names) {
+            ASSERT_TRUE(server.APPEND());
+            server.FIELDPUT("R", n % 3 ? QStringLiteral("0") : QStringLiteral("1"));
+            if (mark.isValid())
+                server.FIELDPUT("SCHNITT", mark);
+            if (n % 4)
+                server.FIELDPUT("STAT", n % 13 - 6);
+            server.FIELDPUT("NAME", name);
+            if (n % 5)
+                server.FIELDPUT("PRNR", n * 1234567 % 9999999 - 500000);
+            ++n;
+        }
+    }
+    struct Case {
+        const char *tag;
+        const char *expression;
+        const char *evaluated; // the same value, kept from the shortcut
+    };
+    const std::vector<Case> cases{
+        {"RANG", "R + str(schnitt,3,1) + NAME", "R + str(schnitt,3,1) + NAME + ''"},
+        {"RANGSTATUS", "Str(STAT,1,0) + str(SCHNITT,3,1) + NAME", "Str(STAT,1,0) + str(SCHNITT,3,1) + NAME + ''"},
+        {"PLAIN", "STR(PRNR) + NAME", "STR(PRNR) + NAME + ''"},
+        {"NODECIMAL", "NAME + STR(SCHNITT, 6)", "NAME + STR(SCHNITT, 6) + ''"},
+        {"NARROW", "STR(SCHNITT, 2, 1) + R", "STR(SCHNITT, 2, 1) + R + ''"},
+        {"ALONE", "STR(SCHNITT, 8, 3)", "STR(SCHNITT, 8, 3) + ''"},
+        {"PRNR", "PRNR", "PRNR + 0"},
+        {"SCHNITT", "SCHNITT", "SCHNITT * 1"},
+    };
+    CdxIndexSet *set = server.indexes();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag);
+        const QString twin = QString::fromLatin1(c.tag).left(8) + QStringLiteral("_E");
+        ASSERT_TRUE(server.CREATEORDER(c.tag, QString(), c.expression, false)) << errorText(server);
+        ASSERT_TRUE(server.CREATEORDER(twin, QString(), c.evaluated, false)) << errorText(server);
+        const CdxIndexSet::Tag *shortcut = set->find(c.tag);
+        const CdxIndexSet::Tag *evaluated = set->find(twin);
+        ASSERT_TRUE(shortcut && evaluated);
+        EXPECT_TRUE(!shortcut->keyParts.empty() || shortcut->numberField);
+        EXPECT_TRUE(evaluated->keyParts.empty() && !evaluated->numberField && evaluated->keyBytes.empty());
+        ASSERT_TRUE(server.SETORDER(0));
+        for (server.GOTOP(); !server.ISEOF(); server.SKIP()) {
+            const std::optional<QByteArray> fromBytes = set->keyOf(*shortcut, server.recordBytes(), server.RECNO());
+            const std::optional<QByteArray> computed = set->keyOf(*evaluated, server.recordBytes(), server.RECNO());
+            ASSERT_TRUE(fromBytes && computed);
+            EXPECT_EQ(*fromBytes, *computed) << "record " << server.RECNO();
+        }
+        auto entries = [&](const CdxIndexSet::Tag *tag) {
+            auto all = const_cast<CdxIndexSet::Tag *>(tag)->handle->entries();
+            return all ? *all : std::vector<CdxEntry>();
+        };
+        EXPECT_EQ(entries(shortcut), entries(evaluated));
+        EXPECT_EQ(entries(shortcut).size(), size_t(n));
+    }
+}
+
 } // namespace
