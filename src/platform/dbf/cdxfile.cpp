@@ -42,8 +42,13 @@ constexpr std::uint64_t kSlotsOffset = 28;
 constexpr size_t kStateBytes = kSlotsOffset + 4 * CdxFile::kPendingSlots;
 constexpr qint64 kSlotLockBase = (qint64(1) << 62) + 0x100;
 constexpr size_t kNodeCacheLimit = 50000;
-// Pages read at once when a page is not cached (4 KiB).
+// Pages read at once when a page is not cached (4 KiB): a tag's pages mostly
+// lie one after the other, and walks and seeks go on to them.
 constexpr size_t kReadAheadPages = 8;
+// The same for a change, which goes to one leaf of each tag it touches and
+// rarely on to its neighbours: half as many, so that pages never asked for
+// do not crowd the cache.
+constexpr size_t kChangeReadAheadPages = 4;
 
 std::uint32_t le32(const unsigned char *p)
 {
@@ -903,13 +908,10 @@ CdxResult<CdxFile::CachedNode *> CdxFile::cachedNode(const TreeContext &tree, st
     if (cached && cached->decoded && cached->type == tree.type && cached->node.keyLength == tree.keyLength)
         return cached;
     if (!cached) {
-        // The pages that follow come with the same read (see readPage): a
-        // tag's pages mostly lie one after the other, and walks and seeks
-        // go on to them. A change goes to one leaf of each tag it touches:
-        // under the write lock only the page is read, unless a whole tree
-        // is walked.
-        const bool oneLeaf = mLockDepth > 0 && mLockExclusive && !mWalkingTree;
-        auto read = cachedPage(page, oneLeaf ? 1 : kReadAheadPages);
+        // The pages that follow come with the same read (see readPage);
+        // fewer under the write lock, unless a whole tree is walked.
+        const bool change = holdsWriteLock() && !mWalkingTree;
+        auto read = cachedPage(page, change ? kChangeReadAheadPages : kReadAheadPages);
         if (!read)
             return read.error();
         cached = *read;
@@ -1151,7 +1153,7 @@ CdxStatus CdxFile::descendForChange(const TreeContext &tree, QByteArrayView key,
     if (!root)
         return root.error();
     for (std::uint32_t page = *root;;) {
-        auto found = cachedPage(page, 1);
+        auto found = cachedPage(page, kChangeReadAheadPages);
         if (!found)
             return found.error();
         bool atLeaf = false;
@@ -1230,7 +1232,7 @@ CdxStatus CdxFile::insertAlong(const TreeContext &tree, QByteArrayView key, std:
     const CdxKeyType type = tree.type;
     const int level = path.size() - 1;
     const std::uint32_t page = path.back().page;
-    auto leaf = cachedPage(page, 1);
+    auto leaf = cachedPage(page, kChangeReadAheadPages);
     if (!leaf)
         return leaf.error();
     CdxLeafSpot &spot = mSpot;
@@ -1290,7 +1292,7 @@ CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, 
     const int klen = tree.keyLength;
     for (; level > 0; --level) {
         const std::uint32_t page = path[level - 1].page;
-        auto parent = cachedPage(page, 1);
+        auto parent = cachedPage(page, kChangeReadAheadPages);
         if (!parent)
             return parent.error();
         const unsigned char *cached = (*parent)->bytes.data();
@@ -1316,7 +1318,7 @@ CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, 
 
 CdxStatus CdxFile::linkAfter(std::uint32_t page, std::uint32_t right, bool leaf)
 {
-    auto cached = cachedPage(page, 1);
+    auto cached = cachedPage(page, kChangeReadAheadPages);
     if (!cached)
         return cached.error();
     const int attributes = le16((*cached)->bytes.data());
@@ -1337,7 +1339,7 @@ CdxStatus CdxFile::addSplitToParent(const TreeContext &tree, Path &path, int lev
     const int j = path[level].index;
     const int klen = tree.keyLength;
     const int entrySize = klen + 8;
-    auto parent = cachedPage(page, 1);
+    auto parent = cachedPage(page, kChangeReadAheadPages);
     if (!parent)
         return parent.error();
     const unsigned char *cached = (*parent)->bytes.data();
@@ -2137,7 +2139,7 @@ CdxStatus CdxTag::insertAll(const std::vector<Coming> &entries)
         for (Walk &walk : walks) {
             if (walk.atLeaf)
                 continue;
-            auto cached = file.cachedPage(walk.page, 1);
+            auto cached = file.cachedPage(walk.page, kChangeReadAheadPages);
             if (!cached)
                 return cached.error();
             walk.bytes = (*cached)->bytes.data();
