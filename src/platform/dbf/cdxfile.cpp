@@ -937,8 +937,6 @@ CdxStatus CdxFile::writeNode(const TreeContext &tree, std::uint32_t page, const 
     return {};
 }
 
-
-
 CdxResult<std::uint32_t> CdxFile::allocatePage()
 {
     if (!noPage(mFreeList)) {
@@ -1316,7 +1314,7 @@ CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, 
     return {};
 }
 
-CdxStatus CdxFile::linkAfter(std::uint32_t page, std::uint32_t right, bool leaf)
+CdxStatus CdxFile::linkAfter(std::uint32_t page, std::uint32_t newLeft, bool leaf)
 {
     auto cached = cachedPage(page, kChangeReadAheadPages);
     if (!cached)
@@ -1326,7 +1324,7 @@ CdxStatus CdxFile::linkAfter(std::uint32_t page, std::uint32_t right, bool leaf)
         return corrupt(QStringLiteral("Seite %1: unbekannte Seitenart %2").arg(page).arg(attributes));
     unsigned char bytes[kCdxPageSize];
     std::memcpy(bytes, (*cached)->bytes.data(), kCdxPageSize);
-    putLe32(bytes + 4, right);
+    putLe32(bytes + 4, newLeft);
     if (auto written = writePage(page, bytes); !written)
         return written.error();
     return {};
@@ -2107,8 +2105,7 @@ CdxStatus CdxTag::insertAll(const std::vector<Coming> &entries)
         const unsigned char *bytes = nullptr;
         bool atLeaf = false;
     };
-    std::vector<Walk> walks;
-    walks.reserve(entries.size());
+    // Everything is checked before anything is written.
     for (const Coming &coming : entries) {
         CdxTag &tag = *coming.tag;
         if (tag.mFile != &file)
@@ -2120,7 +2117,16 @@ CdxStatus CdxTag::insertAll(const std::vector<Coming> &entries)
                                     .arg(tag.mInfo.keyLength));
         if (auto st = tag.refresh(); !st)
             return st;
-        const CdxFile::TreeContext tree = file.treeOf(tag);
+        for (const Coming *other = entries.data(); other != &coming; ++other) {
+            // A path through a tree is good only until that tree changes.
+            if (other->tag->mInfo.headerOffset == tag.mInfo.headerOffset)
+                return file.invalid(QStringLiteral("zwei Einträge für Tag %1").arg(tag.mInfo.name));
+        }
+    }
+    std::vector<Walk> walks;
+    walks.reserve(entries.size());
+    for (const Coming &coming : entries) {
+        const CdxFile::TreeContext tree = file.treeOf(*coming.tag);
         if (tree.unique) {
             // A unique tag may first give up the entry of a higher record.
             if (auto st = file.insertEntry(tree, coming.key, coming.recno); !st)

@@ -142,10 +142,10 @@ public:
         QByteArrayView key;
         std::uint32_t recno;
     };
-    // Puts each entry into its tag (all tags of one file, each once), as
-    // insert would one after the other, but with the trees descended a
-    // level at a time together, so that the reads of their pages and the
-    // waits for their bytes overlap. Stops at the first error.
+    // Puts each entry into its tag (tags of one file, each once; Invalid
+    // otherwise), as insert would one after the other, but with the trees
+    // descended a level at a time together, so that the reads of their
+    // pages and the waits for their bytes overlap. Stops at the first error.
     static CdxStatus insertAll(const std::vector<Coming> &entries);
 
 private:
@@ -388,10 +388,10 @@ private:
     CdxStatus setRoot(const TreeContext &tree, std::uint32_t root);
     CdxResult<const CdxNode *> node(const TreeContext &tree, std::uint32_t page);
     using CachedNode = CdxCachedPage;
-    // The page at offset as cached (read with up to ahead - 1 pages after it
-    // when it is not), its node decoded.
+    // The page at offset as cached (read when it is not), its node decoded.
     CdxResult<CachedNode *> cachedNode(const TreeContext &tree, std::uint32_t page);
-    // The same, its node not decoded: a change works on the page's bytes.
+    // The same, its node not decoded (read with up to ahead - 1 pages after
+    // it when it is not cached): a change works on the page's bytes.
     CdxResult<CachedNode *> cachedPage(std::uint32_t page, size_t ahead);
     CdxStatus writeNode(const TreeContext &tree, std::uint32_t page, const CdxNode &node);
     // Writes a page (under the write lock: it waits for the end of the
@@ -402,8 +402,9 @@ private:
     bool holdsWriteLock() const;
     // Puts a page among those waiting for the end of the change.
     void queuePage(std::uint32_t page, const void *data);
+    // The bytes waiting for the page at offset; nullptr when none wait.
+    unsigned char *pendingPage(std::uint32_t offset);
     CdxStatus writeBytes(std::uint64_t offset, const void *data, size_t size);
-    // Writes to the file at once.
     // Writes to the file at once; cached pages in the range are forgotten
     // unless they show what is written (the pending pages).
     CdxStatus writeThrough(std::uint64_t offset, const void *data, size_t size, bool pagesCached = false);
@@ -448,9 +449,10 @@ private:
     // entries that name it on the way up take them.
     CdxStatus fixSeparator(const TreeContext &tree, Path &path, int level, QByteArrayView lastKey,
                            std::uint32_t lastRecno);
-    // The node at page, split off from left (of the same level), follows the
-    // new page right: its left link says so.
-    CdxStatus linkAfter(std::uint32_t page, std::uint32_t right, bool leaf);
+    // The node at page now follows newLeft, a page split off the node that
+    // it followed: its left link names newLeft. leaf: the kind of node it
+    // must be.
+    CdxStatus linkAfter(std::uint32_t page, std::uint32_t newLeft, bool leaf);
     // Puts the entries of the two halves of a split child into the parent
     // at path[level]: its entry for the left half takes that half's last
     // entry, and the right half's follows it.
@@ -517,8 +519,6 @@ private:
     std::vector<std::array<unsigned char, kCdxPageSize>> mPendingBytes;
     std::vector<std::uint32_t> mPendingIndex;
     std::vector<std::uint32_t> mPendingOrder; // for writePending
-    // The bytes waiting for the page at offset; nullptr when none wait.
-    unsigned char *pendingPage(std::uint32_t offset);
     std::vector<unsigned char> mRun; // consecutive pending pages, for one write
     bool mPendingFailed = false;      // a pending page could not be written
 };

@@ -285,10 +285,28 @@ TEST_P(CdxModel, TagsFollowRandomChanges)
             const Record r = randomRecord(rng);
             model.records.push_back(r);
             const auto recno = std::uint32_t(model.records.size());
-            for (const TagModel &tag : model.tags)
-                if (model.belongs(tag, r)) {
-                    ASSERT_TRUE(handle(*file, tag).insert(tag.key(r, recno), recno).ok());
+            if (step % 2) {
+                for (const TagModel &tag : model.tags)
+                    if (model.belongs(tag, r)) {
+                        ASSERT_TRUE(handle(*file, tag).insert(tag.key(r, recno), recno).ok());
+                    }
+            } else {
+                // A new record's keys all at once, as a data server puts them in.
+                std::vector<dbf::CdxTag> handles;
+                std::vector<QByteArray> keys;
+                handles.reserve(model.tags.size());
+                keys.reserve(model.tags.size());
+                std::vector<dbf::CdxTag::Coming> coming;
+                for (const TagModel &tag : model.tags) {
+                    if (!model.belongs(tag, r))
+                        continue;
+                    handles.push_back(handle(*file, tag));
+                    keys.push_back(tag.key(r, recno));
+                    coming.push_back({&handles.back(), QByteArrayView(keys.back()), recno});
                 }
+                auto st = dbf::CdxTag::insertAll(coming);
+                ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
+            }
         } else if (op < 88) {
             const auto recno = std::uint32_t(rng() % model.records.size() + 1);
             const Record before = model.records[recno - 1];
@@ -335,5 +353,41 @@ TEST_P(CdxModel, TagsFollowRandomChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CdxModel, ::testing::Values(1u, 2u, 3u, 20261217u));
+
+// Keys put in together go to tags of one file, each tag once: a second
+// entry for a tag, whose path the first one changes, or a tag of another
+// file is refused before anything is written.
+TEST(CdxModelInsertAll, RefusesATagTwiceAndTagsOfTwoFiles)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    std::vector<std::unique_ptr<dbf::CdxFile>> files;
+    for (const char *name : {"one.cdx", "two.cdx"}) {
+        auto created = dbf::CdxFile::create(temp.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(created.ok());
+        dbf::CdxTagDefinition d;
+        d.name = QStringLiteral("NAME");
+        d.keyExpression = QStringLiteral("NAME");
+        d.keyLength = 8;
+        ASSERT_TRUE((*created)->createTag(d, {}).ok());
+        files.push_back(std::move(*created));
+    }
+    auto one = files[0]->tag(QStringLiteral("NAME"), CdxKeyType::Character);
+    auto again = files[0]->tag(QStringLiteral("NAME"), CdxKeyType::Character);
+    auto two = files[1]->tag(QStringLiteral("NAME"), CdxKeyType::Character);
+    ASSERT_TRUE(one.ok() && again.ok() && two.ok());
+    const QByteArray a = dbf::cdxCharacterKey(QStringLiteral("Abel"), 8);
+    const QByteArray b = dbf::cdxCharacterKey(QStringLiteral("Bauer"), 8);
+    for (const std::vector<dbf::CdxTag::Coming> &refused :
+         {std::vector<dbf::CdxTag::Coming>{{&*one, a, 1}, {&*again, b, 2}},
+          std::vector<dbf::CdxTag::Coming>{{&*one, a, 1}, {&*two, b, 1}}}) {
+        auto st = dbf::CdxTag::insertAll(refused);
+        ASSERT_FALSE(st.ok());
+        EXPECT_EQ(st.error().kind, dbf::CdxError::Kind::Invalid);
+        auto entries = one->entries();
+        ASSERT_TRUE(entries.ok());
+        EXPECT_TRUE(entries->empty());
+    }
+}
 
 } // namespace
