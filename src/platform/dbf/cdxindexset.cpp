@@ -303,7 +303,7 @@ void CdxIndexSet::prepareShortcuts(Tag &tag) const
     tag.keyBytes.clear();
     tag.keyParts.clear();
     tag.keyTextLength = 0;
-    tag.numberField = nullptr;
+    tag.numberField.reset();
     tag.inputBytes.clear();
     tag.inputsKnown = false;
     TableFile *table = mServer.tableFile();
@@ -329,21 +329,23 @@ void CdxIndexSet::prepareShortcuts(Tag &tag) const
                     parts.clear();
                     break;
                 }
-                parts.push_back({field, part});
+                parts.push_back({*field, part});
                 textOnly = textOnly && !part.str;
                 length += field->width;
             }
             if (!parts.empty() && textOnly && length == tag.info.keyLength) {
                 for (const Tag::KeyPart &part : parts)
-                    tag.keyBytes.emplace_back(part.field->offset, part.field->width);
+                    tag.keyBytes.emplace_back(part.field.offset, part.field.width);
             } else if (!parts.empty() && tag.key->resultLength() > 0) {
                 tag.keyParts = std::move(parts);
                 tag.keyTextLength = tag.key->resultLength();
             }
         }
     } else if (tag.type == CdxKeyType::Numeric) {
-        if (const std::optional<int> field = tag.key->numberField())
-            tag.numberField = layoutOf(*field, true);
+        if (const std::optional<int> index = tag.key->numberField()) {
+            if (const FieldLayout *field = layoutOf(*index, true))
+                tag.numberField = *field;
+        }
     }
     std::vector<int> read = tag.key->inputs().fields;
     bool deletionMark = tag.key->inputs().deletionMark;
@@ -469,15 +471,15 @@ void CdxIndexSet::joinedKeyInto(const Tag &tag, QByteArrayView record, char *out
         if (at >= limit)
             break;
         if (!part.part.str) {
-            const int n = std::min(part.field->width, limit - at);
-            std::memcpy(out + at, record.data() + part.field->offset, size_t(n));
+            const int n = std::min(part.field.width, limit - at);
+            std::memcpy(out + at, record.data() + part.field.offset, size_t(n));
             at += n;
             continue;
         }
         // STR() gives digits, sign, point, blanks or asterisks, each its
         // own code-page byte.
         const QByteArray text =
-            cp1252::encode(xbase::str(numberIn(*part.field, record), part.part.width, part.part.decimals));
+            cp1252::encode(xbase::str(numberIn(part.field, record), part.part.width, part.part.decimals));
         const int n = std::min(int(text.size()), limit - at);
         std::memcpy(out + at, text.constData(), size_t(n));
         at += n;

@@ -68,13 +68,13 @@ public:
         // and the length the expression gives its value; empty for a key
         // of character fields alone and for any other key.
         struct KeyPart {
-            const FieldLayout *field;
+            FieldLayout field; // a copy: the table's layout goes with a reopen
             Expression::JoinedPart part;
         };
         std::vector<KeyPart> keyParts;
         int keyTextLength = 0;
-        // A key of one number field: the field's layout; nullptr otherwise.
-        const FieldLayout *numberField = nullptr;
+        // A key of one number field: the field's layout.
+        std::optional<FieldLayout> numberField;
         // The record bytes (offset, width) the key and the FOR condition
         // read, when nothing else feeds them (no memo); a write that leaves
         // them alone leaves the tag alone. inputsKnown false: always compute.
