@@ -476,12 +476,18 @@ void CdxIndexSet::joinedKeyInto(const Tag &tag, QByteArrayView record, char *out
             at += n;
             continue;
         }
-        // STR() gives digits, sign, point, blanks or asterisks, each its
-        // own code-page byte.
-        const QByteArray text =
-            cp1252::encode(xbase::str(numberIn(part.field, record), part.part.width, part.part.decimals));
-        const int n = std::min(int(text.size()), limit - at);
-        std::memcpy(out + at, text.constData(), size_t(n));
+        // STR() gives digits, sign, point, blanks or asterisks: ASCII, each
+        // character its own code-page byte.
+        const QString text = xbase::str(numberIn(part.field, record), part.part.width, part.part.decimals);
+        int n = std::min(int(text.size()), limit - at);
+        const QChar *in = text.constData();
+        if (std::all_of(in, in + n, [](QChar c) { return c.unicode() < 0x80; })) {
+            std::transform(in, in + n, out + at, [](QChar c) { return char(c.unicode()); });
+        } else {
+            const QByteArray bytes = cp1252::encode(QStringView(text).first(n));
+            n = int(std::min<qsizetype>(bytes.size(), n));
+            std::memcpy(out + at, bytes.constData(), size_t(n));
+        }
         at += n;
     }
     std::memset(out + at, ' ', size_t(tag.info.keyLength - at));
