@@ -41,7 +41,9 @@ constexpr std::uint64_t kWriterFlagOffset = 24;
 constexpr std::uint64_t kSlotsOffset = 28;
 constexpr size_t kStateBytes = kSlotsOffset + 4 * CdxFile::kPendingSlots;
 constexpr qint64 kSlotLockBase = (qint64(1) << 62) + 0x100;
-constexpr size_t kNodeCacheLimit = 50000;
+// What an open keeps of an index file's pages at most (CdxPageCache::weight):
+// 150,000 pages' bytes, or about a quarter as many decoded nodes (some 90 MB).
+constexpr size_t kNodeCacheLimit = 150000;
 // Pages read at once when a page is not cached (4 KiB): a tag's pages mostly
 // lie one after the other, and walks and seeks go on to them.
 constexpr size_t kReadAheadPages = 8;
@@ -419,9 +421,9 @@ CdxStatus CdxFile::refreshState()
         std::memcpy(mHead.data(), head, kStateBytes);
     mRetired = got >= 24 && std::memcmp(head + kRetiredOffset, kRetiredMark, sizeof kRetiredMark) == 0;
     // Pages read ahead and never asked for go first when the cache is full.
-    if (mCountersKnown && counter == mCounter && mCache.size() > kNodeCacheLimit)
+    if (mCountersKnown && counter == mCounter && mCache.weight() > kNodeCacheLimit)
         mCache.eraseReadAhead();
-    if (!mCountersKnown || counter != mCounter || mCache.size() > kNodeCacheLimit) {
+    if (!mCountersKnown || counter != mCounter || mCache.weight() > kNodeCacheLimit) {
         struct stat info {};
         if (::fstat(mFd, &info) != 0)
             return ioError(QStringLiteral("gelesen"), errno);
@@ -659,7 +661,7 @@ CdxResult<CdxFile::CachedNode *> CdxFile::writePage(std::uint32_t page, const un
         return st.error();
     CachedNode &slot = mCache.take(page);
     std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
-    slot.decoded = false; // the node it held is what the page was
+    mCache.setDecoded(slot, false); // the node it holds is what the page was
     slot.readAhead = false;
     return &slot;
 }
@@ -918,12 +920,12 @@ CdxResult<CdxFile::CachedNode *> CdxFile::cachedNode(const TreeContext &tree, st
     }
     cached->readAhead = false;
     // Decoded into the slot's node, whose memory is used again.
-    cached->decoded = false;
+    mCache.setDecoded(*cached, false);
     const QString problem = cdxDecodeNode(cached->bytes.data(), tree.keyLength, tree.type, cached->node);
     if (!problem.isEmpty())
         return corrupt(QStringLiteral("Seite %1: %2").arg(page).arg(problem));
     cached->type = tree.type;
-    cached->decoded = true;
+    mCache.setDecoded(*cached, true);
     return cached;
 }
 

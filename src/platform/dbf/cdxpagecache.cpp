@@ -38,6 +38,7 @@ void CdxPageCache::erase(std::uint32_t offset)
     if (!slot)
         return;
     Entry &entry = mIndex[offset / kCdxPageSize];
+    setDecoded(*slot, false);
     slot->generation = 0;
     mFree.push_back(entry.slot);
     entry.generation = 0;
@@ -65,6 +66,7 @@ void CdxPageCache::clear()
     mFree.clear();
     mNextUnused = 0;
     mHeld = 0;
+    mDecoded = 0;
 }
 
 } // namespace dbf

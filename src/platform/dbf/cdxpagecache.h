@@ -29,7 +29,7 @@ struct CdxCachedPage {
     std::array<unsigned char, kCdxPageSize> bytes{};
     std::uint32_t page = 0;        // offset in the file
     std::uint32_t generation = 0;  // of the cache when the slot was taken; 0 when free
-    bool decoded = false;   // node holds the decoding of bytes
+    bool decoded = false;   // node holds the decoding of bytes (set through the cache)
     bool readAhead = false; // came with the read of another page and was never asked for
     CdxKeyType type = CdxKeyType::Character;
     CdxNode node; // when decoded
@@ -54,9 +54,19 @@ public:
     void eraseReadAhead();
     // Forgets every page.
     void clear();
+    // Says whether the slot's node is the decoding of its bytes.
+    void setDecoded(CdxCachedPage &slot, bool decoded)
+    {
+        if (slot.decoded != decoded)
+            decoded ? ++mDecoded : --mDecoded;
+        slot.decoded = decoded;
+    }
 
     // Pages held.
     std::size_t size() const { return mHeld; }
+    // What the pages held take, in pages' bytes: a decoded node takes about
+    // three times as much again as its bytes.
+    std::size_t weight() const { return mHeld + 3 * mDecoded; }
 
 private:
     struct Entry {
@@ -69,6 +79,7 @@ private:
     std::size_t mNextUnused = 0;      // slots from here on belong to an older generation
     std::uint32_t mGeneration = 1;
     std::size_t mHeld = 0;
+    std::size_t mDecoded = 0;
 };
 
 } // namespace dbf
