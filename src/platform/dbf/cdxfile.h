@@ -36,6 +36,13 @@
 // descends from the root again, so a cursor sees another workstation's
 // changes on its next move and a damaged file can not make a walk loop.
 //
+// Pages are held in a CdxPageCache. Reads decode the pages they pass and
+// keep the nodes; changes work on the pages' bytes alone: a descent halves
+// the interior pages' entries in place, a leaf is read in order up to the
+// place of its new entry (cdxLeafLocate) and takes it there in its bytes,
+// and only a leaf that must be split is decoded. A page written keeps its
+// new bytes in the cache, its node is decoded again when a read needs it.
+//
 // Damaged files are reported as CdxError::Kind::Corrupt naming the file;
 // nothing is read outside a page or outside the file.
 #pragma once
