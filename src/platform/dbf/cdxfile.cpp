@@ -653,17 +653,17 @@ CdxStatus CdxFile::writeBytes(std::uint64_t offset, const void *data, size_t siz
     return writeThrough(offset, data, size);
 }
 
-CdxResult<CdxFile::CachedNode *> CdxFile::writePage(std::uint32_t page, const unsigned char *bytes)
+CdxStatus CdxFile::writePage(std::uint32_t page, const unsigned char *bytes)
 {
     if (holdsWriteLock())
         queuePage(page, bytes);
     else if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
-        return st.error();
+        return st;
     CachedNode &slot = mCache.take(page);
     std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
-    mCache.setDecoded(slot, false); // the node it holds is what the page was
+    mCache.setDecoded(slot, false);
     slot.readAhead = false;
-    return &slot;
+    return {};
 }
 
 unsigned char *CdxFile::pendingPage(std::uint32_t offset)
@@ -934,9 +934,7 @@ CdxStatus CdxFile::writeNode(const TreeContext &tree, std::uint32_t page, const 
     unsigned char bytes[kCdxPageSize];
     if (!cdxEncodeNode(node, tree.type, bytes))
         return invalid(QStringLiteral("Knoten passt nicht in eine Seite"));
-    if (auto written = writePage(page, bytes); !written)
-        return written.error();
-    return {};
+    return writePage(page, bytes);
 }
 
 CdxResult<std::uint32_t> CdxFile::allocatePage()
@@ -1249,8 +1247,8 @@ CdxStatus CdxFile::insertAlong(const TreeContext &tree, QByteArrayView key, std:
     std::memcpy(bytes, cached, kCdxPageSize);
     bool full = false;
     if (cdxLeafInsertAt(bytes, spot, key, recno, type, &full)) {
-        if (auto written = writePage(page, bytes); !written)
-            return written.error();
+        if (auto st = writePage(page, bytes); !st)
+            return st;
         if (spot.index < spot.count)
             return {};
         return fixSeparator(tree, path, level, key, recno);
@@ -1308,8 +1306,8 @@ CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, 
         unsigned char *changed = bytes + 12 + j * (klen + 8);
         std::memcpy(changed, lastKey.data(), size_t(klen));
         putBe32(changed + klen, lastRecno);
-        if (auto written = writePage(page, bytes); !written)
-            return written.error();
+        if (auto st = writePage(page, bytes); !st)
+            return st;
         if (j < count - 1)
             return {};
     }
@@ -1327,9 +1325,7 @@ CdxStatus CdxFile::linkAfter(std::uint32_t page, std::uint32_t newLeft, bool lea
     unsigned char bytes[kCdxPageSize];
     std::memcpy(bytes, (*cached)->bytes.data(), kCdxPageSize);
     putLe32(bytes + 4, newLeft);
-    if (auto written = writePage(page, bytes); !written)
-        return written.error();
-    return {};
+    return writePage(page, bytes);
 }
 
 CdxStatus CdxFile::addSplitToParent(const TreeContext &tree, Path &path, int level, const CdxNode &left,
@@ -1360,8 +1356,8 @@ CdxStatus CdxFile::addSplitToParent(const TreeContext &tree, Path &path, int lev
         putBe32(added + klen, right.recnos.back());
         putBe32(added + klen + 4, rightPage);
         putLe16(bytes + 2, std::uint16_t(count + 1));
-        if (auto written = writePage(page, bytes); !written)
-            return written.error();
+        if (auto st = writePage(page, bytes); !st)
+            return st;
         if (j + 1 < count)
             return {};
         return fixSeparator(tree, path, level, right.key(right.size() - 1), right.recnos.back());
@@ -1380,8 +1376,8 @@ CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, Cdx
     // Encoding tells whether the node fits, in the same pass.
     unsigned char bytes[kCdxPageSize];
     if (cdxEncodeNode(n, tree.type, bytes)) {
-        if (auto written = writePage(page, bytes); !written)
-            return written.error();
+        if (auto st = writePage(page, bytes); !st)
+            return st;
         if (n.size() == 0)
             return {};
         return fixSeparator(tree, path, level, n.key(n.size() - 1), n.recnos.back());

@@ -402,10 +402,9 @@ private:
     CdxResult<CachedNode *> cachedPage(std::uint32_t page, size_t ahead);
     CdxStatus writeNode(const TreeContext &tree, std::uint32_t page, const CdxNode &node);
     // Writes a page (under the write lock: it waits for the end of the
-    // change) and keeps its bytes in the cache, not decoded (the slot's node
-    // is what the page was): readers decode it when they need it, changes
-    // work on its bytes.
-    CdxResult<CachedNode *> writePage(std::uint32_t page, const unsigned char *bytes);
+    // change) and keeps its bytes in the cache, not decoded: readers decode
+    // it when they need it, changes work on its bytes.
+    CdxStatus writePage(std::uint32_t page, const unsigned char *bytes);
     bool holdsWriteLock() const;
     // Puts a page among those waiting for the end of the change.
     void queuePage(std::uint32_t page, const void *data);
