@@ -39,7 +39,8 @@ public:
     virtual Result setUp(const QString &school, const QString &user) = 0;
     // The first thing done with the data folder: a restore that was cut
     // short is undone, so that the folder holds the old data or the
-    // restored data whole before any step creates or writes a file there.
+    // restored data whole before any step creates or writes a file there;
+    // then every change of several records that was cut short is taken back.
     // False, after its message, when that cannot be done now (a restore of
     // another workstation still runs, or the undo failed): the program ends
     // without writing into the folder.

@@ -1,5 +1,6 @@
 #include "dataencryption.h"
 
+#include "platform/dbf/changejournal.h"
 #include "platform/dbf/temporaryfiles.h"
 #include "platform/system/keycheck.h"
 #include "platform/system/pathresolver.h"
@@ -255,6 +256,9 @@ RunReport DataEncryption::ZU(int mode)
     // Temporary files of a pack, migration or index build killed earlier
     // may hold the candidates in clear; the encrypted folder keeps none.
     dbf::removeAbandoned(pathresolver::resolve(mDataFolder));
+    // So may the journal of a change cut short: it is taken back before the tables are encrypted.
+    if (mode == kEncrypt)
+        dbf::changejournal::settleFolder(pathresolver::resolve(mDataFolder));
     if (!passphraseConfirmed(passphrase.bytes(), mode, report)) {
         ui.busyFinish();
         return report;

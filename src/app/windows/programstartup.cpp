@@ -24,6 +24,7 @@
 #include "data/documentlist.h"
 #include "data/schemaregistry.h"
 #include "domain/startuprepairs.h"
+#include "maintenance/dbcheck/dbcheck.h"
 #include "maintenance/errorhandler.h"
 #include "maintenance/tableerrors.h"
 #include "maintenance/windows/dlgerror.h"
@@ -178,7 +179,15 @@ public:
         ErrorHandler::setLogFolder(data);
         return {mFolderSteps.perUserRoot, mFolderSteps.perUserFolder};
     }
-    bool recoverData() override { return restoreswap::recoverBeforeStart(globalText(QStringLiteral("CDATPFAD"))); }
+    bool recoverData() override
+    {
+        const QString data = globalText(QStringLiteral("CDATPFAD"));
+        if (!restoreswap::recoverBeforeStart(data))
+            return false;
+        // The tables of a change cut short are used again only once it is taken back.
+        dbcheck::settleCutShortChanges(data);
+        return true;
+    }
     void buildTree() override
     {
         runFolderTree(mSchool, mFolderSteps);

@@ -10,6 +10,7 @@
 #include "maintenance/dbcheck/structurecompare.h"
 #include "maintenance/dbcheck/swapjournal.h"
 #include "maintenance/dbcheck/tablemigration.h"
+#include "platform/dbf/changejournal.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "platform/dbf/temporaryfiles.h"
@@ -192,6 +193,40 @@ bool tellIfCutShort(const dbf::DBSERVER &server)
 
 enum class PassEnd { Done, Again };
 
+// Tells the user what taking back a change cut short came to, and notes it.
+void tellSettled(const dbf::changejournal::Settled &settled, CheckReport &report)
+{
+    using dbf::changejournal::Outcome;
+    const QString tables = settled.tables.join(QStringLiteral(", "));
+    switch (settled.outcome) {
+    case Outcome::None:
+        return;
+    case Outcome::Live:
+        report.inUse = true;
+        return;
+    case Outcome::RolledBack:
+        UserInterface::current().information(
+            kCheckTitle, QStringLiteral("Eine Änderung der Dateien %1 wurde durch einen Abbruch nicht beendet. Sie "
+                                        "wurde zurückgenommen; die Dateien sind wieder wie vor der Änderung.")
+                             .arg(tables));
+        return;
+    case Outcome::Failed:
+        report.failed = true;
+        UserInterface::current().warning(
+            kCheckTitle, QStringLiteral("Eine abgebrochene Änderung der Dateien %1 konnte noch nicht zurückgenommen "
+                                        "werden:")
+                                 .arg(tables)
+                + kCrLf + (settled.error ? settled.error->message : QString()) + kCrLf + repeatLater());
+        return;
+    case Outcome::Damaged:
+        report.failed = true;
+        UserInterface::current().warning(kCheckTitle,
+                                         (settled.error ? settled.error->message : QString()) + kCrLf
+                                             + QStringLiteral("Bitte wenden Sie sich an die Betreuung."));
+        return;
+    }
+}
+
 // Undoes a migration's swap that a crash cut short; false when the table
 // must not be checked now (a swap is running elsewhere, or the undo failed).
 bool recoverCutShortSwap(const QString &tablePath, CheckReport &report)
@@ -324,6 +359,11 @@ CheckReport DBCHECK(const QString &fileName, const QString &className, bool call
         return report;
 
     ErrorGuard guard;
+    // A change cut short is taken back before the table is checked, migrated or indexed.
+    const dbf::changejournal::Settled settled = dbf::changejournal::settleTable(tablePathOf(*schema));
+    tellSettled(settled, report);
+    if (settled.outcome == dbf::changejournal::Outcome::Live || settled.outcome == dbf::changejournal::Outcome::Failed)
+        return report;
     if (!recoverCutShortSwap(tablePathOf(*schema), report))
         return report;
     bool migratedBefore = false;
@@ -382,11 +422,21 @@ CheckReport DBCHECK(const QString &fileName, const QString &className, bool call
     return report;
 }
 
+CheckReport settleCutShortChanges(const QString &folder)
+{
+    CheckReport report;
+    ErrorGuard guard;
+    for (const dbf::changejournal::FolderEntry &entry : dbf::changejournal::settleFolder(folder))
+        tellSettled(entry.settled, report);
+    return report;
+}
+
 CheckReport checkAllTables(bool callerProgress)
 {
     SETGLOBAL(kFixedFiles, QStringList());
     CheckReport all;
     const QString folder = data::currentDataFolder();
+    all.merge(settleCutShortChanges(folder));
     for (const data::TableSchema *schema : data::allSchemas()) {
         const QString fileName = folder.isEmpty() ? schema->openedName : pathresolver::resolveIn(folder, schema->openedName);
         all.merge(DBCHECK(fileName, schema->thinClassName, callerProgress));

@@ -44,8 +44,17 @@ struct CheckReport {
 CheckReport DBCHECK(const QString &fileName, const QString &className, bool callerProgress = false);
 
 // Checks every table of the schema registry in its order, in the data
-// folder (global value CDATPFAD), after emptying FIXEDFILES. Stops early
-// when the user chose to end the program.
+// folder (global value CDATPFAD), after emptying FIXEDFILES and taking back
+// the changes cut short (settleCutShortChanges). Stops early when the user
+// chose to end the program.
 CheckReport checkAllTables(bool callerProgress = false);
+
+// Takes back every change of several records that a kill, a crash or a
+// power cut left unfinished in folder (see platform/dbf/changejournal.h), as
+// the start does before anything else uses the data and the check does
+// first. The user hears of each change taken back, and of one that cannot
+// be taken back now (failed) or whose journal is damaged (failed; the
+// journal stays). A change still running elsewhere counts as inUse.
+CheckReport settleCutShortChanges(const QString &folder);
 
 } // namespace dbcheck

@@ -8,6 +8,7 @@
 #include "data/checkin.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"
+#include "platform/dbf/changejournal.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 #include "platform/zip/ziparchive.h"
@@ -154,6 +155,25 @@ bool Backup::BACKUP_ZIP(const QString &mountPoint)
     }
     const QDateTime start = mServices.now();
     const int day = start.date().dayOfWeek();
+
+    // A change cut short is taken back first: the copy holds whole changes
+    // only. While one runs, or one cannot be taken back now, no copy is made.
+    for (const dbf::changejournal::FolderEntry &entry : dbf::changejournal::settleFolder(mDataFolder)) {
+        if (entry.settled.outcome == dbf::changejournal::Outcome::Live) {
+            ui().information(QStringLiteral("Hinweis"),
+                             QStringLiteral("An einem anderen Arbeitsplatz wird gerade eine Änderung der Daten "
+                                            "geschrieben. Bitte legen Sie die Sicherheitskopie an, wenn sie beendet ist."));
+            return false;
+        }
+        if (entry.settled.outcome == dbf::changejournal::Outcome::Failed) {
+            ui().warning(QStringLiteral("Fehler"),
+                         QStringLiteral("Eine abgebrochene Änderung der Dateien %1 konnte noch nicht zurückgenommen "
+                                        "werden:\r\n%2\r\nDie Sicherheitskopie wurde nicht angelegt.")
+                             .arg(entry.settled.tables.join(QStringLiteral(", ")),
+                                  entry.settled.error ? entry.settled.error->message : QString()));
+            return false;
+        }
+    }
 
     const Inventory inventory = inventoryOf(mDataFolder);
     if (inventory.topFiles.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "backuplayout.h"
 
+#include "platform/dbf/changejournal.h"
 #include "platform/dbf/temporaryfiles.h"
 #include "platform/system/pathresolver.h"
 
@@ -131,7 +132,7 @@ bool belongsToBackup(const QString &relativePath, bool isFolder)
     return relativePath.compare(journalFileName(), Qt::CaseInsensitive) != 0
            && !relativePath.endsWith(QStringLiteral(".lck"), Qt::CaseInsensitive)
            && !relativePath.endsWith(QStringLiteral(".swap"), Qt::CaseInsensitive)
-           && !dbf::isTemporaryName(relativePath);
+           && !dbf::isTemporaryName(relativePath) && !dbf::changejournal::isJournalName(relativePath);
 }
 
 } // namespace backuplayout

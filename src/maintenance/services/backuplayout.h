@@ -47,7 +47,8 @@ std::optional<QString> findMarker(const QString &slotFolder);
 
 // Whether an entry of the data folder (relative path) belongs into a backup:
 // the restore's safety copies and staging folder, its journal and lock
-// files are left out.
+// files, and the journals of changes of several records (they hold
+// candidates' data and belong to the tables as they are) are left out.
 bool belongsToBackup(const QString &relativePath, bool isFolder);
 
 // Folder and file names the restore keeps in the data folder.

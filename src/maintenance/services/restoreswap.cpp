@@ -2,6 +2,7 @@
 
 #include "backuplayout.h"
 #include "maintenance/dbcheck/restorelock.h"
+#include "platform/dbf/changejournal.h"
 #include "platform/dbf/fieldcodec.h"
 #include "platform/dbf/filelock.h"
 #include "platform/dbf/tablefile.h"
@@ -185,7 +186,9 @@ QStringList topLevelNames(const QString &folder, bool forBackup)
     const QFileInfoList list = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &info : list) {
-        if (forBackup && !backuplayout::belongsToBackup(info.fileName(), info.isDir() && !info.isSymLink()))
+        // A change journal left on the live tables (a damaged one) leaves with them.
+        if (forBackup && !backuplayout::belongsToBackup(info.fileName(), info.isDir() && !info.isSymLink())
+            && !dbf::changejournal::isJournalName(info.fileName()))
             continue;
         names.append(info.fileName());
     }
@@ -248,6 +251,9 @@ QString checkStaged(const QString &staging)
 {
     bool candidates = false;
     for (const QString &name : QDir(staging).entryList(QDir::Files | QDir::Hidden)) {
+        // A backup never holds a change journal: one would be applied to the restored tables.
+        if (dbf::changejournal::isJournalName(name))
+            return QStringLiteral("Die Sicherheitskopie enthält die Datei %1, die in keine Sicherheitskopie gehört.").arg(name);
         if (!name.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive))
             continue;
         if (name.compare(QStringLiteral("QVPW_HS.DBF"), Qt::CaseInsensitive) == 0)
@@ -389,6 +395,21 @@ Outcome restoreInto(const QString &dataFolder, const QString &archive, const QBy
     if (before == Recovery::Failed || before == Recovery::InProgress) {
         outcome.message = notRestoredText(QStringLiteral("Ein früheres Einlesen ist nicht abgeschlossen."));
         return outcome;
+    }
+    // A change cut short is taken back first, so that the safety folder keeps
+    // its tables whole; while one runs, or one cannot be taken back now,
+    // nothing is restored.
+    for (const dbf::changejournal::FolderEntry &entry : dbf::changejournal::settleFolder(dataFolder)) {
+        if (entry.settled.outcome == dbf::changejournal::Outcome::Live) {
+            outcome.othersActive = true;
+            outcome.message = notRestoredText(
+                QStringLiteral("An einem anderen Arbeitsplatz wird gerade eine Änderung der Daten geschrieben."));
+            return outcome;
+        }
+        if (entry.settled.outcome == dbf::changejournal::Outcome::Failed) {
+            outcome.message = notRestoredText(entry.settled.error ? entry.settled.error->message : entry.journal);
+            return outcome;
+        }
     }
     TableHolds holds;
     if (!holds.take(dataFolder)) {

@@ -1,5 +1,6 @@
 #include "dbserver.h"
 
+#include "platform/dbf/changejournal.h"
 #include "platform/dbf/expression.h"
 #include "platform/dbf/fieldcodec.h"
 #include "platform/dbf/filelock.h"
@@ -77,7 +78,15 @@ bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
         CLOSE();
     mLastError.reset();
     const QString path = resolveTablePath(file);
+    // A change cut short is taken back before anybody reads the table; one
+    // cut short just before this open took the table for itself is too.
+    changejournal::settleBeforeUse(path);
     Result<std::unique_ptr<TableFile>> opened = TableFile::open(path, OpenOptions{shared, readOnly});
+    if (opened && !shared && changejournal::present(path)) {
+        opened.value().reset();
+        changejournal::settleBeforeUse(path);
+        opened = TableFile::open(path, OpenOptions{shared, readOnly});
+    }
     if (!opened)
         return fail(opened.error());
     mFile = std::move(opened.value());
@@ -162,6 +171,8 @@ bool DBSERVER::CLOSE()
     mLastError.reset();
     bool written = writeBack();
     written = flushFile() && written;
+    if (mJournal)
+        mJournal->forget(*this);
     announce(Notification::Closed);
     UNLOCK();
     mFile.reset();
@@ -226,6 +237,7 @@ bool DBSERVER::writeBack()
     }
     if (mFile->isReadOnly())
         return fail(mFile->needsWrite(QStringLiteral("COMMIT")));
+    settleCutShortChange();
     if (Status s = mFile->lockRecord(mRecno))
         return fail(*s);
     struct Unlock {
@@ -276,18 +288,12 @@ bool DBSERVER::writeBack()
             fieldcodec::putMemoBlock(f, updated.data() + f.offset, blocks.value()[k]);
         }
     }
-    if (Status s = prepareWrite(mRecno, QByteArrayView(fresh), QByteArrayView(updated), false))
-        return fail(*s);
-    if (high > low) {
-        if (Status s = mFile->writeRecordBytes(mRecno, low, updated.constData() + low, high - low)) {
-            abandonWrite();
+    if (mJournal) {
+        if (Status s = mJournal->noteWrite(*this, mRecno, QByteArrayView(fresh), QByteArrayView(updated)))
             return fail(*s);
-        }
     }
-    for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
-        if (Status s = m->recordChanged(mRecno, QByteArrayView(fresh), QByteArrayView(updated)))
-            fail(*s);
-    }
+    if (!writeRecord(mRecno, fresh, updated, low, high))
+        return false;
     mRecord = updated;
     if (mOrder)
         mOrder->forget(); // the record's key may have moved it within the order
@@ -296,6 +302,29 @@ bool DBSERVER::writeBack()
     mDeleteChanged = false;
     mDirty = false;
     return !mLastError.has_value() || mLastError->kind != ErrorKind::Locked;
+}
+
+bool DBSERVER::writeRecord(quint32 recno, const QByteArray &fresh, const QByteArray &updated, int low, int high)
+{
+    if (Status s = prepareWrite(recno, QByteArrayView(fresh), QByteArrayView(updated), false))
+        return fail(*s);
+    if (high > low) {
+        if (Status s = mFile->writeRecordBytes(recno, low, updated.constData() + low, high - low)) {
+            abandonWrite();
+            return fail(*s);
+        }
+    }
+    for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
+        if (Status s = m->recordChanged(recno, QByteArrayView(fresh), QByteArrayView(updated)))
+            fail(*s);
+    }
+    return true;
+}
+
+void DBSERVER::settleCutShortChange()
+{
+    if (!mJournal && mFile && mFile->isShared())
+        changejournal::settleBeforeUse(mFile->path());
 }
 
 Status DBSERVER::prepareWrite(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord, bool append)
@@ -726,6 +755,7 @@ bool DBSERVER::APPEND()
     mLastError.reset();
     if (!ensureOpen(QStringLiteral("APPEND")))
         return false;
+    settleCutShortChange();
     // The index files' locks of the write-back may stay for the append (it
     // takes them again at once); they go when the append is made, given up,
     // or has to wait for the table's header lock.
@@ -752,6 +782,11 @@ bool DBSERVER::APPEND()
             return std::nullopt;
         },
         [&](quint32 coming) -> Status {
+            // The change's journal hears of the record before it is written.
+            if (mJournal) {
+                if (Status s = mJournal->noteAppend(*this, coming))
+                    return s;
+            }
             // Keys computed and index files locked before the record is written.
             if (Status s = prepareWrite(coming, QByteArrayView(), QByteArrayView(mBlankRecord), true))
                 return s;
@@ -864,10 +899,27 @@ bool DBSERVER::ZAP()
 
 bool DBSERVER::PACK()
 {
+    return PACK(RecordPredicate());
+}
+
+bool DBSERVER::PACK(const RecordPredicate &drop)
+{
     mLastError.reset();
     if (!ensureOpen(QStringLiteral("PACK")) || !writeBack() || !flushFile())
         return false;
-    if (Status s = mFile->pack())
+    std::function<bool(quint32, const char *)> dropRecord;
+    if (drop) {
+        dropRecord = [this, &drop](quint32 recno, const char *record) {
+            std::memcpy(mRecord.data(), record, size_t(mRecord.size()));
+            mRecno = recno;
+            mEof = false;
+            return drop(*this);
+        };
+    }
+    const Status packed = mFile->pack(dropRecord);
+    if (drop)
+        goEof(); // the records the predicate looked at are gone or renumbered
+    if (Status s = packed)
         return fail(*s);
     for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers)
         if (Status s = m->tableRebuilt())
@@ -1008,6 +1060,7 @@ bool DBSERVER::RLOCK(quint32 recno)
     mLastError.reset();
     if (!ensureOpen(QStringLiteral("RLOCK")))
         return false;
+    settleCutShortChange();
     if (recno == 0)
         recno = mRecno;
     if (recno == 0 || recno > RECCOUNT())
@@ -1046,6 +1099,7 @@ bool DBSERVER::FLOCK()
     if (mFileLocked)
         return true;
     UNLOCK();
+    settleCutShortChange();
     if (filelock::lock(mFile->fd(), filelock::UserFileRegion, 1, filelock::Mode::Exclusive,
                        filelock::timeoutMs())
         != 0)

@@ -37,6 +37,7 @@
 
 namespace dbf {
 
+class ChangeJournal;
 class DBSERVER;
 
 // What an attached view hears of.
@@ -189,6 +190,10 @@ public:
     [[nodiscard]] bool ZAP();
     // Drops deleted records; needs an exclusive open.
     [[nodiscard]] bool PACK();
+    // The same, dropping also every record for which drop holds (the server
+    // stands on it while drop looks): the new table is written beside the
+    // old one and renamed over it, so that all of them go or none.
+    [[nodiscard]] bool PACK(const RecordPredicate &drop);
     // Appends every visible record of source, copying fields of equal name
     // (any letter case); fields without a namesake stay blank. Stops at the
     // first value that does not fit and reports it.
@@ -288,6 +293,22 @@ public:
     static QString INDEXEXT() { return QStringLiteral(".cdx"); }
     CdxIndexSet *indexes() const { return mIndexes.get(); }
 
+    // --- changes of several records (changejournal.h; dbserverjournal.cpp)
+    // The change whose journal records this server's writes; nullptr when none.
+    ChangeJournal *changeJournal() const { return mJournal; }
+    // Bytes a change wrote into a record: at offset, what was there before
+    // and what the change wrote.
+    struct WrittenBytes {
+        int offset = 0;
+        QByteArray before;
+        QByteArray after;
+    };
+    // Under the record's lock: puts before back into every span of record
+    // recno that still holds after; a span written otherwise since keeps what
+    // it holds. The indexes follow. False on a refused lock or write, or a
+    // span outside the record (InvalidArgument).
+    bool putBack(quint32 recno, const std::vector<WrittenBytes> &spans);
+
     // --- notifications
     void attach(ServerObserver *observer);
     void detach(ServerObserver *observer);
@@ -307,9 +328,17 @@ protected:
     bool fail(const Error &error) const;
 
 private:
+    friend class ChangeJournal;
     void resetState();
     bool ensureOpen(const QString &operation) const;
     bool writeBack();
+    // Writes bytes [low, high) of updated over record recno, whose bytes on
+    // file are fresh, telling the index maintainers before and after. False
+    // when the write was refused; an index error after it stays in lastError().
+    bool writeRecord(quint32 recno, const QByteArray &fresh, const QByteArray &updated, int low, int high);
+    // A change cut short beside the table is taken back before this server
+    // writes to it (see changejournal.h); nothing for a server of a change.
+    void settleCutShortChange();
     bool keysPending() const;
     // Writes what the table collected in memory and tells the index layer.
     bool flushFile();
@@ -366,6 +395,7 @@ private:
     QList<QString> mAliases;
     std::vector<std::optional<DATAFIELD>> mDataFields;
     HYPERLABEL mLabel;
+    ChangeJournal *mJournal = nullptr;
     mutable std::optional<Error> mLastError;
 };
 

@@ -510,7 +510,7 @@ Status TableFile::zap()
     return std::nullopt;
 }
 
-Status TableFile::pack()
+Status TableFile::pack(const std::function<bool(quint32, const char *)> &drop)
 {
     const QString op = QStringLiteral("PACK");
     if (mOptions.readOnly)
@@ -531,7 +531,7 @@ Status TableFile::pack()
     for (quint32 recno = 1; recno <= mCount; ++recno) {
         if (Status s = readRecord(recno, record.data()))
             return s;
-        if (record.at(0) == '*')
+        if (record.at(0) == '*' || (drop && drop(recno, record.constData())))
             continue;
         contents.append(record);
         ++kept;

@@ -124,9 +124,9 @@ public:
 
     // Removes every record (exclusive open only); the memo file is emptied.
     Status zap();
-    // Drops deleted records (exclusive open only). keep decides for a
-    // record given its bytes; the memo file keeps its blocks.
-    Status pack();
+    // Drops deleted records (exclusive open only), and those for which drop
+    // holds given their number and bytes; the memo file keeps its blocks.
+    Status pack(const std::function<bool(quint32 recno, const char *record)> &drop = {});
 
     // The error of a write (operation, and field where one is named) to a
     // table opened read-only.

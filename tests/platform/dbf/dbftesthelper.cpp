@@ -9,7 +9,13 @@
 //   collect TABLE SEED            opens the table exclusively and appends records forever in
 //                                 batches of random size, printing the record count after each
 //                                 COMMIT ("C COUNT"); record n holds collectedValues(n)
+//   journal TABLE TABLE2          one change of both tables under a change journal (see
+//                                 journalledChange); with QV_CHANGE_WAIT set it prints "W" before
+//                                 the commit and waits for its standard input to close, then ends
+//                                 without committing (the test kills it there)
+//   settle FOLDER                 takes back the changes cut short in FOLDER, as a start does
 // Exit code 0 on success, 1 with the error on stderr otherwise.
+#include "platform/dbf/changejournal.h"
 #include "platform/dbf/dbserver.h"
 
 #include <QFile>
@@ -31,6 +37,50 @@ int failWith(const DBSERVER &server, const char *what)
     return 1;
 }
 
+// In TABLE: record 1 deleted, NAME and the memo of record 2 changed,
+// record 3 deleted and recalled, three records appended (NAME J-1..J-3);
+// in TABLE2: NR of record 1 changed, one record appended.
+int journalledChange(const QString &table, const QString &table2)
+{
+    DBSERVER first(table);
+    DBSERVER second(table2);
+    if (!first.USED() || !second.USED())
+        return failWith(first.USED() ? second : first, "open");
+    ChangeJournal change;
+    if (!change.enlist(first))
+        return failWith(first, "enlist");
+    bool ok = first.GOTO(1) && first.DELETE() && first.GOTO(2);
+    first.FIELDPUT("NAME", QStringLiteral("Geändert"));
+    first.FIELDPUT("TEXT", QStringLiteral("Neuer Memotext"));
+    ok = ok && first.GOTO(3) && first.DELETE() && first.COMMIT() && first.RECALL() && first.COMMIT();
+    for (int i = 1; ok && i <= 3; ++i) {
+        ok = first.APPEND();
+        first.FIELDPUT("NAME", QStringLiteral("J-%1").arg(i));
+        first.FIELDPUT("NR", 900 + i);
+        first.FIELDPUT("TEXT", QStringLiteral("Memo J-%1").arg(i));
+    }
+    if (!ok || !first.COMMIT())
+        return failWith(first, "first table");
+    if (!change.enlist(second))
+        return failWith(second, "enlist");
+    ok = second.GOTO(1);
+    second.FIELDPUT("NR", 77);
+    ok = ok && second.APPEND();
+    second.FIELDPUT("NAME", QStringLiteral("J-zwei"));
+    if (!ok || !second.COMMIT())
+        return failWith(second, "second table");
+    if (!qEnvironmentVariableIsEmpty("QV_CHANGE_WAIT")) {
+        std::printf("W\n");
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
+    if (!change.commit())
+        return failWith(first, "commit");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -38,6 +88,15 @@ int main(int argc, char **argv)
     if (argc < 3)
         return 2;
     const std::string job = argv[1];
+    if (job == "journal" && argc == 4)
+        return journalledChange(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (job == "settle") {
+        for (const changejournal::FolderEntry &e : changejournal::settleFolder(QString::fromLocal8Bit(argv[2]))) {
+            if (e.settled.outcome != changejournal::Outcome::RolledBack && e.settled.outcome != changejournal::Outcome::None)
+                return 1;
+        }
+        return 0;
+    }
     // Start together with the other helpers: wait for the barrier file.
     const QString barrier = qEnvironmentVariable("DBF_HELPER_BARRIER");
     for (int i = 0; !barrier.isEmpty() && !QFile::exists(barrier) && i < 6000; ++i)
