@@ -429,9 +429,9 @@ AutoRun runAutomaticAssignment(int subject, int count)
                 ok = ok && change.remove(PlanTable::Rows, recno);
             for (const PlanRow &row : result.rows)
                 ok = ok && change.appendRow(row);
-            if (ok)
-                run.result = std::move(result);
             run.failure = change.failure();
+            if (ok && !run.failure)
+                run.result = std::move(result);
         }
     }
     if (tooLong.isValid())

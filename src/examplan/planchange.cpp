@@ -2,6 +2,8 @@
 
 #include "data/serverclasses.h"
 
+#include <QFileInfo>
+
 
 namespace examplan {
 
@@ -31,21 +33,6 @@ std::unique_ptr<data::SchemaServer> openTable(PlanTable table)
         return std::make_unique<data::DBPRUEFSCHUELER>();
     }
     return nullptr;
-}
-
-QString tableName(PlanTable table)
-{
-    switch (table) {
-    case PlanTable::Days:
-        return QStringLiteral("Prüfungstag");
-    case PlanTable::Commissions:
-        return QStringLiteral("Prüfungskommission");
-    case PlanTable::Members:
-        return QStringLiteral("Mitglied einer Prüfungskommission");
-    case PlanTable::Rows:
-        return QStringLiteral("geplante Prüfung");
-    }
-    return QString();
 }
 
 dbf::Error errorOf(const data::SchemaServer &server, const QString &operation)
@@ -82,6 +69,7 @@ PlanChange::PlanChange(data::SchemaServer *rows) : mRows(rows) {}
 
 PlanChange::~PlanChange()
 {
+    finish();
     release();
 }
 
@@ -98,6 +86,25 @@ void PlanChange::release()
         owned.reset();
     }
     mServers = {};
+}
+
+void PlanChange::finish()
+{
+    if (!mFailure && mJournal.isOpen() && !mJournal.commit())
+        fail(mJournal.error().value_or(dbf::makeError(dbf::ErrorKind::Io, QStringLiteral("COMMIT"), QString(),
+                                                      QStringLiteral("Die Änderung konnte nicht abgeschlossen werden."))));
+}
+
+const std::optional<PlanFailure> &PlanChange::failure()
+{
+    finish();
+    return mFailure;
+}
+
+PlanOutcome PlanChange::outcome()
+{
+    finish();
+    return {!mFailure.has_value(), mFailure};
 }
 
 bool PlanChange::lock(std::initializer_list<PlanTable> tables)
@@ -142,11 +149,21 @@ data::SchemaServer &PlanChange::table(PlanTable which)
     return *mServers[indexOf(which)];
 }
 
+data::SchemaServer *PlanChange::writable(PlanTable which)
+{
+    data::SchemaServer &server = table(which);
+    if (!mJournal.enlist(server)) {
+        fail(errorOf(server, QStringLiteral("CHANGE")));
+        return nullptr;
+    }
+    return &server;
+}
+
 bool PlanChange::faultBeforeWrite()
 {
+    const int number = ++mWrites;
     if (!faultHook())
         return false;
-    const int number = int(mDone.size()) + 1;
     if (std::optional<dbf::Error> error = faultHook()(number))
         return !fail(*error);
     return false;
@@ -158,19 +175,15 @@ bool PlanChange::remove(PlanTable which, quint32 recno)
         return false;
     if (faultBeforeWrite())
         return false;
-    data::SchemaServer &server = table(which);
-    if (!server.GOTO(recno) || server.ISEOF())
-        return fail(errorOf(server, QStringLiteral("GOTO")));
-    if (server.DELETED())
-        return true;  // gone already: nothing to write, nothing to undo
-    if (!server.DELETE() || !server.COMMIT()) {
-        const dbf::Error error = errorOf(server, QStringLiteral("DELETE"));
-        // A delete mark that did not reach the file is dropped, so that the
-        // cursor can move on.
-        server.discardChanges();
-        return fail(error);
-    }
-    mDone.append({which, recno, false});
+    data::SchemaServer *server = writable(which);
+    if (!server)
+        return false;
+    if (!server->GOTO(recno) || server->ISEOF())
+        return fail(errorOf(*server, QStringLiteral("GOTO")));
+    if (server->DELETED())
+        return true;  // gone already: nothing to write
+    if (!server->DELETE() || !server->COMMIT())
+        return fail(errorOf(*server, QStringLiteral("DELETE")));
     return true;
 }
 
@@ -180,16 +193,13 @@ bool PlanChange::append(PlanTable which, const std::function<bool(data::SchemaSe
         return false;
     if (faultBeforeWrite())
         return false;
-    data::SchemaServer &server = table(which);
-    if (!server.APPEND())
-        return fail(errorOf(server, QStringLiteral("APPEND")));
-    // From here on the record exists and is taken out again on failure.
-    mDone.append({which, server.RECNO(), true});
-    if (!fill(server) || !server.COMMIT()) {
-        const dbf::Error error = errorOf(server, QStringLiteral("APPEND"));
-        server.discardChanges();
-        return fail(error);
-    }
+    data::SchemaServer *server = writable(which);
+    if (!server)
+        return false;
+    if (!server->APPEND())
+        return fail(errorOf(*server, QStringLiteral("APPEND")));
+    if (!fill(*server) || !server->COMMIT())
+        return fail(errorOf(*server, QStringLiteral("APPEND")));
     return true;
 }
 
@@ -204,44 +214,25 @@ bool PlanChange::update(PlanTable which, quint32 recno, const std::function<bool
         return false;
     if (faultBeforeWrite())
         return false;
-    data::SchemaServer &server = table(which);
-    if (!server.GOTO(recno) || server.ISEOF())
-        return fail(errorOf(server, QStringLiteral("GOTO")));
-    if (!fill(server) || !server.COMMIT()) {
-        const dbf::Error error = errorOf(server, QStringLiteral("COMMIT"));
-        server.discardChanges();
-        return fail(error);
-    }
+    data::SchemaServer *server = writable(which);
+    if (!server)
+        return false;
+    if (!server->GOTO(recno) || server->ISEOF())
+        return fail(errorOf(*server, QStringLiteral("GOTO")));
+    if (!fill(*server) || !server->COMMIT())
+        return fail(errorOf(*server, QStringLiteral("COMMIT")));
     return true;
 }
 
 bool PlanChange::fail(const dbf::Error &error)
 {
     mFailure = PlanFailure{error, {}};
-    undo();
+    // The journal takes back every write, and drops what the servers hold pending.
+    if (!mJournal.rollBack() && mJournal.error())
+        mFailure->remains << QStringLiteral("die Änderung der Datei %1; sie wird zurückgenommen, sobald die Datei "
+                                            "wieder benutzt werden kann (%2)")
+                                 .arg(QFileInfo(mJournal.error()->fileName).fileName(), mJournal.error()->message);
     return false;
-}
-
-void PlanChange::undo()
-{
-    QStringList remains;
-    for (auto it = mDone.crbegin(); it != mDone.crend(); ++it) {
-        data::SchemaServer &server = table(it->table);
-        server.clearError();
-        bool ok = server.GOTO(it->recno) && !server.ISEOF();
-        if (ok)
-            ok = (it->appended ? server.DELETE() : server.RECALL()) && server.COMMIT();
-        if (!ok) {
-            server.discardChanges();
-            remains << (it->appended ? QStringLiteral("%1 (Satz %2) wurde angefügt")
-                                     : QStringLiteral("%1 (Satz %2) wurde gelöscht"))
-                           .arg(tableName(it->table))
-                           .arg(it->recno);
-        }
-    }
-    mDone.clear();
-    if (mFailure)
-        mFailure->remains = remains;
 }
 
 } // namespace examplan

@@ -277,8 +277,11 @@ std::optional<int> createCommission(quint32 *recno, std::optional<PlanFailure> *
                 *recno = table.RECNO();
         }
     }
+    const std::optional<PlanFailure> &ended = change.failure();
+    if (ended)
+        result.reset();
     if (failure)
-        *failure = change.failure();
+        *failure = ended;
     return result;
 }
 
