@@ -49,21 +49,30 @@ bool KILLKLASSE(const QString &dataFolder, const QString &chosenClass, const std
         return false;
     }
     ui.progressStart(QStringLiteral("Löschen"), QStringLiteral("Klasse ") + c + QStringLiteral(" wird gelöscht..."), false);
-    const bool marked = candidates.DELETE([&c](const dbf::DBSERVER &record) { return className(record) == c; });
+    // The file is held alone: the pack writes it anew beside the old one
+    // without the class's candidates and swaps it in, so that all of them
+    // go or none, also when the program dies half-way.
+    bool deleted = candidates.PACK([&c](const dbf::DBSERVER &record) { return className(record) == c; });
     const std::optional<dbf::Error> refused = candidates.lastError();
-    const bool packed = marked && candidates.PACK();
+    if (!deleted) {
+        // The new file may be in place with only its index left to build
+        // (the database check builds it): the class is gone all the same.
+        deleted = candidates.USED() && candidates.GOTOP();
+        for (; deleted && !candidates.ISEOF(); deleted = candidates.SKIP())
+            if (className(candidates) == c)
+                break;
+        deleted = deleted && candidates.ISEOF();
+    }
     ui.progressFinish();
     candidates.CLOSE();
     // The class choices of every other command must no longer offer the class.
     if (rebuildClassList)
         rebuildClassList();
-    if (!marked) {
+    if (!deleted) {
         ui.warning(hint, (refused ? dbf::refusalText(*refused) + QStringLiteral("\r\n") : QString())
                              + QStringLiteral("Klasse ") + c + QStringLiteral(" wurde NICHT gelöscht!"));
         return false;
     }
-    if (!packed)
-        ui.information(hint, QStringLiteral("Gelöschte Datensätze konnten nicht\r\naus der Datenbank entfernt werden!"));
     ui.information(hint, QStringLiteral("Klasse ") + c + QStringLiteral(" wurde gelöscht!"));
     return true;
 }

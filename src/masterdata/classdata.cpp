@@ -2,6 +2,7 @@
 
 #include "data/classlist.h"
 #include "domain/candidateorder.h"
+#include "platform/dbf/changejournal.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 
@@ -105,7 +106,13 @@ bool DATENLOESCHEN(dbf::DBSERVER &server)
 {
     if (!askDeleteExistingCandidates())
         return false;
-    return server.DELETE(dbf::RecordPredicate([](const dbf::DBSERVER &) { return true; }));
+    // Every candidate goes or none, also when the program dies half-way.
+    dbf::ChangeJournal change;
+    if (change.enlist(server) && server.DELETE(dbf::RecordPredicate([](const dbf::DBSERVER &) { return true; }))
+        && change.commit())
+        return true;
+    change.rollBack();
+    return false;
 }
 
 } // namespace masterdata

@@ -41,7 +41,9 @@ bool CORRECTKLASSEN_DBF(const QString &teacher, const QString &className, const 
 bool askDeleteExistingCandidates();
 
 // askDeleteExistingCandidates, and on Yes marks every candidate of server
-// deleted. True when the candidates were deleted.
+// deleted, all of them or none (one change under the table engine's change
+// journal: a refused write or a kill takes it back). True when the
+// candidates were deleted; a refusal is in server's lastError().
 bool DATENLOESCHEN(dbf::DBSERVER &server);
 
 } // namespace masterdata
