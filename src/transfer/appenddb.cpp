@@ -21,12 +21,7 @@ std::optional<quint32> MYDBSERVER::MYAPPENDDB(dbf::DBSERVER &source, const dbf::
         return fail(QStringLiteral("Die Datei kann nicht geöffnet werden."));
 
     // Pairs of source and target positions, found once by name.
-    QList<std::pair<int, int>> pairs;
-    for (int s = 1; s <= source.FCOUNT(); ++s) {
-        const int t = FIELDPOS(source.FIELDNAME(s));
-        if (t > 0)
-            pairs.append({s, t});
-    }
+    const QList<std::pair<int, int>> pairs = matchingFields(*this, source);
 
     source.SETFILTER(filter);
     const quint32 total = source.visibleCount();
@@ -41,19 +36,8 @@ std::optional<quint32> MYDBSERVER::MYAPPENDDB(dbf::DBSERVER &source, const dbf::
         }
         if (appended)
             appended->append(RECNO());
-        for (const auto &[s, t] : std::as_const(pairs)) {
-            const QVariant value = source.FIELDGET(s);
-            if (!value.isValid())
-                continue;
-            const char type = FIELDINFO(dbf::DBS_TYPE, t).toString().at(0).toLatin1();
-            if ((type == 'C' || type == 'M') && value.toString().trimmed().isEmpty())
-                continue;
-            if (!FIELDPUT(t, value).isValid()) {
-                failure = QStringLiteral("Der Wert des Feldes %1 passt nicht in die Datei %2.")
-                              .arg(FIELDNAME(t), fileName());
-                break;
-            }
-        }
+        if (std::optional<QString> why = copyFields(*this, source, pairs))
+            failure = *why;
         if (failure.isEmpty() && complete && !complete(*this, source, &failure) && failure.isEmpty())
             failure = QStringLiteral("Ein Datensatz kann nicht ergänzt werden.");
         if (!failure.isEmpty())
@@ -69,6 +53,34 @@ std::optional<quint32> MYDBSERVER::MYAPPENDDB(dbf::DBSERVER &source, const dbf::
     if (!failure.isEmpty())
         return fail(failure);
     return count;
+}
+
+QList<std::pair<int, int>> matchingFields(const dbf::DBSERVER &target, const dbf::DBSERVER &source)
+{
+    QList<std::pair<int, int>> pairs;
+    for (int s = 1; s <= source.FCOUNT(); ++s) {
+        const int t = target.FIELDPOS(source.FIELDNAME(s));
+        if (t > 0)
+            pairs.append({s, t});
+    }
+    return pairs;
+}
+
+std::optional<QString> copyFields(dbf::DBSERVER &target, const dbf::DBSERVER &source,
+                                  const QList<std::pair<int, int>> &pairs)
+{
+    for (const auto &[s, t] : pairs) {
+        const QVariant value = source.FIELDGET(s);
+        if (!value.isValid())
+            continue;
+        const char type = target.FIELDINFO(dbf::DBS_TYPE, t).toString().at(0).toLatin1();
+        if ((type == 'C' || type == 'M') && value.toString().trimmed().isEmpty())
+            continue;
+        if (!target.FIELDPUT(t, value).isValid())
+            return QStringLiteral("Der Wert des Feldes %1 passt nicht in die Datei %2.")
+                .arg(target.FIELDNAME(t), target.fileName());
+    }
+    return std::nullopt;
 }
 
 bool REMOVEZERO(dbf::DBSERVER &server)

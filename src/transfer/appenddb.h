@@ -40,6 +40,16 @@ public:
                                       QList<quint32> *appended = nullptr, const AppendCompletion &complete = {});
 };
 
+// The fields of source that target has too (any letter case), as pairs of
+// (source position, target position).
+QList<std::pair<int, int>> matchingFields(const dbf::DBSERVER &target, const dbf::DBSERVER &source);
+// Copies the current record of source into the current record of target
+// field by field through pairs, as MYAPPENDDB does: a text longer than its
+// field is cut, an empty text or a value source does not hold is left out.
+// Nothing, or the German reason when a number does not fit its field.
+std::optional<QString> copyFields(dbf::DBSERVER &target, const dbf::DBSERVER &source,
+                                  const QList<std::pair<int, int>> &pairs);
+
 // Sets every field NOTE01 to NOTE50 of every visible record of server whose
 // value without leading and trailing blanks is exactly "0" to an empty text.
 // False when a field is missing or a write fails (the error is in lastError()).

@@ -14,7 +14,7 @@
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
 #include "transfer/appenddb.h"
-#include "transfer/importrollback.h"
+#include "transfer/liveappend.h"
 #include "transfer/transferdisplays.h"
 
 #include <QDir>
@@ -39,12 +39,6 @@ const QString kTransfer = QStringLiteral("Ex_Transfer.DBF");
 const QString kWork = QStringLiteral("EX_Bestand.dbf");
 const QString kIni = QStringLiteral("Duzaz2EZ.ini");
 const QString kNothingImported = QStringLiteral("Es wurden keine Daten eingelesen.");
-
-std::function<bool(int)> &faultHook()
-{
-    static std::function<bool(int)> hook;
-    return hook;
-}
 
 QString withSeparator(QString folder)
 {
@@ -117,11 +111,6 @@ AsvFolders AsvFolders::current()
 QString asvProgramName()
 {
     return QStringLiteral("QV-Prüf-HS");
-}
-
-void setAsvFaultHook(std::function<bool(int n)> hook)
-{
-    faultHook() = std::move(hook);
 }
 
 double leadingNumber(const QString &text)
@@ -758,19 +747,25 @@ ImportOutcome ASVSHELLMETHODS::UEBERNAHME(const QString &programName, bool delet
     if (!data::resetBarcodeCounter(mFolders.dataFolder))
         return failed(QStringLiteral("Der Barcode-Zähler kann nicht geprüft werden."));
 
-    // --- the present candidates go only now, right before the append
-    ImportRollback rollback(candidates);
-    QString error;
-    if (deleteExisting && !rollback.deleteAllPresent(&error)) {
-        rollback.rollBack();
-        return failed(error);
-    }
-
-    // --- each new candidate complete in one append
+    // --- each new candidate complete in one append; the present candidates
+    // go (when confirmed) in the same change, all of it or nothing
+    QList<quint32> rows;
+    for (bool moved = work.GOTOP(); moved && !work.ISEOF(); moved = work.SKIP(1))
+        rows.append(work.RECNO());
+    if (work.lastError())
+        return failed(engineError(work, workFile(kWork)));
+    const QList<std::pair<int, int>> pairs = matchingFields(candidates, work);
     const QString dataFolder = mFolders.dataFolder;
-    int appendedSoFar = 0;
-    const AppendCompletion complete = [&](dbf::DBSERVER &target, const dbf::DBSERVER &source, QString *why) {
-        (void)source;
+    LiveAppend append;
+    append.count = int(rows.size());
+    append.replace = deleteExisting;
+    append.progressCaption = QStringLiteral("Schülerdaten übertragen");
+    append.fill = [&](int i) -> std::optional<QString> {
+        dbf::DBSERVER &target = candidates;
+        if (!work.GOTO(rows[i]))
+            return engineError(work, workFile(kWork));
+        if (std::optional<QString> why = copyFields(target, work, pairs))
+            return why;
         const QString sexValue = target.FIELDGET(QStringLiteral("GESCHLECHT")).toString();
         if (beginsWith(sexValue, QStringLiteral("M"))) {
             target.FIELDPUT(QStringLiteral("GESCHLECHT"), QStringLiteral("m"));
@@ -795,32 +790,13 @@ ImportOutcome ASVSHELLMETHODS::UEBERNAHME(const QString &programName, bool delet
         }
         target.FIELDPUT(QStringLiteral("NOQV"), true);
         const std::optional<int> number = data::drawBarcode(dataFolder, QString::fromLatin1(data::kBarcodeMarkAsvImport));
-        if (!number) {
-            *why = QStringLiteral("Es kann kein Barcode vergeben werden.");
-            return false;
-        }
+        if (!number)
+            return QStringLiteral("Es kann kein Barcode vergeben werden.");
         target.FIELDPUT(QStringLiteral("BARCODE"), data::MAKEBARCODES(*number));
-        if (target.lastError()) {
-            *why = target.lastError()->message;
-            return false;
-        }
-        ++appendedSoFar;
-        if (faultHook() && faultHook()(appendedSoFar)) {
-            *why = QStringLiteral("Die Übernahme wurde unterbrochen.");
-            return false;
-        }
-        return true;
+        return std::nullopt;
     };
-    const std::optional<quint32> appended = candidates.MYAPPENDDB(work, {}, QStringLiteral("Schülerdaten übertragen"),
-                                                                  &error, &rollback.appended(), complete);
-    if (!appended) {
-        rollback.rollBack();
-        return failed(error);
-    }
-    if (!candidates.COMMIT()) {
-        rollback.rollBack();
-        return failed(engineError(candidates, QStringLiteral("Die Kandidatendatei kann nicht geschrieben werden.")));
-    }
+    if (std::optional<QString> why = appendWholeOrNothing(candidates, append))
+        return failed(*why);
     candidates.CLOSE();
     work.CLOSE();
 
@@ -834,7 +810,7 @@ ImportOutcome ASVSHELLMETHODS::UEBERNAHME(const QString &programName, bool delet
                        + QStringLiteral("Die aus ASV-BW eingelesenen Daten MÜSSEN im Fenster STAMMDATEN überprüft und "
                                         "eventuell ergänzt werden!"));
     outcome.kind = ImportOutcome::Kind::Imported;
-    outcome.count = int(*appended);
+    outcome.count = int(rows.size());
     return outcome;
 }
 

@@ -11,9 +11,10 @@
 //
 // The candidates file is appended to in place, as other workstations keep
 // working on it: every value is checked against its field before anything
-// is written, each new candidate is written complete in one append, and a
-// failure part-way takes back what the run appended (and brings back what a
-// confirmed deletion removed), so that the file shows what it showed before.
+// is written, each new candidate is written complete in one append, and the
+// append (with a confirmed deletion of the present candidates) is whole or
+// not at all (liveappend.h), so that after a failure or a kill the file
+// shows what it showed before.
 #pragma once
 
 #include "transfer/recordsimport.h"
@@ -57,10 +58,6 @@ double leadingNumber(const QString &text);
 // The widest workbook the transfer table can take: one field per column
 // and one for the remarks.
 constexpr int kAsvMaxColumns = 254;
-
-// Test seam: called after each candidate has been appended (n from 1); true
-// makes the take-over fail there.
-void setAsvFaultHook(std::function<bool(int n)> hook);
 
 class ASVSHELLMETHODS {
 public:

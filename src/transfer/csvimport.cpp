@@ -7,31 +7,20 @@
 #include "platform/system/cp1252.h"
 #include "platform/system/userinterface.h"
 #include "transfer/asvimport.h"
-#include "transfer/importrollback.h"
+#include "transfer/liveappend.h"
 #include "transfer/transferdisplays.h"
 
 namespace transfer {
 
 namespace {
 
-std::function<bool(int)> &faultHook()
-{
-    static std::function<bool(int)> hook;
-    return hook;
-}
-
 QString folderOrCurrent(const QString &folder)
 {
     return folder.isEmpty() ? data::currentDataFolder() : folder;
 }
 
-QString engineError(const dbf::DBSERVER &server, const QString &fallback)
-{
-    return server.lastError() ? server.lastError()->message : fallback;
-}
-
-// Appends one record per person; fill writes its fields (the new record is
-// current). All or nothing.
+// Appends one record per person, whole or not at all; fill writes its
+// fields (the new record is current), then it gets its barcode.
 std::optional<QString> appendPersons(dbf::DBSERVER &target, int count, const QString &dataFolder, bool deleteExisting,
                                      const std::function<void(int index)> &fill)
 {
@@ -41,32 +30,19 @@ std::optional<QString> appendPersons(dbf::DBSERVER &target, int count, const QSt
     // program: it is brought up to the highest one in use before drawing.
     if (!data::resetBarcodeCounter(dataFolder))
         return QStringLiteral("Der Barcode-Zähler kann nicht geprüft werden.");
-    ImportRollback rollback(target);
-    QString error;
-    auto undo = [&](const QString &reason) -> std::optional<QString> {
-        rollback.rollBack();
-        return reason;
-    };
-    // No message loop runs meanwhile: the window on this table waits.
-    if (deleteExisting && !rollback.deleteAllPresent(&error))
-        return undo(error);
-    for (int i = 0; i < count; ++i) {
-        if (!target.APPEND())
-            return undo(engineError(target, QStringLiteral("Ein Datensatz kann nicht angefügt werden.")));
-        rollback.noteAppended(target.RECNO());
+    LiveAppend append;
+    append.count = count;
+    append.replace = deleteExisting;
+    append.progressCaption = QStringLiteral("Lese Daten ein...");
+    append.fill = [&](int i) -> std::optional<QString> {
         fill(i);
         const std::optional<int> number = data::drawBarcode(dataFolder);
         if (!number)
-            return undo(QStringLiteral("Es kann kein Barcode vergeben werden."));
+            return QStringLiteral("Es kann kein Barcode vergeben werden.");
         target.FIELDPUT(QStringLiteral("BARCODE"), data::MAKEBARCODES(*number));
-        if (target.lastError())
-            return undo(target.lastError()->message);
-        if (faultHook() && faultHook()(i + 1))
-            return undo(QStringLiteral("Das Einlesen wurde unterbrochen."));
-    }
-    if (!target.COMMIT())
-        return undo(engineError(target, QStringLiteral("Die Datei kann nicht geschrieben werden.")));
-    return std::nullopt;
+        return std::nullopt;
+    };
+    return appendWholeOrNothing(target, append);
 }
 
 // The file read whole, or nothing after telling the user why.
@@ -101,11 +77,6 @@ void showFailure(const QString &reason)
 }
 
 } // namespace
-
-void setCsvFaultHook(std::function<bool(int n)> hook)
-{
-    faultHook() = std::move(hook);
-}
 
 QString GETCSV(const QString &dataFolder)
 {

@@ -3,10 +3,10 @@
 // the append into the table of the master-data window.
 //
 // The whole file is read and checked before the table is touched; the
-// existing candidates go (when the user confirmed it) only right before the
-// append; every new person gets a barcode drawn under the counter's lock;
-// and a failure part-way takes back what the run appended, so the table
-// shows what it showed before.
+// existing candidates go (when the user confirmed it, and only when the file
+// brings at least one) in the same change as the append, which is whole or
+// not at all (liveappend.h); every new person gets a barcode drawn under the
+// counter's lock.
 #pragma once
 
 #include "transfer/csvsource.h"
@@ -29,7 +29,8 @@ QString GETCSV(const QString &dataFolder = QString());
 
 // Appends the candidates to target (the candidates file), each with NOQV, KL_NR
 // 10 and a barcode of the counter of dataFolder. Nothing, or the reason why
-// nothing was appended (what was appended is taken back).
+// nothing was appended (what was appended is taken back); replacing the
+// present candidates by none is refused.
 std::optional<QString> appendCsvCandidates(dbf::DBSERVER &target, const QList<CsvCandidate> &candidates,
                                            const QString &dataFolder, bool deleteExisting);
 // The same for teachers into the teachers file.
@@ -45,9 +46,5 @@ ImportOutcome csvCandidateRun(dbf::DBSERVER &target, bool deleteExisting, const 
 // the counter brought up to the highest barcode in use. Cancelled when the
 // confirmation is answered No.
 ImportOutcome csvTeacherRun(dbf::DBSERVER &target, const QString &dataFolder = QString());
-
-// Test seam: called after each appended person (n from 1); true makes the
-// append fail there.
-void setCsvFaultHook(std::function<bool(int n)> hook);
 
 } // namespace transfer

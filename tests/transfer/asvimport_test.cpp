@@ -6,6 +6,7 @@
 #include "platform/system/cp1252.h"
 #include "recordinguserinterface.h"
 #include "settings/inifile.h"
+#include "transfer/liveappend.h"
 #include "transfer/transferdisplays.h"
 #include "transferfixtures.h"
 
@@ -125,7 +126,7 @@ protected:
         SETGLOBAL(QStringLiteral("CDATPFAD"), mData.path() + QLatin1Char('/'));
         mFolders = {mData.path(), mMachine.path(), kProgramFolder};
     }
-    void TearDown() override { transfer::setAsvFaultHook({}); }
+    void TearDown() override { transfer::setLiveAppendFaultHook({}); }
 
     QString dataFile(const char *name) const { return mData.filePath(QString::fromLatin1(name)); }
     QString workbook(const Rows &rows)
@@ -327,6 +328,11 @@ TEST_F(AsvImport, HeadingRowOnlyAppendsNothingButCloses)
     EXPECT_EQ(readCandidates(dataFile("QVPW_HS.dbf")).size(), 2);
     EXPECT_TRUE(messageTexts("information").last().startsWith(QStringLiteral("Die Datenübernahme ist beendet.")));
     (void)before;
+    // Replacing the present candidates by none is refused before anything is deleted.
+    EXPECT_EQ(runImport(workbook({kHeadings}), true).kind, transfer::ImportOutcome::Kind::Failed);
+    EXPECT_EQ(readCandidates(dataFile("QVPW_HS.dbf")).size(), 2);
+    EXPECT_EQ(messageTexts("error").last(),
+              transfer::nothingToReplaceWithText() + QStringLiteral("\r\n\r\nEs wurden keine Daten eingelesen."));
 }
 
 TEST_F(AsvImport, NoFileChosenOrUnreadableWorkbook)
@@ -397,7 +403,7 @@ TEST_F(AsvImport, FailureHalfWayLeavesNoNewCandidate)
         rows.append({"9b", QStringLiteral("Name%1").arg(i), "X"});
     for (const bool deleteExisting : {false, true}) {
         SCOPED_TRACE(deleteExisting);
-        transfer::setAsvFaultHook([](int n) { return n == 12; });
+        transfer::setLiveAppendFaultHook([](int n) { return n == 12; });
         EXPECT_EQ(runImport(workbook(rows), deleteExisting).kind, transfer::ImportOutcome::Kind::Failed);
         const QList<Candidate> after = readCandidates(dataFile("QVPW_HS.dbf"));
         ASSERT_EQ(after.size(), 2);

@@ -4,6 +4,7 @@
 #include "data/schemaregistry.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"
+#include "transfer/liveappend.h"
 #include "transfer/transferdisplays.h"
 #include "transferfixtures.h"
 
@@ -96,7 +97,7 @@ protected:
         createTables(mData.path());
         SETGLOBAL(QStringLiteral("CDATPFAD"), mData.path() + QLatin1Char('/'));
     }
-    void TearDown() override { transfer::setCsvFaultHook({}); }
+    void TearDown() override { transfer::setLiveAppendFaultHook({}); }
     QString dataFile(const char *name) const { return mData.filePath(QString::fromLatin1(name)); }
     QString csv(const QByteArray &bytes)
     {
@@ -205,6 +206,12 @@ TEST_F(CsvImport, HeaderOnlyAndCancelledChoices)
     mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
     EXPECT_EQ(candidateRun(csv("Klasse;Zuname;Vorname;Geschlecht;E-Mail\r\n")).count, 0);
     EXPECT_EQ(readCandidates(dataFile("QVPW_HS.dbf")).size(), 1);
+    // Replacing the present candidates by a file without one is refused before anything is deleted.
+    mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+    EXPECT_EQ(candidateRun(csv("Klasse;Zuname;Vorname;Geschlecht;E-Mail\r\n"), true).kind,
+              transfer::ImportOutcome::Kind::Failed);
+    EXPECT_EQ(readCandidates(dataFile("QVPW_HS.dbf")).size(), 1);
+    EXPECT_EQ(texts("error").last(), transfer::nothingToReplaceWithText() + QStringLiteral("\r\n\r\nEs wurde nichts eingelesen."));
 
     const QByteArray before = checksum(dataFile("QVPW_HS.dbf"));
     // The class question answered No; the confirmation answered No.
@@ -283,7 +290,7 @@ TEST_F(CsvImport, FailureHalfWayTakesEverythingBack)
     for (int i = 0; i < 30; ++i)
         file += "9a;Name" + QByteArray::number(i) + ";X;m;\n";
     for (const bool deleteExisting : {false, true}) {
-        transfer::setCsvFaultHook([](int n) { return n == 17; });
+        transfer::setLiveAppendFaultHook([](int n) { return n == 17; });
         mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
         EXPECT_EQ(candidateRun(csv(file), deleteExisting).kind, transfer::ImportOutcome::Kind::Failed);
         const QList<Row> rows = readCandidates(dataFile("QVPW_HS.dbf"));
@@ -291,7 +298,7 @@ TEST_F(CsvImport, FailureHalfWayTakesEverythingBack)
         EXPECT_EQ(rows[0].zuname, QStringLiteral("Altmann"));
         EXPECT_TRUE(texts("error").last().endsWith(QStringLiteral("Es wurde nichts eingelesen.")));
     }
-    transfer::setCsvFaultHook({});
+    transfer::setLiveAppendFaultHook({});
     mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
     ASSERT_EQ(candidateRun(csv(file), true).kind, transfer::ImportOutcome::Kind::Imported);
     EXPECT_EQ(readCandidates(dataFile("QVPW_HS.dbf")).size(), 30);
