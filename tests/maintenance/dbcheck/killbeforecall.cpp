@@ -7,6 +7,12 @@
 //   QV_KILL_FOLDER  the folder (absolute)
 //   QV_KILL_AT      the number of the call to die before; 0 counts only
 //   QV_KILL_COUNT   file that receives the number of calls at a normal exit
+//   QV_PAUSE_AT     the number of a call to stop before instead: the process
+//                   creates QV_PAUSE_FILE (outside the folder) and waits there
+//                   until it is killed, so that a test can act meanwhile;
+//   QV_PAUSE_MATCH  when set, only the calls on files whose path holds it
+//                   count for QV_PAUSE_AT (a point where the process holds no
+//                   lock of the tables the test writes)
 //
 // Built without sanitizers: it sits in front of the sanitizer runtime.
 #include <atomic>
@@ -56,25 +62,58 @@ bool inFolder(const char *path)
     return std::strncmp(path, root, length) == 0 && (path[length] == '/' || path[length] == '\0');
 }
 
+thread_local char gTarget[PATH_MAX];
+
+// Whether fd's file lies in the folder; its path is then in gTarget.
 bool fdInFolder(int fd)
 {
     if (!folder())
         return false;
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    const ssize_t n = ::readlink(link, gTarget, sizeof gTarget - 1);
     if (n <= 0)
         return false;
-    target[n] = '\0';
-    return inFolder(target);
+    gTarget[n] = '\0';
+    return inFolder(gTarget);
 }
 
-void counted()
+long pauseAt()
+{
+    static const long value = std::getenv("QV_PAUSE_AT") ? std::atol(std::getenv("QV_PAUSE_AT")) : 0;
+    return value;
+}
+
+void pauseForEver()
+{
+    if (const char *file = std::getenv("QV_PAUSE_FILE")) {
+        using OpenFn = int (*)(const char *, int, ...);
+        const int fd = reinterpret_cast<OpenFn>(::dlsym(RTLD_NEXT, "open"))(file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    for (;;)
+        ::pause();
+}
+
+std::atomic<long> gMatching{0};
+
+// Counts a call on path (nullptr: the file of the last fdInFolder).
+void counted(const char *path = nullptr)
 {
     const long call = ++gCalls;
     if (killAt() > 0 && call == killAt())
         ::kill(::getpid(), SIGKILL);
+    if (pauseAt() <= 0)
+        return;
+    const char *match = std::getenv("QV_PAUSE_MATCH");
+    if (!match) {
+        if (call == pauseAt())
+            pauseForEver();
+        return;
+    }
+    if (std::strstr(path ? path : gTarget, match) && ++gMatching == pauseAt())
+        pauseForEver();
 }
 
 template <typename F>
@@ -115,7 +154,7 @@ int open(const char *path, int flags, ...)
 {
     QV_OPEN_MODE(flags)
     if (changes(flags) && inFolder(path))
-        counted();
+        counted(path);
     return next<int (*)(const char *, int, ...)>("open")(path, flags, mode);
 }
 
@@ -123,7 +162,7 @@ int open64(const char *path, int flags, ...)
 {
     QV_OPEN_MODE(flags)
     if (changes(flags) && inFolder(path))
-        counted();
+        counted(path);
     return next<int (*)(const char *, int, ...)>("open64")(path, flags, mode);
 }
 
@@ -131,7 +170,7 @@ int openat(int dirfd, const char *path, int flags, ...)
 {
     QV_OPEN_MODE(flags)
     if (changes(flags) && (dirfd == AT_FDCWD || path[0] == '/') && inFolder(path))
-        counted();
+        counted(path);
     return next<int (*)(int, const char *, int, ...)>("openat")(dirfd, path, flags, mode);
 }
 
@@ -139,35 +178,35 @@ int openat64(int dirfd, const char *path, int flags, ...)
 {
     QV_OPEN_MODE(flags)
     if (changes(flags) && (dirfd == AT_FDCWD || path[0] == '/') && inFolder(path))
-        counted();
+        counted(path);
     return next<int (*)(int, const char *, int, ...)>("openat64")(dirfd, path, flags, mode);
 }
 
 int creat(const char *path, mode_t mode)
 {
     if (inFolder(path))
-        counted();
+        counted(path);
     return next<int (*)(const char *, mode_t)>("creat")(path, mode);
 }
 
 int rename(const char *from, const char *to)
 {
     if (inFolder(from) || inFolder(to))
-        counted();
+        counted(inFolder(to) ? to : from);
     return next<int (*)(const char *, const char *)>("rename")(from, to);
 }
 
 int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
     if (inFolder(from) || inFolder(to))
-        counted();
+        counted(inFolder(to) ? to : from);
     return next<int (*)(int, const char *, int, const char *)>("renameat")(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
 {
     if (inFolder(from) || inFolder(to))
-        counted();
+        counted(inFolder(to) ? to : from);
     return next<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2")(fromDir, from, toDir, to,
                                                                                           flags);
 }
@@ -175,21 +214,21 @@ int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned
 int link(const char *from, const char *to)
 {
     if (inFolder(to))
-        counted();
+        counted(to);
     return next<int (*)(const char *, const char *)>("link")(from, to);
 }
 
 int unlink(const char *path)
 {
     if (inFolder(path))
-        counted();
+        counted(path);
     return next<int (*)(const char *)>("unlink")(path);
 }
 
 int unlinkat(int dirfd, const char *path, int flags)
 {
     if ((dirfd == AT_FDCWD || path[0] == '/') && inFolder(path))
-        counted();
+        counted(path);
     return next<int (*)(int, const char *, int)>("unlinkat")(dirfd, path, flags);
 }
 
