@@ -843,13 +843,15 @@ Result<int> claimFile(const QString &path, const QByteArray &header)
             // A look that found the empty file may hold it for a moment and remove it.
             if (filelock::lock(fd.get(), 0, 1, filelock::Mode::Exclusive, 1000) == 0 && sameFile(fd.get(), path)) {
                 holdHere(path);
-                if (!fileio::pwriteAll(fd.get(), header.constData(), header.size(), 0) || ::fsync(fd.get()) != 0
-                    || !fileencryption::flushFolder(QFileInfo(path).absolutePath())) {
+                if (!fileio::pwriteAll(fd.get(), header.constData(), header.size(), 0) || ::fsync(fd.get()) != 0) {
                     const int err = errno;
                     ::unlink(native(path).constData());
                     letGoHere(path);
                     return cannotWrite(path, err);
                 }
+                // The file's name too, where the file system syncs folders
+                // (a network share may refuse to: the file itself is on disk).
+                (void)fileencryption::flushFolder(QFileInfo(path).absolutePath());
                 return fd.release();
             }
             continue;
