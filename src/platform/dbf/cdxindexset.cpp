@@ -55,8 +55,7 @@ QByteArray keyFromValue(CdxKeyType type, int length, const QVariant &value)
 // on and moves from there, never from a key computed anew from the record:
 // entries then come in strictly ascending order, whatever the records hold.
 // A walk (moves in one direction from one start) that goes on for more
-// steps than the table has records has met a damaged index: a tag holds at
-// most one entry per record.
+// steps than the tag has entries has met a damaged index.
 class CdxOrder : public Order {
 public:
     CdxOrder(std::weak_ptr<CdxIndexSet> set, QString name) : mSet(std::move(set)), mName(std::move(name)) {}
@@ -113,9 +112,11 @@ private:
     }
 
     // Counts a step of the walk; false, with the error kept, once the walk
-    // is longer than any sound tag allows. The table's count is read again
-    // only then, for records other workstations appended meanwhile.
-    bool counted(CdxIndexSet &set, const CdxIndexSet::Tag &tag, bool forward)
+    // is longer than the tag has entries. The bound is the table's record
+    // count, read again only when a walk passes it (records other
+    // workstations appended meanwhile); only an index out of step with its
+    // table holds more entries than that, and they are then counted once.
+    bool counted(CdxIndexSet &set, CdxIndexSet::Tag &tag, bool forward)
     {
         if (forward != mForward) {
             mForward = forward;
@@ -125,6 +126,14 @@ private:
             return true;
         const Result<quint32> records = set.recordCount();
         mBound = records ? *records : 0;
+        if (mSteps > mBound) {
+            const CdxResult<std::vector<CdxEntry>> entries = tag.handle->entries();
+            if (!entries) {
+                failed(set.toError(entries.error(), QStringLiteral("SKIP")));
+                return false;
+            }
+            mBound = quint32(std::min<quint64>(0xFFFFFFFFu, std::max<quint64>(mBound, entries->size())));
+        }
         if (mSteps <= mBound)
             return true;
         failed(set.toError(tag.file->corrupt(QStringLiteral("Tag %1: ein Lauf über den Index nimmt kein Ende")
