@@ -9,6 +9,7 @@
 #include "examplan/windows/dtapruefkommission.h"
 #include "examplan/windows/dtapruefschuelerzuordnung.h"
 #include "examplan/windows/dtaprueftage.h"
+#include "examplan/windows/lockwaitnotice.h"
 #include "examplan/windows/plangridlook.h"
 #include "examplan/windows/planrefusal.h"
 #include "examplan/windows/smalldialogs.h"
@@ -193,7 +194,13 @@ void DTAPRUEF_PLAN::PSHPRUEFLINGE()
     DTAPRUEFSCHUELERZUORDNUNG window(this);
     window.SETVALUES(cell, *mPlan);
     window.exec();
-    refreshCells();
+    if (window.cellGone()) {
+        // Another workstation changed the days or the commissions.
+        LOADPRUEFTAGE();
+        REDESIGNBROWSER();
+    } else {
+        refreshCells();
+    }
 }
 
 void DTAPRUEF_PLAN::CELLDOUBLECLICK(int row, int column)
@@ -217,6 +224,7 @@ void DTAPRUEF_PLAN::PSHPRUEFLINGEAUTOMATISCH()
     int count = 1;
     if (!USERNUMERICQUERY(QString(), QStringLiteral("Anzahl Prüflinge pro Prüfung"), count, this))
         return;
+    const examplan::LockWaitNotice notice;
     const examplan::AutoRun run = examplan::runAutomaticAssignment(subject, count);
     if (examplan::reportPlanFailure(run.failure) || !run.result)
         return;
