@@ -366,7 +366,7 @@ DTAPRUEFLEHRERSUCHEN::DTAPRUEFLEHRERSUCHEN(QWidget *owner)
         grid->setItem(r, 1, new QTableWidgetItem(mTeachers[r].firstName));
     }
     grid->setColumnWidth(0, 180);
-    examplan::columnWidthAuto(grid, 1);
+    examplan::keepColumnWidthAuto(grid, 1);
     if (!mTeachers.isEmpty())
         grid->setCurrentCell(0, 0);
     connect(mUi->PSHHINZU, &QPushButton::clicked, this, &DTAPRUEFLEHRERSUCHEN::PSHHINZU);

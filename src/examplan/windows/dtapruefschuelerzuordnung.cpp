@@ -47,7 +47,7 @@ void DTAPRUEFSCHUELERZUORDNUNG::SETVALUES(const examplan::CellContext &cell, dat
     }
     grid->setColumnWidth(1, 150);
     grid->setColumnWidth(2, 50);
-    examplan::columnWidthAuto(grid, 0);
+    examplan::keepColumnWidthAuto(grid, 0);
     if (!mRows.isEmpty())
         grid->setCurrentCell(0, 0);
     mFilling = false;

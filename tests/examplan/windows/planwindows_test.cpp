@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -765,6 +766,39 @@ TEST_F(PlanWindowsRefused, EveryLockWaitOfAPlanChangeIsShown)
                 boxes << m.kind + u'|' + m.title + u'|' + m.text;
         EXPECT_EQ(boxes, QStringList({lockedText(c.file)}));
     }
+}
+
+// The assignment list shows all its columns, the tick column inside the
+// list beside the names and the surname taking the rest of the width, also
+// when the candidates need a scroll bar.
+TEST_F(PlanWindows, TheAssignmentListShowsAllItsColumns)
+{
+    twoCommissionsWithABreak();
+    for (int i = 0; i < 40; ++i)
+        addCandidate(QStringLiteral("10%1").arg(i, 5, 10, QChar(u'0')), "9c", QStringLiteral("Vorname%1").arg(i),
+                     QStringLiteral("Zuname%1").arg(i), true, false);
+    DTAPRUEF_PLAN plan(nullptr);
+    plan.grid()->setCurrentCell(4, 2);
+    bool seen = false;
+    onNextModal([&seen](QWidget *modal) {
+        auto *window = qobject_cast<DTAPRUEFSCHUELERZUORDNUNG *>(modal);
+        ASSERT_NE(window, nullptr);
+        QTableWidget *list = window->ui()->BBROWSER1;
+        QV_EXPECT_EVENTUALLY(list->verticalScrollBar()->isVisible());
+        const auto fills = [list] {
+            return list->columnWidth(0) == list->viewport()->width() - 150 - 50 - 1
+                && list->columnViewportPosition(2) + list->columnWidth(2) <= list->viewport()->width();
+        };
+        QV_EXPECT_EVENTUALLY(fills());
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(list->columnWidth(1), 150);
+        EXPECT_EQ(list->columnWidth(2), 50);
+        EXPECT_GT(list->columnWidth(0), 150);
+        seen = true;
+        window->ui()->PSHCLOSE->click();
+    });
+    plan.ui()->PSHPRUEFLINGE->click();
+    EXPECT_TRUE(seen);
 }
 
 // ---- two workstations on one plan --------------------------------------------------
