@@ -274,8 +274,9 @@ void DTAPRUEF_PLAN::PSHPRINT()
         return;
     if (commission == -1)
         return;
-    if (const std::optional<QString> klasse = examplan::planListClass()) {
-        bringToFront();
+    const std::optional<QString> klasse = examplan::planListClass();
+    bringToFront();
+    if (klasse) {
         examplan::printPlanList(commission, *klasse);
         bringToFront();
     }
