@@ -1,7 +1,8 @@
 // What the candidate window stores for the record it leaves after the user
 // changed one input of the calculation alone, by keyboard: the results that
 // follow from the fields stored with them, pass or fail included, whatever
-// key leaves the record.
+// key leaves the record; and the French mark of the elective French at
+// school type "2".
 #include "windowfixture.h"
 
 #include "app/windows/winshell.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -242,4 +244,56 @@ TEST_F(StoredResultsTest, EveryInputChangedAloneIsStoredWithItsResultsWhenTheRec
             EXPECT_FALSE(stored(recno, QStringLiteral("RUECKTRITT")).toBool());
         }
     }
+}
+
+// French as elective (9211) at school type "2": the mark the result page
+// asks for is typed on the annual marks page, reached by Tab, and stored
+// with the whole mark and the result that follow from it.
+TEST_F(StoredResultsTest, FrenchAsElectiveTakesItsMarkAtSchoolTypeTwo)
+{
+    const QString who = QStringLiteral("Özdemir");
+    quint32 recno = 0;
+    {
+        dbf::DBSERVER server(candidatesFile());
+        for (bool moved = server.GOTOP(); moved && !server.ISEOF(); moved = server.SKIP(1)) {
+            if (server.FIELDGET(QStringLiteral("ZUNAME_S")).toString().trimmed() != who)
+                continue;
+            recno = server.RECNO();
+            ASSERT_EQ(server.FIELDGET(QStringLiteral("PROFIL_ID")).toInt(), 9211);
+            server.FIELDPUT(QStringLiteral("SCHULART"), QStringLiteral("2"));
+            server.FIELDPUT(QStringLiteral("FRZ"), 0.0);
+        }
+        ASSERT_TRUE(server.CLOSE());
+    }
+    ASSERT_NE(recno, 0u);
+    const auto resultPageSays = [this](const QString &text) {
+        for (QLabel *label : window()->page(5)->findChildren<QLabel *>())
+            if (label->text() == text && label->isVisibleTo(window()->page(5)))
+                return true;
+        return false;
+    };
+    const QString noFrenchMark = QStringLiteral("Keine WPF-Frz-Note !");
+
+    openOn(who);
+    toPage(5);
+    EXPECT_TRUE(resultPageSays(noFrenchMark));
+    toPage(1);
+    QWidget *french = window()->pageControl(1, QStringLiteral("FRZ"));
+    for (int i = 0; i < 40 && QApplication::focusWidget() != french; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), french) << "Tab reaches the French mark";
+    // Home, then the mark types over the "0,0" the field shows.
+    press(Qt::Key_Home);
+    QTest::keyClicks(focus(), QStringLiteral("2"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(french)->text(), QStringLiteral("2,0"));
+    press(Qt::Key_F7);
+    ASSERT_NE(window()->server().RECNO(), recno);
+    EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("FRZ")).toDouble(), 2.0);
+    EXPECT_EQ(stored(recno, QStringLiteral("HWP")).toString().trimmed(), QStringLiteral("2"));
+    EXPECT_EQ(unfollowed(candidatesFile(), recno).join(QStringLiteral(", ")).toStdString(), "");
+
+    press(Qt::Key_F6);
+    ASSERT_EQ(window()->server().RECNO(), recno);
+    toPage(5);
+    EXPECT_FALSE(resultPageSays(noFrenchMark));
 }
