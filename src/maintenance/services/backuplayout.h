@@ -46,9 +46,9 @@ QString markerVersion(const QByteArray &marker);
 std::optional<QString> findMarker(const QString &slotFolder);
 
 // Whether an entry of the data folder (relative path) belongs into a backup:
-// the restore's safety copies and staging folder, its journal and lock
-// files, and the journals of changes of several records (they hold
-// candidates' data and belong to the tables as they are) are left out.
+// the names the program keeps for itself at its top level (journals, lock
+// files, staging and safety folders, temporary files: datafoldernames.h)
+// are left out, files and folders alike.
 bool belongsToBackup(const QString &relativePath, bool isFolder);
 
 // Folder and file names the restore keeps in the data folder.

@@ -3,6 +3,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/filelock.h"
 #include "platform/dbf/tablefile.h"
+#include "platform/system/datafoldernames.h"
 #include "platform/system/fileencryption.h"
 #include "platform/system/fileio.h"
 #include "platform/system/plainfilename.h"
@@ -60,7 +61,7 @@ constexpr int kHeaderFixed = 28;
 constexpr int kMaxName = 1024;
 constexpr qint64 kMaxJournal = qint64(256) << 20;
 constexpr quint32 kMaxPayload = 4u << 20;
-const QString kSuffix = QStringLiteral(".chg");
+const QString kSuffix = datafoldernames::changeJournalSuffix();
 
 quint32 crc32(const char *data, qsizetype size, quint32 crc = 0)
 {

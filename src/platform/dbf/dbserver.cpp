@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace dbf {
@@ -19,8 +20,33 @@ namespace {
 
 QString gDefaultDirectory;
 DBSERVER::ProductionIndexOpener gProductionIndexOpener;
+LockWaitHandler gLockWaitHandler;
+
+// filelock::lock of one byte with the engine's timeout; the lock-wait
+// handler hears of a wait before and after it.
+int lockOrWait(int fd, qint64 offset, filelock::Mode mode, const QString &path)
+{
+    const int first = filelock::tryLock(fd, offset, 1, mode);
+    if (first != EAGAIN && first != EACCES)
+        return first;  // got it, or a failure that no wait mends
+    // A copy: the handler may install another one while it runs.
+    const LockWaitHandler handler = gLockWaitHandler;
+    if (handler)
+        handler(path, true);
+    const int result = filelock::lock(fd, offset, 1, mode, filelock::timeoutMs());
+    if (handler)
+        handler(path, false);
+    return result;
+}
 
 } // namespace
+
+LockWaitHandler setLockWaitHandler(LockWaitHandler handler)
+{
+    LockWaitHandler previous = std::move(gLockWaitHandler);
+    gLockWaitHandler = std::move(handler);
+    return previous;
+}
 
 DBSERVER::DBSERVER() = default;
 
@@ -372,24 +398,33 @@ bool DBSERVER::isVisible() const
     return !mFilter || mFilter(*this);
 }
 
+quint32 DBSERVER::fromOrder(quint32 recno)
+{
+    // The order has reported its error already.
+    if (recno == 0)
+        if (Status error = mOrder->takeError())
+            mLastError = std::move(error);
+    return recno;
+}
+
 quint32 DBSERVER::firstCandidate()
 {
     if (mOrder)
-        return mOrder->first();
+        return fromOrder(mOrder->first());
     return mFile->knownCount() >= 1 ? 1 : 0;
 }
 
 quint32 DBSERVER::lastCandidate()
 {
     if (mOrder)
-        return mOrder->last();
+        return fromOrder(mOrder->last());
     return mFile->knownCount();
 }
 
 quint32 DBSERVER::nextCandidate(quint32 recno)
 {
     if (mOrder)
-        return mOrder->next(recno, QByteArrayView(mRecord));
+        return fromOrder(mOrder->next(recno, QByteArrayView(mRecord)));
     if (recno >= mFile->knownCount()) {
         // Another workstation may have appended meanwhile.
         Result<quint32> count = mFile->refreshCount();
@@ -402,7 +437,7 @@ quint32 DBSERVER::nextCandidate(quint32 recno)
 quint32 DBSERVER::previousCandidate(quint32 recno)
 {
     if (mOrder)
-        return mOrder->previous(recno, QByteArrayView(mRecord));
+        return fromOrder(mOrder->previous(recno, QByteArrayView(mRecord)));
     return recno > 1 ? recno - 1 : 0;
 }
 
@@ -434,7 +469,7 @@ bool DBSERVER::seekVisibleForward(quint32 start)
         recno = nextCandidate(recno);
     }
     goEof();
-    return true;
+    return !mLastError; // a damaged index ended the walk
 }
 
 bool DBSERVER::seekVisibleBackward(quint32 start)
@@ -455,6 +490,8 @@ bool DBSERVER::seekVisibleBackward(quint32 start)
             return true;
         recno = previousCandidate(recno);
     }
+    if (mLastError)
+        goEof(); // a damaged index ended the walk
     return false;
 }
 
@@ -1077,12 +1114,9 @@ bool DBSERVER::RLOCK(quint32 recno)
                          OsLockViolation, 0, GenCodeLock);
     };
     const int fd = mFile->fd();
-    if (mRecordLocks.empty()
-        && filelock::lock(fd, filelock::UserFileRegion, 1, filelock::Mode::Shared, filelock::timeoutMs()) != 0)
+    if (mRecordLocks.empty() && lockOrWait(fd, filelock::UserFileRegion, filelock::Mode::Shared, mFile->path()) != 0)
         return fail(locked(recno));
-    if (filelock::lock(fd, filelock::UserRecordRegion + recno, 1, filelock::Mode::Exclusive,
-                       filelock::timeoutMs())
-        != 0) {
+    if (lockOrWait(fd, filelock::UserRecordRegion + recno, filelock::Mode::Exclusive, mFile->path()) != 0) {
         if (mRecordLocks.empty())
             filelock::unlock(fd, filelock::UserFileRegion, 1);
         return fail(locked(recno));
@@ -1100,9 +1134,7 @@ bool DBSERVER::FLOCK()
         return true;
     UNLOCK();
     settleCutShortChange();
-    if (filelock::lock(mFile->fd(), filelock::UserFileRegion, 1, filelock::Mode::Exclusive,
-                       filelock::timeoutMs())
-        != 0)
+    if (lockOrWait(mFile->fd(), filelock::UserFileRegion, filelock::Mode::Exclusive, mFile->path()) != 0)
         return fail(makeError(ErrorKind::Locked, QStringLiteral("FLOCK"), mFile->path(),
                               QStringLiteral("Die Tabelle %1 ist von einem anderen Arbeitsplatz gesperrt.")
                                   .arg(mFile->path()),

@@ -9,11 +9,12 @@
 // the kill keeps what it wrote and never reads a half change afterwards.
 #include "app/globalstore.h"
 #include "data/schemaregistry.h"
+#include "domain/startuprepairs.h"
 #include "maintenance/dbcheck/cdxindexservice.h"
 #include "maintenance/dbcheck/dbcheck.h"
 #include "platform/dbf/changejournal.h"
 #include "platform/dbf/dbserver.h"
-#include "platform/dbf/temporaryfiles.h"
+#include "platform/system/datafoldernames.h"
 #include "recordinguserinterface.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ QStringList leftovers(const QString &folder)
 {
     QStringList found;
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (dbf::isTemporaryName(name) || dbf::changejournal::isJournalName(name) || name.startsWith(QLatin1Char('~'))
+        if (datafoldernames::isTemporaryName(name) || dbf::changejournal::isJournalName(name) || name.startsWith(QLatin1Char('~'))
             || name.startsWith(QLatin1Char('.')) || name.contains(QStringLiteral(".tmp"), Qt::CaseInsensitive)
             || name.endsWith(QStringLiteral(".swap"), Qt::CaseInsensitive))
             found << name;
@@ -162,7 +163,9 @@ public:
     }
 
     // The start of the program, as far as the data folder goes: the
-    // rollback of changes cut short, then the database check.
+    // rollback of changes cut short, the database check, and the repair of
+    // the candidates' class ids (which the CSV import also runs after its
+    // change, and which a kill may cut short too).
     void nextStart(const QString &folder)
     {
         SETGLOBAL(QStringLiteral("CDATPFAD"), folder + QLatin1Char('/'));
@@ -171,6 +174,7 @@ public:
         const dbcheck::CheckReport checked = dbcheck::checkAllTables();
         EXPECT_FALSE(rolledBack.failed || checked.failed)
             << (mUi.messages.isEmpty() ? std::string() : mUi.messages.last().text.toStdString());
+        EXPECT_TRUE(domain::CHECKKLASSENID(folder));
     }
 
     void expectOldOrNew(const QString &folder, const QStringList &after)
