@@ -41,6 +41,8 @@ QString elementLabel(const Element &e)
         return QStringLiteral("Bild: ") + e.file;
     case Element::Kind::Mono:
         return QStringLiteral("Textblock");
+    case Element::Kind::Slot:
+        return QStringLiteral("Zeile mit Bedingung");
     }
     return QString();
 }
