@@ -93,7 +93,8 @@ QList<Unit> unitsOf(const QString &paragraph)
 
 } // namespace
 
-QStringList wrapToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer)
+QStringList wrapToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer,
+                        LongWord longWord)
 {
     QStringList out;
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
@@ -111,9 +112,21 @@ QStringList wrapToWidth(const QString &text, double width, const FontSpec &font,
             } else {
                 if (lineOpen)
                     out.append(line);
-                // A word wider than the line stands alone and ends visibly.
-                line = fitToWidth(u.text, width, font, measurer);
-                lineCut = line != u.text;
+                QString word = u.text;
+                if (longWord == LongWord::Break) {
+                    // A piece a line, at least one character, so that it always ends.
+                    while (word.size() > 1 && measurer.width(font, word) > width + 1e-9) {
+                        const qsizetype n = std::max<qsizetype>(1, clipToWidth(word, width, font, measurer).size());
+                        out.append(word.left(n));
+                        word = word.mid(n);
+                    }
+                    line = word;
+                    lineCut = false;
+                } else {
+                    // A word wider than the line stands alone and ends visibly.
+                    line = fitToWidth(word, width, font, measurer);
+                    lineCut = line != word;
+                }
                 lineOpen = true;
             }
             pendingBlanks = u.blanks;

@@ -109,12 +109,19 @@ QString clipToWidth(const QString &text, double width, const FontSpec &font, con
 // text when it fits width; else as much of its start as fits together with
 // "…" (blanks before the mark dropped).
 QString fitToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer);
+// What becomes of a word wider than a whole line.
+enum class LongWord {
+    EndVisibly,  // it gets a line of its own and ends with "…" (a cell)
+    Break,       // it is broken inside over as many lines as it needs (a
+                 // running text on pages of its own, where nothing may be lost)
+};
+
 // Breaks text into lines of at most width, one paragraph per line break of
 // text. Lines end at a blank (dropped) or after a hyphen inside a word, never
 // inside a word, at a no-break space or at a blank before a number, which
 // stays with the word before it ("Informatik 1"). A word wider than a line
-// gets a line of its own and ends with "…". An empty text gives one empty
-// line.
-QStringList wrapToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer);
+// goes as longWord says. An empty text gives one empty line.
+QStringList wrapToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer,
+                        LongWord longWord = LongWord::EndVisibly);
 
 } // namespace report

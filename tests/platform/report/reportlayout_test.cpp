@@ -456,6 +456,10 @@ TEST(ReportLayout, WrapBreaksAtBlanksAndHyphensOnly)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(wrapToWidth(QString::fromUtf8(c.text), c.width, f, m), c.lines);
     }
+    // A running text on pages of its own loses nothing: its word is broken.
+    EXPECT_EQ(wrapToWidth(QStringLiteral("ab abcdefghijkl"), 10, f, m, LongWord::Break),
+              (QStringList{"ab", "abcde", "fghij", "kl"}));
+    EXPECT_EQ(wrapToWidth(QStringLiteral("xyz"), 0.1, f, m, LongWord::Break), (QStringList{"x", "y", "z"}));
     EXPECT_EQ(clipToWidth(QStringLiteral("abcdef"), 7, f, m), QStringLiteral("abc"));
     EXPECT_EQ(clipToWidth(QStringLiteral("abc"), 100, f, m), QStringLiteral("abc"));
     EXPECT_EQ(fitToWidth(QStringLiteral("abcdef"), 7, f, m), QStringLiteral("ab…"));
