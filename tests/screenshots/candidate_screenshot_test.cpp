@@ -315,7 +315,7 @@ TEST_F(CandidateScreenshot, BoxesOfTheChecksOverTheWindow)
     ASSERT_EQ(seen.boxes.size(), 3);
     EXPECT_TRUE(seen.boxes[1].contains(QStringLiteral("zur Berechnung des Prüfungsergebnisses gestrichen werden?")));
     EXPECT_EQ(seen.icons[1], QMessageBox::Question);
-    EXPECT_EQ(seen.defaults[1], QStringLiteral("Ja"));
+    EXPECT_EQ(seen.defaults[1], QStringLiteral("&Ja"));
     EXPECT_EQ(seen.boxes[2], QStringLiteral("Damit ist die Prüfung BESTANDEN!"));
     auto *hint = qobject_cast<QLabel *>(window->pageControl(5, QStringLiteral("TXTMUSISCH")));
     ASSERT_NE(hint, nullptr);
