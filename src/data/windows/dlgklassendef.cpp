@@ -110,9 +110,14 @@ bool DLGKLASSENDEF::writeTyped()
         return true;
     const bool typed = mBinder->commit();
     if (!mServer->COMMIT()) {
-        reportRefusedWrite(lastWriteError(*mServer), QStringLiteral("Die Änderung wurde NICHT gespeichert."));
+        // Said once: the window beside asks again each time the user comes
+        // to its class box, and the message would come back each time.
+        if (!mTypedRefused)
+            reportRefusedWrite(lastWriteError(*mServer), QStringLiteral("Die Änderung wurde NICHT gespeichert."));
+        mTypedRefused = true;
         return false;
     }
+    mTypedRefused = false;
     emit classesWritten();
     return typed;
 }

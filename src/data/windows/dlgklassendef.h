@@ -61,4 +61,5 @@ private:
     std::unique_ptr<Ui::DLGKLASSENDEF_VO> mUi;
     std::unique_ptr<DbServerRecordSource> mSource;
     FieldBinder *mBinder = nullptr;
+    bool mTypedRefused = false;  // writeTyped's last write was refused and said
 };
