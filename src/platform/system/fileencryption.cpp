@@ -1,6 +1,7 @@
 #include "fileencryption.h"
 
 #include "fileio.h"
+#include "systemerrortext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,7 +103,7 @@ private:
 
 QString systemText()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return systemerror::text(errno);
 }
 
 Result failed(const QString &text)
