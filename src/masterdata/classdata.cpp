@@ -2,6 +2,7 @@
 
 #include "data/classlist.h"
 #include "domain/candidateorder.h"
+#include "maintenance/tableerrors.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 
@@ -105,7 +106,13 @@ bool DATENLOESCHEN(dbf::DBSERVER &server)
 {
     if (!askDeleteExistingCandidates())
         return false;
-    return server.DELETE(dbf::RecordPredicate([](const dbf::DBSERVER &) { return true; }));
+    if (server.DELETE(dbf::RecordPredicate([](const dbf::DBSERVER &) { return true; })))
+        return true;
+    // A read-only share or a record held elsewhere: said, never silent.
+    const dbf::Error error = lastWriteError(server);
+    server.discardChanges();
+    reportRefusedWrite(error, QStringLiteral("Die vorhandenen Daten wurden NICHT gelöscht."));
+    return false;
 }
 
 } // namespace masterdata
