@@ -5,6 +5,8 @@
 #include "examplan/plantrace.h"
 #include "platform/system/userinterface.h"
 
+#include <algorithm>
+
 namespace examplan {
 
 namespace {
@@ -29,6 +31,35 @@ QString moveQuestionTail(const PlanRow &row)
 {
     return QStringLiteral("\r\nSoll ") + row.firstName.trimmed() + u' ' + row.surname.trimmed()
         + QStringLiteral(" in den aktuellen Prüfungsslot verschoben werden?");
+}
+
+// Another exam of the candidate in the cell's subject.
+bool sameSubjectElsewhere(const CellContext &cell, const PlanRow &row)
+{
+    return !sameKey(row.key, cell.key) && keyNumber(row.key, 3) == cell.subject;
+}
+
+// Another exam of the candidate at the cell's time: the same day and slot
+// number, any commission and either subject.
+bool sameTimeElsewhere(const CellContext &cell, const PlanRow &row)
+{
+    return !sameKey(row.key, cell.key) && keyField(row.key, 1) == dateDigits(cell.date)
+        && keyNumber(row.key, 2) == keyNumber(cell.key, 2);
+}
+
+// A row the candidate must leave to go into the cell.
+bool conflictsWith(const CellContext &cell, const PlanRow &row)
+{
+    return sameSubjectElsewhere(cell, row) || sameTimeElsewhere(cell, row);
+}
+
+// Whether rows holds row: the same record, still of the same cell and
+// candidate.
+bool isListed(const QList<PlanRow> &rows, const PlanRow &row)
+{
+    return std::any_of(rows.cbegin(), rows.cend(), [&row](const PlanRow &r) {
+        return r.recno == row.recno && sameKey(r.key, row.key) && sameBarcode(r.barcode, row.barcode);
+    });
 }
 
 PlanRow rowFor(const CellContext &cell, const ListRow &row)
@@ -114,12 +145,11 @@ bool mayTick(const ListRow &row)
 }
 
 bool ISTPRUEFLINGFACHDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode,
-                             QList<quint32> &moves)
+                             QList<PlanRow> &moves)
 {
     bool refused = false;
     for (const PlanRow &row : readPlanRows(plan)) {
-        if (!sameBarcode(row.barcode, barcode) || sameKey(row.key, cell.key) || keyNumber(row.key, 3) != cell.subject
-            || moves.contains(row.recno))
+        if (!sameBarcode(row.barcode, barcode) || !sameSubjectElsewhere(cell, row) || isListed(moves, row))
             continue;
         const QDate day = dateFromDigits(keyField(row.key, 1));
         const QString question = row.firstName.trimmed() + u' ' + row.surname.trimmed()
@@ -128,7 +158,7 @@ bool ISTPRUEFLINGFACHDOPPELT(const CellContext &cell, data::SchemaServer &plan, 
             + subjectName(cell.subject) + QStringLiteral("\r\nPrüfungskommission: ")
             + PRUEFKOMMNAME(keyNumber(row.key, 4)) + QStringLiteral("\r\n") + moveQuestionTail(row);
         if (askMove(question))
-            moves.append(row.recno);
+            moves.append(row);
         else
             refused = true;
     }
@@ -136,19 +166,16 @@ bool ISTPRUEFLINGFACHDOPPELT(const CellContext &cell, data::SchemaServer &plan, 
 }
 
 bool ISTPRUEFLINGZEITDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode,
-                             QList<quint32> &moves)
+                             QList<PlanRow> &moves)
 {
     bool refused = false;
-    const QString day = dateDigits(cell.date);
-    const int slot = keyNumber(cell.key, 2);
     for (const PlanRow &row : readPlanRows(plan)) {
-        if (!sameBarcode(row.barcode, barcode) || sameKey(row.key, cell.key) || keyField(row.key, 1) != day
-            || keyNumber(row.key, 2) != slot || moves.contains(row.recno))
+        if (!sameBarcode(row.barcode, barcode) || !sameTimeElsewhere(cell, row) || isListed(moves, row))
             continue;
         const QString question = row.firstName.trimmed() + u' ' + row.surname.trimmed()
             + QStringLiteral(" hat bereits eine Prüfung zur gleichen Zeit.") + moveQuestionTail(row);
         if (askMove(question))
-            moves.append(row.recno);
+            moves.append(row);
         else
             refused = true;
     }
@@ -159,93 +186,206 @@ namespace {
 
 // Both questions for one candidate. True when the candidate may go into
 // the cell; then the rows to move out are added to moves. A No to any
-// question keeps all of the candidate's rows (an earlier Yes included), and
-// the same-time question is not asked once the same-subject move was
-// declined.
-bool confirmMoves(const CellContext &cell, data::SchemaServer &plan, const QString &barcode, QList<quint32> &moves)
+// question keeps all of the candidate's other rows (an earlier Yes
+// included), and the same-time question is not asked once the same-subject
+// move was declined.
+bool confirmMoves(const CellContext &cell, data::SchemaServer &plan, const QString &barcode, QList<PlanRow> &moves)
 {
-    QList<quint32> mine;
+    QList<PlanRow> mine;
     if (ISTPRUEFLINGFACHDOPPELT(cell, plan, barcode, mine) || ISTPRUEFLINGZEITDOPPELT(cell, plan, barcode, mine))
         return false;
     moves << mine;
     return true;
 }
 
+// The plan as it stands under the locks of a write.
+struct LockedPlan {
+    QList<ExamDay> days;
+    QList<Commission> commissions;
+    QList<PlanRow> rows;
+};
+
+// Takes the locks of a write of the cell: the days and the commissions, so
+// that the cell stays in the plan until the write is done, and the plan
+// rows. False when one was refused; the change keeps the failure.
+bool lockCell(PlanChange &change, LockedPlan &now)
+{
+    if (!change.lock({PlanTable::Days, PlanTable::Commissions, PlanTable::Rows}))
+        return false;
+    data::SchemaServer &days = change.table(PlanTable::Days);
+    for (days.GOTOP(); !days.ISEOF(); days.SKIP())
+        now.days.append(dayFromRecord(days));
+    data::SchemaServer &commissions = change.table(PlanTable::Commissions);
+    for (commissions.GOTOP(); !commissions.ISEOF(); commissions.SKIP())
+        now.commissions.append(commissionFromRecord(commissions));
+    now.rows = readPlanRows(change.table(PlanTable::Rows));
+    return true;
+}
+
+// Why the cell is not in the plan of now; empty when it is.
+QString goneCellText(const CellContext &cell, const LockedPlan &now)
+{
+    const auto day = std::find_if(now.days.cbegin(), now.days.cend(),
+                                  [&cell](const ExamDay &d) { return d.date == cell.date; });
+    const auto commission = std::find_if(now.commissions.cbegin(), now.commissions.cend(),
+                                         [&cell](const Commission &c) { return c.number == cell.commission; });
+    QString why;
+    if (day == now.days.cend()) {
+        why = QStringLiteral("Der Prüfungstag %1 wurde inzwischen an einem anderen Arbeitsplatz gelöscht.")
+                  .arg(dateText(cell.date));
+    } else if (commission == now.commissions.cend()) {
+        why = QStringLiteral("Die Prüfungskommission %1 wurde inzwischen an einem anderen Arbeitsplatz gelöscht.")
+                  .arg(cell.commissionName);
+    } else {
+        // The plan window shows the cell while its commission examines the
+        // subject on that day and the day's grid has its slot.
+        const QList<GridStep> grid = dayGrid(*day);
+        if (commission->subject == cell.subject && daysContain(commission->days, cell.date)
+            && std::any_of(grid.cbegin(), grid.cend(),
+                           [&cell](const GridStep &step) { return !step.isBreak && step.slot == cell.slot; }))
+            return QString();
+        why = QStringLiteral("Die Prüfungszelle %1 gibt es nicht mehr: Der Prüfungstag oder die Prüfungskommission "
+                             "wurde inzwischen an einem anderen Arbeitsplatz geändert.")
+                  .arg(cellInfoText(cell));
+    }
+    return why + QStringLiteral("\r\nEs wurde nichts gespeichert; der Prüfungsplan wird neu geladen.");
+}
+
+// Whether the write of written (the candidates to go into the cell) still
+// rests on what the window and the answers saw; the reason and its text
+// when not.
+CellStale staleness(const CellContext &cell, const LockedPlan &now, const QList<ListRow> &written,
+                    const QList<PlanRow> &moves, QString &text)
+{
+    text = goneCellText(cell, now);
+    if (!text.isEmpty())
+        return CellStale::CellGone;
+    for (const ListRow &candidate : written) {
+        for (const PlanRow &row : now.rows) {
+            if (sameBarcode(row.barcode, candidate.barcode) && conflictsWith(cell, row) && !isListed(moves, row)) {
+                text = QStringLiteral("%1 %2 wurde inzwischen an einem anderen Arbeitsplatz anders eingeplant."
+                                      "\r\nEs wurde nichts gespeichert; bitte noch einmal versuchen.")
+                           .arg(candidate.firstName, candidate.surname);
+                return CellStale::MovesChanged;
+            }
+        }
+    }
+    return CellStale::No;
+}
+
+// A write that did not happen because the plan changed meanwhile.
+CellOutcome staleOutcome(CellStale stale)
+{
+    CellOutcome outcome;
+    outcome.stale = stale;
+    return outcome;
+}
+
+CellOutcome outcomeOf(const PlanChange &change)
+{
+    CellOutcome outcome;
+    static_cast<PlanOutcome &>(outcome) = change.outcome();
+    return outcome;
+}
+
+// Says why a write was refused as stale, once the locks are let go.
+CellOutcome tellStale(const CellOutcome &outcome, const QString &text)
+{
+    if (outcome.stale != CellStale::No)
+        UserInterface::current().information(QStringLiteral("Hinweis"), text);
+    return outcome;
+}
+
 } // namespace
 
-PlanOutcome saveCell(const CellContext &cell, data::SchemaServer &plan, QList<ListRow> &rows)
+CellOutcome saveCell(const CellContext &cell, data::SchemaServer &plan, QList<ListRow> &rows)
 {
     QList<ListRow> wanted = rows;
-    QList<quint32> moves;
-    QStringList kept;  // barcodes of candidates whose move was declined
+    QList<PlanRow> moves;
+    QList<ListRow> written;
     for (ListRow &row : wanted) {
         if (!row.active)
             continue;
-        if (row.barcode.trimmed().isEmpty()) {
-            row.active = false;
-            continue;
-        }
-        if (!confirmMoves(cell, plan, row.barcode, moves)) {
-            row.active = false;
-            kept << row.barcode.trimmed();
-        }
+        if (row.barcode.trimmed().isEmpty() || !confirmMoves(cell, plan, row.barcode, moves))
+            row.active = false;  // stays out of the cell; a row he had here goes with the others
+        else
+            written << row;
     }
 
-    PlanChange change(&plan);
-    if (!change.lock({PlanTable::Rows}))
-        return change.outcome();
-    QList<quint32> cellRows;
-    for (const PlanRow &row : readPlanRows(plan))
-        if (sameKey(row.key, cell.key) && !kept.contains(row.barcode.trimmed()))
-            cellRows << row.recno;
-    bool ok = true;
-    for (quint32 recno : moves)
-        ok = ok && change.remove(PlanTable::Rows, recno);
-    for (quint32 recno : cellRows)
-        ok = ok && change.remove(PlanTable::Rows, recno);
-    for (const ListRow &row : wanted)
-        if (row.active)
-            ok = ok && change.appendRow(rowFor(cell, row));
-    if (ok) {
-        rows = wanted;
-        planTrace(QStringLiteral("Zelle gespeichert: ") + cell.key);
+    CellOutcome outcome;
+    QString text;
+    {
+        PlanChange change(&plan);
+        LockedPlan now;
+        if (!lockCell(change, now))
+            return outcomeOf(change);
+        const CellStale stale = staleness(cell, now, written, moves, text);
+        if (stale != CellStale::No) {
+            outcome = staleOutcome(stale);
+        } else {
+            // The cell's rows are replaced whole; the other rows of the
+            // candidates written are the moves the user agreed to.
+            bool ok = true;
+            for (const PlanRow &row : now.rows) {
+                const bool moved = std::any_of(written.cbegin(), written.cend(), [&](const ListRow &w) {
+                    return sameBarcode(w.barcode, row.barcode) && conflictsWith(cell, row);
+                });
+                if (sameKey(row.key, cell.key) || moved)
+                    ok = ok && change.remove(PlanTable::Rows, row.recno);
+            }
+            for (const ListRow &row : written)
+                ok = ok && change.appendRow(rowFor(cell, row));
+            if (ok) {
+                rows = wanted;
+                planTrace(QStringLiteral("Zelle gespeichert: ") + cell.key);
+            }
+            outcome = outcomeOf(change);
+        }
     }
-    return change.outcome();
+    return tellStale(outcome, text);
 }
 
-PlanOutcome toggleByDoubleClick(const CellContext &cell, data::SchemaServer &plan, ListRow &row)
+CellOutcome toggleByDoubleClick(const CellContext &cell, data::SchemaServer &plan, ListRow &row)
 {
-    if (!row.active) {
-        if (!mayTick(row))
+    const bool adding = !row.active;
+    QList<PlanRow> moves;
+    QList<ListRow> written;
+    if (adding) {
+        if (!mayTick(row) || !confirmMoves(cell, plan, row.barcode, moves))
             return {};
-        QList<quint32> moves;
-        if (!confirmMoves(cell, plan, row.barcode, moves))
-            return {};
-        for (const PlanRow &existing : readPlanRows(plan))
-            if (sameKey(existing.key, cell.key) && sameBarcode(existing.barcode, row.barcode) && moves.isEmpty())
-                return {true, std::nullopt};  // already in the cell: nothing to write twice
+        written << row;
+    }
+
+    CellOutcome outcome;
+    QString text;
+    {
         PlanChange change(&plan);
-        if (change.lock({PlanTable::Rows})) {
+        LockedPlan now;
+        if (!lockCell(change, now))
+            return outcomeOf(change);
+        const CellStale stale = staleness(cell, now, written, moves, text);
+        std::optional<quint32> inCell;
+        for (const PlanRow &existing : now.rows)
+            if (sameKey(existing.key, cell.key) && sameBarcode(existing.barcode, row.barcode))
+                inCell = existing.recno;
+        if (stale != CellStale::No) {
+            outcome = staleOutcome(stale);
+        } else if (adding) {
             bool ok = true;
-            for (quint32 recno : moves)
-                ok = ok && change.remove(PlanTable::Rows, recno);
-            bool present = false;
-            for (const PlanRow &existing : readPlanRows(plan))
-                present = present || (sameKey(existing.key, cell.key) && sameBarcode(existing.barcode, row.barcode));
-            if (ok && !present)
+            for (const PlanRow &existing : now.rows)
+                if (sameBarcode(existing.barcode, row.barcode) && conflictsWith(cell, existing))
+                    ok = ok && change.remove(PlanTable::Rows, existing.recno);
+            // Already in the cell (a tick taken away and not saved): never a second row.
+            if (ok && !inCell)
                 change.appendRow(rowFor(cell, row));
+            outcome = outcomeOf(change);
+        } else if (inCell) {
+            change.remove(PlanTable::Rows, *inCell);
+            outcome = outcomeOf(change);
         }
-        return change.outcome();
+        // Otherwise ticked in the list only: nothing to take out, nothing to say.
     }
-    for (const PlanRow &existing : readPlanRows(plan)) {
-        if (sameKey(existing.key, cell.key) && sameBarcode(existing.barcode, row.barcode)) {
-            PlanChange change(&plan);
-            if (change.lock({PlanTable::Rows}))
-                change.remove(PlanTable::Rows, existing.recno);
-            return change.outcome();
-        }
-    }
-    return {};
+    return tellStale(outcome, text);
 }
 
 } // namespace examplan

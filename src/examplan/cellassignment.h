@@ -4,9 +4,17 @@
 //
 // Every plan row read, written or deleted here goes through the plan
 // window's PruefSchueler server, passed in as plan. The questions come
-// first; the deletes and appends of a save then run as one PlanChange under
-// the table's lock, so two workstations saving one cell never interleave
-// (the later save wins) and a refused write leaves the plan as it was.
+// first, without locks, so that no workstation waits while a user thinks;
+// a write then takes the locks of the days, the commissions and the plan
+// rows as one PlanChange, so two workstations saving one cell never
+// interleave (the later save wins) and a refused write leaves the plan as
+// it was. Under the locks it checks again what the window and the answers
+// were based on, since another workstation may have changed the plan
+// meanwhile: the cell must still be in the plan, and a candidate to be
+// written must have no other exam of the subject, nor one at the same time,
+// than those the user agreed to move. Otherwise nothing is written and a
+// message says why (CellStale). A candidate never stands twice in one
+// subject's plan.
 #pragma once
 
 #include "examplan/planoutcome.h"
@@ -74,26 +82,50 @@ bool mayTick(const ListRow &row);
 
 // ISTPRUEFLINGFACHDOPPELT / ISTPRUEFLINGZEITDOPPELT: true when the
 // candidate must not be written into the cell because the user declined to
-// move an existing exam. A Yes adds the other row's record number to moves;
+// move an existing exam. A Yes adds the other row, as read, to moves;
 // nothing is deleted here. Rows already in moves are not asked about again.
 bool ISTPRUEFLINGFACHDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode,
-                             QList<quint32> &moves);
+                             QList<PlanRow> &moves);
 bool ISTPRUEFLINGZEITDOPPELT(const CellContext &cell, data::SchemaServer &plan, const QString &barcode,
-                             QList<quint32> &moves);
+                             QList<PlanRow> &moves);
+
+// Why a write of the assignment window was refused after its locks were
+// taken (its message has been shown by then, after the locks were let go).
+enum class CellStale {
+    No,
+    // The cell's day or commission was deleted, or the cell is no longer in
+    // the plan of its day and subject (the commission examines another
+    // subject or not that day, the day has fewer slots): the window closes
+    // and the plan window loads the plan anew.
+    CellGone,
+    // A candidate to be written has another exam of the subject, or one at
+    // the same time, that no answer was about: the window stays open with
+    // its ticks, and the next try asks again.
+    MovesChanged,
+};
+
+// A write of the assignment window: done, refused by the engine (failure,
+// for the window to show), refused as stale, or neither (the user declined;
+// nothing to say).
+struct CellOutcome : PlanOutcome {
+    CellStale stale = CellStale::No;
+};
 
 // "Übernehmen": asks every question first (for a ticked candidate the
 // same-subject question, then the same-time one unless the move was
-// declined); a candidate with a No stays out of the cell and keeps all of
-// his rows as they were. Then, as one change under the table's lock,
-// deletes the moved rows and the cell's rows and appends the ticked ones in
-// list order. done: written, and rows unticked where a move was declined;
-// the failure: nothing changed, rows as they were.
-PlanOutcome saveCell(const CellContext &cell, data::SchemaServer &plan, QList<ListRow> &rows);
+// declined); a candidate with a No stays out of the cell and keeps his other
+// rows, and his row of this cell, if he had one, goes. Then, as one change
+// under the locks and after the checks above, deletes the moved rows and the
+// cell's rows and appends the ticked ones in list order. done: written, and
+// rows unticked where a move was declined; otherwise nothing changed and
+// rows are as they were.
+CellOutcome saveCell(const CellContext &cell, data::SchemaServer &plan, QList<ListRow> &rows);
 
 // Double click on a name: an unticked candidate is written at once after the
 // questions, with his moves, as one change (never a second row of the same
 // candidate in the cell); a ticked one is taken out when the cell holds its
-// row. done when something was done (the window closes).
-PlanOutcome toggleByDoubleClick(const CellContext &cell, data::SchemaServer &plan, ListRow &row);
+// row. Both after the checks above. done when something was done (the
+// window closes).
+CellOutcome toggleByDoubleClick(const CellContext &cell, data::SchemaServer &plan, ListRow &row);
 
 } // namespace examplan

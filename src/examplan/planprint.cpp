@@ -163,18 +163,25 @@ QList<QPair<QString, QString>> commissionChoiceEntries(const QList<Commission> &
     return entries;
 }
 
-bool printPlanList(int commission)
+std::optional<QString> planListClass()
 {
     data::GETEXISTKLASSEN();
     const QStringList classes = data::KLASSENLISTE();
-    QString chosen;
-    if (classes.size() > 1) {
-        const std::optional<QString> answer =
-            print::PrintChoices::current().chooseClass(classes, print::ChoiceOwner::WindowOwner);
-        if (!answer)
-            return false;
-        chosen = *answer;
-    }
+    if (classes.size() <= 1)
+        return QString();
+    // Owned by the plan window: it is a window of its own beside the shell,
+    // which a dialog of the shell's would bring in front of it.
+    return print::PrintChoices::current().chooseClass(classes, print::ChoiceOwner::Window);
+}
+
+bool printPlanList(int commission)
+{
+    const std::optional<QString> chosen = planListClass();
+    return chosen && printPlanList(commission, *chosen);
+}
+
+bool printPlanList(int commission, const QString &chosen)
+{
     const QList<WorkRow> built = prepareWorkRows(commission);
     QString error;
     // The work table of this workstation; the report reads the rows as built.

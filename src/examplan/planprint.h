@@ -33,10 +33,16 @@ std::vector<report::Record> daysRecords(const QList<ExamDay> &days);
 QList<QPair<QString, QString>> printChoiceEntries();
 QList<QPair<QString, QString>> commissionChoiceEntries(const QList<Commission> &commissions);
 
-// _PRINTLISTENACHNAMEN (commission 0) and _PRINTLISTENACHPRKOM: the class
-// choice (through print::PrintChoices when more than one class exists), the
-// work table of this workstation, the report. False when cancelled or when
-// the template cannot be used (its message shown).
+// The class filter of the plan lists: asked through print::PrintChoices,
+// owned by the window the list is printed from, when more than one class
+// exists ("ALLE" or the class chosen); empty, for every class, otherwise;
+// nothing when cancelled.
+std::optional<QString> planListClass();
+// _PRINTLISTENACHNAMEN (commission 0) and _PRINTLISTENACHPRKOM for the
+// class filter chosen: the work table of this workstation, the report.
+// False when the template cannot be used (its message shown).
+bool printPlanList(int commission, const QString &chosenClass);
+// Both: the class filter, then the list; false when cancelled too.
 bool printPlanList(int commission);
 // The commissions list and the exam days list.
 bool printCommissions();

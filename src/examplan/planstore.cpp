@@ -96,6 +96,12 @@ PlanRow planRowFromRecord(const data::SchemaServer &plan)
     return row;
 }
 
+Commission commissionFromRecord(const data::SchemaServer &commissions)
+{
+    return {number(commissions, "PRKOM"), number(commissions, "FACH"), text(commissions, "BEZEICH").trimmed(),
+            text(commissions, "TAGE"), commissions.RECNO()};
+}
+
 bool appendPlanRow(data::SchemaServer &plan, const PlanRow &row)
 {
     if (!plan.APPEND())
@@ -140,8 +146,7 @@ QList<Commission> readCommissions()
     if (!table.USED())
         return list;
     for (table.GOTOP(); !table.ISEOF(); table.SKIP())
-        list.append({number(table, "PRKOM"), number(table, "FACH"), text(table, "BEZEICH").trimmed(),
-                     text(table, "TAGE"), table.RECNO()});
+        list.append(commissionFromRecord(table));
     table.CLOSE();
     std::stable_sort(list.begin(), list.end(),
                      [](const Commission &a, const Commission &b) { return a.number < b.number; });

@@ -72,6 +72,7 @@ ExamDay dayFromRecord(const data::SchemaServer &days);
 // Writes the fields of day that differ from the record.
 void writeDayRecord(data::SchemaServer &days, const ExamDay &day);
 PlanRow planRowFromRecord(const data::SchemaServer &plan);
+Commission commissionFromRecord(const data::SchemaServer &commissions);
 // Appends a plan row with the eight fields of row (key, barcode, names,
 // date, commission, slot, subject). False when the table refused it.
 bool appendPlanRow(data::SchemaServer &plan, const PlanRow &row);

@@ -2,6 +2,9 @@
 
 #include "planfixtures.h"
 
+#include <functional>
+#include <utility>
+
 using namespace examplan;
 
 namespace {
@@ -254,4 +257,224 @@ TEST_F(CellAssignment, AYesThenANoKeepsTheCandidatesRowsAndWritesTheRest)
     ben.active = false;
     EXPECT_FALSE(toggleByDoubleClick(cell(3, 1), plan(), ben));
     EXPECT_EQ(planRows().size(), 3);
+}
+
+// ---- the plan changed at another workstation -----------------------------------
+
+namespace {
+
+// What another workstation did to the plan after the window was filled.
+struct PlanEdit {
+    const char *name;
+    std::function<void(quint32 dayRecno)> apply;
+    const char *why;
+};
+
+const PlanEdit kGoneCellEdits[] = {
+    {"commission deleted", [](quint32) { deleteCommission(10); },
+     "Die Prüfungskommission Deutsch B wurde inzwischen an einem anderen Arbeitsplatz gelöscht."},
+    {"day deleted", [](quint32 day) { removeDay(day); },
+     "Der Prüfungstag 15.06.2026 wurde inzwischen an einem anderen Arbeitsplatz gelöscht."},
+    {"commission now maths",
+     [](quint32) {
+         Commission c = readCommissions().at(2);
+         c.subject = kMaths;
+         writeCommission(c);
+     },
+     "Die Prüfungszelle 15.06.2026 09:35 Deutsch Deutsch B gibt es nicht mehr: Der Prüfungstag oder die "
+     "Prüfungskommission wurde inzwischen an einem anderen Arbeitsplatz geändert."},
+    {"commission no longer on the day",
+     [](quint32) {
+         Commission c = readCommissions().at(2);
+         c.days = QString();
+         writeCommission(c);
+     },
+     "Die Prüfungszelle 15.06.2026 09:35 Deutsch Deutsch B gibt es nicht mehr: Der Prüfungstag oder die "
+     "Prüfungskommission wurde inzwischen an einem anderen Arbeitsplatz geändert."},
+    {"day with four slots",
+     [](quint32 recno) { writeDay(recno, plantest::day("08:00", 20, 4, "09:00-09:15", {}, {}, QDate(2026, 6, 15))); },
+     "Die Prüfungszelle 15.06.2026 09:35 Deutsch Deutsch B gibt es nicht mehr: Der Prüfungstag oder die "
+     "Prüfungskommission wurde inzwischen an einem anderen Arbeitsplatz geändert."},
+};
+
+} // namespace
+
+// Records as RecordingUserInterface does and notes, at every box, whether
+// another workstation could take the plan rows' lock then: a box waits for
+// the user, and no lock may be held meanwhile.
+class LockProbeUserInterface : public RecordingUserInterface {
+public:
+    void information(const QString &title, const QString &text) override
+    {
+        data::DBPRUEFSCHUELER probe;
+        freeAtBox << probe.FLOCK();
+        RecordingUserInterface::information(title, text);
+    }
+    QList<bool> freeAtBox;
+};
+
+// The window was filled for a cell of Deutsch B; then the cell left the
+// plan at another workstation. Saving, adding or taking out by double click
+// is refused: nothing is written, the message says why, and the window is
+// told to let the plan be loaded anew.
+class GoneCell : public CellAssignment, public ::testing::WithParamInterface<PlanEdit> {
+protected:
+    void SetUp() override
+    {
+        CellAssignment::SetUp();
+        mDay = 1;  // the one day of the fixture
+        addPlanRow("20260615_5_1_10", "0000001", "Anna", "Adler");
+    }
+    quint32 mDay = 0;
+};
+
+TEST_P(GoneCell, EveryWriteIsRefusedAndNothingIsWritten)
+{
+    const PlanEdit &edit = GetParam();
+    const CellContext target = cell(5, 10);
+    QList<ListRow> rows = candidateList(target, plan());
+    ASSERT_EQ(readCommissions().at(2).number, 10);
+    mUi.answers << UserInterface::Answer::Yes;  // to the question of a deletion
+    edit.apply(mDay);
+    mUi.answers.clear();
+    mUi.messages.clear();
+    const QStringList after = planRows();
+
+    tick(rows, "0000002");
+    ListRow ben = rows[0];
+    ben.active = false;
+    ListRow anna = rows[1];
+    ASSERT_TRUE(anna.active);
+    const std::function<CellOutcome()> writes[] = {
+        [&] { return saveCell(target, plan(), rows); },
+        [&] { return toggleByDoubleClick(target, plan(), ben); },
+        [&] { return toggleByDoubleClick(target, plan(), anna); },
+    };
+    for (const auto &write : writes) {
+        LockProbeUserInterface ui;
+        const CellOutcome outcome = write();
+        EXPECT_EQ(outcome.stale, CellStale::CellGone);
+        EXPECT_FALSE(outcome.done);
+        EXPECT_FALSE(outcome.failure.has_value());
+        EXPECT_EQ(shown(ui), QStringLiteral("information|Hinweis|") + QString::fromUtf8(edit.why)
+                                 + QStringLiteral("\r\nEs wurde nichts gespeichert; der Prüfungsplan wird neu geladen."));
+        EXPECT_EQ(ui.freeAtBox, QList<bool>({true})) << "the box comes after the locks are let go";
+        EXPECT_EQ(planRows(), after);
+    }
+    EXPECT_TRUE(rows[0].active) << "the ticks are as they were";
+}
+
+INSTANTIATE_TEST_SUITE_P(AnotherWorkstation, GoneCell, ::testing::ValuesIn(kGoneCellEdits),
+                         [](const ::testing::TestParamInfo<PlanEdit> &info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             name.replace(u' ', u'_');
+                             return name.toStdString();
+                         });
+
+namespace {
+
+// Answers as RecordingUserInterface does, after letting another workstation
+// change the plan while the first question is open.
+class MeanwhileUserInterface : public RecordingUserInterface {
+public:
+    Answer question(const QString &title, const QString &text, Answer defaultAnswer) override
+    {
+        if (meanwhile)
+            std::exchange(meanwhile, nullptr)();
+        return RecordingUserInterface::question(title, text, defaultAnswer);
+    }
+    std::function<void()> meanwhile;
+};
+
+} // namespace
+
+// While the user answered, another workstation planned the candidate into a
+// further cell of the subject: the save is refused, since writing him here
+// would leave him twice in the subject; asked again, the user moves him.
+// A moved exam that is gone meanwhile needs no answer.
+TEST_F(CellAssignment, TheAnswersMustStillHoldWhenTheLocksAreTaken)
+{
+    addPlanRow("20260615_5_1_10", "0000002", "Ben", "Bauer");
+    const CellContext target = cell(3, 1);
+    QList<ListRow> rows = candidateList(target, plan());
+    tick(rows, "0000002");
+    {
+        MeanwhileUserInterface ui;
+        ui.meanwhile = [this] { addPlanRow("20260615_2_1_10", "0000002", "Ben", "Bauer"); };
+        ui.answers << UserInterface::Answer::Yes;
+        const CellOutcome outcome = saveCell(target, plan(), rows);
+        EXPECT_EQ(outcome.stale, CellStale::MovesChanged);
+        EXPECT_FALSE(outcome.done);
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last().text, "Ben Bauer wurde inzwischen an einem anderen Arbeitsplatz anders eingeplant."
+                                           "\r\nEs wurde nichts gespeichert; bitte noch einmal versuchen.");
+        EXPECT_EQ(planRows(), QStringList({"20260615_2_1_10 0000002", "20260615_5_1_10 0000002"}));
+        EXPECT_TRUE(rows[0].active) << "the tick stays for the next try";
+
+        ListRow ben = rows[0];
+        ben.active = false;
+        ui.answers << UserInterface::Answer::Yes << UserInterface::Answer::Yes;
+        ui.meanwhile = [this] { addPlanRow("20260615_4_1_1", "0000002", "Ben", "Bauer"); };
+        EXPECT_EQ(toggleByDoubleClick(target, plan(), ben).stale, CellStale::MovesChanged);
+        EXPECT_EQ(planRows().size(), 3);
+
+        ui.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+        EXPECT_TRUE(saveCell(target, plan(), rows));
+        EXPECT_EQ(planRows(), QStringList({"20260615_3_1_1 0000002"}));
+    }
+    addPlanRow("20260615_5_1_10", "0000001", "Anna", "Adler");
+    rows = candidateList(target, plan());
+    tick(rows, "0000001");
+    MeanwhileUserInterface meanwhile;
+    meanwhile.meanwhile = [this] {
+        data::DBPRUEFSCHUELER other;
+        for (other.GOTOP(); !other.ISEOF(); other.SKIP())
+            if (other.value("BARCODE").toString().trimmed() == QLatin1String("0000001"))
+                EXPECT_TRUE(other.DELETE() && other.COMMIT());
+    };
+    meanwhile.answers << UserInterface::Answer::Yes;
+    EXPECT_TRUE(saveCell(target, plan(), rows));
+    EXPECT_EQ(planRows(), QStringList({"20260615_3_1_1 0000002", "20260615_3_1_1 0000001"}));
+}
+
+// A candidate in this cell and in another of the subject (two workstations
+// at once may have left him so): "Nein" leaves him in the other cell and
+// takes this cell's row away, "Ja" moves him here; an exam at the same time
+// in the other subject is asked about as well. He never stands twice in one
+// subject, and the list shows him as the plan has him.
+TEST_F(CellAssignment, ACandidateInThisCellAndInAnotherEndsInOneOfThem)
+{
+    using A = UserInterface::Answer;
+    const struct Case {
+        const char *name;
+        QStringList rows;
+        QList<A> answers;
+        QStringList expected;
+        bool ticked;
+    } cases[] = {
+        {"Nein", {"20260615_3_1_1", "20260615_5_1_10"}, {A::No}, {"20260615_5_1_10 0000002"}, false},
+        {"Ja", {"20260615_3_1_1", "20260615_5_1_10"}, {A::Yes}, {"20260615_3_1_1 0000002"}, true},
+        {"Ja, then Nein to the maths exam",
+         {"20260615_3_1_1", "20260615_5_1_10", "20260615_3_2_2"},
+         {A::Yes, A::No},
+         {"20260615_3_2_2 0000002", "20260615_5_1_10 0000002"},
+         false},
+        {"Ja to both", {"20260615_3_1_1", "20260615_5_1_10", "20260615_3_2_2"}, {A::Yes, A::Yes},
+         {"20260615_3_1_1 0000002"}, true},
+    };
+    const CellContext target = cell(3, 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (plan().GOTOP(); !plan().ISEOF(); plan().SKIP())
+            ASSERT_TRUE(plan().DELETE() && plan().COMMIT());
+        for (const QString &key : c.rows)
+            addPlanRow(key, "0000002", "Ben", "Bauer");
+        QList<ListRow> rows = candidateList(target, plan());
+        ASSERT_TRUE(rows[0].active) << "ticked: he stands in the cell";
+        mUi.answers = c.answers;
+        EXPECT_TRUE(saveCell(target, plan(), rows));
+        EXPECT_EQ(planRows(), c.expected);
+        EXPECT_EQ(rows[0].active, c.ticked);
+        EXPECT_EQ(candidateList(target, plan())[0].active, c.ticked);
+    }
 }

@@ -97,7 +97,7 @@ protected:
     {
         return {
             {"Anna moves to Deutsch B",
-             {kRows},
+             {kDays, kCommissions, kRows},
              [this] {
                  mUi.answers = {UserInterface::Answer::Yes};
                  const CellContext target = cell(3, 2);

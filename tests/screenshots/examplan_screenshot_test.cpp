@@ -6,13 +6,23 @@
 #include "app/windows/winshell.h"
 #include "examplan/windows/dtapruef_plan.h"
 #include "examplan/windows/dtapruefkommission.h"
+#include "examplan/windows/dtapruefschuelerzuordnung.h"
 #include "examplan/windows/dtaprueftage.h"
+#include "platform/report/windows/reportpreview.h"
+#include "print/windows/widgetprintchoices.h"
 
 #include "../examplan/planfixtures.h"
+#include "waitfor.h"
 
 #include <QAbstractItemView>
+#include <QListWidget>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -110,6 +120,105 @@ TEST_F(PlanScreenshot, PlanWindowCommissionsEditorAndDaysEditor)
     check(search, "dtaprueflehrersuchen", {"BBROWSER1", "PSHHINZU"});
     EXPECT_EQ(rows(search, "BBROWSER1"), 2);
     search.close();
+}
+
+// Runs action on the next modal dialog as soon as it is shown.
+void onNextModal(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
+}
+
+// The assignment of a cell lists many candidates: the scroll bar, the
+// names and the tick column all inside the list, nothing cut.
+TEST_F(PlanScreenshot, AssignmentShowsAllItsColumns)
+{
+    QV_NEED_X11();
+    for (int i = 0; i < 30; ++i)
+        addCandidate(QStringLiteral("10%1").arg(i, 5, 10, QChar(u'0')), "9a", QStringLiteral("Maximiliane-Theresia"),
+                     QStringLiteral("Schmidt-Müller-Lüdenscheidt %1").arg(i), true, false, "w");
+    data::DBPRUEFSCHUELER rows;
+    DTAPRUEFSCHUELERZUORDNUNG window(nullptr);
+    examplan::CellContext cell;
+    cell.date = QDate(2026, 6, 15);
+    cell.time = QStringLiteral("08:00");
+    cell.commission = 1;
+    cell.commissionName = QStringLiteral("Deutsch A (Raum 101)");
+    cell.slot = 1;
+    cell.subject = examplan::kGerman;
+    cell.key = examplan::planKey(cell.date, 1, examplan::kGerman, 1);
+    window.SETVALUES(cell, rows);
+    ASSERT_TRUE(screenshot::showAndWait(window));
+    auto *list = window.findChild<QTableWidget *>(QStringLiteral("BBROWSER1"));
+    ASSERT_NE(list, nullptr);
+    QV_EXPECT_EVENTUALLY(list->verticalScrollBar()->isVisible()
+                         && list->columnViewportPosition(2) + list->columnWidth(2) <= list->viewport()->width());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    check(window, "dtapruefschuelerzuordnung", {"BBROWSER1", "INFO", "PSHOK", "PSHCLOSE"});
+    window.close();
+}
+
+// After "OK" in "Druckauswahl", the class pick and the preview the plan
+// window is in front of the shell and active, as the user left it; the pick
+// and the preview lie in front of it, owned by it.
+TEST_F(PlanScreenshot, AfterPrintingThePlanWindowIsInFrontAndActive)
+{
+    QV_NEED_X11();
+    QTemporaryDir machine;
+    SETGLOBAL(QStringLiteral("CINIPFAD"), machine.path() + u'/');
+    SETGLOBAL(QStringLiteral("QVINIDATEI"), QStringLiteral("QVPW_HS.INI"));
+    SETGLOBAL(QStringLiteral("CPRGPFAD"), QStringLiteral(QV_SOURCE_DIR "/resources/"));
+    SETGLOBAL(QStringLiteral("CREPPFAD"), mDir.path() + QStringLiteral("/Report/"));
+    addCandidate("0000001", "9a", "Anna", "Adler", true, false, "w");
+    addCandidate("0000002", "9b", "Ben", "Bauer", true, false);
+    WINSHELL shell{QString()};
+    ASSERT_TRUE(screenshot::showAndWait(shell));
+    print::WidgetPrintChoices choices([&shell] { return &shell; });
+    print::PrintChoices::install(&choices);
+    report::WidgetReportOutput output;
+    report::ReportOutput::install(&output);
+    DTAPRUEF_PLAN plan(&shell);
+    plan.setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(screenshot::showAndWait(plan));
+    plan.activateWindow();
+    QV_ASSERT_EVENTUALLY(QApplication::activeWindow() == &plan);
+
+    QStringList owners;  // each dialog of the road and the window that owns it
+    auto owned = [&owners, &plan](QWidget *dialog) {
+        owners << QString::fromLatin1(dialog->metaObject()->className())
+                + (dialog->parentWidget() && dialog->parentWidget()->window() == &plan ? " plan" : " other");
+    };
+    onNextModal([&](QWidget *selection) {
+        owned(selection);
+        onNextModal([&](QWidget *klasse) {
+            owned(klasse);
+            onNextModal([&](QWidget *preview) {
+                owned(preview);
+                QTest::keyClick(preview, Qt::Key_Escape);
+            });
+            QTest::keyClick(klasse->focusWidget() ? klasse->focusWidget() : klasse, Qt::Key_Return);
+        });
+        QTest::keyClick(selection->findChild<QListWidget *>(QStringLiteral("LSTAUSWAHL")), Qt::Key_Return);
+    });
+    plan.PSHPRINT();
+    EXPECT_EQ(owners.join(" / "), "DLGPRUEFPLANGETFROMLIST plan / DLGKLASSE plan / report::ReportPreviewDialog plan");
+    QV_EXPECT_EVENTUALLY(QApplication::activeWindow() == &plan);
+    const QPoint centre = plan.mapToGlobal(plan.rect().center());
+    QV_EXPECT_EVENTUALLY(QApplication::widgetAt(centre) && QApplication::widgetAt(centre)->window() == &plan);
+
+    plan.close();
+    report::ReportOutput::install(nullptr);
+    print::PrintChoices::install(nullptr);
+    for (const char *key : {"CINIPFAD", "CPRGPFAD", "CREPPFAD"})
+        SETGLOBAL(QString::fromLatin1(key), QString());
 }
 
 } // namespace

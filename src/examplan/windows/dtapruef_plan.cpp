@@ -9,6 +9,7 @@
 #include "examplan/windows/dtapruefkommission.h"
 #include "examplan/windows/dtapruefschuelerzuordnung.h"
 #include "examplan/windows/dtaprueftage.h"
+#include "examplan/windows/lockwaitnotice.h"
 #include "examplan/windows/plangridlook.h"
 #include "examplan/windows/planrefusal.h"
 #include "examplan/windows/smalldialogs.h"
@@ -17,6 +18,7 @@
 #include "ui/windowplacing.h"
 #include "ui_dtapruef_plan_vo.h"
 
+#include <QApplication>
 #include <QShortcut>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -193,7 +195,13 @@ void DTAPRUEF_PLAN::PSHPRUEFLINGE()
     DTAPRUEFSCHUELERZUORDNUNG window(this);
     window.SETVALUES(cell, *mPlan);
     window.exec();
-    refreshCells();
+    if (window.cellGone()) {
+        // Another workstation changed the days or the commissions.
+        LOADPRUEFTAGE();
+        REDESIGNBROWSER();
+    } else {
+        refreshCells();
+    }
 }
 
 void DTAPRUEF_PLAN::CELLDOUBLECLICK(int row, int column)
@@ -217,6 +225,7 @@ void DTAPRUEF_PLAN::PSHPRUEFLINGEAUTOMATISCH()
     int count = 1;
     if (!USERNUMERICQUERY(QString(), QStringLiteral("Anzahl Prüflinge pro Prüfung"), count, this))
         return;
+    const examplan::LockWaitNotice notice;
     const examplan::AutoRun run = examplan::runAutomaticAssignment(subject, count);
     if (examplan::reportPlanFailure(run.failure) || !run.result)
         return;
@@ -250,27 +259,53 @@ void DTAPRUEF_PLAN::PSHPRUEFKOMMISSIONEN()
 
 void DTAPRUEF_PLAN::PSHPRINT()
 {
-    DLGPRUEFPLANGETFROMLIST choice(this);
-    choice.SETAUSWAHL(examplan::printChoiceEntries());
-    if (choice.exec() == DLGPRUEFPLANGETFROMLIST::kCancel)
+    QString chosen;
+    {
+        DLGPRUEFPLANGETFROMLIST choice(this);
+        choice.SETAUSWAHL(examplan::printChoiceEntries());
+        const bool cancelled = choice.exec() == DLGPRUEFPLANGETFROMLIST::kCancel;
+        chosen = cancelled ? QString() : choice.AUSWAHL();
+    }
+    bringToFront();
+    int commission = 0;
+    if (chosen == QLatin1String(examplan::kCommissionListTemplate))
+        commission = _GETPRKOM();
+    else if (chosen != QLatin1String(examplan::kNameListTemplate))
         return;
-    if (choice.AUSWAHL() == QLatin1String(examplan::kNameListTemplate)) {
-        examplan::printPlanList(0);
-    } else if (choice.AUSWAHL() == QLatin1String(examplan::kCommissionListTemplate)) {
-        const int commission = _GETPRKOM();
-        if (commission != -1)
-            examplan::printPlanList(commission);
+    if (commission == -1)
+        return;
+    const std::optional<QString> klasse = examplan::planListClass();
+    bringToFront();
+    if (klasse) {
+        examplan::printPlanList(commission, *klasse);
+        bringToFront();
     }
 }
 
 int DTAPRUEF_PLAN::_GETPRKOM()
 {
-    DLGPRUEFPLANGETFROMLIST choice(this);
-    choice.SETAUSWAHL(examplan::commissionChoiceEntries(examplan::readCommissions()));
-    if (choice.exec() == DLGPRUEFPLANGETFROMLIST::kCancel)
-        return -1;
-    // OK on an empty list chooses nothing.
-    return choice.AUSWAHL().isEmpty() ? -1 : choice.AUSWAHL().toInt();
+    QString chosen;
+    {
+        DLGPRUEFPLANGETFROMLIST choice(this);
+        choice.SETAUSWAHL(examplan::commissionChoiceEntries(examplan::readCommissions()));
+        const bool cancelled = choice.exec() == DLGPRUEFPLANGETFROMLIST::kCancel;
+        // OK on an empty list chooses nothing.
+        chosen = cancelled ? QString() : choice.AUSWAHL();
+    }
+    bringToFront();
+    return chosen.isEmpty() ? -1 : chosen.toInt();
+}
+
+void DTAPRUEF_PLAN::bringToFront()
+{
+    if (!isVisible())
+        return;
+    raise();
+    activateWindow();
+    // activateWindow() only asks; the window counts as active once the
+    // platform answers, and the next dialog, or the preview, takes the
+    // active window as its owner before that.
+    QApplication::setActiveWindow(this);
 }
 
 void DTAPRUEF_PLAN::PSHEXCEL()

@@ -65,6 +65,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // After a dialog of the window has closed: the window in front and
+    // active again at once (the platform gives the activation back later,
+    // and without a window manager not at all).
+    void bringToFront();
+
     std::unique_ptr<Ui::DTAPRUEF_PLAN_VO> mUi;
     ShellAccess *mShell = nullptr;
     std::unique_ptr<data::DBPRUEFSCHUELER> mPlan;

@@ -4,6 +4,7 @@
 #include "data/serverclasses.h"
 #include "examplan/commissionrules.h"
 #include "examplan/planprint.h"
+#include "examplan/windows/lockwaitnotice.h"
 #include "examplan/windows/plangridlook.h"
 #include "examplan/windows/planrefusal.h"
 #include "platform/system/userinterface.h"
@@ -162,6 +163,7 @@ void DTAPRUEFKOMMISSION::setRole(int row, const QString &role)
 {
     if (row < 0 || row >= mMembers.size())
         return;
+    const examplan::LockWaitNotice notice;
     if (examplan::reportPlanFailure(examplan::writeMemberRole(mMembers[row].recno, role))) {
         // The box shows the role that is stored.
         if (auto *roles = qobject_cast<QComboBox *>(mUi->BBROWSERLEHRER->cellWidget(row, 1))) {
@@ -181,6 +183,7 @@ void DTAPRUEFKOMMISSION::setName(int row, const QString &name)
     const QString stored = name.trimmed();
     if (stored == mMembers[row].name)
         return;
+    const examplan::LockWaitNotice notice;
     if (!examplan::reportPlanFailure(examplan::writeMemberName(mMembers[row].recno, stored)))
         mMembers[row].name = stored;
     // The cell shows what is stored.
@@ -190,6 +193,7 @@ void DTAPRUEFKOMMISSION::setName(int row, const QString &name)
 
 bool DTAPRUEFKOMMISSION::writeCommission(const examplan::Commission &commission)
 {
+    const examplan::LockWaitNotice notice;
     return !examplan::reportPlanFailure(examplan::writeCommission(commission));
 }
 
@@ -273,6 +277,7 @@ void DTAPRUEFKOMMISSION::PSHKOMMNEU()
     if (!saveName())
         return;
     std::optional<examplan::PlanFailure> failure;
+    const examplan::LockWaitNotice notice;
     if (const std::optional<int> number = examplan::createCommission(nullptr, &failure))
         reload(*number);
     else
@@ -285,6 +290,7 @@ void DTAPRUEFKOMMISSION::PSHKOMMENTFERNEN()
     if (!saveName())
         return;
     const int row = mUi->BBROWSERKOMMISSION->currentRow();
+    const examplan::LockWaitNotice notice;
     const examplan::PlanOutcome outcome = examplan::deleteCommission(currentCommission());
     if (outcome.done)
         reload(mCommissions.value(row + 1, mCommissions.value(row - 1)).number);
@@ -314,6 +320,7 @@ void DTAPRUEFKOMMISSION::PSHLEHRERENTFERNEN()
     const int row = mUi->BBROWSERLEHRER->currentRow();
     if (row < 0 || row >= mMembers.size())
         return;
+    const examplan::LockWaitNotice notice;
     if (examplan::reportPlanFailure(examplan::removeMember(mMembers[row].recno)))
         return;
     loadMembers();
@@ -359,7 +366,7 @@ DTAPRUEFLEHRERSUCHEN::DTAPRUEFLEHRERSUCHEN(QWidget *owner)
         grid->setItem(r, 1, new QTableWidgetItem(mTeachers[r].firstName));
     }
     grid->setColumnWidth(0, 180);
-    examplan::columnWidthAuto(grid, 1);
+    examplan::keepColumnWidthAuto(grid, 1);
     if (!mTeachers.isEmpty())
         grid->setCurrentCell(0, 0);
     connect(mUi->PSHHINZU, &QPushButton::clicked, this, &DTAPRUEFLEHRERSUCHEN::PSHHINZU);
@@ -373,6 +380,7 @@ bool DTAPRUEFLEHRERSUCHEN::LEHREREINFUEGEN()
 {
     const int row = mUi->BBROWSER1->currentRow();
     const examplan::Teacher teacher = row >= 0 && row < mTeachers.size() ? mTeachers[row] : examplan::Teacher{};
+    const examplan::LockWaitNotice notice;
     const examplan::PlanOutcome outcome = examplan::appendMember(mCommission, teacher);
     if (!outcome.done) {
         examplan::reportPlanFailure(outcome);

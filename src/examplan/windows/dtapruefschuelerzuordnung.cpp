@@ -1,5 +1,6 @@
 #include "examplan/windows/dtapruefschuelerzuordnung.h"
 
+#include "examplan/windows/lockwaitnotice.h"
 #include "examplan/windows/plangridlook.h"
 #include "examplan/windows/planrefusal.h"
 #include "ui_dtapruefschuelerzuordnung_vo.h"
@@ -46,7 +47,7 @@ void DTAPRUEFSCHUELERZUORDNUNG::SETVALUES(const examplan::CellContext &cell, dat
     }
     grid->setColumnWidth(1, 150);
     grid->setColumnWidth(2, 50);
-    examplan::columnWidthAuto(grid, 0);
+    examplan::keepColumnWidthAuto(grid, 0);
     if (!mRows.isEmpty())
         grid->setCurrentCell(0, 0);
     mFilling = false;
@@ -72,10 +73,28 @@ void DTAPRUEFSCHUELERZUORDNUNG::onItemChanged(QTableWidgetItem *item)
     row.active = on;
 }
 
+bool DTAPRUEFSCHUELERZUORDNUNG::closedAsGone(const examplan::CellOutcome &outcome)
+{
+    if (outcome.stale != examplan::CellStale::CellGone)
+        return false;
+    mCellGone = true;
+    reject();
+    return true;
+}
+
 void DTAPRUEFSCHUELERZUORDNUNG::PSHOK()
 {
+    if (!mPlan) {
+        accept();
+        return;
+    }
+    examplan::CellOutcome outcome;
+    {
+        const examplan::LockWaitNotice notice;
+        outcome = examplan::saveCell(mCell, *mPlan, mRows);
+    }
     // A refused save keeps the window open with the ticks as they are.
-    if (mPlan && examplan::reportPlanFailure(examplan::saveCell(mCell, *mPlan, mRows)))
+    if (closedAsGone(outcome) || examplan::reportPlanFailure(outcome) || outcome.stale != examplan::CellStale::No)
         return;
     accept();
 }
@@ -98,10 +117,14 @@ void DTAPRUEFSCHUELERZUORDNUNG::CELLDOUBLECLICK(int row, int column)
 {
     if (column > 1 || row < 0 || row >= mRows.size() || !mPlan)
         return;
-    const examplan::PlanOutcome outcome = examplan::toggleByDoubleClick(mCell, *mPlan, mRows[row]);
+    examplan::CellOutcome outcome;
+    {
+        const examplan::LockWaitNotice notice;
+        outcome = examplan::toggleByDoubleClick(mCell, *mPlan, mRows[row]);
+    }
     if (outcome.done) {
         accept();
-    } else {
+    } else if (!closedAsGone(outcome)) {
         examplan::reportPlanFailure(outcome);
         mFilling = true;
         mUi->BBROWSER1->item(row, 2)->setCheckState(mRows[row].active ? Qt::Checked : Qt::Unchecked);

@@ -3,7 +3,9 @@
 // "Übernehmen" saves the ticks (after the same-subject and same-time
 // questions), "Abbrechen" writes nothing, a double click on a name adds or
 // takes out that one candidate at once and closes the window. A refused
-// write is said and keeps the window open.
+// write is said and keeps the window open, unless the cell is gone from the
+// plan (changed at another workstation): then the window closes and says
+// so through cellGone().
 #pragma once
 
 #include "examplan/cellassignment.h"
@@ -27,6 +29,9 @@ public:
     Ui::DTAPRUEFSCHUELERZUORDNUNG_VO *ui() const { return mUi.get(); }
     // The list as it stands (ticks included).
     QList<examplan::ListRow> rows() const;
+    // True when a write found the cell gone from the plan: the plan window
+    // then loads the plan anew.
+    bool cellGone() const { return mCellGone; }
 
 public slots:
     void PSHOK();
@@ -37,10 +42,13 @@ public slots:
 
 private:
     void onItemChanged(QTableWidgetItem *item);
+    // Closes the window after a write that found the cell gone.
+    bool closedAsGone(const examplan::CellOutcome &outcome);
 
     std::unique_ptr<Ui::DTAPRUEFSCHUELERZUORDNUNG_VO> mUi;
     examplan::CellContext mCell;
     data::SchemaServer *mPlan = nullptr;
     QList<examplan::ListRow> mRows;
     bool mFilling = false;
+    bool mCellGone = false;
 };

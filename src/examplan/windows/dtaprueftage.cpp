@@ -6,6 +6,7 @@
 #include "examplan/planexport.h"
 #include "examplan/planprint.h"
 #include "examplan/planstore.h"
+#include "examplan/windows/lockwaitnotice.h"
 #include "examplan/windows/plangridlook.h"
 #include "examplan/windows/planrefusal.h"
 #include "platform/system/userinterface.h"
@@ -168,6 +169,7 @@ bool DTAPRUEFTAGE::acceptText(int row, int column, const QString &text)
     }
     if (!accepted)
         return false;
+    const examplan::LockWaitNotice notice;
     if (examplan::reportPlanFailure(examplan::writeDay(mRecnos[row], day)))
         return false;
     mDays[row] = day;
@@ -180,6 +182,7 @@ void DTAPRUEFTAGE::STARTDATE(const QDate &date)
     mStartDate = date;
     examplan::ExamDay day;
     day.date = date;
+    const examplan::LockWaitNotice notice;
     examplan::reportPlanFailure(examplan::appendDay(day));
     reload(-1);
 }
@@ -190,6 +193,7 @@ void DTAPRUEFTAGE::PSHNEU()
     if (!mDays.isEmpty())
         last = mDays.last();
     const examplan::ExamDay day = examplan::newDayAfter(last, mStartDate);
+    const examplan::LockWaitNotice notice;
     examplan::reportPlanFailure(examplan::appendDay(day));
     reload(-1);
     mUi->BBROWSER1->setFocus();
@@ -201,6 +205,7 @@ void DTAPRUEFTAGE::PSHENTFERNEN()
     if (row < 0 || row >= mRecnos.size())
         return;
     // The day is removed through a server of its own; ours reads it again.
+    const examplan::LockWaitNotice notice;
     const examplan::PlanOutcome outcome = examplan::removeDay(mRecnos[row]);
     if (outcome.done)
         reload(row);

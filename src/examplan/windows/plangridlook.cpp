@@ -47,6 +47,47 @@ void columnWidthAuto(QTableWidget *grid, int column)
                                            headingWidth(*grid->horizontalHeader(), column)}));
 }
 
+namespace {
+
+// Watches a grid's data area and gives the column the rest of its width
+// whenever it changes size.
+class ColumnFiller : public QObject {
+public:
+    ColumnFiller(QTableWidget *grid, int column)
+        : QObject(grid), mOwner(grid), mGrid(grid), mViewport(grid->viewport()), mColumn(column)
+    {
+        setObjectName(QStringLiteral("columnFiller"));
+        mViewport->installEventFilter(this);
+    }
+    void setColumn(int column) { mColumn = column; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // While the grid is destroyed its viewport still reports; it is no
+        // grid any more then.
+        if (watched == mViewport && event->type() == QEvent::Resize && qobject_cast<QTableWidget *>(mOwner))
+            columnWidthAuto(mGrid, mColumn);
+        return false;
+    }
+
+private:
+    QObject *mOwner;
+    QTableWidget *mGrid;
+    QObject *mViewport;
+    int mColumn;
+};
+
+} // namespace
+
+void keepColumnWidthAuto(QTableWidget *grid, int column)
+{
+    if (QObject *filler = grid->findChild<QObject *>(QStringLiteral("columnFiller"), Qt::FindDirectChildrenOnly))
+        static_cast<ColumnFiller *>(filler)->setColumn(column);
+    else
+        new ColumnFiller(grid, column);
+    columnWidthAuto(grid, column);
+}
+
 } // namespace examplan
 
 namespace examplan {

@@ -12,6 +12,10 @@ void applyPlanGridLook(QTableWidget *grid);
 // Gives column the width the other columns leave: max(10, data area − the
 // others − 1), and never less than its heading needs.
 void columnWidthAuto(QTableWidget *grid, int column);
+// The same now and again whenever the data area changes its size: a grid
+// filled before its window shows gets its width only once the window is
+// laid out and the scroll bars are shown or hidden.
+void keepColumnWidthAuto(QTableWidget *grid, int column);
 
 } // namespace examplan
 

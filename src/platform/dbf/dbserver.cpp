@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace dbf {
@@ -18,8 +19,33 @@ namespace {
 
 QString gDefaultDirectory;
 DBSERVER::ProductionIndexOpener gProductionIndexOpener;
+LockWaitHandler gLockWaitHandler;
+
+// filelock::lock of one byte with the engine's timeout; the lock-wait
+// handler hears of a wait before and after it.
+int lockOrWait(int fd, qint64 offset, filelock::Mode mode, const QString &path)
+{
+    const int first = filelock::tryLock(fd, offset, 1, mode);
+    if (first != EAGAIN && first != EACCES)
+        return first;  // got it, or a failure that no wait mends
+    // A copy: the handler may install another one while it runs.
+    const LockWaitHandler handler = gLockWaitHandler;
+    if (handler)
+        handler(path, true);
+    const int result = filelock::lock(fd, offset, 1, mode, filelock::timeoutMs());
+    if (handler)
+        handler(path, false);
+    return result;
+}
 
 } // namespace
+
+LockWaitHandler setLockWaitHandler(LockWaitHandler handler)
+{
+    LockWaitHandler previous = std::move(gLockWaitHandler);
+    gLockWaitHandler = std::move(handler);
+    return previous;
+}
 
 DBSERVER::DBSERVER() = default;
 
@@ -1132,12 +1158,9 @@ bool DBSERVER::RLOCK(quint32 recno)
                          OsLockViolation, 0, GenCodeLock);
     };
     const int fd = mFile->fd();
-    if (mRecordLocks.empty()
-        && filelock::lock(fd, filelock::UserFileRegion, 1, filelock::Mode::Shared, filelock::timeoutMs()) != 0)
+    if (mRecordLocks.empty() && lockOrWait(fd, filelock::UserFileRegion, filelock::Mode::Shared, mFile->path()) != 0)
         return fail(locked(recno));
-    if (filelock::lock(fd, filelock::UserRecordRegion + recno, 1, filelock::Mode::Exclusive,
-                       filelock::timeoutMs())
-        != 0) {
+    if (lockOrWait(fd, filelock::UserRecordRegion + recno, filelock::Mode::Exclusive, mFile->path()) != 0) {
         if (mRecordLocks.empty())
             filelock::unlock(fd, filelock::UserFileRegion, 1);
         return fail(locked(recno));
@@ -1154,9 +1177,7 @@ bool DBSERVER::FLOCK()
     if (mFileLocked)
         return true;
     UNLOCK();
-    if (filelock::lock(mFile->fd(), filelock::UserFileRegion, 1, filelock::Mode::Exclusive,
-                       filelock::timeoutMs())
-        != 0)
+    if (lockOrWait(mFile->fd(), filelock::UserFileRegion, filelock::Mode::Exclusive, mFile->path()) != 0)
         return fail(makeError(ErrorKind::Locked, QStringLiteral("FLOCK"), mFile->path(),
                               QStringLiteral("Die Tabelle %1 ist von einem anderen Arbeitsplatz gesperrt.")
                                   .arg(mFile->path()),

@@ -65,6 +65,16 @@ public:
 // A filter over the current record; the main form of filters in the program.
 using RecordPredicate = std::function<bool(const DBSERVER &)>;
 
+// Told before RLOCK or FLOCK waits for a lock that another workstation
+// holds (waiting true, with the table's path), and again once the wait has
+// ended, with or without the lock (waiting false); in the thread that
+// waits. Windows use it to show the wait while their thread sleeps.
+using LockWaitHandler = std::function<void(const QString &path, bool waiting)>;
+// Installs handler (nullptr: nobody is told) and returns the one it
+// replaces, so that a scoped handler can pass the calls on and put the old
+// one back.
+LockWaitHandler setLockWaitHandler(LockWaitHandler handler);
+
 // FIELDINFO kinds.
 inline constexpr int DBS_NAME = 1;
 inline constexpr int DBS_TYPE = 2;

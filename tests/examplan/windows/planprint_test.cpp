@@ -7,12 +7,14 @@
 #include "ui_dtapruef_plan_vo.h"
 
 #include "../planfixtures.h"
+#include "waitfor.h"
 #include "pdftools.h"
 #include "platform/report/windows/reportrenderer.h"
 #include "print/printchoices.h"
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 using namespace examplan;
@@ -28,8 +30,10 @@ public:
     void preview(const report::DisplayList &pages, const report::PreviewRequest &request) override
     {
         shown.append({pages, request});
+        activeAtPreview = QApplication::activeWindow();
     }
     QList<std::pair<report::DisplayList, report::PreviewRequest>> shown;
+    QWidget *activeAtPreview = nullptr;  // the preview's owner in the program
 
 private:
     report::QtTextMeasurer mMeasurer;
@@ -39,11 +43,18 @@ class AllClasses final : public print::PrintChoices {
 public:
     AllClasses() { install(this); }
     ~AllClasses() override { install(nullptr); }
-    std::optional<QString> chooseClass(const QStringList &, print::ChoiceOwner) override { return answer; }
+    std::optional<QString> chooseClass(const QStringList &, print::ChoiceOwner owner) override
+    {
+        askedOwner = owner;
+        activeAtQuestion = QApplication::activeWindow();
+        return answer;
+    }
     std::optional<std::pair<int, QString>> chooseSubject(int, print::ChoiceOwner) override { return std::nullopt; }
     std::optional<QString> askReturnDate() override { return std::nullopt; }
     std::optional<QString> chooseCoreSubject() override { return std::nullopt; }
     std::optional<QString> answer = QStringLiteral("ALLE");
+    std::optional<print::ChoiceOwner> askedOwner;
+    QWidget *activeAtQuestion = nullptr;  // with ChoiceOwner::Window the dialog's owner in the program
 };
 
 } // namespace
@@ -217,4 +228,34 @@ TEST_F(PlanPrint, ThePrintButtonOffersBothListsThenTheCommission)
     whenModal([](DLGPRUEFPLANGETFROMLIST *choice) { choice->ui()->PSHCANCEL->click(); });
     plan.ui()->PSHPRINT->click();
     EXPECT_EQ(mOutput.shown.size(), 1) << "cancel prints nothing";
+}
+
+// After "OK" in "Druckauswahl" the class choice and the preview belong to
+// the plan window, and once the preview has closed the plan window is the
+// active window again (a closed dialog leaves none).
+TEST_F(PlanPrint, ThePrintRoadBelongsToThePlanWindowAndEndsWithItActive)
+{
+    DTAPRUEF_PLAN plan(nullptr);
+    plan.setAttribute(Qt::WA_DeleteOnClose, false);
+    plan.show();
+    plan.activateWindow();
+    QV_ASSERT_EVENTUALLY(QApplication::activeWindow() == &plan);
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row == 0 ? "list by name" : "list by commission");
+        mChoices.activeAtQuestion = nullptr;
+        mOutput.activeAtPreview = nullptr;
+        whenModal([row](DLGPRUEFPLANGETFROMLIST *choice) {
+            choice->ui()->LSTAUSWAHL->setCurrentRow(row);
+            if (row == 1)
+                whenModal([](DLGPRUEFPLANGETFROMLIST *commissions) { commissions->ui()->PSHOK->click(); });
+            QTest::keyClick(choice->ui()->LSTAUSWAHL, Qt::Key_Return);
+        });
+        plan.ui()->PSHPRINT->click();
+        ASSERT_EQ(mOutput.shown.size(), row + 1);
+        EXPECT_EQ(mChoices.askedOwner, print::ChoiceOwner::Window);
+        EXPECT_EQ(mChoices.activeAtQuestion, &plan);
+        EXPECT_EQ(mOutput.activeAtPreview, &plan);
+        EXPECT_EQ(QApplication::activeWindow(), &plan);
+    }
+    plan.close();
 }

@@ -4,6 +4,7 @@
 #include "examplan/windows/dtapruefschuelerzuordnung.h"
 #include "examplan/windows/dtaprueftage.h"
 #include "examplan/windows/examplancommands.h"
+#include "examplan/windows/lockwaitnotice.h"
 #include "examplan/windows/smalldialogs.h"
 #include "../planfixtures.h"
 #include "ui_dlgdatepicker_vo.h"
@@ -20,11 +21,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace examplan;
@@ -510,6 +516,12 @@ protected:
                               "\r\nEs wurde nichts geändert.")
             .arg(QString::fromLatin1(file));
     }
+    // The message boxes shown (the status bar's texts left out).
+    qsizetype boxes() const
+    {
+        return std::count_if(mUi.messages.cbegin(), mUi.messages.cend(),
+                             [](const RecordingUserInterface::Message &m) { return m.kind != QLatin1String("status"); });
+    }
     QString last() const
     {
         if (mUi.messages.isEmpty())
@@ -602,7 +614,7 @@ TEST_F(PlanWindowsRefused, TheCommissionsEditorSaysEveryRefusalAndKeepsItsData)
         auto *role = qobject_cast<QComboBox *>(ui->BBROWSERLEHRER->cellWidget(1, 1));
         ASSERT_NE(role, nullptr);
         role->setCurrentText(QStringLiteral("Vorsitz"));
-        EXPECT_EQ(mUi.messages.size(), 2) << "one box per refusal";
+        EXPECT_EQ(boxes(), 2) << "one box per refusal";
         EXPECT_EQ(last(), lockedText("PruefKommLehrer.dbf"));
         EXPECT_EQ(editor.members().size(), 2);
         EXPECT_EQ(role->currentText(), QString()) << "the box shows what is stored";
@@ -651,4 +663,317 @@ TEST_F(PlanWindowsRefused, ANameEditWritesOnlyThatMembersName)
     EXPECT_EQ(stored[1].role, QString());
     EXPECT_EQ(stored[1].commission, 1);
     EXPECT_TRUE(mUi.messages.isEmpty());
+}
+
+// Every change of the plan that waits for a table another workstation holds
+// shows it before the wait: the busy cursor and, in the status bar, the
+// file. Both end with the wait, and the refusal follows as before.
+TEST_F(PlanWindowsRefused, EveryLockWaitOfAPlanChangeIsShown)
+{
+    // The assignment of the cell 09:15, Deutsch B, with Anna ticked.
+    auto assignment = [this](std::function<void(DTAPRUEFSCHUELERZUORDNUNG *)> act) {
+        return [this, act] {
+            DTAPRUEF_PLAN plan(nullptr);
+            plan.grid()->setCurrentCell(4, 2);
+            onNextModal([act](QWidget *modal) {
+                auto *window = qobject_cast<DTAPRUEFSCHUELERZUORDNUNG *>(modal);
+                ASSERT_NE(window, nullptr);
+                act(window);
+                window->ui()->PSHCLOSE->click();
+            });
+            plan.ui()->PSHPRUEFLINGE->click();
+        };
+    };
+    auto tickAnnaAndSave = [](DTAPRUEFSCHUELERZUORDNUNG *window) {
+        window->ui()->BBROWSER1->setCurrentCell(1, 0);
+        window->CHECKSCHUELER();
+        window->ui()->PSHOK->click();
+    };
+    auto commissions = [](std::function<void(DTAPRUEFKOMMISSION &)> act) {
+        return [act] {
+            DTAPRUEFKOMMISSION editor(nullptr);
+            editor.show();
+            editor.ui()->BBROWSERKOMMISSION->setCurrentCell(0, 0);
+            act(editor);
+        };
+    };
+    auto days = [](std::function<void(DTAPRUEFTAGE &)> act) {
+        return [act] {
+            DTAPRUEFTAGE editor(nullptr);
+            editor.show();
+            editor.ui()->BBROWSER1->setCurrentCell(0, 0);
+            act(editor);
+        };
+    };
+    const struct Case {
+        const char *name;
+        const char *file;
+        std::function<void()> run;
+    } cases[] = {
+        {"Übernehmen", "PruefSchueler.dbf", assignment(tickAnnaAndSave)},
+        {"Übernehmen", "PruefKommission.dbf", assignment(tickAnnaAndSave)},
+        {"double click on a name", "PruefSchueler.dbf",
+         assignment([](DTAPRUEFSCHUELERZUORDNUNG *window) { window->CELLDOUBLECLICK(1, 0); })},
+        {"automatic run", "PruefKommLehrer.dbf",
+         [] {
+             DTAPRUEF_PLAN plan(nullptr);
+             onNextModal([](QWidget *modal) {
+                 auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("EDIT"));
+                 ASSERT_NE(edit, nullptr);
+                 QTest::keyClick(edit, Qt::Key_Return);
+             });
+             plan.ui()->PSHPRUEFLINGEAUTOMATISCH->click();
+         }},
+        {"delete a commission", "PruefKommLehrer.dbf",
+         commissions([](DTAPRUEFKOMMISSION &editor) { editor.ui()->PSHKOMMENTFERNEN->click(); })},
+        {"new commission", "PruefKommission.dbf",
+         commissions([](DTAPRUEFKOMMISSION &editor) { editor.ui()->PSHKOMMNEU->click(); })},
+        {"remove a member", "PruefKommLehrer.dbf",
+         commissions([](DTAPRUEFKOMMISSION &editor) {
+             editor.ui()->BBROWSERLEHRER->setCurrentCell(0, 0);
+             editor.ui()->PSHLEHRERENTFERNEN->click();
+         })},
+        {"delete a day", "PruefTage.dbf", days([](DTAPRUEFTAGE &editor) { editor.ui()->PSHENTFERNEN->click(); })},
+        {"new day", "PruefTage.dbf", days([](DTAPRUEFTAGE &editor) { editor.ui()->PSHNEU->click(); })},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " with " + c.file + " held");
+        TableLockerProcess other(QStringLiteral(TABLE_LOCKER), table(c.file));
+        ASSERT_TRUE(other.holding());
+        QStringList seen;
+        const dbf::LockWaitHandler before = dbf::setLockWaitHandler([&](const QString &path, bool waiting) {
+            const QCursor *cursor = QApplication::overrideCursor();
+            const bool busy = cursor && cursor->shape() == Qt::WaitCursor;
+            QString status;
+            for (const auto &m : mUi.messages)
+                if (m.kind == QLatin1String("status"))
+                    status = m.text;
+            seen << QFileInfo(path).fileName() + (waiting ? " wartet" : " fertig") + (busy ? " busy" : "") + " | "
+                    + status;
+        });
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+        c.run();
+        dbf::setLockWaitHandler(before);
+        const QString file = QString::fromLatin1(c.file);
+        ASSERT_FALSE(seen.isEmpty()) << "the change did not wait";
+        EXPECT_EQ(seen.first(), file + " wartet busy | " + LockWaitNotice::waitText(table(c.file)));
+        EXPECT_EQ(seen.last(), file + " fertig | ") << "cursor and status bar as before the wait";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        QStringList boxes;
+        for (const auto &m : mUi.messages)
+            if (m.kind != QLatin1String("status") && m.kind != QLatin1String("question"))
+                boxes << m.kind + u'|' + m.title + u'|' + m.text;
+        EXPECT_EQ(boxes, QStringList({lockedText(c.file)}));
+    }
+}
+
+// The assignment list shows all its columns, the tick column inside the
+// list beside the names and the surname taking the rest of the width, also
+// when the candidates need a scroll bar.
+TEST_F(PlanWindows, TheAssignmentListShowsAllItsColumns)
+{
+    twoCommissionsWithABreak();
+    for (int i = 0; i < 40; ++i)
+        addCandidate(QStringLiteral("10%1").arg(i, 5, 10, QChar(u'0')), "9c", QStringLiteral("Vorname%1").arg(i),
+                     QStringLiteral("Zuname%1").arg(i), true, false);
+    DTAPRUEF_PLAN plan(nullptr);
+    plan.grid()->setCurrentCell(4, 2);
+    bool seen = false;
+    onNextModal([&seen](QWidget *modal) {
+        auto *window = qobject_cast<DTAPRUEFSCHUELERZUORDNUNG *>(modal);
+        ASSERT_NE(window, nullptr);
+        QTableWidget *list = window->ui()->BBROWSER1;
+        QV_EXPECT_EVENTUALLY(list->verticalScrollBar()->isVisible());
+        const auto fills = [list] {
+            return list->columnWidth(0) == list->viewport()->width() - 150 - 50 - 1
+                && list->columnViewportPosition(2) + list->columnWidth(2) <= list->viewport()->width();
+        };
+        QV_EXPECT_EVENTUALLY(fills());
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(list->columnWidth(1), 150);
+        EXPECT_EQ(list->columnWidth(2), 50);
+        EXPECT_GT(list->columnWidth(0), 150);
+        seen = true;
+        window->ui()->PSHCLOSE->click();
+    });
+    plan.ui()->PSHPRUEFLINGE->click();
+    EXPECT_TRUE(seen);
+}
+
+// ---- two workstations on one plan --------------------------------------------------
+
+class PlanWorkstations : public PlanWindows {
+protected:
+    void SetUp() override
+    {
+        PlanWindows::SetUp();
+        twoCommissionsWithABreak();
+    }
+
+    // Runs the other workstation's change to its end; true when it was made.
+    bool other(const QStringList &change)
+    {
+        QProcess workstation;
+        workstation.start(QStringLiteral(PLAN_WORKSTATION), QStringList{mDir.path()} + change);
+        EXPECT_TRUE(workstation.waitForFinished(60000));
+        EXPECT_EQ(workstation.exitCode(), 0) << workstation.readAllStandardError().constData();
+        return workstation.exitStatus() == QProcess::NormalExit && workstation.exitCode() == 0;
+    }
+
+    // Opens the assignment of the plan window's cell at row and column, lets
+    // act work in it and says whether it closed.
+    bool inAssignment(DTAPRUEF_PLAN &plan, int row, int column, std::function<void(DTAPRUEFSCHUELERZUORDNUNG *)> act)
+    {
+        plan.grid()->setCurrentCell(row, column);
+        QPointer<DTAPRUEFSCHUELERZUORDNUNG> open;
+        onNextModal([&open, act](QWidget *modal) {
+            auto *window = qobject_cast<DTAPRUEFSCHUELERZUORDNUNG *>(modal);
+            ASSERT_NE(window, nullptr);
+            act(window);
+            if (window->isVisible()) {
+                open = window;
+                window->ui()->PSHCLOSE->click();
+            }
+        });
+        plan.ui()->PSHPRUEFLINGE->click();
+        return open.isNull();
+    }
+    static void tick(DTAPRUEFSCHUELERZUORDNUNG *window, int row)
+    {
+        QTableWidget *list = window->ui()->BBROWSER1;
+        list->setFocus();
+        list->setCurrentCell(row, 2);
+        QTest::keyClick(list, Qt::Key_Space);
+    }
+};
+
+// Another workstation deletes the commission, or the day, of the cell whose
+// assignment is open here: "Übernehmen" writes nothing, says why, the
+// assignment closes and the plan window shows the plan as it now is.
+TEST_F(PlanWorkstations, ACellWhoseCommissionOrDayIsDeletedElsewhereTakesNoRow)
+{
+    {
+        SCOPED_TRACE("Mathe A deleted");
+        DTAPRUEF_PLAN plan(nullptr);
+        plan.ui()->RBMATHE->click();
+        ASSERT_EQ(plan.grid()->columnCount(), 2);
+        EXPECT_TRUE(inAssignment(plan, 4, 1, [this](DTAPRUEFSCHUELERZUORDNUNG *window) {
+            ASSERT_EQ(window->rows().size(), 1);
+            tick(window, 0);  // Ben
+            ASSERT_TRUE(other({"kommission-loeschen", "2"}));
+            window->ui()->PSHOK->click();
+        }));
+        EXPECT_TRUE(planRows().isEmpty());
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_EQ(mUi.messages.last().text,
+                  "Die Prüfungskommission Mathe A wurde inzwischen an einem anderen Arbeitsplatz gelöscht."
+                  "\r\nEs wurde nichts gespeichert; der Prüfungsplan wird neu geladen.");
+        EXPECT_EQ(plan.grid()->columnCount(), 1) << "the commission's column is gone";
+    }
+    {
+        SCOPED_TRACE("15 June deleted");
+        mUi.messages.clear();
+        DTAPRUEF_PLAN plan(nullptr);
+        EXPECT_TRUE(inAssignment(plan, 4, 2, [this](DTAPRUEFSCHUELERZUORDNUNG *window) {
+            tick(window, 1);  // Anna
+            ASSERT_TRUE(other({"tag-loeschen", "20260615"}));
+            window->CELLDOUBLECLICK(0, 0);  // Ben, at once
+        }));
+        EXPECT_TRUE(planRows().isEmpty());
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_EQ(mUi.messages.last().text,
+                  "Der Prüfungstag 15.06.2026 wurde inzwischen an einem anderen Arbeitsplatz gelöscht."
+                  "\r\nEs wurde nichts gespeichert; der Prüfungsplan wird neu geladen.");
+        ASSERT_EQ(plan.dayList()->count(), 1);
+        EXPECT_EQ(plan.chosenDay(), QDate(2026, 6, 16));
+        EXPECT_EQ(plan.grid()->columnCount(), 2) << "Deutsch A on 16 June";
+        EXPECT_EQ(plan.grid()->rowCount(), 4);
+    }
+}
+
+// Ben stands in the cell; while its assignment is open here, another
+// workstation plans him into a second German cell as well. "Übernehmen" asks
+// about that one: "Nein" leaves him there alone, "Ja" here alone.
+TEST_F(PlanWorkstations, ACandidateAlsoPlannedElsewhereEndsInOneCell)
+{
+    const struct Case {
+        UserInterface::Answer answer;
+        QStringList rows;
+        QString cell42;
+        QString cell21;
+    } cases[] = {
+        {UserInterface::Answer::No, {"20260615_2_1_1 0000002"}, "", "Ben Bauer"},
+        {UserInterface::Answer::Yes, {"20260615_4_1_10 0000002"}, "Ben Bauer", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer == UserInterface::Answer::No ? "Nein" : "Ja");
+        {
+            data::DBPRUEFSCHUELER rows;
+            for (rows.GOTOP(); !rows.ISEOF(); rows.SKIP())
+                ASSERT_TRUE(rows.DELETE() && rows.COMMIT());
+        }
+        addPlanRow("20260615_4_1_10", "0000002", "Ben", "Bauer");
+        mUi.messages.clear();
+        DTAPRUEF_PLAN plan(nullptr);
+        EXPECT_TRUE(inAssignment(plan, 4, 2, [this, &c](DTAPRUEFSCHUELERZUORDNUNG *window) {
+            ASSERT_TRUE(window->rows()[0].active) << "Ben is ticked: he stands in the cell";
+            ASSERT_TRUE(other({"zeile", "20260615_2_1_1", "0000002", "Ben", "Bauer"}));
+            mUi.answers = {c.answer};
+            window->ui()->PSHOK->click();
+        }));
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_TRUE(mUi.messages[0].text.contains("am: 15.06.2026  08:20\r\nFach: Deutsch\r\nPrüfungskommission: Deutsch A"))
+            << qPrintable(mUi.messages[0].text);
+        EXPECT_EQ(planRows(), c.rows);
+        EXPECT_EQ(cellText(plan.grid(), 4, 2), c.cell42);
+        EXPECT_EQ(cellText(plan.grid(), 1, 1), c.cell21);
+    }
+}
+
+// While "Übernehmen" waits for the plan rows, another workstation, which
+// holds them, plans the candidate into another German cell: once the rows
+// are free the save is refused, as the candidate would stand twice; the
+// assignment stays open with its ticks, and the next "Übernehmen" asks
+// about the new cell.
+TEST_F(PlanWorkstations, ACandidatePlannedElsewhereDuringTheWaitIsNotWrittenTwice)
+{
+    const int timeout = dbf::filelock::timeoutMs();
+    dbf::filelock::setTimeoutMs(60000);  // the wait ends when the other workstation is done
+    DTAPRUEF_PLAN plan(nullptr);
+    bool stayedOpen = false;
+    EXPECT_TRUE(inAssignment(plan, 4, 2, [&](DTAPRUEFSCHUELERZUORDNUNG *window) {
+        tick(window, 0);  // Ben, planned nowhere yet
+        QProcess workstation;
+        workstation.start(QStringLiteral(PLAN_WORKSTATION),
+                          {mDir.path(), "zeile-nach-zeichen", "20260615_2_1_1", "0000002", "Ben", "Bauer"});
+        ASSERT_TRUE(workstation.waitForReadyRead(60000));
+        ASSERT_EQ(workstation.readLine().trimmed(), "locked");
+        const dbf::LockWaitHandler before = dbf::setLockWaitHandler([&workstation](const QString &, bool waiting) {
+            if (waiting) {
+                workstation.write("los\n");
+                workstation.waitForBytesWritten(60000);
+            }
+        });
+        window->ui()->PSHOK->click();
+        dbf::setLockWaitHandler(before);
+        ASSERT_TRUE(workstation.waitForFinished(60000));
+        EXPECT_EQ(workstation.exitCode(), 0);
+        stayedOpen = window->isVisible();
+        ASSERT_FALSE(mUi.messages.isEmpty());
+        EXPECT_EQ(mUi.messages.last().text, "Ben Bauer wurde inzwischen an einem anderen Arbeitsplatz anders "
+                                            "eingeplant.\r\nEs wurde nichts gespeichert; bitte noch einmal versuchen.");
+        EXPECT_EQ(planRows(), QStringList({"20260615_2_1_1 0000002"}));
+        EXPECT_TRUE(window->rows()[0].active);
+
+        mUi.messages.clear();
+        mUi.answers = {UserInterface::Answer::Yes};
+        window->ui()->PSHOK->click();
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_EQ(mUi.messages[0].kind, "question");
+    }));
+    dbf::filelock::setTimeoutMs(timeout);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(planRows(), QStringList({"20260615_4_1_10 0000002"}));
+    EXPECT_EQ(cellText(plan.grid(), 4, 2), "Ben Bauer");
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -739,6 +740,42 @@ TEST_F(DbServerTest, ExplicitLocksExcludeEachOther)
     first.CLOSE();
     EXPECT_TRUE(second.RLOCK(1));
     EXPECT_FALSE(second.RLOCK(7));
+    filelock::setTimeoutMs(timeout);
+}
+
+// A wait for a lock held elsewhere is told before and after it, with the
+// table; a lock got at once is not. A handler put back is told again.
+TEST_F(DbServerTest, TheLockWaitHandlerHearsOfEveryWaitBeforeAndAfter)
+{
+    fill({"A", "B"});
+    const int timeout = filelock::timeoutMs();
+    filelock::setTimeoutMs(50);
+    QStringList heard;
+    const LockWaitHandler before = setLockWaitHandler([&heard](const QString &table, bool waiting) {
+        heard << QFileInfo(table).fileName() + (waiting ? QStringLiteral(" wartet") : QStringLiteral(" fertig"));
+    });
+    EXPECT_FALSE(before);
+    DBSERVER first(path);
+    DBSERVER second(path);
+    ASSERT_TRUE(first.RLOCK(1));
+    EXPECT_TRUE(second.RLOCK(2));
+    EXPECT_TRUE(heard.isEmpty()) << qPrintable(heard.join(", "));
+    EXPECT_FALSE(second.FLOCK());
+    EXPECT_FALSE(second.RLOCK(1));
+    const QString name = QFileInfo(path).fileName();
+    EXPECT_EQ(heard, QStringList({name + " wartet", name + " fertig", name + " wartet", name + " fertig"}));
+    heard.clear();
+    first.UNLOCK();
+    EXPECT_TRUE(second.FLOCK());
+    EXPECT_TRUE(heard.isEmpty());
+
+    const LockWaitHandler ours = setLockWaitHandler(nullptr);
+    EXPECT_FALSE(first.FLOCK());
+    EXPECT_TRUE(heard.isEmpty()) << "nobody is told";
+    setLockWaitHandler(ours);
+    EXPECT_FALSE(first.FLOCK());
+    EXPECT_EQ(heard.size(), 2);
+    setLockWaitHandler(nullptr);
     filelock::setTimeoutMs(timeout);
 }
 
