@@ -99,9 +99,8 @@ QVariant DbServerCandidateRecord::get(const QString &field) const
     const Field *f = find(field);
     if (!f)
         return mServer.FIELDGET(field);
-    unsigned char &touched = mTouched[size_t(f->position - 1)];
-    if (touched == 0) {
-        touched = 1;
+    if (size_t(f->position - 1) < mTouched.size() && mTouched[size_t(f->position - 1)] == 0) {
+        mTouched[size_t(f->position - 1)] = 1;
         mInputs.push_back(f->position);
     }
     return mServer.FIELDGET(f->position);
@@ -116,7 +115,8 @@ bool DbServerCandidateRecord::put(const QString &field, const QVariant &value)
     const QVariant stored = storedFieldValue(f->spec, value, &ok);
     if (!ok)
         return false;
-    mTouched[size_t(f->position - 1)] = 2;
+    if (size_t(f->position - 1) < mTouched.size())
+        mTouched[size_t(f->position - 1)] = 2;
     mWritten.insert(f->position, stored);
     if (f->spec.type != 'M' && mServer.FIELDGET(f->position) == stored)
         return true;
