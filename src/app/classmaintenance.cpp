@@ -134,15 +134,15 @@ QString CHECKJAHR(const QString &sharedSettingsFile, const QString &releaseExamY
     UserInterface &ui = UserInterface::current();
     const QString text = INIFILE(sharedSettingsFile).GETSTRING(QStringLiteral("Setup"), QStringLiteral("Zeugnisdatum")).trimmed();
     const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-    // Without a date the user is asked once to enter it; whether the date
-    // lies in the exam year can only be said of a date that is there.
-    if (!date.isValid()) {
+    // Without a date (or with one that is none) the user is asked to enter
+    // it, and "????" is no exam year either, so the year's warning follows.
+    QString year = QStringLiteral("????");
+    if (date.isValid())
+        year = QString::number(date.year());
+    else
         ui.warning(QStringLiteral("Wichtiger Hinweis"),
                    QStringLiteral("Bitte tragen Sie im Menü DATEN - SETUP das Zeugnisdatum ein!\r\n"
                                   "Die Angabe des Datums wird für die Ausdrucke benötigt."));
-        return QStringLiteral("????");
-    }
-    const QString year = QString::number(date.year());
     if (year != releaseExamYear)
         ui.warning(QStringLiteral("Bitte beachten"),
                    QStringLiteral("Das im Setup eingetragene Zeugnisdatum liegt nicht im Prüfungsjahr. Bitte korrigieren!"));

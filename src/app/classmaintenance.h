@@ -31,10 +31,10 @@ int KLASSEN_ID(const QString &dataFolder);
 int CHECKSTUFE(const QString &dataFolder);
 
 // CHECKJAHR: the exam year of the certificate date ([Setup] Zeugnisdatum of
-// the shared settings), "????" when it is missing or no date; then it warns
-// once that the date is missing. A date that is there but not in the
-// release's exam year gets its own warning. Returns the year (stored under
-// CPRUEFJAHR by the caller).
+// the shared settings), "????" when it is missing or no date, which first
+// warns that the date is missing. A year other than the release's exam year
+// ("????" included) then gets its own warning. Returns the year (stored
+// under CPRUEFJAHR by the caller).
 QString CHECKJAHR(const QString &sharedSettingsFile, const QString &releaseExamYear);
 
 } // namespace classmaintenance

@@ -58,9 +58,9 @@ ControlStates page1States(const domain::CandidateRecord &record)
     show(s, {"PROFJ", "PROFFACH"}, seven);
     show(s, {"TXTWFINF", "INF", "MIT_INF"}, !seven);
 
-    Elective elective = electiveOf(profileOf(record));
-    if (elective == Elective::French && record.text(QStringLiteral("SCHULART")).trimmed() == QLatin1String("2"))
-        elective = Elective::None;
+    // French as elective takes its mark at every school type: the result and
+    // the certificate ask for it wherever the candidate takes it.
+    const Elective elective = electiveOf(profileOf(record));
     set(s, {"TE", "TXTTE"}, elective == Elective::Technik);
     set(s, {"AES", "TXTAES"}, elective == Elective::Aes);
     set(s, {"FRZ", "TXTFRZ"}, elective == Elective::French);

@@ -3,8 +3,9 @@
 // boxes of the window frame.
 //
 // Every rule names every control it governs for every record: elective codes
-// outside the table (and French with school type "2" on page 1) switch every
-// elective control off, so nothing is left from the candidate shown before.
+// outside the table switch every elective control off, so nothing is left
+// from the candidate shown before. French (9211) takes its mark on page 1 at
+// every school type.
 // "Attest" (KEIN_SPO) is applied after the elective rule: the sport mark of an
 // excused candidate stays off.
 #pragma once

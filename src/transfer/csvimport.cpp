@@ -3,6 +3,7 @@
 #include "data/barcodecounter.h"
 #include "data/codetables.h"
 #include "data/serverclasses.h"
+#include "domain/startuprepairs.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/userinterface.h"
@@ -160,6 +161,11 @@ ImportOutcome csvCandidateRun(dbf::DBSERVER &target, bool deleteExisting, const 
         showFailure(*e);
         return {ImportOutcome::Kind::Failed};
     }
+    // Certificates find a candidate's course through the class id, which a
+    // CSV file does not carry: it comes from the class definitions now, not
+    // only with the repairs of the next start. (A failure there has reached
+    // the engine's error listener; the next start tries again.)
+    domain::CHECKKLASSENID(dataFolder);
     UserInterface::current().information(
         QStringLiteral("Information"),
         QStringLiteral("Bei den eingelesenen Prüflingen müssen noch Daten (Fremdsprache etc.) nachgetragen werden!"));

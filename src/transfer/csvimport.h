@@ -37,7 +37,9 @@ std::optional<QString> appendCsvTeachers(dbf::DBSERVER &target, const QList<CsvT
                                          const QString &dataFolder);
 
 // The candidates' run on the window's candidates file: the class question,
-// the file choice, the confirmation, the reading and the closing message.
+// the file choice, the confirmation, the reading, the class ids of the new
+// candidates from the class definitions (CHECKKLASSENID) and the closing
+// message.
 // deleteExisting: the user confirmed the deletion of the present candidates.
 ImportOutcome csvCandidateRun(dbf::DBSERVER &target, bool deleteExisting, const QString &dataFolder = QString());
 

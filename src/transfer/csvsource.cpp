@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringDecoder>
 
 #include <optional>
@@ -84,18 +85,139 @@ std::optional<QString> decodedText(const QByteArray &bytes, QString &refusal)
     return text;
 }
 
-QStringList trimmedFields(const QString &line, QChar separator)
+bool isLineBreak(QChar c)
 {
-    QStringList fields = line.split(separator);
-    for (QString &f : fields)
-        f = f.trimmed();
-    return fields;
+    return c == u'\n' || c == u'\r';
+}
+
+// The records of CSV text one after the other, each from the line it begins
+// on to its end (a quoted field may run over several lines).
+class CsvRecords {
+public:
+    CsvRecords(QStringView text, QChar separator) : mText(text), mSeparator(separator) {}
+
+    // Reads the next record into fields (its first keep fields, unquoted and
+    // trimmed); false at the end of the text or when a quoted field is not
+    // closed (unclosedQuote() then tells).
+    bool next(QStringList &fields, qsizetype keep)
+    {
+        fields.clear();
+        mFieldCount = 0;
+        mBlank = true;
+        if (mPos >= mText.size())
+            return false;
+        for (;;) {
+            QString value;
+            if (!readField(value))
+                return false;
+            if (mFieldCount < keep)
+                fields << value.trimmed();
+            if (!value.trimmed().isEmpty())
+                mBlank = false;
+            ++mFieldCount;
+            if (mPos < mText.size() && mText[mPos] == mSeparator) {
+                ++mPos;
+                continue;
+            }
+            skipLineBreak();
+            return true;
+        }
+    }
+
+    // The number of fields of the record read last, kept or not.
+    qsizetype fieldCount() const { return mFieldCount; }
+    // The record read last holds no value in any field.
+    bool blank() const { return mBlank; }
+    // Whether the text ended in a quoted field, and the line (from 1) on
+    // which its quote opened.
+    bool unclosedQuote() const { return mUnclosed; }
+    int quoteLine() const { return mQuoteLine; }
+
+private:
+    void skipLineBreak()
+    {
+        if (mPos >= mText.size())
+            return;
+        if (mText[mPos] == u'\r' && mPos + 1 < mText.size() && mText[mPos + 1] == u'\n')
+            ++mPos;
+        ++mPos;
+        ++mLine;
+    }
+
+    bool atFieldEnd() const
+    {
+        return mPos >= mText.size() || mText[mPos] == mSeparator || isLineBreak(mText[mPos]);
+    }
+
+    // Blanks before an opening quote belong to nothing (the value is trimmed
+    // anyway); the separator is never skipped as one.
+    bool isLeadingBlank(QChar c) const { return (c == u' ' || c == u'\t') && c != mSeparator; }
+
+    bool readField(QString &value)
+    {
+        qsizetype start = mPos;
+        while (start < mText.size() && isLeadingBlank(mText[start]))
+            ++start;
+        if (start < mText.size() && mText[start] == u'"') {
+            mQuoteLine = mLine;
+            mPos = start + 1;
+            for (;;) {
+                if (mPos >= mText.size()) {
+                    mUnclosed = true;
+                    return false;
+                }
+                const QChar c = mText[mPos];
+                if (c == u'"') {
+                    if (mPos + 1 < mText.size() && mText[mPos + 1] == u'"') {
+                        value += u'"';
+                        mPos += 2;
+                        continue;
+                    }
+                    ++mPos;
+                    break;
+                }
+                if (isLineBreak(c)) {
+                    // One blank for CR LF, LF or CR, as for one line break.
+                    value += u' ';
+                    skipLineBreak();
+                    continue;
+                }
+                value += c;
+                ++mPos;
+            }
+        }
+        // The unquoted field, or what follows a closing quote up to the
+        // separator (blanks, as a rule), as it stands.
+        const qsizetype rest = mPos;
+        while (!atFieldEnd())
+            ++mPos;
+        value += mText.sliced(rest, mPos - rest);
+        return true;
+    }
+
+    QStringView mText;
+    QChar mSeparator;
+    qsizetype mPos = 0;
+    int mLine = 1;
+    int mQuoteLine = 1;
+    qsizetype mFieldCount = 0;
+    bool mBlank = true;
+    bool mUnclosed = false;
+};
+
+// The number of fields the heading splits into at separator.
+qsizetype headingFields(QStringView text, QChar separator)
+{
+    CsvRecords records(text, separator);
+    QStringList fields;
+    records.next(fields, 0);
+    return records.fieldCount();
 }
 
 // The separator that splits the heading into the expected columns.
-std::optional<QChar> separatorOf(const QString &heading, qsizetype expected)
+std::optional<QChar> separatorOf(QStringView text, qsizetype expected)
 {
-    auto fits = [&](QChar separator) { return heading.split(separator).size() >= expected; };
+    auto fits = [&](QChar separator) { return headingFields(text, separator) >= expected; };
     if (fits(u';'))
         return QChar(u';');
     const bool comma = fits(u',');
@@ -105,22 +227,64 @@ std::optional<QChar> separatorOf(const QString &heading, qsizetype expected)
     return std::nullopt;
 }
 
+// The words a heading may use for a column: its name, then the usual others.
+QStringList columnWords(const QString &column)
+{
+    if (column == QLatin1String("Zuname"))
+        return {column, QStringLiteral("Nachname"), QStringLiteral("Familienname")};
+    if (column == QLatin1String("Vorname"))
+        return {column, QStringLiteral("Rufname")};
+    if (column == QLatin1String("E-Mail"))
+        return {column, QStringLiteral("Email")};
+    return {column};
+}
+
+// The expected column a heading field names, or -1.
+qsizetype namedColumn(const QString &heading, const QStringList &expected)
+{
+    const QString word = heading.trimmed();
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        for (const QString &name : columnWords(expected[i]))
+            if (word.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+    }
+    return -1;
+}
+
+// Why a heading that names the columns in another order is refused; empty
+// when every column it names stands at its own place.
+QString misplacedColumns(const QStringList &heading, const QStringList &expected)
+{
+    for (qsizetype place = 0; place < heading.size(); ++place) {
+        const qsizetype named = namedColumn(heading[place], expected);
+        if (named < 0 || named == place)
+            continue;
+        const QString word = heading[place].trimmed();
+        return QStringLiteral("Die Spalten der Datei stehen nicht in der erwarteten Reihenfolge: an Stelle %1 der "
+                              "Kopfzeile steht \"%2\"%3. Die Spalten müssen in dieser Reihenfolge stehen: %4. Bitte "
+                              "ordnen Sie die Spalten um und speichern Sie die Datei neu.")
+            .arg(place + 1)
+            .arg(word,
+                 place < expected.size() ? QStringLiteral(", erwartet wird dort \"%1\"").arg(expected[place])
+                                         : QString(),
+                 expected.join(QStringLiteral("; ")));
+    }
+    return QString();
+}
+
 } // namespace
 
 CsvLines csvDataLines(const QByteArray &bytes, const QStringList &expectedColumns)
 {
     CsvLines result;
-    std::optional<QString> text = decodedText(bytes, result.refusal);
+    const std::optional<QString> text = decodedText(bytes, result.refusal);
     if (!text)
         return result;
     if (text->trimmed().isEmpty()) {
         result.refusal = QStringLiteral("Die Datei ist leer; ihr fehlt schon die Kopfzeile.");
         return result;
     }
-    text->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text->replace(u'\r', u'\n');
-    const QStringList raw = text->split(u'\n');
-    const std::optional<QChar> separator = separatorOf(raw.front(), expectedColumns.size());
+    const std::optional<QChar> separator = separatorOf(*text, expectedColumns.size());
     if (!separator) {
         result.refusal = QStringLiteral("Die Kopfzeile der Datei lässt sich nicht in die erwarteten %1 Spalten "
                                         "(%2) teilen. Die Spalten müssen durch Semikolon (\";\") getrennt sein.")
@@ -128,10 +292,34 @@ CsvLines csvDataLines(const QByteArray &bytes, const QStringList &expectedColumn
                              .arg(expectedColumns.join(QStringLiteral("; ")));
         return result;
     }
-    for (qsizetype i = 1; i < raw.size(); ++i) {
-        if (raw[i].trimmed().isEmpty())
+    CsvRecords records(*text, *separator);
+    QStringList fields;
+    // The heading's first columns are enough to see whether it names the
+    // expected ones elsewhere.
+    constexpr qsizetype kHeadingColumnsChecked = 64;
+    records.next(fields, kHeadingColumnsChecked);
+    if (const QString misplaced = misplacedColumns(fields, expectedColumns); !misplaced.isEmpty()) {
+        result.refusal = misplaced;
+        return result;
+    }
+    while (records.next(fields, expectedColumns.size())) {
+        if (records.blank())
             continue;
-        result.lines << trimmedFields(raw[i], *separator);
+        if (result.lines.size() == kMaxCsvLines) {
+            result.lines.clear();
+            result.refusal = QStringLiteral("Die Datei enthält mehr als %1 Zeilen; so viele Personen liest das "
+                                            "Programm aus einer Datei nicht ein.")
+                                 .arg(QLocale(QLocale::German).toString(kMaxCsvLines));
+            return result;
+        }
+        result.lines << fields;
+    }
+    if (records.unclosedQuote()) {
+        result.lines.clear();
+        result.refusal = QStringLiteral("Die Datei endet in einem Feld, dessen Anführungszeichen (\") in Zeile %1 "
+                                        "geöffnet und nie geschlossen wird. Die Datei ist unvollständig oder keine "
+                                        "CSV-Datei.")
+                             .arg(records.quoteLine());
     }
     return result;
 }
@@ -170,17 +358,34 @@ CsvPersons<CsvTeacher> READCSV_L(const QByteArray &bytes)
 
 bool readCsvFile(const QString &fileName, QByteArray &bytes, QString &error)
 {
+    const QString shown = QFileInfo(fileName).fileName();
     QFile file(fileName);
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("Die Datei \"%1\" ist nicht vorhanden oder kann nicht gelesen werden. Es wurde nichts eingelesen.")
-                    .arg(QFileInfo(fileName).fileName());
+                    .arg(shown);
         return false;
     }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden. Es wurde nichts eingelesen.")
-                    .arg(QFileInfo(fileName).fileName());
+    const QLocale german(QLocale::German);
+    auto tooLarge = [&](qint64 size) {
+        error = QStringLiteral("Die Datei \"%1\" ist %2 Bytes groß. Eingelesen werden CSV-Dateien bis %3 Bytes "
+                               "(%4 MB); eine Liste von Prüflingen oder Lehrern ist weit kleiner. Es wurde nichts "
+                               "eingelesen.")
+                    .arg(shown, german.toString(size), german.toString(kMaxCsvBytes),
+                         german.toString(kMaxCsvBytes >> 20));
         return false;
+    };
+    if (file.size() > kMaxCsvBytes)
+        return tooLarge(file.size());
+    // One byte more than allowed tells a file that grew since its size was read.
+    bytes = file.read(kMaxCsvBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        bytes.clear();
+        error = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden. Es wurde nichts eingelesen.").arg(shown);
+        return false;
+    }
+    if (bytes.size() > kMaxCsvBytes) {
+        bytes.clear();
+        return tooLarge(file.size());
     }
     return true;
 }

@@ -241,6 +241,7 @@ bool FieldBinder::write(Binding &b)
         return false;
     }
     show(b);
+    emit written(b.field);
     return true;
 }
 

@@ -53,6 +53,8 @@ public:
 signals:
     // A typed value was refused; message is the German text shown in the status bar.
     void refused(const QString &field, const QString &message);
+    // A value the user changed reached the record.
+    void written(const QString &field);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

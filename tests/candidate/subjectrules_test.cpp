@@ -67,8 +67,9 @@ TEST(CandidateSubjectRules, Page1ReligionSportSchoolTypeAndElective)
         {{0, 26585, "1"}, true, false, true, true, false, true, false, false, false, true},
         {{0, 210001, "1"}, true, false, true, true, false, true, false, false, false, true},
         {{0, 9211, "1"}, true, false, true, true, false, false, true, false, false, true},
-        // French with school type "2" switches every elective control off.
-        {{0, 9211, "2"}, true, false, true, true, false, false, false, false, false, true},
+        // French as elective takes its mark at every school type, "2" too.
+        {{0, 9211, "2"}, true, false, true, true, false, false, true, false, false, true},
+        {{0, 9211, "7"}, true, false, true, true, false, false, true, false, true, false},
         {{0, 210002, "1"}, true, false, false, false, false, false, false, true, false, true},
         // "Attest" keeps sport off after the elective rule.
         {{0, 9793, "1", true}, true, false, false, true, true, false, false, false, false, true},

@@ -152,7 +152,7 @@ TEST_F(CsvImport, CandidateLinesAsTheyAreStored)
         {"9a", "Meier", "Tom", "m", 0, ""},
         {"9b", "Yilmaz", "Ayse", "w", 1, ""},
         {"9b", "Müller", "Jörg", "d", 2, "x@y"},
-        {"9b", "\"Kurz", "Max\"", "", 0, ""},
+        {"9b", "Kurz;Max", "x", "", 0, ""},
         {"9c", "", "", "", 0, ""},
     };
     QSet<QString> barcodes;
@@ -185,6 +185,64 @@ TEST_F(CsvImport, CandidateLinesAsTheyAreStored)
     EXPECT_EQ(mDisplays.captions.value(0), QStringLiteral("Wählen Sie die CSV-Datei aus..."));
     EXPECT_EQ(mDisplays.lastPatterns, QStringList{QStringLiteral("*.csv")});
     EXPECT_EQ(QDir(mDisplays.lastFolder), QDir(mData.path()));
+}
+
+// A file as spreadsheet programs write it, every field in quotes, and
+// classes that Klassen.dbf defines: the pupils are stored without the quotes
+// and carry their class id at once, so that their certificates can be
+// printed right after the import.
+TEST_F(CsvImport, QuotedFieldsAndClassIdsAtOnce)
+{
+    {
+        const QString classes = dataFile("Klassen.dbf");
+        ASSERT_FALSE(dbf::DBCREATE(classes, data::klassenSchema().structure()));
+        dbf::DBSERVER server(classes, false);
+        for (const auto &[name, id] : {std::pair{"9'a", 7}, std::pair{"9b", 8}}) {
+            ASSERT_TRUE(server.APPEND());
+            server.FIELDPUT(QStringLiteral("KLASSE"), QString::fromUtf8(name));
+            server.FIELDPUT(QStringLiteral("ID_KLASSE"), id);
+            server.FIELDPUT(QStringLiteral("ID_BILD"), 592);
+        }
+        server.CLOSE();
+    }
+    QByteArray file = "\"Klasse\";\"Zuname\";\"Vorname\";\"Geschlecht\";\"E-Mail\"\r\n";
+    for (int i = 0; i < 25; ++i)
+        file += "\"9'a\";\"Özdemir\";\"Schüler " + QByteArray::number(i) + "\";\"\";\"\"\r\n";
+    file += "\"9b\";\"Braun, Ida\";\"Anna\r\nLena\";\"w\";\"ida@example.org\"\r\n"
+            "\"9z\";\"Ohne\";\"Klasse\";\"m\";\"\"\r\n";
+    mUi.answers = {UserInterface::Answer::Yes, UserInterface::Answer::Yes};
+    const transfer::ImportOutcome outcome = candidateRun(csv(file));
+    ASSERT_EQ(outcome.kind, transfer::ImportOutcome::Kind::Imported);
+    EXPECT_EQ(outcome.count, 27);
+
+    dbf::DBSERVER server(dataFile("QVPW_HS.dbf"), true, true);
+    int row = 0;
+    for (bool moved = server.GOTOP(); moved && !server.ISEOF(); moved = server.SKIP(1), ++row) {
+        SCOPED_TRACE(row);
+        auto t = [&](const char *f) { return server.FIELDGET(QString::fromLatin1(f)).toString().trimmed(); };
+        const int id = int(server.FIELDGET(QStringLiteral("ID_KLASSE")).toDouble());
+        if (row == 0) {
+            EXPECT_EQ(t("ZUNAME_S"), QStringLiteral("Altmann"));
+        } else if (row <= 25) {
+            EXPECT_EQ(t("KLASSE"), QStringLiteral("9'a"));
+            EXPECT_EQ(t("ZUNAME_S"), QStringLiteral("Özdemir"));
+            EXPECT_EQ(t("VORNAME_S"), QStringLiteral("Schüler %1").arg(row - 1));
+            EXPECT_EQ(t("GESCHLECHT"), QString());
+            EXPECT_EQ(id, 7);
+        } else if (row == 26) {
+            EXPECT_EQ(t("KLASSE"), QStringLiteral("9b"));
+            EXPECT_EQ(t("ZUNAME_S"), QStringLiteral("Braun, Ida"));
+            EXPECT_EQ(t("VORNAME_S"), QStringLiteral("Anna Lena"));
+            EXPECT_EQ(t("GESCHLECHT"), QStringLiteral("w"));
+            EXPECT_EQ(t("EMAIL_S"), QStringLiteral("ida@example.org"));
+            EXPECT_EQ(id, 8);
+        } else {
+            // A class without a definition keeps no id, as before.
+            EXPECT_EQ(t("KLASSE"), QStringLiteral("9z"));
+            EXPECT_EQ(id, 0);
+        }
+    }
+    EXPECT_EQ(row, 28);
 }
 
 TEST_F(CsvImport, EncodingsGiveTheSameRecords)
@@ -250,6 +308,8 @@ TEST_F(CsvImport, SeparatorFromTheHeadingOrTheFileIsRefused)
         "Klasse|Zuname|Vorname|Geschlecht|E-Mail\n9c|Yilmaz|Deniz|m|\n",
         QByteArrayLiteral("\xFF\xFE" "K\0;\0Z\0;\0V\0\n\0"),
         QByteArrayLiteral("Klasse;Zuname;Vorname;Geschlecht;E-Mail\n9a;A\0B;C;w;\n"),
+        "Zuname;Vorname;Klasse;Geschlecht;E-Mail\nBraun;Ida;9a;w;\n",
+        "Klasse;Zuname;Vorname;Geschlecht;E-Mail\n9a;\"Braun;Ida;w;\n",
     };
     for (const QByteArray &file : refused) {
         mUi.messages.clear();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 using transfer::CsvCandidate;
@@ -39,8 +41,23 @@ TEST(CsvSource, CandidateLines)
          {{"9a", "A", "B", "d", 2, ""}, {"9a", "C", "D", "", 0, ""}, {"9a", "E", "F", "w", 1, ""},
           {"9a", "G", "H", "o", 3, ""}, {"9a", "I", "J", "", 0, ""}}},
         {"short and empty lines", kHeading + "\n9b;Kurz\n   \n", {{"9b", "Kurz", "", "", 0, ""}}},
-        {"quotes stay literal, no quoting of separators", kHeading + "\"9a\";\"Ab;c\";X;m;\n",
-         {{"\"9a\"", "\"Ab", "c\"", "", 0, "m"}}},
+        // Quotes as spreadsheet programs write them.
+        {"all fields quoted, no sex", QString::fromUtf8("\"Klasse\";\"Zuname\";\"Vorname\";\"Geschlecht\";\"E-Mail\"\r\n"
+                                                       "\"9'a\";\"Özdemir\";\"Ayşe\";\"\";\"\"\r\n").toUtf8(),
+         {{"9'a", QString::fromUtf8("Özdemir"), QString::fromUtf8("Ayşe"), "", 0, ""}}},
+        {"quoted semicolon", kHeading + "9a;\"Ab;c\";X;m;\n", {{"9a", "Ab;c", "X", "m", 0, ""}}},
+        {"quoted comma in a comma file", "Klasse,Zuname,Vorname,Geschlecht,E-Mail\n9a,\"Braun, Ida\",Eva,w,\n",
+         {{"9a", "Braun, Ida", "Eva", "w", 1, ""}}},
+        {"quoted line breaks become blanks", kHeading + "9a;\"Braun\r\nIda\";\"Anna\nLena\";\"w\r\";\n9b;B;C;m;\n",
+         {{"9a", "Braun Ida", "Anna Lena", "w", 1, ""}, {"9b", "B", "C", "m", 0, ""}}},
+        {"doubled quotes, quotes inside a value, blanks around quotes",
+         kHeading + " \"9a\" ; \"O\"\"Neil\" ;O\"Neil;\"\"\"m\"\"\";\n",
+         {{"9a", "O\"Neil", "O\"Neil", "", 0, ""}}},
+        {"lines without any value", kHeading + ";;;;\n\"\";\" \";;;\n9a;A;B;m;\n", {{"9a", "A", "B", "m", 0, ""}}},
+        // A heading of other words is no order to check.
+        {"heading with words of its own", "Kl.;Name;Vor;G;Mail\n9a;A;B;m;\n", {{"9a", "A", "B", "m", 0, ""}}},
+        {"heading with the other words in place", "klasse ; NACHNAME ;Rufname;Geschlecht; email \n9a;A;B;m;\n",
+         {{"9a", "A", "B", "m", 0, ""}}},
         {"heading with more columns than needed", "K;Z;V;G;E;Bemerkung\n9a;A;B;m;;frei\n", {{"9a", "A", "B", "m", 0, ""}}},
         // The office suite's default separator, and its tab-separated text.
         {"comma", "Klasse,Zuname,Vorname,Geschlecht,E-Mail\n9c,Yilmaz,Deniz,m,d@example.org\n",
@@ -87,6 +104,7 @@ TEST(CsvSource, RefusedFiles)
         {"UTF-16 with an odd byte", utf16(text, false, true) + "x", "beschädigt"},
         {"UTF-8 mark before invalid UTF-8", "\xEF\xBB\xBF" "Klasse;Zuname;Vorname;Geschlecht;E-Mail\n9a;M\xFCller;A;w;\n",
          "beschädigt"},
+        {"a quote never closed", kHeading + "9a;A;B;w;\n9a;\"Braun;Ida;w;\n9b;X;Y;m;\n", "in Zeile 3 geöffnet"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,4 +142,155 @@ TEST(CsvSource, VanishedFileIsAReadingFailure)
     EXPECT_TRUE(error.contains(QStringLiteral("nicht vorhanden"))) << error.toStdString();
     EXPECT_FALSE(transfer::readCsvFile(QString(), bytes, error));
     EXPECT_FALSE(transfer::readCsvFile(dir.path(), bytes, error));
+}
+
+// A heading that names the expected columns in another order would put the
+// surname into the class of every pupil: refused, naming the order.
+TEST(CsvSource, HeadingInAnotherOrderIsRefused)
+{
+    const QString candidateOrder = QStringLiteral("Klasse; Zuname; Vorname; Geschlecht; E-Mail");
+    const struct {
+        const char *name;
+        QByteArray heading;
+        bool teachers;
+        const char *says;
+    } cases[] = {
+        {"surname first", "Zuname;Vorname;Klasse;Geschlecht;E-Mail", false,
+         "an Stelle 1 der Kopfzeile steht \"Zuname\", erwartet wird dort \"Klasse\""},
+        {"first name and surname swapped", "Klasse;Vorname;Zuname;Geschlecht;E-Mail", false, "an Stelle 2"},
+        {"Nachname for Zuname", "Klasse;Vorname;Nachname;Geschlecht;E-Mail", false, "\"Vorname\""},
+        {"Familienname for Zuname", "Familienname;Klasse;Vorname;Geschlecht;E-Mail", false, "\"Familienname\""},
+        {"Rufname for Vorname", "Klasse;Zuname;Geschlecht;Rufname;E-Mail", false, "an Stelle 3"},
+        {"other case and blanks", " zuname ;KLASSE;vorname;geschlecht;e-mail", false, "an Stelle 1"},
+        {"quoted heading", "\"Klasse\";\"Zuname\";\"Vorname\";\"E-Mail\";\"Geschlecht\"", false, "an Stelle 4"},
+        {"a number column before the class", "Nr;Klasse;Zuname;Vorname;Geschlecht;E-Mail", false, "an Stelle 2"},
+        {"a column named again behind the others", "Klasse;Name;Vorname;Geschlecht;E-Mail;Zuname", false,
+         "an Stelle 6 der Kopfzeile steht \"Zuname\". Die Spalten"},
+        {"teachers first name first", "Vorname;Zuname", true, "Reihenfolge stehen: Zuname; Vorname."},
+        {"teachers Rufname first", "Rufname,Nachname", true, "an Stelle 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = c.heading + "\n9a;Braun;Ida;w;\n";
+        const QString refusal =
+            c.teachers ? transfer::READCSV_L(file).refusal : transfer::READCSV(file).refusal;
+        EXPECT_TRUE(refusal.contains(QStringLiteral("nicht in der erwarteten Reihenfolge"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.says))) << refusal.toStdString();
+        if (!c.teachers)
+            EXPECT_TRUE(refusal.contains(candidateOrder)) << refusal.toStdString();
+        EXPECT_TRUE(c.teachers ? transfer::READCSV_L(file).persons.isEmpty() : transfer::READCSV(file).persons.isEmpty());
+    }
+    const transfer::CsvPersons<CsvTeacher> inPlace = transfer::READCSV_L("Nachname;Rufname\nSchmidt;Eva\n");
+    EXPECT_EQ(inPlace.refusal, QString());
+    EXPECT_EQ(inPlace.persons, (QList<CsvTeacher>{{"Schmidt", "Eva"}}));
+}
+
+TEST(CsvSource, AFileOfMoreLinesThanAnySchoolHasIsRefused)
+{
+    QByteArray lines = kHeading;
+    lines.reserve(lines.size() + 4 * (transfer::kMaxCsvLines + 1));
+    for (qsizetype i = 0; i < transfer::kMaxCsvLines; ++i)
+        lines += "9a\n";
+    const transfer::CsvPersons<CsvCandidate> most = transfer::READCSV(lines);
+    EXPECT_EQ(most.refusal, QString());
+    EXPECT_EQ(most.persons.size(), transfer::kMaxCsvLines);
+    const transfer::CsvPersons<CsvCandidate> more = transfer::READCSV(lines + "9b\n");
+    EXPECT_TRUE(more.persons.isEmpty());
+    EXPECT_TRUE(more.refusal.contains(QStringLiteral("mehr als 100.000 Zeilen"))) << more.refusal.toStdString();
+}
+
+namespace {
+
+// The peak of the process's resident memory in KiB since the last reset.
+long peakResidentKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+long residentKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+// A file over the bound is refused by its size, naming the file and the
+// size, without being read: the memory of the process does not grow by it.
+TEST(CsvSource, AFileOverTheBoundIsRefusedWithoutReadingIt)
+{
+    QTemporaryDir dir;
+    const struct { const char *name; qint64 size; } files[] = {
+        {"gerade.csv", transfer::kMaxCsvBytes},
+        {"knapp.csv", transfer::kMaxCsvBytes + 1},
+        {"riesig.csv", qint64(150) << 20},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = dir.filePath(QString::fromLatin1(f.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kHeading);
+        ASSERT_TRUE(file.resize(f.size)); // sparse: no disk space spent
+        file.close();
+
+        ASSERT_TRUE(resetPeak()) << "the kernel lets a process reset its memory peak";
+        const long before = residentKib();
+        QByteArray bytes;
+        QString error;
+        const bool read = transfer::readCsvFile(path, bytes, error);
+        const long peak = peakResidentKib();
+        ASSERT_GT(before, 0);
+        ASSERT_GE(peak, before);
+        const long grown = peak - before;
+        if (f.size <= transfer::kMaxCsvBytes) {
+            EXPECT_TRUE(read) << error.toStdString();
+            EXPECT_EQ(bytes.size(), f.size);
+            // The measure sees a file that is read.
+            EXPECT_GE(grown, (f.size >> 10) - 64);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(bytes.isEmpty());
+        EXPECT_TRUE(error.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(f.name)))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLocale(QLocale::German).toString(f.size) + QStringLiteral(" Bytes groß")))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("bis 4.194.304 Bytes (4 MB)"))) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("Es wurde nichts eingelesen.")));
+        EXPECT_LT(grown, 2048) << "KiB more resident memory for a refused file of " << f.size << " bytes";
+    }
+}
+
+// A school's list of 2,000 candidates, with the columns a spreadsheet adds,
+// lies far below the bound and is read whole.
+TEST(CsvSource, ASchoolsListFitsEasily)
+{
+    QByteArray file = "Klasse;Zuname;Vorname;Geschlecht;E-Mail;Straße;Ort;Telefon;Bemerkung\r\n";
+    for (int i = 0; i < 2000; ++i)
+        file += "\"10" + QByteArray(1, char('a' + i % 6)) + "\";\"Familienname" + QByteArray::number(i)
+            + "\";\"Vorname Zweitname\";w;vorname.familienname" + QByteArray::number(i)
+            + "@schule.example.org;\"Hauptstraße 123\";\"Stuttgart-Bad Cannstatt\";0711 1234567;\"frei, mit Komma\"\r\n";
+    EXPECT_LT(file.size() * 10, transfer::kMaxCsvBytes);
+    const transfer::CsvPersons<CsvCandidate> read = transfer::READCSV(file);
+    EXPECT_EQ(read.refusal, QString());
+    ASSERT_EQ(read.persons.size(), 2000);
+    EXPECT_EQ(read.persons.last(), (CsvCandidate{"10b", "Familienname1999", "Vorname Zweitname", "w", 1,
+                                                "vorname.familienname1999@schule.example.org"}));
 }

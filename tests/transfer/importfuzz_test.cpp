@@ -365,6 +365,8 @@ TEST(CsvImportFuzz, MutatedFilesAreReadCleanlyOrRefused)
         QByteArray("Klasse,Zuname,Vorname,Geschlecht,E-Mail\r9a,M\xFCller,Anna,w,\r"),
         QByteArray("Klasse\tZuname\tVorname\tGeschlecht\tE-Mail\n9a\tA\tB\tw\t\n"),
         utf16le,
+        QByteArray("\"Klasse\";\"Zuname\";\"Vorname\";\"Geschlecht\";\"E-Mail\"\r\n"
+                   "\"9a\";\"Braun; \"\"Ida\"\"\";\"Anna\r\nLena\";\"w\";\"\"\r\n"),
     };
     QRandomGenerator random(20261218);
     QElapsedTimer clock;
@@ -379,7 +381,7 @@ TEST(CsvImportFuzz, MutatedFilesAreReadCleanlyOrRefused)
             case 0: bytes[at] = char(bytes[at] ^ char(1 << random.bounded(8))); break;
             case 1: bytes.insert(at, char(random.bounded(256))); break;
             case 2: bytes.remove(at, 1 + qsizetype(random.bounded(4))); break;
-            default: bytes.insert(at, "\r;,\t\0\xFF\xFE\xEF"[random.bounded(8)]); break;
+            default: bytes.insert(at, "\r;,\t\0\xFF\xFE\xEF\""[random.bounded(9)]); break;
             }
         }
         ++runs;

@@ -111,6 +111,7 @@ DTAFENSTER::DTAFENSTER(ShellAccess *shell, std::unique_ptr<dbf::DBSERVER> server
     mSource = std::make_unique<DbServerRecordSource>(*mServer);
     // The frame is bound before the pages join it, so each control has one binder.
     mFrameBinder = std::make_unique<FieldBinder>(mFrame, mSource.get());
+    connect(mFrameBinder.get(), &FieldBinder::written, this, &DTAFENSTER::markCalculationDue);
     if (auto *klasse = qobject_cast<QWidget *>(control(QStringLiteral("KLASSE"))))
         klasse->setProperty("readOnly", true);
     buildPages();
@@ -185,6 +186,7 @@ void DTAFENSTER::buildPages()
         setupCandidateForm(row.name, page->widget);
         page->controls = formControls(page->widget);
         page->binder = std::make_unique<FieldBinder>(page->widget, mSource.get());
+        connect(page->binder.get(), &FieldBinder::written, this, &DTAFENSTER::markCalculationDue);
         tabs()->addTab(page->widget, row.caption);
         mPages.push_back(std::move(page));
     }
@@ -457,13 +459,23 @@ void DTAFENSTER::recalculate(bool decide)
             mDecision = std::make_unique<domain::PassFailDecision>(domain::PRUEFUNGSERGEBNIS(record, settings));
             if (mPage == 5)
                 domain::flagMusicCheckDue(record, *mDecision);
+            mCalculationDue = false;
         }
     }
     refreshForms();
 }
 
+void DTAFENSTER::prepareLeaving()
+{
+    commitEdits();
+    if (mCalculationDue)
+        recalculate(true);
+}
+
 void DTAFENSTER::arrived(bool recalculated)
 {
+    // Every way of leaving ran the due calculation on the record left.
+    mCalculationDue = false;
     QWidget *focus = QApplication::focusWidget();
     // The refresh of pages 4 and 5 computes the record with its decision; it
     // need not be computed once more before.
@@ -486,7 +498,8 @@ void DTAFENSTER::move(const std::function<bool()> &step, bool recalculateLeft)
         return;
     SETGLOBAL(QStringLiteral("LFOCUS"), false);
     commitEdits();
-    if (recalculateLeft)
+    // A record due for the whole calculation gets it from saveRecord.
+    if (recalculateLeft && !mCalculationDue)
         recalculate(false);
     if (!saveRecord()) {
         arrived();
@@ -520,7 +533,7 @@ bool DTAFENSTER::saveRecord()
 {
     if (!mServer->USED())
         return true;
-    commitEdits();
+    prepareLeaving();
     if (mServer->ISEOF())
         return true;
     mServer->clearError();
@@ -784,7 +797,9 @@ void DTAFENSTER::applyWrites(const candidate::FieldWrites &writes)
         return;
     }
     for (const candidate::FieldWrite &write : writes) {
-        if (!mSource->fieldPut(write.field, write.value))
+        if (mSource->fieldPut(write.field, write.value))
+            markCalculationDue();
+        else
             UserInterface::current().statusMessage(mSource->errorText());
     }
     refreshForms();
@@ -1176,7 +1191,7 @@ bool DTAFENSTER::eventFilter(QObject *watched, QEvent *event)
     // does (a refused write keeps the window on the candidate).
     if ((watched == list()->viewport() && event->type() == QEvent::MouseButtonPress)
         || (watched == list() && event->type() == QEvent::KeyPress)) {
-        commitEdits();
+        prepareLeaving();
         if (leavesCandidate(event) && !saveRecord())
             return true;
     }

@@ -8,7 +8,13 @@
 // Every move goes one way: first the pending edits of the forms are written
 // into the record being left, then the record is written under its lock
 // (changed fields only), then the server moves, and the record reached is
-// recomputed and the selected page refreshed (BUTTONS). When the record
+// recomputed and the selected page refreshed (BUTTONS). A record on which
+// the user changed anything (a mark, a status box, a subject choice, an
+// exemption: every field the calculation reads is edited here) is due for
+// the whole calculation, pass or fail included: it runs on the record before
+// it is written, however the window leaves it (a move of any kind, the
+// search, closing), so that what is stored always follows from the marks
+// and choices stored with it. When the record
 // cannot be written (another workstation holds it past the lock timeout),
 // the window says so naming the candidate and stays on it with what was
 // typed; closing is refused the same way. The results are written only with
@@ -148,8 +154,14 @@ private:
     domain::DbServerCandidateRecord &calculated();
     // Whether a click or key of the list leaves the candidate shown.
     bool leavesCandidate(QEvent *event) const;
-    // The calculation on the current record; with decide also pass/fail.
+    // The calculation on the current record; with decide also pass/fail,
+    // which leaves the record no longer due.
     void recalculate(bool decide);
+    // The user changed a field of the current record.
+    void markCalculationDue() { mCalculationDue = true; }
+    // Writes the pending edits into the record and, when the record is due,
+    // runs the whole calculation on it; before every way of leaving it.
+    void prepareLeaving();
     // After every move: recompute the record reached, refresh, give the focus back.
     void arrived(bool recalculated = false);
     void refreshForms();
@@ -193,6 +205,9 @@ private:
     QHash<QLineEdit *, QString> mAccepted;      // last accepted text of each mark edit
     int mPage = 1;
     bool mMoving = false;
+    // The current record holds a change of the user that the stored results
+    // do not follow yet.
+    bool mCalculationDue = false;
     bool mModeChosen = false;
     // Not empty while the search cannot seek: the index lacks the order of
     // the search mode.

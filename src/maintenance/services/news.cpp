@@ -53,6 +53,8 @@ QString noAddressText()
 
 bool CHECKQVNACHRICHTEN(const NewsServices &services)
 {
+    if (!services.connect || !services.connect())
+        return false;
     const QString local = services.updateFolder + QStringLiteral("QVNachrichten.inf");
     QFile::remove(local);
     if (!services.fetch || !services.fetch(local) || !QFileInfo(local).isFile())

@@ -23,7 +23,10 @@ struct NewsFile {
 struct NewsServices {
     QString updateFolder;  // where QVNachrichten.inf lands
     QString sharedIni;     // the data folder's QVPW_HS.INI
-    // Downloads the (verified) news file to local; false when it could not.
+    // Connects to the news server; false when it cannot be reached.
+    std::function<bool()> connect;
+    // Downloads the (verified) news file to local over that connection;
+    // false when it could not.
     std::function<bool(const QString &local)> fetch;
     // Shows the dialog; 1 when the user asked for the news page.
     std::function<int(const NewsFile &)> showDialog;
@@ -31,7 +34,10 @@ struct NewsServices {
     QString newsPage;  // the maker's news page ("" when not configured)
 };
 
-// False when nothing could be fetched; true otherwise.
+// False when the server cannot be reached or nothing could be fetched; true
+// otherwise. An unreachable server leaves the news file of an earlier check
+// as it is; once the server is reached, the old file goes before the
+// download, so that a failed download can never show old news.
 bool CHECKQVNACHRICHTEN(const NewsServices &services);
 
 // The news folder's address on the update host ("" without a host).

@@ -18,10 +18,20 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     return editor;
 }
 
+namespace {
+
+// The property that keeps the text an editor was opened with.
+constexpr const char *kOpenedWith = "gridCellOpenedWith";
+
+} // namespace
+
 void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        line->setText(index.data(Qt::EditRole).toString());
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        const QString text = index.data(Qt::EditRole).toString();
+        line->setText(text);
+        line->setProperty(kOpenedWith, text);
+    }
 }
 
 void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -30,6 +40,12 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     auto *line = qobject_cast<QLineEdit *>(editor);
     if (!line)
         return;
+    // An editor left as it opened (the grid opens one on the first mark by
+    // itself) writes nothing: an empty mark would otherwise become 0.
+    if (line->text() == line->property(kOpenedWith).toString()) {
+        mChecked = nullptr;
+        return;
+    }
     std::optional<QString> text;
     if (mChecked == line && mCheckedText == line->text())
         text = line->text();
@@ -46,7 +62,12 @@ bool GridCellDelegate::eventFilter(QObject *object, QEvent *event)
     auto *line = qobject_cast<QLineEdit *>(object);
     if (line && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        const bool untouched = line->text() == line->property(kOpenedWith).toString();
+        if (untouched && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            // Nothing typed: no check, no write; Enter still moves on.
+            mGrid->noteEnterAccepted();
+        } else if (!untouched
+                   && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
             const std::optional<QString> text = mGrid->checkEdit(mEditing, line->text());
             if (!text) {
                 // Refused: the editor goes without writing, so the cell shows

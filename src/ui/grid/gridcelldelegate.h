@@ -2,6 +2,8 @@
 // cells whose text passes the grid's cell-edit check before it is taken
 // over. Enter or Tab with a refused text keeps the editor open on the old
 // value; leaving the cell otherwise with a refused text keeps the old value.
+// An editor whose text is still the one it opened with writes nothing,
+// however it is left.
 #pragma once
 
 #include <QPointer>

@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckJahr,
                          ::testing::Values(YearCase{"15.07.2026", "2026", {}},
                                            YearCase{"15.07.2025", "2025", {"Bitte beachten"}},
                                            YearCase{"15.07.2027", "2027", {"Bitte beachten"}},
-                                           // no date: one warning that it is missing, nothing about its year
-                                           YearCase{"", "????", {"Wichtiger Hinweis"}},
-                                           YearCase{"Sommer", "????", {"Wichtiger Hinweis"}},
-                                           YearCase{"31.02.2026", "????", {"Wichtiger Hinweis"}}));
+                                           // no date: the warning that it is missing, then the
+                                           // one about the year, which "????" is not
+                                           YearCase{"", "????", {"Wichtiger Hinweis", "Bitte beachten"}},
+                                           YearCase{"Sommer", "????", {"Wichtiger Hinweis", "Bitte beachten"}},
+                                           YearCase{"31.02.2026", "????", {"Wichtiger Hinweis", "Bitte beachten"}}));

@@ -408,6 +408,72 @@ TEST_F(MarkEntryWindow, EmptyListStillCloses)
     EXPECT_TRUE(mOwner.toolbarVisible);
 }
 
+// The grid opens the first candidate's mark for typing by itself. Leaving
+// that cell untouched, by any way the user leaves it, writes nothing: an
+// empty mark stays empty (not 0), for every mark of the year grids.
+TEST_F(MarkEntryWindow, ACellLeftUntouchedIsNotWritten)
+{
+    enum class Way { CloseButton, AltS, CloseBox, ClickOnAnotherRow, Down, Enter, TypedThenDown };
+    const struct {
+        const char *name;
+        Way way;
+    } ways[] = {
+        {"Schließen", Way::CloseButton}, {"Alt+S", Way::AltS},   {"close box", Way::CloseBox},
+        {"a click on another candidate", Way::ClickOnAnotherRow}, {"Down", Way::Down},
+        {"Enter", Way::Enter},           {"typed, then Down", Way::TypedThenDown},
+    };
+    for (const char *field : {"GES", "RELJ", "GEO", "GK", "BIO"}) {
+        const QString mark = QString::fromLatin1(field);
+        for (const auto &w : ways) {
+            SCOPED_TRACE(testing::Message() << field << ", " << w.name);
+            for (quint32 recno : {1u, 2u})
+                put(recno, mark, QVariant());
+            ASSERT_FALSE(stored(1, mark).isValid()) << "an empty mark to begin with";
+            QPointer<DTANOTENEINGABE> window = open(mark, QStringLiteral(".T.=.T."), DTANOTENEINGABE::MarkKind::Year);
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            BBROWSER *grid = window->grid();
+            ASSERT_NE(openEditor(grid), nullptr) << "the first mark is open for typing";
+            switch (w.way) {
+            case Way::CloseButton:
+                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("PSHCLOSE")), Qt::LeftButton);
+                break;
+            case Way::AltS:
+                press(Qt::Key_S, Qt::AltModifier);
+                break;
+            case Way::CloseBox:
+                window->close();
+                break;
+            case Way::ClickOnAnotherRow: {
+                const QRect cell = grid->visualRect(grid->model()->index(2, 1));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                break;
+            }
+            case Way::Down:
+                press(Qt::Key_Down);
+                break;
+            case Way::Enter:
+                press(Qt::Key_Return);
+                EXPECT_EQ(grid->CURRENTROW(), 1);
+                break;
+            case Way::TypedThenDown:
+                typeKeys(QStringLiteral("2"));
+                press(Qt::Key_Down);
+                break;
+            }
+            if (window)
+                closeWindow(window);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(window.isNull());
+            if (w.way == Way::TypedThenDown)
+                EXPECT_DOUBLE_EQ(storedNumber(1, mark), 2.0);
+            else
+                EXPECT_FALSE(stored(1, mark).isValid()) << "stored " << stored(1, mark).toDouble();
+            EXPECT_FALSE(stored(2, mark).isValid());
+        }
+    }
+}
+
 TEST_F(MarkEntryWindow, MarkColumnTakesTheRestOfTheWidth)
 {
     DTANOTENEINGABE *window = open(QStringLiteral("DEUS"));

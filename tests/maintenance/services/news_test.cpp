@@ -1,6 +1,6 @@
-// The news check with a fake downloader: equal IDs show nothing, unequal
-// ones (also lower) show the dialog; the ID is written only after the news
-// page was asked for.
+// The news check with a fake server: equal IDs show nothing, unequal ones
+// (also lower) show the dialog; the ID is written only after the news page
+// was asked for; an old news file goes only once the server is reached.
 #include "maintenance/services/news.h"
 
 #include "settings/inifile.h"
@@ -22,6 +22,10 @@ struct News : ::testing::Test {
         services.updateFolder = folder;
         services.sharedIni = shared;
         services.newsPage = QStringLiteral("https://www.beispiel.de/offsite/page-2/");
+        services.connect = [this] {
+            ++connects;
+            return reachable;
+        };
         services.fetch = [this](const QString &local) {
             ++fetches;
             if (serverFile.isNull())
@@ -47,6 +51,8 @@ struct News : ::testing::Test {
     QString folder, shared;
     maintenance::NewsServices services;
     QByteArray serverFile;
+    bool reachable = true;
+    int connects = 0;
     int fetches = 0;
     int answer = 2;
     QList<maintenance::NewsFile> shown;
@@ -94,6 +100,34 @@ TEST_F(News, AFailedDownloadShowsNothingAndLeavesNoOldFile)
     EXPECT_FALSE(maintenance::CHECKQVNACHRICHTEN(services));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("QVNachrichten.inf")));
+}
+
+// The server cannot be reached: nothing is shown, nothing fetched, and the
+// news file of the last check stays as it was.
+TEST_F(News, AnUnreachableServerLeavesTheOldFile)
+{
+    const QByteArray oldNews = "[QVNachrichten]\r\nID=3\r\nThema=Alt\r\n";
+    QFile old(folder + QStringLiteral("QVNachrichten.inf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(oldNews);
+    old.close();
+    storedId(2);
+    serverFile = "[QVNachrichten]\r\nID=8\r\n";
+    reachable = false;
+    EXPECT_FALSE(maintenance::CHECKQVNACHRICHTEN(services));
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(fetches, 0);
+    EXPECT_TRUE(shown.isEmpty());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), oldNews);
+    old.close();
+    EXPECT_EQ(stored(), 2u);
+
+    // Once reachable, the new file replaces the old one.
+    reachable = true;
+    EXPECT_TRUE(maintenance::CHECKQVNACHRICHTEN(services));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].id, 8);
 }
 
 } // namespace

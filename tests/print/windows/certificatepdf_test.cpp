@@ -279,10 +279,15 @@ TEST_F(CertificatePdfTest, TheCoatOfArmsComesFromTheFormsFolderWhenSwitchedOn)
 // without privileges.
 TEST_F(CertificatePdfTest, AReadOnlyCertificatesFolderGivesTheExportMessageAndNoFile)
 {
+    // The part run as another user reads the program's forms from a copy:
+    // the checkout may lie where others may not enter.
+    QTemporaryDir program;
+    ASSERT_TRUE(qvtest::copyTree(QStringLiteral(QV_SOURCE_DIR "/resources"), program.path()));
+    SETGLOBAL(QStringLiteral("CPRGPFAD"), program.path() + QLatin1Char('/'));
     const CertificateChoice choice = classChoice("9a", 592, false, false);
     const CertificatePrintSetup setup = certificateSetup();
     ASSERT_EQ(::chmod(QFile::encodeName(pdfFolder()).constData(), 0555), 0);
-    const auto ran = qvtest::runWithoutPrivileges({mData.path(), mMachine.path()}, [&] {
+    const auto ran = qvtest::runWithoutPrivileges({mData.path(), mMachine.path(), program.path()}, [&] {
         const CertificateCommandResult r = ZEUGNIS(choice, setup, mSink);
         EXPECT_EQ(r.outcome, CertificateCommandResult::Outcome::PrintFailed);
         EXPECT_EQ(r.print.code, report::kFormExportError);

@@ -29,6 +29,8 @@
 #include <QProcess>
 #include <QFileDialog>
 
+#include <memory>
+
 namespace {
 
 maintenance::MediaServices mediaServices(ShellAccess &shell, const QString &holder)
@@ -139,12 +141,13 @@ void installMaintenanceCommands(ShellAccess &shell)
         services.updateFolder = context.updateFolder;
         services.sharedIni = sharedSettingsFile();
         services.newsPage = maintenance::newsPageAddress();
-        services.fetch = [context, address](const QString &local) {
-            maintenance::MYHTTP2 http(QStringLiteral("Internetupdate"), context.perMachineFolder, context.programFolder);
-            if (!maintenance::connectToUpdateServer(http, address))
-                return false;
+        // One client for the connection and the download that follows it.
+        auto http = std::make_shared<maintenance::MYHTTP2>(QStringLiteral("Internetupdate"), context.perMachineFolder,
+                                                           context.programFolder);
+        services.connect = [http, address] { return maintenance::connectToUpdateServer(*http, address); };
+        services.fetch = [http, context](const QString &local) {
             QDir().mkpath(context.updateFolder);
-            return http.GETSIGNEDFILE(QStringLiteral("QVNachrichten.inf"), local, -1, context.publicKey);
+            return http->GETSIGNEDFILE(QStringLiteral("QVNachrichten.inf"), local, -1, context.publicKey);
         };
         services.showDialog = [&shell](const maintenance::NewsFile &news) {
             DLGSHOWNACHRICHTEN dialog(shell.shellWindow());
