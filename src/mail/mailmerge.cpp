@@ -4,6 +4,7 @@
 #include "domain/mergedata.h"
 #include "platform/office/docxmerge.h"
 #include "platform/system/pathresolver.h"
+#include "platform/system/plainfilename.h"
 #include "platform/system/userinterface.h"
 
 #include <QDir>
@@ -29,12 +30,6 @@ QString resultPath(const QString &userFolder, const QDateTime &now)
     for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")); ++n)
         path = stem + QStringLiteral("_%1.docx").arg(n);
     return path;
-}
-
-bool isBareName(const QString &name)
-{
-    return !name.contains(u'/') && !name.contains(u'\\') && !name.contains(u':') && name != QLatin1String("..") &&
-           name != QLatin1String(".");
 }
 
 QString open(const QString &path)
@@ -99,7 +94,7 @@ QString WINWORD(const QString &fileName, const QString &caption, const QString &
         }
         return open(target);
     }
-    if (!isBareName(fileName.trimmed())) {
+    if (!plainfilename::isPlainFileName(fileName.trimmed())) {
         ui.information(kInfo, QStringLiteral("Die Datei ") + name +
                                   QStringLiteral(" liegt nicht im Texte-Verzeichnis und wird nicht geöffnet."));
         return {};

@@ -33,6 +33,21 @@ bool sendMail(mailer::MailSender &sender, const QString &subject, const QString 
     return result.sent;
 }
 
+namespace {
+
+// One mail of the serial run. A server that can not be reached is not told
+// here: the run stops at it and says so once.
+mailer::SendResult sendInRun(mailer::MailSender &sender, const QString &subject, const QString &body,
+                             const QString &name, const QString &address, const mailer::MailSetup &setup)
+{
+    const mailer::SendResult result = sender.send({subject, body, name, address}, setup);
+    if (!result.sent && !result.serverUnreachable)
+        UserInterface::current().warning(QStringLiteral("Attention"), result.error);
+    return result;
+}
+
+} // namespace
+
 int sendSerialMail(mailer::MailSender &sender, const MailSettings &settings, const QString &subject,
                    const QString &message, const QList<qint64> &rows,
                    const std::function<CandidateMail(qint64 recno, const QString &message)> &candidateAt)
@@ -68,11 +83,22 @@ int sendSerialMail(mailer::MailSender &sender, const MailSettings &settings, con
             ui.information(QStringLiteral("Information"), countText(sent));
             return sent;
         }
-        if (sendMail(sender, cleanSubject, candidate.text, candidate.name, candidate.address.trimmed(), setup))
+        mailer::SendResult result =
+            sendInRun(sender, cleanSubject, candidate.text, candidate.name, candidate.address.trimmed(), setup);
+        if (result.sent)
             ++sent;
-        if (!settings.controlAddress.trimmed().isEmpty())
-            sendMail(sender, QStringLiteral("Kontrolle: ") + cleanSubject, candidate.text, candidate.name,
-                     settings.controlAddress.trimmed(), setup);
+        if (!result.serverUnreachable && !settings.controlAddress.trimmed().isEmpty())
+            result = sendInRun(sender, QStringLiteral("Kontrolle: ") + cleanSubject, candidate.text, candidate.name,
+                               settings.controlAddress.trimmed(), setup);
+        if (result.serverUnreachable) {
+            // Each further mail would wait as long and fail alike.
+            ui.progressFinish();
+            ui.warning(QStringLiteral("Attention"),
+                       result.error + QStringLiteral("\r\nDer Versand wurde abgebrochen; die übrigen Mails wurden "
+                                                     "nicht versandt."));
+            ui.information(QStringLiteral("Information"), countText(sent));
+            return sent;
+        }
     }
     ui.progressUpdate(100);
     ui.progressFinish();

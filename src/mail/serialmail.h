@@ -31,8 +31,10 @@ bool sendMail(mailer::MailSender &sender, const QString &subject, const QString 
 
 // The serial mail. rows are the marked record numbers in the grid's order (a
 // number of 0 or less ends the list); candidateAt moves the table to a record
-// and reads the candidate. Returns the number of mails sent, or -1 when the
-// subject or the message was empty and nothing was sent.
+// and reads the candidate. A server that can not be reached (not found, no
+// connection, no answer in time) ends the run at that mail, said once.
+// Returns the number of mails sent, or -1 when the subject or the message
+// was empty and nothing was sent.
 int sendSerialMail(mailer::MailSender &sender, const MailSettings &settings, const QString &subject,
                    const QString &message, const QList<qint64> &rows,
                    const std::function<CandidateMail(qint64 recno, const QString &message)> &candidateAt);

@@ -1,6 +1,7 @@
 #include "dataencryption.h"
 
 #include "platform/dbf/temporaryfiles.h"
+#include "platform/system/datafoldernames.h"
 #include "platform/system/keycheck.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
@@ -21,7 +22,7 @@ namespace dataencryption {
 
 namespace {
 
-const QString kLockFile = QStringLiteral("QVCrypt.lck");
+const QString kLockFile = datafoldernames::encryptionLockName();
 const QString kKeyCheckFile = QStringLiteral("QVCrypt.chk");
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -132,8 +133,10 @@ bool DataFolderLock::acquire(int timeoutMs, const std::function<void()> &onWait)
     bool told = false;
     if (held())
         return true;
+    // A link planted in the shared folder under the lock's name is never
+    // followed (it could make the lock create a file elsewhere).
     if (mFd < 0)
-        mFd = ::open(QFile::encodeName(mPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        mFd = ::open(QFile::encodeName(mPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (mFd < 0)
         return false;
     QDeadlineTimer deadline(timeoutMs);

@@ -10,6 +10,7 @@
 #include "maintenance/dbcheck/swapjournal.h"
 #include "platform/dbf/memofile.h"
 #include "platform/dbf/tablefile.h"
+#include "platform/system/datafoldernames.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
@@ -184,7 +185,7 @@ void LiveHold::release()
 // --- ImportStaging
 
 ImportStaging::ImportStaging(const QString &dataFolder)
-    : mDataFolder(dataFolder), mDir(QDir(dataFolder).filePath(QStringLiteral(".Einlesen-XXXXXX")))
+    : mDataFolder(dataFolder), mDir(QDir(dataFolder).filePath(datafoldernames::importStagingPrefix() + QStringLiteral("XXXXXX")))
 {
     if (mDir.isValid())
         mLock = dbcheck::StagingFolderLock::take(mDir.path());

@@ -224,3 +224,25 @@ TEST(SerialMailOverSmtp, WrongPasswordWarnsAndCountsNothing)
                                         "information|Information|Es wurden 0 Mails versandt."));
     EXPECT_TRUE(server.messages().isEmpty());
 }
+
+// A server that takes the connection and never answers: the run waits for
+// the first mail's time-out only, says so once naming the server, sends no
+// control copy and tries no other candidate.
+TEST(SerialMailOverSmtp, SilentServerEndsTheRunAtTheFirstTimeOut)
+{
+    SmtpTestServer server(QStringLiteral("silent"));
+    RecordingUserInterface ui;
+    mailer::CurlMailSender sender(1, 2);
+    Roster roster = threeCandidates();
+    const MailSettings s{server.host(), SmtpTestServer::user(), SmtpTestServer::password(),
+                         QStringLiteral("kontrolle@schule.test")};
+    EXPECT_EQ(sendSerialMail(sender, s, QStringLiteral("Termine"), QStringLiteral("Hallo"), {1, 2, 3}, roster.reader()),
+              0);
+    EXPECT_EQ(server.eventNames(), QStringList{QStringLiteral("connect")});
+    EXPECT_EQ(roster.visited, QList<qint64>{1});
+    EXPECT_EQ(shown(ui), QStringLiteral("warning|Attention|Der Postausgangsserver %1 antwortet nicht "
+                                        "(Zeitüberschreitung).\r\nDer Versand wurde abgebrochen; die übrigen Mails "
+                                        "wurden nicht versandt. // information|Information|Es wurden 0 Mails versandt.")
+                             .arg(server.host()));
+    EXPECT_FALSE(ui.progressOpen);
+}

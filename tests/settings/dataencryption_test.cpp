@@ -381,6 +381,18 @@ TEST_F(DataEncryptionTest, TheFolderLockIsExclusiveAndSaysWhenItWaits)
     EXPECT_TRUE(second.held());
 }
 
+// The lock file lies in the shared folder: a link planted under its name is
+// not followed, so the lock creates and changes nothing elsewhere.
+TEST_F(DataEncryptionTest, TheFolderLockFollowsNoLink)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("angelegt"));
+    ASSERT_TRUE(QFile::link(target, QDir(mDir.path()).filePath(QStringLiteral("QVCrypt.lck"))));
+    DataFolderLock lock(mDir.path());
+    EXPECT_FALSE(lock.acquire(0));
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
 // After a check-in cut short, a workstation with another passphrase (a typo
 // in its installation file) converts nothing at start or at exit and says
 // so; the right passphrase then brings every file back. A plain folder stays

@@ -6,7 +6,7 @@ Usage: smtpserver.py MODE FOLDER
         untrusted  as normal, but the certificate comes from an authority the client does not trust
         plain      no STARTTLS offered at all
         drop       as normal, but the connection is cut while the message is sent
-        silent     accepts connections and never answers
+        silent     accepts connections and never answers (logs each connection)
 FOLDER receives ca.pem (the authority the client is to trust, named to the client through
 QVPRUEF_MAIL_CA_FILE) and log.jsonl (one JSON object per SMTP event and per delivered mail).
 The server prints "PORT <n>" on a line of its own once it accepts connections, and runs until
@@ -109,7 +109,13 @@ if mode == "silent":
     listener.bind(("127.0.0.1", port))
     listener.listen(8)
     held = []
-    threading.Thread(target=lambda: [held.append(listener.accept()) for _ in iter(int, 1)], daemon=True).start()
+
+    def hold_every_connection():
+        while True:
+            held.append(listener.accept())
+            log(event="connect")
+
+    threading.Thread(target=hold_every_connection, daemon=True).start()
 else:
     controller = Server(Handler(), hostname="127.0.0.1", port=port)
     controller.start()

@@ -218,6 +218,17 @@ bool recoverCutShortSwap(const QString &tablePath, CheckReport &report)
                 + QStringLiteral("Die bisherigen Dateien liegen als \"~<Dateiname>.bak\" im Datenverzeichnis. "
                                  "Die Datei wird nicht verändert."));
         return false;
+    case SwapJournal::Recovery::Damaged:
+        report.failed = true;
+        UserInterface::current().warning(
+            kCheckTitle, QStringLiteral("Das Protokoll %1 einer Strukturänderung der Datei %2 ist beschädigt oder nennt "
+                                        "Dateien, die keine Strukturänderung anlegt.")
+                                 .arg(QDir::toNativeSeparators(SwapJournal::journalPath(tablePath)),
+                                      QDir::toNativeSeparators(tablePath))
+                + kCrLf
+                + QStringLiteral("Es wird nicht ausgeführt; keine Datei wird verändert. Bitte wenden Sie sich an die "
+                                 "Betreuung."));
+        return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "restorelock.h"
 
 #include "platform/dbf/filelock.h"
+#include "platform/system/datafoldernames.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ QByteArray lockPath(const QString &dataFolder)
 
 QString restoreLockFileName()
 {
-    return QStringLiteral("_Ruecksicherung.lck");
+    return datafoldernames::restoreLockName();
 }
 
 std::unique_ptr<RestoreLock> RestoreLock::take(const QString &dataFolder, int waitMs, Result *result)

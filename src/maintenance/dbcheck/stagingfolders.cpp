@@ -3,6 +3,7 @@
 #include "data/schemaregistry.h"
 #include "maintenance/dbcheck/swapjournal.h"
 #include "platform/dbf/filelock.h"
+#include "platform/system/datafoldernames.h"
 #include "platform/system/pathresolver.h"
 
 #include <QDateTime>
@@ -75,7 +76,7 @@ StagingFolderLock::~StagingFolderLock()
 
 QString stagingFolderPattern()
 {
-    return QStringLiteral(".Einlesen-*");
+    return datafoldernames::importStagingPrefix() + QLatin1Char('*');
 }
 
 int removeAbandonedStagingFolders(const QString &dataFolder, int graceSeconds)

@@ -7,6 +7,12 @@
 // was cut short (the program was killed, the machine went down): its old
 // files are put back and the new ones removed. A journal found locked
 // belongs to a swap still running on another workstation.
+//
+// The journal lies in the shared data folder, where anyone who can write
+// there (or a backup handed over) may have put it. It names files by plain
+// names of its own folder only; a recovery follows it only when every name
+// is a table, memo or index file of that folder, no link, and otherwise
+// touches nothing (Damaged).
 #pragma once
 
 #include <QList>
@@ -31,8 +37,12 @@ public:
         bool hadOld;      // an old file is moved aside to backupPathFor(live)
     };
 
-    // Writes the journal for the table at tablePath and locks it. nullptr
-    // when it cannot be written (the swap must then not begin).
+    // Writes the journal for the table at tablePath and locks it. Every
+    // entry's file lies beside the table; temporaryBase is the base of the
+    // new files' temporary set when it lies there too (its files go when
+    // the swap is undone), else only the folder the journal is written in
+    // first. nullptr when it cannot be written or an entry lies elsewhere
+    // (the swap must then not begin).
     static std::unique_ptr<SwapJournal> begin(const QString &tablePath, const QString &temporaryBase,
                                               const QList<Entry> &entries);
     // Leaves the journal file in place and releases its lock, as a swap cut
@@ -49,7 +59,9 @@ public:
         None,       // no journal: nothing was cut short
         InProgress, // a swap is running right now (the journal is locked)
         Restored,   // a cut-short swap was undone: the old files are back
-        Failed      // a cut-short swap could not be undone; the journal stays
+        Failed,     // a cut-short swap could not be undone; the journal stays
+        Damaged     // the journal names something no swap writes (a path, a
+                    // link, another file); nothing was touched, it stays
     };
     // Looks for the journal of the table at tablePath and undoes the swap it
     // describes when nobody holds it. Without a journal, removes backups a

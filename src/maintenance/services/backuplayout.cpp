@@ -1,6 +1,6 @@
 #include "backuplayout.h"
 
-#include "platform/dbf/temporaryfiles.h"
+#include "platform/system/datafoldernames.h"
 #include "platform/system/pathresolver.h"
 
 #include <QDir>
@@ -107,31 +107,24 @@ std::optional<QString> findMarker(const QString &slot)
 
 QString safetyFolderPrefix()
 {
-    return QStringLiteral("_vor_Ruecksicherung_");
+    return datafoldernames::restoreSafetyPrefix();
 }
 
 QString stagingFolderName()
 {
-    return QStringLiteral("_Ruecksicherung_neu");
+    return datafoldernames::restoreStagingName();
 }
 
 QString journalFileName()
 {
-    return QStringLiteral("_Ruecksicherung.journal");
+    return datafoldernames::restoreJournalName();
 }
 
 bool belongsToBackup(const QString &relativePath, bool isFolder)
 {
+    (void)isFolder;
     const bool top = !relativePath.contains(QLatin1Char('/'));
-    if (!top)
-        return true;
-    if (isFolder)
-        return !relativePath.startsWith(safetyFolderPrefix(), Qt::CaseInsensitive)
-               && relativePath.compare(stagingFolderName(), Qt::CaseInsensitive) != 0;
-    return relativePath.compare(journalFileName(), Qt::CaseInsensitive) != 0
-           && !relativePath.endsWith(QStringLiteral(".lck"), Qt::CaseInsensitive)
-           && !relativePath.endsWith(QStringLiteral(".swap"), Qt::CaseInsensitive)
-           && !dbf::isTemporaryName(relativePath);
+    return !top || !datafoldernames::isReserved(relativePath);
 }
 
 } // namespace backuplayout

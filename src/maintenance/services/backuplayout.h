@@ -46,8 +46,9 @@ QString markerVersion(const QByteArray &marker);
 std::optional<QString> findMarker(const QString &slotFolder);
 
 // Whether an entry of the data folder (relative path) belongs into a backup:
-// the restore's safety copies and staging folder, its journal and lock
-// files are left out.
+// the names the program keeps for itself at its top level (journals, lock
+// files, staging and safety folders, temporary files: datafoldernames.h)
+// are left out, files and folders alike.
 bool belongsToBackup(const QString &relativePath, bool isFolder);
 
 // Folder and file names the restore keeps in the data folder.

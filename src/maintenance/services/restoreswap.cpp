@@ -5,6 +5,8 @@
 #include "platform/dbf/fieldcodec.h"
 #include "platform/dbf/filelock.h"
 #include "platform/dbf/tablefile.h"
+#include "platform/system/datafoldernames.h"
+#include "platform/system/plainfilename.h"
 #include "platform/system/userinterface.h"
 
 #include <QDir>
@@ -73,10 +75,14 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 // The first line of every journal.
 const QByteArray kJournalHeader = "QVRESTORE 1";
+// A journal lists the data folder's top level: far less than this.
+constexpr qint64 kMaxJournalBytes = qint64(4) << 20;
 
 enum class JournalState { Usable, NothingMoved, Damaged };
 
-JournalState readJournal(const QByteArray &content, Journal &journal)
+// The journal lies in the shared folder and is followed only when it names
+// the restore's own folders there (no links) and plain names of files.
+JournalState readJournal(const QString &dataFolder, const QByteArray &content, Journal &journal)
 {
     const QList<QByteArray> lines = content.split('\n');
     // Without its header line the journal was cut short while it was being
@@ -98,16 +104,15 @@ JournalState readJournal(const QByteArray &content, Journal &journal)
         else if (text == QStringLiteral("ready"))
             journal.complete = true;
     }
-    const auto plain = [](const QString &name) {
-        return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QStringLiteral("..")
-               && name != QStringLiteral(".");
-    };
     if (!journal.complete)
         return JournalState::NothingMoved;
-    if (!plain(journal.safety) || !plain(journal.staging))
+    if (!journal.safety.startsWith(backuplayout::safetyFolderPrefix())
+        || journal.staging != backuplayout::stagingFolderName()
+        || !plainfilename::pathInFolder(dataFolder, journal.safety)
+        || !plainfilename::pathInFolder(dataFolder, journal.staging))
         return JournalState::Damaged;
     for (const QString &name : journal.out + journal.in) {
-        if (!plain(name))
+        if (!plainfilename::isPlainFileName(name))
             return JournalState::Damaged;
     }
     return JournalState::Usable;
@@ -126,6 +131,16 @@ QString presentName(const QString &folder, const QString &name)
             return entry;
     }
     return QString();
+}
+
+// Removes the folder at path with everything in it; a link standing there
+// goes alone, its target stays as it is.
+void removeFolder(const QString &path)
+{
+    if (QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    else
+        QDir(path).removeRecursively();
 }
 
 // Where undo puts files that another process created in the data folder
@@ -174,7 +189,7 @@ bool undo(const QString &dataFolder, const Journal &journal)
     }
     if (!ok)
         return false;
-    QDir(staging).removeRecursively();
+    removeFolder(staging);
     QDir(dataFolder).rmdir(journal.safety);
     return true;
 }
@@ -300,6 +315,27 @@ QString notRestoredText(const QString &reason)
            + QStringLiteral("\r\nDie vorhandenen Daten sind unverändert.");
 }
 
+// No backup of the program holds a name it keeps for itself in the data
+// folder (a journal, a lock file, a staging or safety folder): an archive
+// with one at its top level is refused, naming the entry, since the next
+// start or check would follow or clear what it put there. Empty when there
+// is none, else the German reason.
+QString reservedEntry(const QString &archive)
+{
+    QList<ziparchive::Entry> entries;
+    if (const ziparchive::Result listed = ziparchive::listEntries(archive, entries); !listed)
+        return listed.message;
+    for (const ziparchive::Entry &entry : std::as_const(entries)) {
+        const QString top = entry.name.section(QLatin1Char('/'), 0, 0);
+        if (datafoldernames::isReserved(top))
+            return QStringLiteral("Das Archiv enthält den Eintrag \"%1\". Dieser Name ist den Protokollen, "
+                                  "Sperrdateien und Arbeitsordnern des Programms im Datenverzeichnis vorbehalten "
+                                  "und kommt in keiner Sicherheitskopie vor.")
+                .arg(ziparchive::shownEntryName(entry.name));
+    }
+    return QString();
+}
+
 } // namespace
 
 QString othersActiveText()
@@ -328,11 +364,11 @@ Recovery recoverHeld(const QString &dataFolder)
 {
     const QString journalPath = joined(dataFolder, backuplayout::journalFileName());
     const QString staging = joined(dataFolder, backuplayout::stagingFolderName());
-    if (!QFileInfo::exists(journalPath)) {
-        QDir(staging).removeRecursively();
+    if (!QFileInfo::exists(journalPath) && !QFileInfo(journalPath).isSymLink()) {
+        removeFolder(staging);
         return Recovery::None;
     }
-    const int fd = ::open(QFile::encodeName(journalPath).constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(journalPath).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return Recovery::Failed;
     if (!lockFd(fd)) {
@@ -342,12 +378,14 @@ Recovery recoverHeld(const QString &dataFolder)
     QFile file;
     QByteArray content;
     if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        content = file.readAll();
+        content = file.read(kMaxJournalBytes + 1);
     file.close();
     Journal journal;
-    switch (readJournal(content, journal)) {
+    const JournalState state =
+        content.size() > kMaxJournalBytes ? JournalState::Damaged : readJournal(dataFolder, content, journal);
+    switch (state) {
     case JournalState::NothingMoved:
-        QDir(staging).removeRecursively();
+        removeFolder(staging);
         QFile::remove(journalPath);
         ::close(fd);
         ziparchive::syncFolder(dataFolder);
@@ -399,10 +437,14 @@ Outcome restoreInto(const QString &dataFolder, const QString &archive, const QBy
 
     const QString stagingName = backuplayout::stagingFolderName();
     const QString staging = joined(dataFolder, stagingName);
-    QDir(staging).removeRecursively();
-    const auto dropStaging = [&] { QDir(staging).removeRecursively(); };
+    removeFolder(staging);
+    const auto dropStaging = [&] { removeFolder(staging); };
 
     // 1. Unpack and check beside the live files.
+    if (const QString reserved = reservedEntry(archive); !reserved.isEmpty()) {
+        outcome.message = notRestoredText(reserved);
+        return outcome;
+    }
     if (injected(hooks, Step::Unpack)) {
         dropStaging();
         outcome.message = notRestoredText(QStringLiteral("Das Archiv kann nicht entpackt werden."));

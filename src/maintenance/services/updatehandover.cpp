@@ -33,26 +33,43 @@ void refuse(const QString &version)
     refuse(version, QStringLiteral("hat die Prüfung seiner Signatur nicht bestanden"));
 }
 
+const QString kNotListed = QStringLiteral("ist in keiner signierten Dateiliste mit Version und Prüfsumme verzeichnet");
+
 // The package's line of the signed file list, read once so that the bytes
-// checked are the bytes used; nothing when the list is missing, unsigned or
-// does not bind the package to a version and a SHA-256.
-std::optional<UPDATEINFO::FileEntry> packageInSignedList(const QDir &folder, const QByteArray &publicKey)
+// checked are the bytes used.
+struct Listed {
+    std::optional<UPDATEINFO::FileEntry> entry;
+    QString reason; // why there is none, as refuse() says it
+};
+
+// The line is missing when the list is missing, unsigned, refused as a
+// whole (a bad line: the reason says which) or does not bind the package
+// to a version and a SHA-256.
+Listed packageInSignedList(const QDir &folder, const QByteArray &publicKey)
 {
     const QString listFile = folder.filePath(QStringLiteral("filelist.inf"));
     QFile file(listFile);
     if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 20))
-        return std::nullopt;
+        return {std::nullopt, kNotListed};
     const QByteArray content = file.readAll();
     if (!updatesignature::verifyData(content, updatesignature::signatureNameFor(listFile), publicKey))
-        return std::nullopt;
-    UPDATEINFO list;
-    if (!list.READFILELISTDATA(content))
-        return std::nullopt;
+        return {std::nullopt, kNotListed};
+    QString fault;
+    UPDATEINFO list([&fault](const QString &line) { fault = line; });
+    if (!list.READFILELISTDATA(content)) {
+        // A name the list may not hold is told as it stands, its control
+        // characters made visible.
+        for (QChar &c : fault)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                c = QLatin1Char('?');
+        return {std::nullopt, QStringLiteral("hat eine fehlerhafte signierte Dateiliste %1 (%2)")
+                                  .arg(QFileInfo(listFile).fileName(), fault)};
+    }
     for (const UPDATEINFO::FileEntry &entry : std::as_const(list.FILES)) {
         if (entry.name == kPackageName && entry.sha256.size() == 32 && entry.bytes() > 0)
-            return entry;
+            return {entry, QString()};
     }
-    return std::nullopt;
+    return {std::nullopt, kNotListed};
 }
 
 bool sameSizeAndHash(const QString &path, const UPDATEINFO::FileEntry &entry)
@@ -99,9 +116,10 @@ HandOver handOverUpdate(const HandOverContext &context)
     // older package beside a newer version.inf would pass it. The signed
     // file list binds the package's bytes to its version, and that version is
     // the one compared with the installed one.
-    const std::optional<UPDATEINFO::FileEntry> listed = packageInSignedList(folder, context.publicKey);
+    const Listed inList = packageInSignedList(folder, context.publicKey);
+    const std::optional<UPDATEINFO::FileEntry> &listed = inList.entry;
     if (!listed) {
-        refuse(version, QStringLiteral("ist in keiner signierten Dateiliste mit Version und Prüfsumme verzeichnet"));
+        refuse(version, inList.reason);
         return HandOver::Refused;
     }
     const QString listedVersion = listed->version.trimmed();

@@ -2,6 +2,7 @@
 
 #include "app/stringfunctions.h"
 #include "platform/system/cp1252.h"
+#include "platform/system/plainfilename.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,19 +81,6 @@ qint64 UPDATEINFO::versionNumber(const QString &part)
     return value;
 }
 
-bool UPDATEINFO::bareFileName(const QString &name)
-{
-    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
-        return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-    }
-    return true;
-}
-
 bool UPDATEINFO::READUPDATEINFO(const QString &path)
 {
     AKTVERSION.clear();
@@ -161,7 +149,7 @@ bool UPDATEINFO::readFileLines(const QStringList &lines)
             entry.version = fields[2];
             entry.sha256 = QByteArray::fromHex(fields[3].toLatin1());
         }
-        if (!bareFileName(entry.name)) {
+        if (!plainfilename::isPlainFileName(entry.name)) {
             protocol(QStringLiteral("Unzulässiger Dateiname in der Dateiliste: ") + entry.name);
             return false;
         }

@@ -49,8 +49,6 @@ public:
     // The number a version part counts as: leading blanks skipped, the
     // leading digits, 0 without any.
     static qint64 versionNumber(const QString &part);
-    // A plain file name without folder, drive or "..".
-    static bool bareFileName(const QString &name);
 
 private:
     void protocol(const QString &line) const;

@@ -1,6 +1,7 @@
 #include "weblinks.h"
 
 #include "app/installation.h"
+#include "platform/system/plainfilename.h"
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
 
@@ -86,8 +87,7 @@ void runLinkCommand(const LinkServices &services, const QString &command)
     if (command == QStringLiteral("HOTLINEDIREKT")) {
         const QString name = services.setting(QStringLiteral("Fernwartung")).trimmed();
         // Only a program lying in the program folder itself.
-        const bool plain = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-                           && name != QStringLiteral("..") && name != QStringLiteral(".");
+        const bool plain = plainfilename::isPlainFileName(name);
         const QString program = QDir(services.programFolder).filePath(name);
         if (!plain || !QFileInfo(program).isFile()) {
             ui.information(QStringLiteral("Info"), QStringLiteral("Das Programm zum Aufrufen der Fernwartung fehlt!"));

@@ -46,6 +46,9 @@ bool DBSERVER::SETORDER(const QString &tagName, const QString &indexFile)
     if (!tag->handle)
         return fail(makeError(ErrorKind::Corrupt, QStringLiteral("SETORDER"), mFile->path(), tag->problem, 0,
                               SubCodeCorrupt, GenCodeCorruption));
+    if (const QString refusal = mIndexes->walkRefusal(*tag); !refusal.isEmpty())
+        return fail(makeError(ErrorKind::Corrupt, QStringLiteral("SETORDER"), tag->file->path(), refusal, 0,
+                              SubCodeCorrupt, GenCodeCorruption));
     setOrder(mIndexes->makeOrder(tag->info.name));
     mOrderName = tag->info.name;
     return true;

@@ -1964,15 +1964,29 @@ CdxResult<std::optional<CdxEntry>> CdxTag::neighbour(const CdxEntry &from, bool 
 {
     const CdxFile::TreeContext tree = mFile->treeOf(*this);
     const CdxKeyType type = mType;
-    if (forward == mInfo.descending)
-        return mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
-            const int c = cdxCompareKeys(type, k, from.key);
-            return c < 0 || (c == 0 && r < from.recno);
-        }, &mPlace);
-    return mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
-        const int c = cdxCompareKeys(type, k, from.key);
-        return c < 0 || (c == 0 && r <= from.recno);
-    }, &mPlace);
+    const bool ascending = forward != mInfo.descending;
+    CdxResult<std::optional<CdxEntry>> found = ascending
+        ? mFile->lowerBound(tree, [&](QByteArrayView k, std::uint32_t r) {
+              const int c = cdxCompareKeys(type, k, from.key);
+              return c < 0 || (c == 0 && r <= from.recno);
+          }, &mPlace)
+        : mFile->lastBefore(tree, [&](QByteArrayView k, std::uint32_t r) {
+              const int c = cdxCompareKeys(type, k, from.key);
+              return c < 0 || (c == 0 && r < from.recno);
+          }, &mPlace);
+    if (!found || !*found)
+        return found;
+    // The entry a sound tree gives lies beyond from. A damaged one may give
+    // one behind it (an interior entry naming the wrong child): a walk
+    // that took it would come round to from again and never end.
+    const CdxEntry &to = **found;
+    const int c = cdxCompareKeys(type, to.key, from.key);
+    const int order = c != 0 ? c : (to.recno < from.recno ? -1 : (to.recno > from.recno ? 1 : 0));
+    if (ascending ? order <= 0 : order >= 0)
+        return mFile->corrupt(QStringLiteral("Tag %1: der Eintrag nach Satz %2 liegt nicht in Richtung des Laufs")
+                                  .arg(mInfo.name)
+                                  .arg(from.recno));
+    return found;
 }
 
 CdxResult<std::optional<CdxEntry>> CdxTag::next(const CdxEntry &from)

@@ -34,7 +34,9 @@
 // links: a move goes to the neighbour within the leaf it stands in, when
 // nothing changed since and the neighbour lies beyond it, and otherwise
 // descends from the root again, so a cursor sees another workstation's
-// changes on its next move and a damaged file can not make a walk loop.
+// changes on its next move. An entry a descent finds that does not lie
+// beyond the one the move started from is a damaged file (Corrupt), so a
+// walk only ever goes on in its direction and can not loop.
 //
 // Pages are held in a CdxPageCache. Reads decode the pages they pass and
 // keep the nodes; changes work on the pages' bytes alone: a descent halves
@@ -125,7 +127,9 @@ public:
     CdxResult<std::optional<CdxEntry>> previous(const CdxEntry &from);
     // Moves at to the entry after it (forward) or before it in tag order,
     // as next and previous find it; false, with at left as it was, when
-    // there is none. Walks use it to reuse the entry they hold.
+    // there is none. Walks use it to reuse the entry they hold. next,
+    // previous and advance fail with Corrupt rather than give an entry that
+    // does not lie beyond from (a damaged tree).
     CdxResult<bool> advance(CdxEntry &at, bool forward);
     // The first entry in tag order whose key begins with value (found), or
     // else the entry a soft seek lands on: the first one that follows value
@@ -172,7 +176,8 @@ private:
     // Writes it into to (which may be from itself) and says whether it did.
     bool stepWithinLeaf(const CdxEntry &from, int step, CdxEntry &to);
     // The entry after (forward) or before from in tag order, descending
-    // from the root (under the lock or from the cache).
+    // from the root (under the lock or from the cache); Corrupt when the
+    // entry found does not lie beyond from in that direction.
     CdxResult<std::optional<CdxEntry>> neighbour(const CdxEntry &from, bool forward);
     template <typename R, typename F>
     R underReadLock(F &&body);

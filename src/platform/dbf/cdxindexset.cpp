@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace dbf {
 
@@ -53,6 +54,8 @@ QByteArray keyFromValue(CdxKeyType type, int length, const QVariant &value)
 // so a tag rebuilt meanwhile is followed. It remembers the entry it stands
 // on and moves from there, never from a key computed anew from the record:
 // entries then come in strictly ascending order, whatever the records hold.
+// A walk (moves in one direction from one start) that goes on for more
+// steps than the tag has entries has met a damaged index.
 class CdxOrder : public Order {
 public:
     CdxOrder(std::weak_ptr<CdxIndexSet> set, QString name) : mSet(std::move(set)), mName(std::move(name)) {}
@@ -73,27 +76,70 @@ public:
         return set->keyIs(*tag, record, recno, mAt->key) && set->belongs(*tag, record, recno);
     }
 
-    void standOn(QByteArrayView key, quint32 recno) override { mAt = CdxEntry{key.toByteArray(), recno}; }
+    void standOn(QByteArrayView key, quint32 recno) override
+    {
+        mAt = CdxEntry{key.toByteArray(), recno};
+        mSteps = 0;
+    }
     void forget() override { mAt.reset(); }
+    Status takeError() override { return std::exchange(mError, std::nullopt); }
 
 private:
     template <typename F>
     quint32 step(F f)
     {
         mAt.reset();
+        mSteps = 0;
         auto set = mSet.lock();
         CdxIndexSet::Tag *tag = set ? set->orderTag(mName, mVersion, mTag) : nullptr;
         if (!tag || !tag->handle)
             return 0;
         auto result = f(*tag->handle);
         if (!result) {
-            reportError(set->toError(result.error(), QStringLiteral("SKIP")));
+            failed(set->toError(result.error(), QStringLiteral("SKIP")));
             return 0;
         }
         if (!*result)
             return 0;
         mAt = std::move(**result);
         return mAt->recno;
+    }
+
+    void failed(const Error &error)
+    {
+        mAt.reset();
+        mError = reportError(error);
+    }
+
+    // Counts a step of the walk; false, with the error kept, once the walk
+    // is longer than the tag has entries. The bound is the table's record
+    // count, read again only when a walk passes it (records other
+    // workstations appended meanwhile); only an index out of step with its
+    // table holds more entries than that, and they are then counted once.
+    bool counted(CdxIndexSet &set, CdxIndexSet::Tag &tag, bool forward)
+    {
+        if (forward != mForward) {
+            mForward = forward;
+            mSteps = 0;
+        }
+        if (++mSteps <= mBound)
+            return true;
+        const Result<quint32> records = set.recordCount();
+        mBound = records ? *records : 0;
+        if (mSteps > mBound) {
+            const CdxResult<std::vector<CdxEntry>> entries = tag.handle->entries();
+            if (!entries) {
+                failed(set.toError(entries.error(), QStringLiteral("SKIP")));
+                return false;
+            }
+            mBound = quint32(std::min<quint64>(0xFFFFFFFFu, std::max<quint64>(mBound, entries->size())));
+        }
+        if (mSteps <= mBound)
+            return true;
+        failed(set.toError(tag.file->corrupt(QStringLiteral("Tag %1: ein Lauf über den Index nimmt kein Ende")
+                                                 .arg(tag.info.name)),
+                           QStringLiteral("SKIP")));
+        return false;
     }
 
     quint32 move(quint32 recno, QByteArrayView record, bool forward)
@@ -112,23 +158,31 @@ private:
                 return 0;
             }
             mAt = CdxEntry{std::move(*key), recno};
+            mSteps = 0;
         }
         CdxResult<bool> moved = tag->handle->advance(*mAt, forward);
         if (!moved) {
-            mAt.reset();
-            reportError(set->toError(moved.error(), QStringLiteral("SKIP")));
+            failed(set->toError(moved.error(), QStringLiteral("SKIP")));
             return 0;
         }
         if (!*moved) {
             mAt.reset();
             return 0;
         }
+        if (!counted(*set, *tag, forward))
+            return 0;
         return mAt->recno;
     }
 
     std::weak_ptr<CdxIndexSet> mSet;
     QString mName;
     std::optional<CdxEntry> mAt; // the entry the order stands on
+    // The steps of the walk so far, its direction, and the table's record
+    // count as last read (the longest walk a sound tag allows).
+    quint32 mSteps = 0;
+    bool mForward = true;
+    quint32 mBound = 0;
+    Status mError; // what ended the last move, until taken
     // The tag as last found, valid while the set's tags stay as they were.
     std::uint64_t mVersion = 0;
     CdxIndexSet::Tag *mTag = nullptr;
@@ -137,6 +191,14 @@ private:
 } // namespace
 
 CdxIndexSet::CdxIndexSet(DBSERVER &server) : mServer(server) {}
+
+Result<quint32> CdxIndexSet::recordCount() const
+{
+    TableFile *table = mServer.tableFile();
+    if (!table)
+        return makeError(ErrorKind::NotOpen, QStringLiteral("SKIP"), QString(), QStringLiteral("Die Tabelle ist nicht geöffnet."));
+    return table->refreshCount();
+}
 
 Error CdxIndexSet::toError(const CdxError &error, const QString &operation) const
 {
@@ -213,8 +275,14 @@ Status CdxIndexSet::openFile(const QString &path, bool production, bool create)
         mFiles.pop_back();
         return s;
     }
-    if (mFiles.back().file->foundMark())
-        return repairInterrupted(mFiles.back());
+    if (mFiles.back().file->foundMark()) {
+        Status repaired = repairInterrupted(mFiles.back());
+        // Its keys are still kept up to date, for the other workstations
+        // that have it open, until the database check builds it anew.
+        if (repaired && repaired->kind == ErrorKind::Corrupt)
+            mFiles.back().notMatching = repaired->message;
+        return repaired;
+    }
     return std::nullopt;
 }
 
@@ -392,6 +460,7 @@ void CdxIndexSet::followReplacedFiles()
     // A replaced file is noticed by its next lock; its tags are read anew here.
     for (File &f : mFiles) {
         if (f.file->reopenCount() != f.reopenCount) {
+            f.notMatching.clear();
             if (Status s = loadTags(f))
                 reportError(*s);
         }
@@ -424,10 +493,18 @@ CdxIndexSet::Tag *CdxIndexSet::at(int number)
     return mTags[size_t(number - 1)].get();
 }
 
+QString CdxIndexSet::walkRefusal(const Tag &tag) const
+{
+    for (const File &f : mFiles)
+        if (f.file.get() == tag.file)
+            return f.notMatching;
+    return QString();
+}
+
 std::unique_ptr<Order> CdxIndexSet::makeOrder(const QString &name)
 {
     Tag *tag = find(name);
-    if (!tag || !tag->handle)
+    if (!tag || !tag->handle || !walkRefusal(*tag).isEmpty())
         return nullptr;
     return std::make_unique<CdxOrder>(weak_from_this(), tag->info.name);
 }

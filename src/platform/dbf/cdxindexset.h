@@ -103,6 +103,9 @@ public:
     // (creation order); nullptr when out of range.
     Tag *at(int number);
 
+    // Why no order may walk tag: the open found its file out of step with
+    // the table (the message said so); empty when it may.
+    QString walkRefusal(const Tag &tag) const;
     // An order walking tag name for the server; nullptr when it can not be used.
     std::unique_ptr<Order> makeOrder(const QString &name);
     // The tag an order walks (name in upper case), looked up again only
@@ -157,6 +160,9 @@ public:
 
     // The engine's error record for an index error.
     Error toError(const CdxError &error, const QString &operation) const;
+    // The table's record count, read anew (records other workstations
+    // appended included).
+    Result<quint32> recordCount() const;
 
 private:
     struct File {
@@ -164,6 +170,9 @@ private:
         QString path;
         bool production = false;
         int reopenCount = 0; // of the file when its tags were loaded
+        // Set when the open found the file not matching its table: the
+        // message. Its tags are kept, not walked.
+        QString notMatching;
     };
     // The keys one write changes, computed before the record is written,
     // with the write locks of the files they lie in (marked pending).

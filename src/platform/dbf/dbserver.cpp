@@ -473,24 +473,33 @@ bool DBSERVER::isVisible() const
     return !mFilter || mFilter(*this);
 }
 
+quint32 DBSERVER::fromOrder(quint32 recno)
+{
+    // The order has reported its error already.
+    if (recno == 0)
+        if (Status error = mOrder->takeError())
+            mLastError = std::move(error);
+    return recno;
+}
+
 quint32 DBSERVER::firstCandidate()
 {
     if (mOrder)
-        return mOrder->first();
+        return fromOrder(mOrder->first());
     return mFile->knownCount() >= 1 ? 1 : 0;
 }
 
 quint32 DBSERVER::lastCandidate()
 {
     if (mOrder)
-        return mOrder->last();
+        return fromOrder(mOrder->last());
     return mFile->knownCount();
 }
 
 quint32 DBSERVER::nextCandidate(quint32 recno)
 {
     if (mOrder)
-        return mOrder->next(recno, QByteArrayView(mRecord));
+        return fromOrder(mOrder->next(recno, QByteArrayView(mRecord)));
     if (recno >= mFile->knownCount()) {
         // Another workstation may have appended meanwhile.
         Result<quint32> count = mFile->refreshCount();
@@ -503,7 +512,7 @@ quint32 DBSERVER::nextCandidate(quint32 recno)
 quint32 DBSERVER::previousCandidate(quint32 recno)
 {
     if (mOrder)
-        return mOrder->previous(recno, QByteArrayView(mRecord));
+        return fromOrder(mOrder->previous(recno, QByteArrayView(mRecord)));
     return recno > 1 ? recno - 1 : 0;
 }
 
@@ -535,7 +544,7 @@ bool DBSERVER::seekVisibleForward(quint32 start)
         recno = nextCandidate(recno);
     }
     goEof();
-    return true;
+    return !mLastError; // a damaged index ended the walk
 }
 
 bool DBSERVER::seekVisibleBackward(quint32 start)
@@ -556,6 +565,8 @@ bool DBSERVER::seekVisibleBackward(quint32 start)
             return true;
         recno = previousCandidate(recno);
     }
+    if (mLastError)
+        goEof(); // a damaged index ended the walk
     return false;
 }
 

@@ -378,6 +378,8 @@ private:
     bool isCandidate(quint32 recno);
     bool seekVisibleForward(quint32 start);
     bool seekVisibleBackward(quint32 start);
+    // What the order answered; its error, when it gave 0 for one, becomes lastError().
+    quint32 fromOrder(quint32 recno);
     quint32 nextCandidate(quint32 recno);
     quint32 previousCandidate(quint32 recno);
     quint32 firstCandidate();

@@ -55,6 +55,10 @@ public:
     // The cursor came to its record otherwise, or changed its key: the next
     // move starts from the record's place.
     virtual void forget() {}
+    // The error that made the last first, last, next or previous return 0
+    // (a damaged index; it was handed to the error listener already), once;
+    // nothing when that 0 meant the end of the order.
+    virtual Status takeError() { return std::nullopt; }
 };
 
 class IndexMaintainer {

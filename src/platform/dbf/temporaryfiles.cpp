@@ -1,6 +1,7 @@
 #include "temporaryfiles.h"
 
 #include "platform/dbf/filelock.h"
+#include "platform/system/datafoldernames.h"
 #include "platform/system/fileio.h"
 
 #include <QDir>
@@ -18,14 +19,12 @@ namespace dbf {
 
 namespace {
 
-const QString kJournalExtension = QStringLiteral(".jrn");
+const QString kJournalExtension = datafoldernames::temporaryJournalExtension();
 
-// "~QVPW_HS_3fa9c1.dbf": the base and the rest. The base's table part may
-// hold anything but a dot.
+// "~QVPW_HS_3fa9c1.dbf": the base and the rest.
 const QRegularExpression &temporaryPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^(~[^.]+_[0-9a-f]{6})(\\..+)$"));
-    return pattern;
+    return datafoldernames::temporaryFilePattern();
 }
 
 // The hidden name a journal is written under before it is linked into place.
@@ -138,14 +137,6 @@ void TemporarySet::abandon()
     if (mFd >= 0)
         ::close(mFd);
     mFd = -1;
-}
-
-bool isTemporaryName(const QString &fileName)
-{
-    if (temporaryPattern().match(fileName).hasMatch())
-        return true;
-    return fileName.startsWith(QLatin1Char('.')) && fileName.endsWith(kJournalExtension)
-        && temporaryPattern().match(fileName.mid(1)).hasMatch();
 }
 
 QStringList removeAbandoned(const QString &folderPath)

@@ -47,8 +47,7 @@ private:
     int mFd = -1;
 };
 
-// Whether fileName (without folder) is a temporary file or journal of a set.
-bool isTemporaryName(const QString &fileName);
+// The names of the sets: datafoldernames.h (isTemporaryName).
 
 // Removes the files of every set in folder whose journal nobody holds (or
 // that has no journal left); returns the names removed.

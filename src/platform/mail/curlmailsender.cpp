@@ -133,7 +133,9 @@ SendResult CurlMailSender::send(const OutgoingMail &mail, const MailSetup &setup
     curl_easy_cleanup(curl);
     if (code == CURLE_OK)
         return {true, QString()};
-    return {false, failureText(code, response, endpoint)};
+    const bool unreachable =
+        code == CURLE_OPERATION_TIMEDOUT || code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
+    return {false, failureText(code, response, endpoint), unreachable};
 }
 
 } // namespace mailer

@@ -18,6 +18,9 @@ namespace mailer {
 struct SendResult {
     bool sent = false;
     QString error; // German text of what failed; empty when sent
+    // The server was not found, refused the connection or did not answer in
+    // time: every further mail to it would fail alike (and wait as long).
+    bool serverUnreachable = false;
 };
 
 class MailSender {

@@ -410,8 +410,10 @@ void WorkbookParser::readXlsx()
                 break;
             if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
                 if (shared.size() >= maxSharedStrings) {
-                    xml.raiseError(QStringLiteral("too many"));
-                    break;
+                    m_out.fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist zu groß: sie enthält mehr als %2 Texte.")
+                                   .arg(QFileInfo(m_file).fileName())
+                                   .arg(maxSharedStrings));
+                    return;
                 }
                 shared << collectText(xml);
             }

@@ -1,5 +1,6 @@
 #include "fileencryption.h"
 
+#include "datafoldernames.h"
 #include "fileio.h"
 #include "systemerrortext.h"
 
@@ -367,7 +368,7 @@ bool stepAllowed(Step step, const QString &file)
 
 QString temporaryMarker()
 {
-    return QStringLiteral(".qvcrypt-");
+    return datafoldernames::encryptionTemporaryMarker();
 }
 
 bool hasOurHeader(const QString &path)

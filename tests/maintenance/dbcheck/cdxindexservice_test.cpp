@@ -179,6 +179,38 @@ TEST_F(ForeignIndexes, DamagedIndexIsUnreadableAndRebuilt)
     }
 }
 
+// Indexes over which walks used to go round for ever (found by fuzzing,
+// tests/fixtures/cdx/damaged): the check finds each of them damaged and
+// builds it anew, and the new one walks in the table's order.
+TEST_F(ForeignIndexes, IndexWhoseWalksWentRoundIsFoundDamagedAndRebuilt)
+{
+    const QString fixtures = QStringLiteral(QV_TEST_FIXTURES "/cdx");
+    QFile json(fixtures + QStringLiteral("/own_namen.orders.json"));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject expected = QJsonDocument::fromJson(json.readAll()).object();
+    const QStringList damaged = QDir(fixtures + QStringLiteral("/damaged")).entryList({QStringLiteral("*.cdx")}, QDir::Files);
+    ASSERT_FALSE(damaged.isEmpty());
+    for (const QString &name : damaged) {
+        SCOPED_TRACE(name.toStdString());
+        const QString table = copy(ForeignSet{fixtures, QStringLiteral("own_namen"), expected});
+        const QString cdx = mService.indexFileFor(table);
+        QFile::remove(cdx);
+        ASSERT_TRUE(QFile::copy(fixtures + QStringLiteral("/damaged/") + name, cdx));
+        QFile(cdx).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+
+        const dbcheck::StoredIndex stored = mService.readTags(table);
+        EXPECT_EQ(stored.state, dbcheck::StoredIndex::State::Unreadable);
+        EXPECT_TRUE(stored.detail.contains(QStringLiteral("beschädigt"))) << stored.detail.toStdString();
+        EXPECT_TRUE(dbcheck::ordersDiffer(dbcheck::indexListOf(data::qvpwHsSchema()), stored));
+
+        const QList<dbf::TagSpec> tags = expectedTags(expected);
+        const dbf::Status status = mService.build(table, tags, {});
+        ASSERT_FALSE(status.has_value()) << dbf::describe(*status).toStdString();
+        for (const dbf::TagSpec &tag : tags)
+            EXPECT_EQ(walk(table, tag.name), expectedOrder(expected, tag.name)) << tag.name.toStdString();
+    }
+}
+
 // The check of the data folder's tables with the real compound indexes.
 class CompoundIndexCheck : public ::testing::Test {
 public:

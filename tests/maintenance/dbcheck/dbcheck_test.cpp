@@ -543,6 +543,125 @@ TEST_F(DbCheck, TableWhoseSwapRunsElsewhereIsLeftAlone)
     EXPECT_TRUE(running->commit());
 }
 
+// Every file of folder with its bytes (links as their targets' names).
+QMap<QString, QByteArray> contentsOf(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (info.isSymLink()) {
+            contents.insert(info.fileName(), "-> " + info.symLinkTarget().toUtf8());
+            continue;
+        }
+        QFile f(info.absoluteFilePath());
+        contents.insert(info.fileName(), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return contents;
+}
+
+// A swap journal in the shared folder is outside input: one that names
+// anything but a table's own files of its folder (full paths elsewhere,
+// "..", links, other files) is reported as damaged and followed in no part.
+// The first case is the journal a hostile backup or user would plant: it
+// would delete a document beside the data folder and the files of a
+// "temporary" base there.
+TEST_F(DbCheck, PlantedSwapJournalTouchesNothingAndIsReportedDamaged)
+{
+    QTemporaryDir besideDir;
+    const QString beside = besideDir.path();
+    const QString up = QStringLiteral("../") + QFileInfo(beside).fileName();
+    const auto put = [](const QString &file, const QByteArray &bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    struct Case {
+        const char *what;
+        QByteArray journal;
+        // Links the case plants in the data folder: name and target.
+        QList<QPair<QString, QString>> links;
+        bool journalIsLink = false;
+    };
+    const QByteArray b = beside.toUtf8();
+    const QByteArray data = mDir.path().toUtf8();
+    const Case cases[] = {
+        {"full paths elsewhere", "QVSWAP 1\nTEMP\t" + b + "/Noten\nFILE\t0\t" + b + "/canary.docx\n"},
+        {"full path elsewhere, current version", "QVSWAP 2\nFILE\t0\t" + b + "/canary.dbf\n"},
+        {"dot-dot", "QVSWAP 2\nFILE\t0\t" + up.toUtf8() + "/canary.dbf\n"},
+        {"dot-dot through the data folder", "QVSWAP 1\nFILE\t0\t" + data + "/../" + QFileInfo(beside).fileName().toUtf8()
+                                                + "/canary.dbf\n"},
+        {"backslash", "QVSWAP 2\nFILE\t0\t..\\canary.dbf\n"},
+        {"a link where the file would be", "QVSWAP 2\nFILE\t0\tNoten.dbf\n",
+         {{QStringLiteral("Noten.dbf"), beside + QStringLiteral("/canary.dbf")}}},
+        {"a link as the backup put back", "QVSWAP 2\nFILE\t1\tQVPW_HS.dbf\n",
+         {{QStringLiteral("~QVPW_HS.dbf.bak"), beside + QStringLiteral("/canary.dbf")}}},
+        {"a file no swap exchanges", "QVSWAP 2\nFILE\t0\tBrief.docx\n"},
+        {"the table's own name as temporary base", "QVSWAP 2\nTEMP\tQVPW_HS\n"},
+        {"a line of no kind", "QVSWAP 2\nREMOVE\t" + b + "/canary.dbf\n"},
+        {"the journal a link", "QVSWAP 2\nFILE\t0\tBrief.docx\n", {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(path(name));
+        createOlderCandidates();
+        put(path(QStringLiteral("Brief.docx")), "Brief im Datenverzeichnis");
+        put(beside + QStringLiteral("/canary.docx"), "Dokument nebenan");
+        put(beside + QStringLiteral("/canary.dbf"), "Tabelle nebenan");
+        put(beside + QStringLiteral("/Noten.pdf"), "Noten nebenan");
+        put(beside + QStringLiteral("/journal"), c.journal);
+        const QString journal = path(QStringLiteral("QVPW_HS.dbf.swap"));
+        if (c.journalIsLink)
+            ASSERT_TRUE(QFile::link(beside + QStringLiteral("/journal"), journal));
+        else
+            put(journal, c.journal);
+        for (const auto &[name, target] : c.links)
+            ASSERT_TRUE(QFile::link(target, path(name)));
+        const QMap<QString, QByteArray> dataBefore = contentsOf(mDir.path());
+        const QMap<QString, QByteArray> besideBefore = contentsOf(beside);
+
+        EXPECT_EQ(dbcheck::SwapJournal::recover(path(kCandidates)), dbcheck::SwapJournal::Recovery::Damaged);
+        EXPECT_EQ(contentsOf(mDir.path()), dataBefore);
+        EXPECT_EQ(contentsOf(beside), besideBefore);
+
+        // The check says so and leaves the table as it is.
+        mUi.messages.clear();
+        const dbcheck::CheckReport report = checkCandidates();
+        EXPECT_TRUE(report.failed);
+        EXPECT_FALSE(report.changed());
+        ASSERT_EQ(mUi.messages.size(), 1) << qPrintable(messageTexts().join(QLatin1Char('\n')));
+        EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("QVPW_HS.dbf.swap")));
+        EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("ist beschädigt"))) << qPrintable(mUi.messages[0].text);
+        EXPECT_FALSE(mUi.messages[0].text.contains(QStringLiteral("wiederhergestellt")));
+        EXPECT_EQ(contentsOf(mDir.path()), dataBefore);
+        EXPECT_EQ(contentsOf(beside), besideBefore);
+    }
+}
+
+// A journal of the first version names the table's files by their full
+// paths; where those lie in the journal's own folder it is still followed.
+TEST_F(DbCheck, SwapJournalOfTheFirstVersionIsStillUndone)
+{
+    createOlderCandidates();
+    const QMap<QString, QByteArray> before = contentsOf(mDir.path());
+    // Cut short after the old table went aside and the new one came in.
+    ASSERT_TRUE(QFile::copy(path(kCandidates), path(QStringLiteral("~QVPW_HS.dbf.bak"))));
+    QFile fresh(path(kCandidates));
+    ASSERT_TRUE(fresh.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    fresh.write("neu");
+    fresh.close();
+    QFile journal(path(QStringLiteral("QVPW_HS.dbf.swap")));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("QVSWAP 1\nTEMP\t" + path(QStringLiteral("~QVPW_HS_0a1b2c")).toUtf8() + "\nFILE\t1\t"
+                  + path(kCandidates).toUtf8() + "\nFILE\t0\t" + path(QStringLiteral("QVPW_HS.cdx")).toUtf8() + "\n");
+    journal.close();
+    QFile temporary(path(QStringLiteral("~QVPW_HS_0a1b2c.fpt")));
+    ASSERT_TRUE(temporary.open(QIODevice::WriteOnly));
+    temporary.close();
+
+    EXPECT_EQ(dbcheck::SwapJournal::recover(path(kCandidates)), dbcheck::SwapJournal::Recovery::Restored);
+    EXPECT_EQ(contentsOf(mDir.path()), before);
+}
+
 // While a restore exchanges the folder's files, a table missing for the
 // moment is not created: the restore is about to move it in.
 TEST_F(DbCheck, MissingTableIsNotCreatedWhileARestoreRuns)

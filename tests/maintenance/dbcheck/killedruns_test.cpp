@@ -12,6 +12,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "platform/dbf/temporaryfiles.h"
+#include "platform/system/datafoldernames.h"
 #include "recordinguserinterface.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ QStringList leftovers(const QString &folder)
 {
     QStringList found;
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (dbf::isTemporaryName(name) || name.startsWith(QLatin1Char('~')) || name.startsWith(QLatin1Char('.'))
+        if (datafoldernames::isTemporaryName(name) || name.startsWith(QLatin1Char('~')) || name.startsWith(QLatin1Char('.'))
             || name.contains(QStringLiteral(".tmp"), Qt::CaseInsensitive)
             || name.endsWith(QStringLiteral(".swap"), Qt::CaseInsensitive)
             || name.endsWith(QStringLiteral(".bak"), Qt::CaseInsensitive))
@@ -205,7 +206,7 @@ TEST(TemporaryFiles, OnlyTheFilesOfRunsNobodyHoldsAreRemoved)
     QFile mine(running->path(QStringLiteral(".dbf")));
     ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
     mine.close();
-    EXPECT_TRUE(dbf::isTemporaryName(QFileInfo(mine).fileName()));
+    EXPECT_TRUE(datafoldernames::isTemporaryName(QFileInfo(mine).fileName()));
 
     // A killed run: its journal unlocked, or gone with only its files left.
     std::unique_ptr<dbf::TemporarySet> killed = dbf::TemporarySet::claim(table);
@@ -231,8 +232,8 @@ TEST(TemporaryFiles, OnlyTheFilesOfRunsNobodyHoldsAreRemoved)
     EXPECT_FALSE(QFile::exists(killedBase + QStringLiteral(".jrn")));
     EXPECT_FALSE(QFile::exists(orphan.fileName()));
     EXPECT_TRUE(QFile::exists(table));
-    EXPECT_FALSE(dbf::isTemporaryName(kCandidates));
-    EXPECT_FALSE(dbf::isTemporaryName(QStringLiteral("~QVPW_HS.dbf.bak")));
+    EXPECT_FALSE(datafoldernames::isTemporaryName(kCandidates));
+    EXPECT_FALSE(datafoldernames::isTemporaryName(QStringLiteral("~QVPW_HS.dbf.bak")));
 
     running.reset();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{kCandidates});

@@ -7,6 +7,7 @@
 #include "maintenance/services/restoreswap.h"
 
 #include "app/globalstore.h"
+#include "maintenance/dbcheck/swapjournal.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/zip/ziparchive.h"
 #include "recordinguserinterface.h"
@@ -473,6 +474,57 @@ TEST_F(RestoreTest, EveryFailureLeavesTheDataFolderByteIdentical)
             EXPECT_TRUE(ui.messages.last().text.contains(QStringLiteral("14.0.000")));
             EXPECT_TRUE(ui.messages.last().text.contains(QStringLiteral("13.1.001")));
         }
+    }
+}
+
+// No backup of the program holds the names it keeps for itself in the data
+// folder: an archive with a journal, a lock file or a staging or safety
+// folder among its top-level entries is refused before anything moves,
+// naming the entry. The swap journal below would otherwise be followed by
+// the next database check and delete the document beside the data folder.
+TEST_F(RestoreTest, AnArchiveCarryingNamesTheProgramKeepsForItselfIsRefused)
+{
+    const QString neighbour = dir.filePath(QStringLiteral("Nachbar.docx"));
+    const QByteArray journal = "QVSWAP 1\nFILE\t0\t" + neighbour.toUtf8() + "\n";
+    const struct {
+        const char *entry;
+        QByteArray bytes;
+    } cases[] = {
+        {"QVPW_HS.DBF.swap", journal},
+        {"qvpw_hs.dbf.SWAP", journal},
+        {"QVPW_HS.lck", ""},
+        {"_Ruecksicherung.journal", "QVRESTORE 1\nsafety ..\nready\n"},
+        {"_vor_Ruecksicherung_20260101_080000/QVPW_HS.DBF", "alt"},
+        {"_Ruecksicherung_neu/QVPW_HS.DBF", "neu"},
+        {".Einlesen-a1b2c3/.in-use", ""},
+        {"~QVPW_HS_0a1b2c.dbf", "temporär"},
+        {"~QVPW_HS.DBF.bak", "alt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        SetUp();
+        writeFile(neighbour, "Dokument nebenan");
+        QProcess p;
+        p.start(qEnvironmentVariable("QVPRUEF_PYTHON", QStringLiteral("python3")),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'a')\n"
+                                "z.writestr(sys.argv[2],sys.argv[3].encode())\nz.close()"),
+                 archive(6), QString::fromUtf8(c.entry), QString::fromUtf8(c.bytes)});
+        ASSERT_TRUE(p.waitForFinished());
+        ASSERT_EQ(p.exitCode(), 0);
+        RecordingUserInterface ui;
+        EXPECT_FALSE(restore().RESTORE_ZIP(medium));
+        EXPECT_EQ(snapshot(data), live);
+        EXPECT_EQ(fileChecks, 0);
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_TRUE(ui.messages.last().text.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.entry))))
+            << qPrintable(ui.messages.last().text);
+        EXPECT_TRUE(ui.messages.last().text.contains(QStringLiteral("vorbehalten")));
+        EXPECT_EQ(readFile(neighbour), "Dokument nebenan");
+        // The next check finds nothing of it either.
+        EXPECT_TRUE(dbcheck::SwapJournal::recover(data + QStringLiteral("/QVPW_HS.DBF")) ==
+                    dbcheck::SwapJournal::Recovery::None);
+        EXPECT_EQ(readFile(neighbour), "Dokument nebenan");
     }
 }
 

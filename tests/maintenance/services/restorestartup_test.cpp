@@ -300,6 +300,62 @@ TEST_F(RestoreAndStart, AnEmptyJournalMeansNothingMoved)
     }
 }
 
+// A restore journal or staging folder in the shared folder is outside
+// input: links and names outside the data folder are never followed. A
+// journal naming a safety folder that is a link (or no safety folder of
+// the restore's) is refused as damaged, a staging folder that is a link
+// goes alone, and the files beside the data folder keep their bytes.
+TEST_F(RestoreAndStart, PlantedJournalsAndLinksReachNothingOutsideTheDataFolder)
+{
+    const QString beside = work.filePath(QStringLiteral("nebenan"));
+    QDir().mkpath(beside);
+    writeFile(beside + QStringLiteral("/QVPW_HS.DBF"), "nebenan");
+    writeFile(beside + QStringLiteral("/Brief.docx"), "Brief nebenan");
+    const QString journalPath = QDir(data).filePath(backuplayout::journalFileName());
+    const QString staging = QDir(data).filePath(backuplayout::stagingFolderName());
+    const struct {
+        const char *what;
+        QByteArray journal;   // empty: none
+        QString linkName;     // a link in the data folder to beside
+    } cases[] = {
+        {"safety folder a link", "QVRESTORE 1\nsafety _vor_Ruecksicherung_1\nstaging _Ruecksicherung_neu\n"
+                                 "out QVPW_HS.DBF\nphase in\nready\n",
+         QStringLiteral("_vor_Ruecksicherung_1")},
+        {"safety folder elsewhere", "QVRESTORE 1\nsafety ../nebenan\nstaging _Ruecksicherung_neu\nout QVPW_HS.DBF\nready\n", {}},
+        {"safety folder of another name", "QVRESTORE 1\nsafety Texte\nstaging _Ruecksicherung_neu\nout QVPW_HS.DBF\nready\n", {}},
+        {"staging folder a link", "QVRESTORE 1\nsafety _vor_Ruecksicherung_1\nstaging _Ruecksicherung_neu\n"
+                                  "in Brief.docx\nphase in\nready\n",
+         backuplayout::stagingFolderName()},
+        {"entry with a backslash", "QVRESTORE 1\nsafety _vor_Ruecksicherung_1\nstaging _Ruecksicherung_neu\n"
+                                   "out ..\\nebenan\nready\n", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshOldFolder();
+        const QMap<QString, QByteArray> before = bytesOf(data);
+        const QMap<QString, QByteArray> besideBefore = bytesOf(beside);
+        writeFile(journalPath, c.journal);
+        if (!c.linkName.isEmpty())
+            ASSERT_TRUE(QFile::link(beside, QDir(data).filePath(c.linkName)));
+        EXPECT_EQ(restoreswap::recover(data), restoreswap::Recovery::Failed);
+        EXPECT_EQ(bytesOf(beside), besideBefore);
+        EXPECT_TRUE(QFile::exists(journalPath));
+        QFile::remove(journalPath);
+        if (!c.linkName.isEmpty())
+            QFile::remove(QDir(data).filePath(c.linkName));
+        EXPECT_EQ(bytesOf(data), before);
+    }
+    // Without a journal the staging folder goes; a link standing there goes
+    // alone, not what it points to.
+    freshOldFolder();
+    ASSERT_TRUE(QFile::link(beside, staging));
+    writeFile(journalPath, "");
+    EXPECT_EQ(restoreswap::recover(data), restoreswap::Recovery::Restored);
+    EXPECT_FALSE(QFileInfo(staging).isSymLink());
+    EXPECT_EQ(readFile(beside + QStringLiteral("/Brief.docx")), "Brief nebenan");
+    EXPECT_EQ(readFile(beside + QStringLiteral("/QVPW_HS.DBF")), "nebenan");
+}
+
 // The second workstation is started at every step of a restore (the
 // restore waits in its hook until that start has ended): each start stops
 // with its message and writes nothing into the folder, and the restore

@@ -158,6 +158,13 @@ TEST_F(HandOverTest, OnlyThePackageTheSignedListBindsToTheNewVersionIsHandedOver
         {"list states another size", newDeb,
          listLine(newDeb, "13.1.006").replace(";" + QByteArray::number(newDeb.size()) + ";", ";999;"),
          "stimmt nicht mit seiner signierten Dateiliste überein"},
+        // The list is refused as a whole for a line naming a path: the
+        // message says so, not that the package is missing from it.
+        {"list with a path among its names", newDeb, "../BitteLesen.txt;12\r\n" + listLine(newDeb, "13.1.006"),
+         "hat eine fehlerhafte signierte Dateiliste filelist.inf (Unzulässiger Dateiname in der Dateiliste: "
+         "../BitteLesen.txt)"},
+        {"list with a control character in a name", newDeb, "Bitte\x1bLesen.txt;12\r\n" + listLine(newDeb, "13.1.006"),
+         "(Unzulässiger Dateiname in der Dateiliste: Bitte?Lesen.txt)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

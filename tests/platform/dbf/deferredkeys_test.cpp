@@ -184,13 +184,16 @@ TEST_F(DeferredKeys, AWriterKilledBeforeTheFirstWriteLeavesTheMarkAndAnExclusive
     EXPECT_EQ(changeCounter(cdx) % 2, 1u) << "the mark of the pending change";
 
     {
-        // A shared open finds the mark of a dead writer, compares and says so.
+        // A shared open finds the mark of a dead writer, compares and says
+        // so; no order walks the index it found out of step.
         DBSERVER shared(path);
         ASSERT_TRUE(shared.USED());
         ASSERT_TRUE(shared.lastError().has_value());
         EXPECT_EQ(shared.lastError()->kind, ErrorKind::Corrupt);
         EXPECT_EQ(walk(shared, nullptr), (QList<quint32>{1, 2, 3, 4}));
-        EXPECT_EQ(walk(shared, "NAME"), (QList<quint32>{1, 2, 3}));
+        EXPECT_FALSE(shared.SETORDER("NAME"));
+        ASSERT_TRUE(shared.lastError().has_value());
+        EXPECT_EQ(shared.lastError()->kind, ErrorKind::Corrupt);
     }
     EXPECT_EQ(changeCounter(cdx) % 2, 1u);
     {

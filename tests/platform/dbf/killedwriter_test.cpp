@@ -229,7 +229,14 @@ TEST_F(KilledWriters, EveryFinishedWriteStaysAndEveryIndexIsFoundAndRepaired)
             const int limit = int(reader.RECCOUNT()) + 1;
             for (const Tag &tag : kTags) {
                 SCOPED_TRACE(tag.name);
-                ASSERT_TRUE(reader.SETORDER(tag.name));
+                if (!reader.SETORDER(tag.name)) {
+                    // The open found the marked index out of step: no
+                    // order walks it until it is built anew.
+                    EXPECT_TRUE(mark);
+                    ASSERT_TRUE(reader.lastError().has_value());
+                    EXPECT_EQ(reader.lastError()->kind, ErrorKind::Corrupt) << dbftest::errorText(reader);
+                    continue;
+                }
                 const QList<quint32> forward = walk(reader, true, limit);
                 const QList<quint32> backward = walk(reader, false, limit);
                 EXPECT_LE(forward.size(), limit - 1) << "the walk did not end";

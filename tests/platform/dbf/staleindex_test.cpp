@@ -350,16 +350,20 @@ TEST_F(StaleIndex, WriterKilledBetweenRecordAndKeysLeavesAMarkTheNextOpenFinds)
     writerDiesAt(path, DieAt::Step::AfterRecord);
     EXPECT_EQ(changeCounter(cdx) % 2, 1u) << "the mark of the pending change";
 
-    // A shared open can not rebuild: it says so, and the walk passes the
-    // stale entry over. Its own writes keep the mark.
+    // A shared open can not rebuild: it says so, and no order walks the
+    // index it found out of step (the walk stays in record order). Its own
+    // writes still go into the index and keep the mark.
     {
         DBSERVER shared(path);
         ASSERT_TRUE(shared.USED());
         ASSERT_TRUE(shared.lastError().has_value());
         EXPECT_EQ(shared.lastError()->kind, ErrorKind::Corrupt);
         EXPECT_TRUE(shared.lastError()->message.contains(QStringLiteral("nicht fertig geschrieben")));
-        ASSERT_TRUE(shared.SETORDER("NAME"));
-        EXPECT_EQ(walkForward(shared), (QList<int>{1, 3}));
+        EXPECT_FALSE(shared.SETORDER("NAME"));
+        ASSERT_TRUE(shared.lastError().has_value());
+        EXPECT_EQ(shared.lastError()->kind, ErrorKind::Corrupt);
+        EXPECT_TRUE(shared.lastError()->message.contains(QStringLiteral("nicht fertig geschrieben")));
+        EXPECT_EQ(walkForward(shared), (QList<int>{1, 2, 3}));
         ASSERT_TRUE(shared.GOTO(3));
         shared.FIELDPUT("NAME", QStringLiteral("Zora"));
         ASSERT_TRUE(shared.COMMIT());

@@ -475,6 +475,9 @@ TEST_F(WorkbookReader, HostileAndDamagedInputsEndInGermanErrors)
         {sheetZip(QStringLiteral("deepshared.xlsx"), okSheet,
                   "<sst>" + QByteArray("<si>").repeated(20000) + QByteArray("</si>").repeated(20000) + "</sst>"),
          "ist beschädigt (Teil xl/sharedStrings.xml ist mehr als 256 Ebenen tief verschachtelt)."},
+        // Sound, but more texts than any import needs.
+        {sheetZip(QStringLiteral("manystrings.xlsx"), okSheet, "<sst>" + QByteArray("<si/>").repeated(3000000) + "</sst>"),
+         "ist zu groß: sie enthält mehr als 2000000 Texte."},
     };
     for (const auto &c : cases) {
         PRN_E_GETDATA reader(c.file, c.limits);
