@@ -52,9 +52,29 @@ void MenuEnabler::releaseFor(const QString &holder)
     applyAll();
 }
 
+void MenuEnabler::disableItemFor(const QString &eventName, const QString &holder)
+{
+    const int id = MENUGETID(eventName);
+    if (id == 0)
+        return;
+    mItemHolders[id].append(holder);
+    applyAll();
+}
+
+void MenuEnabler::releaseItemFor(const QString &eventName, const QString &holder)
+{
+    const int id = MENUGETID(eventName);
+    auto it = mItemHolders.find(id);
+    if (it == mItemHolders.end() || !it->removeOne(holder))
+        return;
+    if (it->isEmpty())
+        mItemHolders.erase(it);
+    applyAll();
+}
+
 bool MenuEnabler::isEnabled(int id) const
 {
-    return mHolders.isEmpty() && mExplicit.value(id, false);
+    return mHolders.isEmpty() && !mItemHolders.contains(id) && mExplicit.value(id, false);
 }
 
 void MenuEnabler::applyAll()

@@ -44,6 +44,13 @@ public:
     // True while someone holds the menu.
     bool held() const { return !mHolders.isEmpty(); }
 
+    // Keeps the item of the event name greyed for holder, whatever
+    // MENUENABLEALL enables meanwhile (a command that allows one window of
+    // its kind at a time); releaseItemFor gives it back. Names without an
+    // item are ignored.
+    void disableItemFor(const QString &eventName, const QString &holder);
+    void releaseItemFor(const QString &eventName, const QString &holder);
+
     // The item's effective state; false for unknown ids.
     bool isEnabled(int id) const;
 
@@ -53,5 +60,6 @@ private:
     std::vector<std::pair<int, QString>> mItems;
     QHash<int, bool> mExplicit;   // state set by MENUENABLEALL
     QHash<QString, int> mHolders; // holder -> number of holds
+    QHash<int, QStringList> mItemHolders; // item id -> holders of that item alone
     Apply mApply;
 };

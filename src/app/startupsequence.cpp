@@ -7,7 +7,9 @@ namespace startup {
 SchoolSwitch parseSchoolSwitch(const QStringList &arguments)
 {
     SchoolSwitch result{QStringLiteral("001"), std::nullopt};
-    const QString params = arguments.join(QLatin1Char(' ')).trimmed();
+    // "/LOCALDEV" is the report designer's switch (the menu reads it), not a
+    // parameter of the school.
+    const QString params = arguments.join(QLatin1Char(' ')).remove(QStringLiteral("/LOCALDEV")).trimmed();
     if (params.isEmpty())
         return result;
     const qsizetype at = params.indexOf(QStringLiteral("/S:"));

@@ -183,9 +183,11 @@ struct Result {
 
 // The school number of the command-line arguments (after the program name):
 // the digits among the three characters after "/S:", "001" when there are no
-// arguments. invalidSwitch holds the six characters read when the arguments
-// hold no "/S:", when anything but a blank follows its digits, or when they
-// give no number above 0; the school is then "001".
+// arguments besides "/LOCALDEV" (case-sensitive, anywhere: the report
+// designer's switch, which is no school parameter). invalidSwitch holds the
+// six characters read when the arguments hold no "/S:", when anything but a
+// blank follows its digits, or when they give no number above 0; the school
+// is then "001".
 struct SchoolSwitch {
     QString school;
     std::optional<QString> invalidSwitch;

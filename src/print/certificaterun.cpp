@@ -203,7 +203,7 @@ CertificatePrintResult ZEUGNISDRUCK(const CertificatePrintSetup &setup, const QS
     work.GOTOP();
     while (n > 0 && last == report::kFormOk && !work.ISEOF()) {
         defineRecord(job, LLDEFINEDATA(structure, recordValues(work), settings, run,
-                                       run.statuses.value(qsizetype(work.RECNO()) - 1)));
+                                       run.candidates.value(qsizetype(work.RECNO()) - 1)));
         while ((last = job.printRecord()) == report::kFormPrintAgain) {
         }
         work.SKIP(1);
@@ -280,7 +280,7 @@ CertificateCommandResult ZEUGNIS(const CertificateChoice &choice, const Certific
     run.bildungsgangId = choice.bildungsgangId;
     run.klassenlehrer = fill.klassenlehrer;
     for (const Record &c : candidates)
-        run.statuses.append(int(numberOf(c, QStringLiteral("RANGSTATUS"))));
+        run.candidates.append(certificateCandidate(c));
     if (!candidates.empty()) {
         const Record &first = candidates.front();
         run.klassenstufe =
@@ -307,7 +307,7 @@ CertificateCommandResult ZEUGNIS(const CertificateChoice &choice, const Certific
         if (designerOpener())
             designerOpener()(setup.formFolder, row.form.trimmed(),
                              LLDEFINEDATA(structure, values, readCertificateSettings(setup.dataFolder), run,
-                                          run.statuses.value(0)),
+                                          run.candidates.value(0)),
                              restricted);
         return result;
     }

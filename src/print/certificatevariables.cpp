@@ -1,5 +1,6 @@
 #include "print/certificatevariables.h"
 
+#include "data/codetables.h"
 #include "domain/markvalues.h"
 #include "platform/dbf/expressionfunctions.h"
 #include "platform/report/formjob.h"
@@ -9,6 +10,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace print {
@@ -125,8 +127,37 @@ QString placeAndDateLine(const QString &place, const QString &date)
     return p + QStringLiteral(", ") + d;
 }
 
+CertificateCandidate certificateCandidate(const report::Record &candidate)
+{
+    auto text = [&candidate](const char *field) {
+        return candidate.value(QString::fromLatin1(field)).toString().trimmed();
+    };
+    auto number = [&candidate](const char *field) {
+        const double v = candidate.value(QString::fromLatin1(field)).toDouble();
+        return std::isfinite(v) ? std::llround(std::clamp(v, -1e12, 1e12)) : 0LL;
+    };
+    QStringList languages{text("SPRACHE1"), text("SPRACHE2"), text("SPRACHE3")};
+    if (number("PROFIL_ID") == data::kElectiveForeignLanguage)
+        languages << text("PROFIL");
+    const auto takes = [&languages](const QString &language) {
+        return std::any_of(languages.cbegin(), languages.cend(), [&language](const QString &l) {
+            return l.startsWith(language, Qt::CaseInsensitive);
+        });
+    };
+    CertificateCandidate c;
+    c.status = int(std::clamp<long long>(number("RANGSTATUS"), -1000000, 1000000));
+    c.english = !candidate.value(QStringLiteral("NO_ENGLISH")).toBool();
+    c.french = takes(QStringLiteral("Französisch"));
+    const QString spanish = QStringLiteral("Spanisch");
+    const data::ProfileSubject *profile = data::profileSubjectById(int(std::clamp(number("PROFGMSID"), 0LL, 1LL << 30)));
+    c.spanish = takes(spanish) || text("PROFFACH").startsWith(spanish, Qt::CaseInsensitive) ||
+                (profile && profile->name == spanish);
+    return c;
+}
+
 QList<CertificateVariable> LLDEFINEDATA(const dbf::Structure &structure, const QVariantList &values,
-                                        const CertificateSettings &settings, const CertificateRun &run, int status)
+                                        const CertificateSettings &settings, const CertificateRun &run,
+                                        const CertificateCandidate &candidate)
 {
     const int n = int(structure.size());
     int c = 0;
@@ -189,12 +220,14 @@ QList<CertificateVariable> LLDEFINEDATA(const dbf::Structure &structure, const Q
     number("Sonstiges.Ausdruck", QString::number(run.ausdruck));
     text("Sonstiges.OrtDatum_LEB", settings.ortDatum);
     number("Sonstiges.BildungsgangID", QString::number(run.bildungsgangId));
-    text("Sprachniveau.HS_Englisch_1", settings.e1);
-    text("Sprachniveau.HS_Englisch_2", settings.e2);
-    text("Sprachniveau.HS_Französisch_1", settings.f1);
-    text("Sprachniveau.HS_Französisch_2", settings.f2);
-    text("Sprachniveau.HS_Spanisch_1", settings.s1);
-    text("Sprachniveau.HS_Spanisch_2", settings.s2);
+    // A level states what the candidate reached in their own language.
+    const auto level = [](bool taken, const QString &setting) { return taken ? setting : QString(); };
+    text("Sprachniveau.HS_Englisch_1", level(candidate.english, settings.e1));
+    text("Sprachniveau.HS_Englisch_2", level(candidate.english, settings.e2));
+    text("Sprachniveau.HS_Französisch_1", level(candidate.french, settings.f1));
+    text("Sprachniveau.HS_Französisch_2", level(candidate.french, settings.f2));
+    text("Sprachniveau.HS_Spanisch_1", level(candidate.spanish, settings.s1));
+    text("Sprachniveau.HS_Spanisch_2", level(candidate.spanish, settings.s2));
 
     int projectMark = 0;
     for (int k = 1; k <= n && k <= values.size(); ++k) {
@@ -205,7 +238,7 @@ QList<CertificateVariable> LLDEFINEDATA(const dbf::Structure &structure, const Q
     }
     text("Noten.Projektpruefung", domain::markWord(projectMark));
     text("Sonstiges.OrtDatum_Zeile", placeAndDateLine(settings.ortDatum, settings.zeugnisdatum));
-    number("Sonstiges.Status", QString::number(status));
+    number("Sonstiges.Status", QString::number(candidate.status));
     return out;
 }
 

@@ -13,7 +13,11 @@
 //   Sonstiges.      k >= n-20
 // (a field may be in two groups). For the work file that gives 99 field
 // variables; 24 fixed ones follow, then three derived from the record and
-// the run:
+// the run. The language levels among the fixed ones ("Sprachniveau.") are
+// the school's settings, but only for a language the candidate takes; for
+// any other language they are empty, so that a form showing a level row
+// only for a non-empty level states no level of a language not taken. The
+// derived ones:
 //   Noten.Projektpruefung     the project exam's mark word (from PROJEKTDEZ),
 //                             "---" without a mark
 //   Sonstiges.OrtDatum_Zeile  place and date of issue in one line
@@ -22,6 +26,7 @@
 #pragma once
 
 #include "platform/dbf/dbfstructure.h"
+#include "platform/report/reportexpression.h"
 
 #include <QList>
 #include <QString>
@@ -46,6 +51,22 @@ struct CertificateVariable {
     friend bool operator==(const CertificateVariable &, const CertificateVariable &) = default;
 };
 
+// What the variables of one certificate say about its candidate that the
+// work file does not hold.
+struct CertificateCandidate {
+    int status = 0;        // RANGSTATUS
+    bool english = true;   // takes English: not exempt from it (NO_ENGLISH)
+    bool french = false;   // takes French
+    bool spanish = false;  // takes Spanish
+};
+
+// The candidate's own facts from their record of the candidates file: a
+// language is taken when it is one of the foreign languages (SPRACHE1 to
+// SPRACHE3) or the candidate's elective (PROFIL_ID 9211, the language named
+// by PROFIL) or, for Spanish, the profile subject (PROFFACH or PROFGMSID
+// 200014); English unless NO_ENGLISH is set.
+CertificateCandidate certificateCandidate(const report::Record &candidate);
+
 // The values a certificate run hands on in memory from the command to the
 // variables, so another workstation writing the shared settings cannot
 // change them under a running print.
@@ -55,7 +76,7 @@ struct CertificateRun {
     int bildungsgangId = 0;   // 592, 594, 9268, 9291
     QString klassenlehrer;    // the class teacher
     int klassenstufe = 0;     // the class level
-    QList<int> statuses;      // RANGSTATUS of the candidate of work-file record k at k - 1
+    QList<CertificateCandidate> candidates;  // the candidate of work-file record k at k - 1
 };
 
 // The settings the variables read, from QVPW_HS.INI.
@@ -85,11 +106,11 @@ QString placeAndDateLine(const QString &place, const QString &date);
 
 // Every variable of one record: the field variables in field order, then the
 // fixed ones, then the derived ones. values holds the record's values by
-// position (empty: a server on no record, every field blank); status is the
-// candidate's RANGSTATUS.
+// position (empty: a server on no record, every field blank); candidate is
+// the record's candidate.
 QList<CertificateVariable> LLDEFINEDATA(const dbf::Structure &structure, const QVariantList &values,
                                         const CertificateSettings &settings, const CertificateRun &run,
-                                        int status = 0);
+                                        const CertificateCandidate &candidate = {});
 
 // Hands one record's variables to job: a new record, then every variable
 // with its type.

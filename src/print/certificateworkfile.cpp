@@ -1,6 +1,7 @@
 #include "print/certificateworkfile.h"
 
 #include "data/classlist.h"
+#include "data/codetables.h"
 #include "domain/classlookups.h"
 #include "domain/markvalues.h"
 #include "data/schemabuilder.h"
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <cmath>
 
 namespace print {
 
@@ -166,6 +169,12 @@ FillResult FILLZEUGNISDBF(const QString &workFolder, const QString &dataFolder, 
             const QVariant value = c.value(QString::fromLatin1(from));
             if (value.isValid())
                 work.FIELDPUT(QString::fromLatin1(to), value);
+        }
+        // "kE": the candidate has neither religion nor ethics, so the
+        // certificate holds no mark word of either, not even "---".
+        if (std::llround(c.value(QStringLiteral("RELUNT_ID")).toDouble()) == data::kReligionNone) {
+            work.FIELDPUT(QStringLiteral("REL"), QString());
+            work.FIELDPUT(QStringLiteral("ETH"), QString());
         }
         QString firstName = fieldText(c, "VORNAME_S");
         if (allFirstNames) {

@@ -47,7 +47,8 @@ struct FillResult {
 // Appends one work-file record per candidate (records as readCandidates
 // gives them, in order) to the work file of workFolder; record k holds
 // candidates[k - 1]. PROJEKTDEZ holds the whole mark of the project exam
-// (HPRO; 0 without one). Reads [Setup]
+// (HPRO; 0 without one); REL and ETH stay empty for a candidate without
+// religion or ethics (RELUNT_ID 9806, "kE"). Reads [Setup]
 // AlleVornamen and writes [TEMP] Klassenlehrer of QVPW_HS.INI in dataFolder
 // (the teacher of the first candidate's class; nothing is written for an
 // empty selection). Shows the "Info" message about missing first-name lists

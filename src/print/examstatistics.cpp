@@ -21,8 +21,12 @@ QString fullName(const QString &firstName, const QString &surname)
     return firstName.trimmed() + QLatin1Char(' ') + surname.trimmed();
 }
 
+// text padded or cut to width; a cut that takes more than blanks ends with
+// "…", so a long name is never cut silently.
 QString fitted(const QString &text, int width)
 {
+    if (text.size() > width && !text.mid(width).trimmed().isEmpty())
+        return text.left(width - 1) + QChar(0x2026);
     return text.leftJustified(width, QLatin1Char(' '), true);
 }
 

@@ -56,7 +56,8 @@ ExamStatistics computeExamStatistics(const std::vector<Record> &candidates, cons
 QString statisticsRowText(const QString &label, int labelWidth, int passed, const std::array<int, 4> &grades,
                           double average, int failed);
 
-// The passed and failed candidate lines.
+// The passed and failed candidate lines, of fixed widths: a name too long
+// for its place ends with "…".
 QString passedCandidateLine(double schnitt, const QString &storedClass, const QString &firstName,
                             const QString &surname);
 QString failedCandidateLine(const QString &storedClass, const QString &firstName, const QString &surname);

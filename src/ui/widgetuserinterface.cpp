@@ -56,11 +56,21 @@ void WidgetUserInterface::error(const QString &title, const QString &text)
     messageBox(QMessageBox::Critical, title, text);
 }
 
+namespace {
+
+// The answers' buttons with their Alt letters, as the program's other
+// buttons have them.
+const QString kYes = QStringLiteral("&Ja");
+const QString kNo = QStringLiteral("&Nein");
+const QString kCancel = QStringLiteral("&Abbrechen");
+
+}  // namespace
+
 UserInterface::Answer WidgetUserInterface::question(const QString &title, const QString &text, Answer defaultAnswer)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, ownerWindow());
-    QPushButton *yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+    QPushButton *yes = box.addButton(kYes, QMessageBox::YesRole);
+    QPushButton *no = box.addButton(kNo, QMessageBox::NoRole);
     box.setDefaultButton(defaultAnswer == Answer::Yes ? yes : no);
     box.setEscapeButton(no);
     exec(box);
@@ -71,9 +81,9 @@ UserInterface::Answer WidgetUserInterface::questionWithCancel(const QString &tit
                                                               Answer defaultAnswer)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, ownerWindow());
-    QPushButton *yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    QPushButton *yes = box.addButton(kYes, QMessageBox::YesRole);
+    QPushButton *no = box.addButton(kNo, QMessageBox::NoRole);
+    QPushButton *cancel = box.addButton(kCancel, QMessageBox::RejectRole);
     box.setDefaultButton(defaultAnswer == Answer::Yes ? yes : defaultAnswer == Answer::No ? no : cancel);
     box.setEscapeButton(cancel);
     exec(box);

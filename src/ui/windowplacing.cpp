@@ -22,6 +22,15 @@ QWidget *visibleShell(const QWidget *except)
 
 } // namespace
 
+Qt::WindowFlags ownedWindowFlags(bool closeBox)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    if (closeBox)
+        flags |= Qt::WindowCloseButtonHint;
+    return flags;
+}
+
 void placeOverShell(QWidget *window)
 {
     if (!window)

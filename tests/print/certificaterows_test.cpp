@@ -12,6 +12,10 @@
 #include "domain/markvalues.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 
 #include <cmath>
@@ -22,9 +26,53 @@ using certtest::CertificateFolderTest;
 
 namespace {
 
-// One laid-out certificate: its text items.
+// One laid-out certificate: its text items and its lines.
 struct Sheet {
     QList<report::Item> items;
+    QList<report::Item> lines;
+
+    struct Row {
+        double y;
+        QString label, word;
+        friend bool operator==(const Row &, const Row &) = default;
+    };
+    // The rows of a subject column, top down: each label at labelX (a
+    // wrapped label joined with blanks) with the word at wordX beside it,
+    // between the heading of the subjects and the average (y on the paper).
+    QList<Row> column(double labelX, double wordX, double from = 14 + 118, double to = 14 + 195) const
+    {
+        QList<Row> rows;
+        for (const report::Item &label : items) {
+            if (std::abs(label.rect.x() - labelX) > 0.01 || label.rect.y() < from || label.rect.y() >= to)
+                continue;
+            if (!rows.isEmpty() && label.rect.y() - rows.last().y < 4) {
+                rows.last().label += QLatin1Char(' ') + label.text;
+                continue;
+            }
+            QString word = QStringLiteral("<leer>");
+            for (const report::Item &w : items)
+                if (std::abs(w.rect.x() - wordX) < 0.01 && std::abs(w.rect.y() - label.rect.y()) < 0.01)
+                    word = w.text;
+            rows.append({label.rect.y(), label.text, word});
+        }
+        return rows;
+    }
+    // The tops of the lines starting at x.
+    QList<double> linesAt(double x) const
+    {
+        QList<double> out;
+        for (const report::Item &l : lines)
+            if (std::abs(l.rect.left() - x) < 0.01)
+                out << l.rect.top();
+        return out;
+    }
+    double top(const QString &text) const
+    {
+        for (const report::Item &i : items)
+            if (i.text == text)
+                return i.rect.y();
+        return -1;
+    }
 
     QString surname;
 
@@ -87,9 +135,12 @@ public:
         sheets.clear();
         for (const report::Page &page : pages.pages) {
             Sheet s;
-            for (const report::Item &item : page.items)
+            for (const report::Item &item : page.items) {
                 if (item.kind == report::Item::Kind::Text)
                     s.items.append(item);
+                else if (item.kind == report::Item::Kind::Line)
+                    s.lines.append(item);
+            }
             sheets.append(s);
         }
         return 0;
@@ -358,4 +409,200 @@ TEST_F(CertificateRowsTest, ClassRunsLeaveOutTheMakeUpDateAndWithdrawals)
               CertificateCommandResult::Outcome::NoCandidates);
     ASSERT_EQ(mUi.messages.size(), 1);
     EXPECT_EQ(mUi.messages[0].text, noCertificateCandidatesText());
+}
+
+namespace {
+
+const char kLevels[] = "\r\n[Sprachniveau]\r\nE_1=A2\r\nE_2=B1\r\nF_1=A1\r\nF_2=A2\r\nS_1=A1\r\nS_2=A2\r\n";
+
+// Candidates of one class for the language, religion and profile rows:
+// surname -> what their certificate states.
+struct Expected {
+    const char *surname;
+    QStringList levels;     // the level lines, top down
+    QString firstLeftRow;   // "label|word" of the first row of the left column
+    int leftRows;           // rows of the left column
+};
+
+QList<Candidate> ownSubjectCandidates(bool passed)
+{
+    const Fields result = {{"BESTANDEN", passed}, {"RANGSTATUS", passed ? 1.0 : 2.0}};
+    auto c = [&](const char *surname, double profile, Fields more) {
+        return candidate("9a", surname, profile, more + result);
+    };
+    return {
+        c("Englisch", 9793, {{"SPRACHE1", "Englisch"}, {"RELUNT_ID", 1.0}, {"XRELIGION", "gut"}, {"XETHIK", "---"}}),
+        c("Befreit", 9793, {{"SPRACHE1", "Englisch"}, {"NO_ENGLISH", true}, {"RELUNT_ID", 1.0}, {"XRELIGION", "gut"}}),
+        c("Franz", 9211,
+          {{"SPRACHE1", "Englisch"}, {"SPRACHE2", "Französisch"}, {"PROFIL", "Französisch"}, {"XWP", "gut"},
+           {"XFRZ", "gut"}, {"RELUNT_ID", 1.0}, {"XRELIGION", "befriedigend"}}),
+        c("Ohne", 9793, {{"SPRACHE1", "Englisch"}, {"RELUNT_ID", 9806.0}, {"RELUNTER", "kE"},
+                         {"XRELIGION", "---"}, {"XETHIK", "---"}}),
+        c("Ethik", 9793, {{"SPRACHE1", "Englisch"}, {"RELUNT_ID", 9685.0}, {"RELUNTER", "Ethik"},
+                          {"XRELIGION", "---"}, {"XETHIK", "sehr gut"}}),
+    };
+}
+
+const QString kEnglishLevel = QStringLiteral("Sprachniveau Englisch (GER): A2 B1");
+const QString kFrenchLevel = QStringLiteral("Sprachniveau Französisch (GER): A1 A2");
+
+const Expected kOwnSubjects[] = {
+    {"Englisch", {kEnglishLevel}, "Religionslehre|gut", 10},
+    {"Befreit", {}, "Religionslehre|gut", 10},
+    {"Franz", {kEnglishLevel, kFrenchLevel}, "Religionslehre|befriedigend", 10},
+    {"Ohne", {kEnglishLevel}, "Deutsch|gut", 9},
+    {"Ethik", {kEnglishLevel}, "Ethik|sehr gut", 10},
+};
+
+} // namespace
+
+// Both certificate forms as shipped: a language level only for a language
+// the candidate takes, neither a religion nor an ethics row for a candidate
+// who has neither ("kE"), and no empty row anywhere: the rows of each
+// subject column and the level lines follow each other without a gap, and
+// every underline belongs to a row.
+TEST_F(CertificateRowsTest, ShippedFormsStateOnlyTheCandidatesOwnLanguagesAndSubjects)
+{
+    writeIni(QString::fromLatin1(kLevels));
+    const struct {
+        const char *form;
+        bool passed;
+        bool abgang;
+        double levelTop;  // the first level line on the form
+    } forms[] = {{"Abschlusszeugnis", true, false, 203}, {"Abgangszeugnis", false, true, 196}};
+    constexpr double top = 14;  // top margin of both forms
+    QStringList surnames;
+    for (const Expected &e : kOwnSubjects)
+        surnames << QString::fromUtf8(e.surname);
+    for (const auto &f : forms) {
+        replaceCandidates(ownSubjectCandidates(f.passed));
+        const QMap<QString, Sheet> sheets = run(choice("9a", 592, f.abgang), surnames);
+        ASSERT_EQ(sheets.size(), 5) << f.form;
+        for (const Expected &e : kOwnSubjects) {
+            SCOPED_TRACE(std::string(f.form) + " / " + e.surname);
+            const Sheet &sheet = sheets.value(QString::fromUtf8(e.surname));
+            // The level lines, one under the other from the first place on.
+            QStringList levels;
+            for (const report::Item &i : sheet.items)
+                if (i.text.startsWith(QLatin1String("Sprachniveau")))
+                    levels << i.text;
+            EXPECT_EQ(levels, e.levels);
+            for (int k = 0; k < levels.size(); ++k)
+                EXPECT_DOUBLE_EQ(sheet.top(levels[k]), top + f.levelTop + 4.5 * k) << qPrintable(levels[k]);
+            EXPECT_DOUBLE_EQ(sheet.top(QStringLiteral("Bemerkungen:")), top + f.levelTop + 4.5 * levels.size() + 0.5);
+            EXPECT_FALSE(sheet.contains(QStringLiteral("Spanisch")));
+
+            // Left column: no religion or ethics row for "kE", rows without a gap.
+            const QList<Sheet::Row> left = sheet.column(kLeftMargin, kLeftMargin + 52);
+            ASSERT_EQ(left.size(), e.leftRows);
+            EXPECT_EQ(left.first().label + QLatin1Char('|') + left.first().word, e.firstLeftRow);
+            int religionOrEthics = 0;
+            QList<double> underlines;
+            for (int k = 0; k < left.size(); ++k) {
+                EXPECT_DOUBLE_EQ(left[k].y, top + 120 + 7.5 * k) << qPrintable(left[k].label);
+                religionOrEthics += left[k].label.startsWith(QLatin1String("Religion")) || left[k].label == QLatin1String("Ethik");
+                underlines << left[k].y + 5;
+            }
+            EXPECT_EQ(religionOrEthics, e.leftRows - 9);
+            EXPECT_EQ(sheet.linesAt(kLeftMargin + 52), underlines);
+
+            // Right column: no Profilfach without a profile subject, no gap
+            // before "Zweite Fremdsprache".
+            const QList<Sheet::Row> right = sheet.column(kLeftMargin + 88, kLeftMargin + 138);
+            ASSERT_EQ(right.size(), 8);
+            underlines.clear();
+            for (int k = 0; k < right.size(); ++k) {
+                EXPECT_DOUBLE_EQ(right[k].y, top + 120 + 7.5 * k) << qPrintable(right[k].label);
+                EXPECT_FALSE(right[k].label.startsWith(QLatin1String("Profilfach")));
+                underlines << right[k].y + 5;
+            }
+            EXPECT_TRUE(right[5].label.startsWith(QLatin1String("Zweite Fremdsprache"))) << qPrintable(right[5].label);
+            EXPECT_EQ(sheet.linesAt(kLeftMargin + 138), underlines);
+        }
+    }
+}
+
+namespace {
+
+// The shipped form as a school changes it in the designer: its own words and
+// a smaller font for the level lines, which it moves to the right half of
+// the page.
+QByteArray schoolChangedForm(const QString &shipped)
+{
+    QFile file(shipped);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject form = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonArray sheets = form.value(QStringLiteral("sheet")).toArray();
+    QJsonObject card = sheets.first().toObject();
+    QJsonArray elements;
+    for (const QJsonValue v : card.value(QStringLiteral("elements")).toArray()) {
+        QJsonObject e = v.toObject();
+        QString text = e.value(QStringLiteral("text")).toString();
+        const QString condition = e.value(QStringLiteral("if")).toString();
+        if (text.startsWith(QLatin1String("Sprachniveau ")) || condition.startsWith(QLatin1String("Sprachniveau."))) {
+            text.replace(QStringLiteral("Sprachniveau Englisch (GER): "), QStringLiteral("Niveau Englisch: "));
+            text.replace(QStringLiteral("Sprachniveau Französisch (GER): "), QStringLiteral("Niveau Französisch: "));
+            text.replace(QStringLiteral("Sprachniveau Spanisch (GER): "), QStringLiteral("Niveau Spanisch: "));
+            e.insert(QStringLiteral("x"), 88);
+            e.insert(QStringLiteral("w"), 82);
+            if (e.value(QStringLiteral("type")).toString() == QLatin1String("text"))
+                e.insert(QStringLiteral("font"), QStringLiteral("small"));
+        }
+        if (text == QLatin1String("Religionslehre"))
+            text = QStringLiteral("Religion");
+        if (e.contains(QStringLiteral("text")))
+            e.insert(QStringLiteral("text"), text);
+        elements.append(e);
+    }
+    card.insert(QStringLiteral("elements"), elements);
+    sheets.replace(0, card);
+    form.insert(QStringLiteral("sheet"), sheets);
+    return QJsonDocument(form).toJson();
+}
+
+} // namespace
+
+// A form the school changed itself: the variables carry the rules, so its
+// rows, wherever the school put them and whatever they say, state no level
+// of a language not taken and no religion or ethics row for "kE", and its
+// rows still close up.
+TEST_F(CertificateRowsTest, ASchoolsOwnFormStatesOnlyTheCandidatesOwnLanguagesAndSubjects)
+{
+    writeIni(QString::fromLatin1(kLevels));
+    QDir(dataFolder()).mkpath(QStringLiteral("Formulare"));
+    const QByteArray form =
+        schoolChangedForm(QStringLiteral(QV_SOURCE_DIR "/resources/000/Formulare/hs_abschluss.crd"));
+    ASSERT_FALSE(form.isEmpty());
+    QFile own(dataFolder() + QStringLiteral("Formulare/hs_abschluss.crd"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(form);
+    own.close();
+    replaceCandidates(ownSubjectCandidates(true));
+    QStringList surnames;
+    for (const Expected &e : kOwnSubjects)
+        surnames << QString::fromUtf8(e.surname);
+    const QMap<QString, Sheet> sheets = run(choice("9a", 592, false), surnames);
+    ASSERT_EQ(sheets.size(), 5);
+    constexpr double top = 14;
+    for (const Expected &e : kOwnSubjects) {
+        SCOPED_TRACE(e.surname);
+        const Sheet &sheet = sheets.value(QString::fromUtf8(e.surname));
+        QStringList levels;
+        for (const report::Item &i : sheet.items)
+            if (i.text.startsWith(QLatin1String("Niveau ")))
+                levels << i.text;
+        QStringList want;
+        for (QString l : e.levels)
+            want << l.replace(QStringLiteral("Sprachniveau "), QStringLiteral("Niveau ")).remove(QStringLiteral(" (GER)"));
+        EXPECT_EQ(levels, want);
+        for (int k = 0; k < levels.size(); ++k)
+            EXPECT_DOUBLE_EQ(sheet.top(levels[k]), top + 203 + 4.5 * k) << qPrintable(levels[k]);
+        const QList<Sheet::Row> left = sheet.column(kLeftMargin, kLeftMargin + 52);
+        ASSERT_EQ(left.size(), e.leftRows);
+        QString first = QString(e.firstLeftRow).replace(QStringLiteral("Religionslehre"), QStringLiteral("Religion"));
+        EXPECT_EQ(left.first().label + QLatin1Char('|') + left.first().word, first);
+        for (int k = 0; k < left.size(); ++k)
+            EXPECT_DOUBLE_EQ(left[k].y, top + 120 + 7.5 * k) << qPrintable(left[k].label);
+    }
 }

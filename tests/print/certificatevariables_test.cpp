@@ -131,7 +131,9 @@ TEST(CertificateVariables, ValueTextsOfEachFieldType)
     settings.e1 = QStringLiteral("A2");
     settings.f2 = QStringLiteral("B1");
     CertificateRun run{QStringLiteral("9a"), 2, 9291, QStringLiteral("Frau Kern"), 9};
-    const QList<CertificateVariable> vars = LLDEFINEDATA(hsPruefStructure(), fixtureRecord(), settings, run);
+    CertificateCandidate french;
+    french.french = true;
+    const QList<CertificateVariable> vars = LLDEFINEDATA(hsPruefStructure(), fixtureRecord(), settings, run, french);
     const struct {
         const char *name;
         const char *value;
@@ -218,7 +220,7 @@ TEST(CertificateVariables, ProjectMarkStatusAndPlaceAndDate)
         QVariantList record = fixtureRecord();
         record[position("PROJEKTDEZ")] = m.project;
         const QList<CertificateVariable> vars =
-            LLDEFINEDATA(hsPruefStructure(), record, CertificateSettings{}, CertificateRun{}, 3);
+            LLDEFINEDATA(hsPruefStructure(), record, CertificateSettings{}, CertificateRun{}, CertificateCandidate{3});
         EXPECT_EQ(valueOf(vars, QStringLiteral("Noten.Projektpruefung")), QString::fromUtf8(m.word)) << m.project;
         EXPECT_EQ(valueOf(vars, QStringLiteral("Sonstiges.Status")), QStringLiteral("3"));
     }
@@ -259,4 +261,60 @@ TEST(CertificateVariables, GroupsFollowTheStructureNotAList)
                              "Sonstiges.SPRACHE1"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(names.contains(QStringLiteral("Noten.AG_NOTE")));
+}
+
+// A language level states what the candidate reached in a language of
+// their own: the school's level of English unless the candidate is exempt
+// from English, of French and Spanish only where the candidate takes them
+// (as a foreign language, the elective language or the profile subject);
+// every other level is empty.
+TEST(CertificateVariables, LanguageLevelsOnlyForALanguageTheCandidateTakes)
+{
+    CertificateSettings settings;
+    settings.e1 = QStringLiteral("A2");
+    settings.e2 = QStringLiteral("B1");
+    settings.f1 = QStringLiteral("A1");
+    settings.f2 = QStringLiteral("A2");
+    settings.s1 = QStringLiteral("A1");
+    settings.s2 = QStringLiteral("A1+");
+    using Fields = QList<std::pair<const char *, QVariant>>;
+    const struct {
+        const char *what;
+        Fields fields;
+        bool english, french, spanish;
+    } cases[] = {
+        {"English only", {{"SPRACHE1", "Englisch"}}, true, false, false},
+        {"nothing stored", {}, true, false, false},
+        {"exempt from English", {{"SPRACHE1", "Englisch"}, {"NO_ENGLISH", true}}, false, false, false},
+        {"French second language", {{"SPRACHE1", "Englisch"}, {"SPRACHE2", "Französisch"}}, true, true, false},
+        {"French elective", {{"PROFIL_ID", 9211.0}, {"PROFIL", "Französisch"}}, true, true, false},
+        {"French first language", {{"SPRACHE1", "Französisch"}}, true, true, false},
+        {"Technik elective", {{"PROFIL_ID", 9793.0}, {"PROFIL", "Technik"}}, true, false, false},
+        {"elective text of another elective", {{"PROFIL_ID", 9793.0}, {"PROFIL", "Französisch"}}, true, false, false},
+        {"Spanish third language", {{"SPRACHE3", "Spanisch"}}, true, false, true},
+        {"Spanish profile subject", {{"PROFFACH", "Spanisch"}}, true, false, true},
+        {"Spanish profile code", {{"PROFGMSID", 200014.0}}, true, false, true},
+        {"other profile code", {{"PROFGMSID", 200013.0}, {"PROFFACH", "Sport"}}, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        report::Record record;
+        for (const auto &[name, value] : c.fields)
+            record.insert(QString::fromLatin1(name), value);
+        const CertificateCandidate candidate = certificateCandidate(record);
+        EXPECT_EQ(candidate.english, c.english);
+        EXPECT_EQ(candidate.french, c.french);
+        EXPECT_EQ(candidate.spanish, c.spanish);
+        const QList<CertificateVariable> vars =
+            LLDEFINEDATA(hsPruefStructure(), fixtureRecord(), settings, CertificateRun{}, candidate);
+        auto level = [&vars](const char *name) { return valueOf(vars, QString::fromUtf8(name)); };
+        EXPECT_EQ(level("Sprachniveau.HS_Englisch_1"), c.english ? QStringLiteral("A2") : QString());
+        EXPECT_EQ(level("Sprachniveau.HS_Englisch_2"), c.english ? QStringLiteral("B1") : QString());
+        EXPECT_EQ(level("Sprachniveau.HS_Französisch_1"), c.french ? QStringLiteral("A1") : QString());
+        EXPECT_EQ(level("Sprachniveau.HS_Französisch_2"), c.french ? QStringLiteral("A2") : QString());
+        EXPECT_EQ(level("Sprachniveau.HS_Spanisch_1"), c.spanish ? QStringLiteral("A1") : QString());
+        EXPECT_EQ(level("Sprachniveau.HS_Spanisch_2"), c.spanish ? QStringLiteral("A1+") : QString());
+        // The names and their order stay, whatever the candidate takes.
+        EXPECT_EQ(vars.size(), 126);
+    }
 }

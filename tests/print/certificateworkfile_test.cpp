@@ -147,6 +147,32 @@ TEST_F(CertificateFolderTest, FillMapsEveryFieldOfTheCandidate)
     EXPECT_EQ(work.FIELDGET(QStringLiteral("PRK")).toString(), QString());
 }
 
+// A candidate with neither religion nor ethics ("kE") has no mark word of
+// either on the certificate, not even "---"; every other candidate keeps
+// both words as the candidates file holds them.
+TEST_F(CertificateFolderTest, NoReligionOrEthicsWordsForACandidateWithNeither)
+{
+    const struct {
+        double reluntId;
+        const char *rel, *eth;
+    } cases[] = {{9806, "", ""}, {9685, "gut", "befriedigend"}, {1, "gut", "befriedigend"}, {0, "gut", "befriedigend"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reluntId);
+        std::vector<Record> candidates = select(dataFolder(), ofClass("9a"));
+        ASSERT_FALSE(candidates.empty());
+        Record one = candidates.front();
+        one.insert(QStringLiteral("RELUNT_ID"), c.reluntId);
+        one.insert(QStringLiteral("XRELIGION"), QStringLiteral("gut"));
+        one.insert(QStringLiteral("XETHIK"), QStringLiteral("befriedigend"));
+        ASSERT_TRUE(CREATE_HSPRUEF(machineFolder()));
+        ASSERT_TRUE(FILLZEUGNISDBF(machineFolder(), dataFolder(), {one}).ok);
+        dbf::DBSERVER work(hsPruefPath(machineFolder()));
+        ASSERT_TRUE(work.GOTO(1));
+        EXPECT_EQ(work.FIELDGET(QStringLiteral("REL")).toString().trimmed(), QString::fromUtf8(c.rel));
+        EXPECT_EQ(work.FIELDGET(QStringLiteral("ETH")).toString().trimmed(), QString::fromUtf8(c.eth));
+    }
+}
+
 TEST_F(CertificateFolderTest, AllFirstNamesRuleAndItsMessage)
 {
     const struct {

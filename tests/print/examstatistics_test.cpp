@@ -110,6 +110,27 @@ TEST(ExamStatistics, CountsAndEdgeCases)
                             print::failedCandidateLine(QStringLiteral("9b"), QStringLiteral("Jörg"), QStringLiteral("Groß")));
 }
 
+// The lines keep their widths; a name longer than its place ends with "…"
+// and is never cut silently, and blanks of the stored class are all a cut
+// may take without a mark.
+TEST(ExamStatistics, LongNamesEndVisiblyInTheirFixedPlace)
+{
+    const QString first = QStringLiteral("Maximiliane-Theresia Ünzile Lu");
+    const QString last = QStringLiteral("Schmidt-Müller-Lüdenscheidt-Öz");
+    const QString passed = print::passedCandidateLine(2.0, QStringLiteral("9a            "), first, last);
+    EXPECT_EQ(passed.size(), 65);
+    EXPECT_EQ(passed.mid(23), QStringLiteral("Maximiliane-Theresia Ünzile Lu Schmidt-…\r\n"));
+    const QString failed = print::failedCandidateLine(QStringLiteral("9a            "), first, last);
+    EXPECT_EQ(failed.size(), 47);
+    EXPECT_EQ(failed, QStringLiteral("Maximiliane-Theresia Ünzile Lu Schmidt-Mülle…\r\n"));
+    // Only blanks of the class cut: no mark.
+    const QString fits = print::failedCandidateLine(QStringLiteral("9a            "), QStringLiteral("Anna"),
+                                                    QStringLiteral("Schmidt-Müller-Lüdenscheidt"));
+    EXPECT_EQ(fits, QStringLiteral("Anna Schmidt-Müller-Lüdenscheidt      9a     \r\n"));
+    EXPECT_EQ(print::passedCandidateLine(2.0, QStringLiteral("9a"), QStringLiteral("Anna"), QStringLiteral("Berg")),
+              QStringLiteral("2,0   9a               Anna Berg") + QString(31, QLatin1Char(' ')) + QStringLiteral("\r\n"));
+}
+
 TEST(ExamStatistics, PassedLinesByAverageThenClassThenFirstNameInGermanOrder)
 {
     const std::vector<Record> list = {

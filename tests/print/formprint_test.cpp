@@ -210,7 +210,9 @@ TEST_F(FormPrintTest, CardsShowClassTopicAndTheCandidatesOwnWording)
     EXPECT_TRUE(zander9.contains(QStringLiteral("Schüler:")));
     EXPECT_TRUE(zander9.contains(QStringLiteral("Ernährung"))) << zander9.toStdString();
     EXPECT_TRUE(zander9a.contains(QStringLiteral("Schüler:")));
-    EXPECT_TRUE(QString(zander9a).remove(QLatin1Char('\n')).contains(formstest::topic(u'T') + formstest::topic(u'U')));
+    // Its lines end at the blanks between its words.
+    EXPECT_TRUE(QString(zander9a).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                    .contains(formstest::topic(u'T') + QLatin1Char(' ') + formstest::topic(u'U')));
     EXPECT_TRUE(pageText(pages[4]).contains(QStringLiteral("Brückenbau")));
     EXPECT_TRUE(pageText(pages[4]).contains(QStringLiteral("Statik")));
 }

@@ -16,9 +16,14 @@
 
 namespace formstest {
 
+// A topic of 100 characters: nine words of nine letters, then one of ten,
+// each word c and its own letter ("Taaaaaaaa Tbbbbbbbb ...").
 inline QString topic(QChar c)
 {
-    return QString(100, c);
+    QStringList words;
+    for (char letter = 'a'; letter <= 'j'; ++letter)
+        words << QString(c) + QString(letter == 'j' ? 9 : 8, QLatin1Char(letter));
+    return words.join(QLatin1Char(' '));
 }
 
 inline QList<certtest::Candidate> candidates()

@@ -194,6 +194,41 @@ TEST_F(PrintFolderTest, OralMarkListOnlyWithOralExamsAndRankListVariables)
     EXPECT_EQ(variable(r, QStringLiteral("Klasse")).toString(), QStringLiteral("9a"));
 }
 
+// The rank list by status over candidates whose status was never written
+// (blank, as for a withdrawn candidate): they sort among the zeros, and the
+// laid-out list shows one group per status with its own count.
+TEST_F(PrintFolderTest, RankListByStatusGroupsBlankStatusesWithTheOpenOnes)
+{
+    static const std::vector<printtest::Candidate> list = {
+        {"9a", "Adler", "Ute", {{"SCHNITT", 3.0}}},
+        {"9a", "Berg", "Ina", {{"RANGSTATUS", 0.0}, {"SCHNITT", 2.0}}},
+        {"9b", "Christ", "Jan", {{"SCHNITT", 1.5}}},
+        {"9a", "Dorn", "Eva", {{"RANGSTATUS", 0.0}, {"SCHNITT", 3.5}}},
+        {"9b", "Eck", "Tom", {{"RANGSTATUS", 1.0}, {"SCHNITT", 2.2}, {"BESTANDEN", true}}},
+        {"9a", "Fink", "Lea", {{"RANGSTATUS", 2.0}, {"SCHNITT", 4.5}}},
+        {"9b", "Gold", "Max", {{"RUECKTRITT", true}}},
+        {"9b", "Hahn", "Ali", {{"RANGSTATUS", 1.0}, {"SCHNITT", 1.8}, {"BESTANDEN", true}}},
+    };
+    printtest::writeCandidates(mDir.path(), list);
+    mChoices.classAnswer = QStringLiteral("ALLE");
+    const RunResult r = RANGLISTE();
+    ASSERT_EQ(r.outcome, RunResult::Outcome::Printed);
+    // The order of the tag: the blank statuses among the zeros, by average.
+    EXPECT_EQ(surnames(r.records), (QStringList{"Gold", "Christ", "Berg", "Adler", "Dorn", "Hahn", "Eck", "Fink"}));
+    ASSERT_FALSE(mOutput.previews.isEmpty());
+    QStringList groups;
+    for (const report::Page &page : mOutput.previews.last().first.pages)
+        for (const report::Item &i : page.items) {
+            if (i.kind != report::Item::Kind::Text)
+                continue;
+            if (i.text.startsWith(QLatin1String("Status: ")))
+                groups << i.text.mid(8);
+            else if (i.text.startsWith(QLatin1String("Anzahl: ")) && !groups.isEmpty())
+                groups.last() += QLatin1Char('|') + i.text.mid(8);
+        }
+    EXPECT_EQ(groups, (QStringList{"offen|5", "bestanden|2", "nicht bestanden|1"}));
+}
+
 TEST_F(PrintFolderTest, ParametersOfEveryClassList)
 {
     struct Case {

@@ -9,6 +9,7 @@
 #include "app/windows/winshell.h"
 #include "masterdata/windows/dtastammdaten.h"
 #include "masterdata/windows/masterdatacommands.h"
+#include "ui/ccbuttonsle.h"
 #include "ui/dlgprogress.h"
 #include "ui/widgetuserinterface.h"
 
@@ -128,6 +129,29 @@ TEST_F(CandidateScreenshot, EveryPageForAChosenCandidate)
 // The checks behind "&Überprüfen" and "&Musische Fächer": the recording user
 // interface answers the boxes without showing them, so the pictures are of
 // the window each check leaves behind.
+// The class field is an edit with a drop-down arrow on its button: the
+// picture shows a black triangle pointing down on the grey face.
+TEST_F(CandidateScreenshot, TheClassFieldShowsItsArrow)
+{
+    QV_NEED_X11();
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(screenshot::showAndWait(*window));
+    auto *klasse = qobject_cast<CCDROPDOWNSLE *>(window->control(QStringLiteral("KLASSE")));
+    ASSERT_NE(klasse, nullptr);
+    const QImage image = screenshot::save(*window, "candidate_class_field");
+    const QPoint button = klasse->mapTo(window, klasse->buttonRect().topLeft());
+    const QPolygon triangle = klasse->trianglePoints(false).translated(button);
+    // Seven pixels wide at the top, one at the tip: filled, at least as many
+    // black pixels as the triangle has rows of its width.
+    EXPECT_GE(screenshot::pixelsOf(image, triangle.boundingRect(), Qt::black), 12);
+    const QRect face = QRect(button, klasse->buttonRect().size()).adjusted(2, 2, -3, -6);
+    EXPECT_GT(screenshot::pixelsOf(image, face, QColor(192, 192, 192)), face.width() * face.height() / 2);
+    // Below the triangle the face is grey again: it points down.
+    const QRect below(triangle.boundingRect().left(), triangle.boundingRect().bottom() + 2, 7, 2);
+    EXPECT_EQ(screenshot::pixelsOf(image, below, Qt::black), 0);
+}
+
 TEST_F(CandidateScreenshot, WindowAfterTheChecks)
 {
     QV_NEED_X11();
@@ -315,7 +339,7 @@ TEST_F(CandidateScreenshot, BoxesOfTheChecksOverTheWindow)
     ASSERT_EQ(seen.boxes.size(), 3);
     EXPECT_TRUE(seen.boxes[1].contains(QStringLiteral("zur Berechnung des Prüfungsergebnisses gestrichen werden?")));
     EXPECT_EQ(seen.icons[1], QMessageBox::Question);
-    EXPECT_EQ(seen.defaults[1], QStringLiteral("Ja"));
+    EXPECT_EQ(seen.defaults[1], QStringLiteral("&Ja"));
     EXPECT_EQ(seen.boxes[2], QStringLiteral("Damit ist die Prüfung BESTANDEN!"));
     auto *hint = qobject_cast<QLabel *>(window->pageControl(5, QStringLiteral("TXTMUSISCH")));
     ASSERT_NE(hint, nullptr);

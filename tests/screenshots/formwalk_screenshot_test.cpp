@@ -8,7 +8,7 @@
 #include "screenshot.h"
 
 #include "candidate/windows/lamp.h"
-#include "candidate/windows/multilinecheckbox.h"
+#include "ui/multilinecheckbox.h"
 #include "domain/windows/dlgreihenfolge.h"
 #include "examplan/windows/smalldialogs.h"
 #include "maintenance/services/windows/mlwizardtitle.h"

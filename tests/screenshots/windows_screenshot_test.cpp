@@ -4,12 +4,14 @@
 #include "fakeowner.h"
 
 #include "app/globalstore.h"
+#include "app/windows/shellmenubuilder.h"
 #include "app/windows/winshell.h"
 #include "data/schemaregistry.h"
 #include "data/windows/dlgklasse.h"
 #include "data/windows/dlgklassendef.h"
 #include "domain/windows/dtakorrekturnoten.h"
 #include "domain/windows/dtanoteneingabe.h"
+#include "domain/windows/markentrycommands.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "ui/grid/bbrowser.h"
@@ -18,6 +20,8 @@
 #include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -152,6 +156,62 @@ TEST_F(MarkGridScreenshot, GridOpensOverTheShell)
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The corrector marks, opened from the shell's menu, stay in front of the
+// shell when the shell comes to the front (as a click on it brings it) and
+// its menu opens by keyboard: on the screen the window's list shows where
+// the window stands. The window system is told that the shell owns it (a
+// window of the dialog kind with the shell as its parent), which is what
+// makes a window manager keep it above the shell.
+TEST_F(MarkGridScreenshot, CorrectorMarksStayInFrontOfTheShellWhenItsMenuOpens)
+{
+    QV_NEED_X11();
+    WINSHELL shell{QString()};
+    installMarkEntryCommands(shell);
+    // As maximised: without a window manager the shell takes the screen itself.
+    shell.setGeometry(shell.screen()->availableGeometry());
+    ASSERT_TRUE(screenshot::showAndWait(shell));
+    shell.menu()->action(9197)->trigger();  // Daten → Korrekturnoten → Deutsch
+    DTAKORREKTURNOTEN *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *grid = qobject_cast<DTAKORREKTURNOTEN *>(w); grid && grid->isVisible())
+            window = grid;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
+    EXPECT_EQ(window->parentWidget(), &shell);
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->transientParent(), shell.windowHandle());
+
+    shell.raise();
+    shell.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+    QTest::keyClick(&shell, Qt::Key_D, Qt::AltModifier);
+    QMenu *data = shell.menu()->popup(9188);
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([data] { return data->isVisible(); }));
+    QApplication::processEvents();
+    // The lower rows of the list, where the menu does not reach: the screen
+    // shows them as the list draws them.
+    BBROWSER *grid = window->grid();
+    const QRect rows(grid->viewport()->mapToGlobal(QPoint(0, grid->viewport()->height() / 2)),
+                     QSize(grid->viewport()->width(), grid->viewport()->height() / 2));
+    ASSERT_FALSE(rows.intersects(data->geometry()));
+    const QImage onScreen = shell.screen()->grabWindow(0, rows.x(), rows.y(), rows.width(), rows.height()).toImage();
+    const QImage drawn = grid->viewport()
+                             ->grab(QRect(QPoint(0, grid->viewport()->height() / 2), rows.size()))
+                             .toImage()
+                             .convertToFormat(onScreen.format());
+    ASSERT_EQ(onScreen.size(), drawn.size());
+    int same = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            same += onScreen.pixel(x, y) == drawn.pixel(x, y) ? 1 : 0;
+    EXPECT_GE(same, drawn.width() * drawn.height() * 9 / 10) << "the shell covers the corrector marks";
+    data->close();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MarkGridScreenshot, CorrectorGrid)

@@ -41,20 +41,60 @@ TEST_F(WidgetUserInterfaceTest, QuestionWithGermanButtons)
     uitest::onNextModal([&](QWidget *box) {
         texts = buttonTexts(box);
         title = box->windowTitle();
-        clickButton(box, QStringLiteral("Ja"));
+        clickButton(box, QStringLiteral("&Ja"));
     });
     EXPECT_EQ(UserInterface::current().question(QStringLiteral("Frage"), QStringLiteral("Weiter?")),
               UserInterface::Answer::Yes);
-    EXPECT_EQ(texts, QStringList({QStringLiteral("Ja"), QStringLiteral("Nein")}));
+    EXPECT_EQ(texts, QStringList({QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
     EXPECT_EQ(title, QStringLiteral("Frage"));
 
     uitest::onNextModal([&](QWidget *box) {
         texts = buttonTexts(box);
-        clickButton(box, QStringLiteral("Abbrechen"));
+        clickButton(box, QStringLiteral("&Abbrechen"));
     });
     EXPECT_EQ(ui.questionWithCancel(QStringLiteral("Frage"), QStringLiteral("Speichern?")),
               UserInterface::Answer::Cancel);
-    EXPECT_EQ(texts, QStringList({QStringLiteral("Abbrechen"), QStringLiteral("Ja"), QStringLiteral("Nein")}));
+    EXPECT_EQ(texts, QStringList({QStringLiteral("&Abbrechen"), QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
+}
+
+// Alt and the underlined letter answer a question from the keyboard,
+// whichever button is the default.
+TEST_F(WidgetUserInterfaceTest, AltLettersAnswerTheQuestions)
+{
+    using Answer = UserInterface::Answer;
+    const struct {
+        const char *name;
+        bool withCancel;
+        Answer defaultAnswer;
+        Qt::Key letter;
+        Answer expected;
+    } cases[] = {
+        {"Alt+J against the default Nein", false, Answer::No, Qt::Key_J, Answer::Yes},
+        {"Alt+N against the default Ja", false, Answer::Yes, Qt::Key_N, Answer::No},
+        {"Alt+J with Abbrechen", true, Answer::Cancel, Qt::Key_J, Answer::Yes},
+        {"Alt+N with Abbrechen", true, Answer::Yes, Qt::Key_N, Answer::No},
+        {"Alt+A against the default Ja", true, Answer::Yes, Qt::Key_A, Answer::Cancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool asked = false;
+        uitest::onNextModal([&](QWidget *box) {
+            asked = true;
+            // The letters are shortcuts of the box's window: it is the
+            // active one, as the window system makes a new box.
+            QApplication::setActiveWindow(box);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+            QWidget *inBox = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(inBox, c.letter, Qt::AltModifier);
+            // A letter that answers nothing fails the case, not the run.
+            QTimer::singleShot(5000, box, [box] { QTest::keyClick(box, Qt::Key_Escape); });
+        });
+        const Answer answer = c.withCancel
+            ? ui.questionWithCancel(QStringLiteral("Abfrage"), QStringLiteral("Speichern?"), c.defaultAnswer)
+            : ui.question(QStringLiteral("Abfrage"), QStringLiteral("Weiter?"), c.defaultAnswer);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(answer, c.expected);
+    }
 }
 
 TEST_F(WidgetUserInterfaceTest, MessageBoxesAreCentredOnTheActiveWindow)

@@ -6,7 +6,9 @@
 //
 // OPENREPORT, the shell command: the table list of INITRDDDBS, the report
 // folder as the current folder, the file dialog on "*.RPT" of the report
-// folder, then the designer on the chosen template.
+// folder, then the designer on the chosen template. One designer is open at
+// a time: while it is, "Reportgenerator" is greyed and the command brings
+// the open designer to the front.
 #pragma once
 
 #include "app/reportdesignertables.h"

@@ -8,6 +8,7 @@
 #include "app/windows/helpcommands.h"
 #include "app/windows/themepictures.h"
 #include "app/windows/windowclasses.h"
+#include "platform/report/windows/screenfit.h"
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
 #include "settings/windows/windowplacementstore.h"
@@ -66,7 +67,8 @@ WINSHELL::WINSHELL(const QString &commandLine, QWidget *parent) : QMainWindow(pa
     connect(mMdi, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow *sub) { showMenuOf(sub ? sub->widget() : nullptr); });
     setWindowIcon(programIcon());
-    resize(1024, 700);
+    // On a screen of 1024 x 768 the frame of the window manager needs room too.
+    report::resizeWithinScreen(this, QSize(1024, 700));
 
     registerMethod(QStringLiteral("ENDE"), [this] { ENDE(); });
 }

@@ -359,8 +359,10 @@ void DTAFENSTER::PREPAREBROWSER()
         const char *caption;
         int width;
     };
+    // Narrower than the list of a wide screen, so that the window fits a
+    // screen of 1024 pixels with the surname still shown whole.
     const ColumnSetup setups[] = {
-        {"PRNR", "PrNr", 30}, {"KLASSE", "Klasse", 80}, {"ZUNAME_S", "Zuname", -1}, {"VORNAME_S", "Vorname", 100}};
+        {"PRNR", "PrNr", 30}, {"KLASSE", "Klasse", 50}, {"ZUNAME_S", "Zuname", -1}, {"VORNAME_S", "Vorname", 80}};
     for (const ColumnSetup &setup : setups) {
         if (GridColumn *column = g->GETCOLUMN(QString::fromLatin1(setup.field))) {
             column->caption = QString::fromLatin1(setup.caption);

@@ -96,9 +96,30 @@ void DLGKLASSENDEF::reject()
 void DLGKLASSENDEF::closeEvent(QCloseEvent *event)
 {
     // What was typed is written when the class file closes with the dialog.
+    const bool open = mServer != nullptr;
     release();
     setResult(QDialog::Rejected);
     event->accept();
+    if (open)
+        emit classesWritten();
+}
+
+bool DLGKLASSENDEF::writeTyped()
+{
+    if (!mServer)
+        return true;
+    const bool typed = mBinder->commit();
+    if (!mServer->COMMIT()) {
+        // Said once: the window beside asks again each time the user comes
+        // to its class box, and the message would come back each time.
+        if (!mTypedRefused)
+            reportRefusedWrite(lastWriteError(*mServer), QStringLiteral("Die Änderung wurde NICHT gespeichert."));
+        mTypedRefused = true;
+        return false;
+    }
+    mTypedRefused = false;
+    emit classesWritten();
+    return typed;
 }
 
 void DLGKLASSENDEF::PSHNEU()
@@ -116,6 +137,8 @@ void DLGKLASSENDEF::PSHNEU()
     mServer->FIELDPUT(QStringLiteral("STUFE"), 10.0);
     if (!mServer->COMMIT())
         reportRefusedWrite(lastWriteError(*mServer), QStringLiteral("Die neue Klasse wurde NICHT gespeichert."));
+    else
+        emit classesWritten();
     mUi->BBROWSER1->REFRESH();
     mBinder->refresh();
     mUi->KLASSE->setFocus();
@@ -131,6 +154,7 @@ void DLGKLASSENDEF::PSHKILL()
     mServer->GOTOP();
     mUi->BBROWSER1->REFRESH();
     mBinder->refresh();
+    emit classesWritten();
 }
 
 void DLGKLASSENDEF::PSHBILDGANG()
@@ -160,4 +184,5 @@ void DLGKLASSENDEF::PSHBILDGANG()
     }
     mBinder->refresh();
     data::SCHUELEREINTRAG(data::currentDataFolder(), classId, className, course->schoolType);
+    emit classesWritten();
 }

@@ -6,6 +6,10 @@
 // lives until the dialog is closed ("Schließen", the close box or Escape),
 // which writes what was typed. Callers that do not keep the dialog set
 // Qt::WA_DeleteOnClose.
+//
+// classesWritten() tells the window beside it that Klassen.dbf has changed
+// (a new, deleted or renamed class, a course of education), so that its
+// class choices follow at once.
 #pragma once
 
 #include <QDialog>
@@ -32,6 +36,12 @@ public:
 
     void PREPAREBROWSER();
     void COLUMNWIDTHAUTO(const QString &field);
+    // Writes what was typed into the class file now (a window beside the
+    // dialog is about to read it); true when nothing was refused.
+    bool writeTyped();
+
+signals:
+    void classesWritten();
 
 public slots:
     void PSHCLOSE();
@@ -51,4 +61,5 @@ private:
     std::unique_ptr<Ui::DLGKLASSENDEF_VO> mUi;
     std::unique_ptr<DbServerRecordSource> mSource;
     FieldBinder *mBinder = nullptr;
+    bool mTypedRefused = false;  // writeTyped's last write was refused and said
 };

@@ -24,7 +24,7 @@
 #include <QToolBar>
 
 DataGridWindow::DataGridWindow(MarkEntryOwner *owner, QWidget *form)
-    : QMainWindow(owner ? owner->ownerWindow() : nullptr, Qt::Window), mOwner(owner)
+    : QMainWindow(owner ? owner->ownerWindow() : nullptr, ownedWindowFlags()), mOwner(owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(form);

@@ -12,6 +12,7 @@
 #include "maintenance/tableerrors.h"
 #include "settings/inifile.h"
 #include "ui/grid/servergridmodel.h"
+#include "ui/windowplacing.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -47,7 +48,7 @@ BBROWSER *DTAPRUEFUNGSCHNELLEINGABE::grid() const
 void DTAPRUEFUNGSCHNELLEINGABE::PREPAREBROWSER()
 {
     // No close box: the window is closed with "Schließen".
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(ownedWindowFlags(false));
     if (!mServer || !mServer->USED())
         return;
     const quint32 noPruefNr = INIFILE(QDir(data::currentDataFolder()).filePath(QStringLiteral("QVPW_HS.INI")))

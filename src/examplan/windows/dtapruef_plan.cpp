@@ -31,7 +31,7 @@ const QColor kBreakColour(192, 192, 192);
 } // namespace
 
 DTAPRUEF_PLAN::DTAPRUEF_PLAN(QWidget *owner, ShellAccess *shell)
-    : QWidget(owner, Qt::Window), mUi(std::make_unique<Ui::DTAPRUEF_PLAN_VO>()), mShell(shell)
+    : QWidget(owner, ownedWindowFlags()), mUi(std::make_unique<Ui::DTAPRUEF_PLAN_VO>()), mShell(shell)
 {
     mUi->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -47,7 +47,9 @@ DLGNUMERICINPUT::DLGNUMERICINPUT(QWidget *owner, const QString &caption, const Q
                                  const QString &value)
     : QDialog(owner)
 {
-    setWindowTitle(caption);
+    // Without a caption the window system would name the program's file;
+    // the dialog takes the title of the window that asks.
+    setWindowTitle(!caption.isEmpty() || !owner ? caption : owner->window()->windowTitle());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(prompt, this));
     mEdit = new QLineEdit(this);

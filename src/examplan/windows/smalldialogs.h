@@ -50,7 +50,8 @@ private:
 };
 
 // USERNUMERICQUERY: true after OK with value the number typed (empty: 0);
-// false after Cancel with value 0.
+// false after Cancel with value 0. An empty caption gives the dialog the
+// title of owner's window.
 bool USERNUMERICQUERY(const QString &caption, const QString &prompt, int &value, QWidget *owner);
 
 class DLGPRUEFPLANGETFROMLIST : public QDialog {

@@ -71,6 +71,7 @@ DTASTAMMDATEN::DTASTAMMDATEN(ShellAccess &shell)
     if (auto classes = domain::readClassDefinitions(data::currentDataFolder()))
         mClasses = *classes;
     fillClassBox();
+    mUi->KLASSE->installEventFilter(this);
     // The window takes the size of its form, then keeps it.
     adjustSize();
     SETNONRESIZE();
@@ -141,6 +142,33 @@ void DTASTAMMDATEN::fillClassBox()
     names.erase(std::unique(names.begin(), names.end()), names.end());
     mUi->KLASSE->clear();
     mUi->KLASSE->addItems(names);
+}
+
+void DTASTAMMDATEN::reloadClasses()
+{
+    const std::optional<QList<domain::ClassDefinition>> classes =
+        domain::readClassDefinitions(data::currentDataFolder());
+    if (!classes)
+        return;
+    mClasses = *classes;
+    // Refilling the box is no choice of the user: nothing is written.
+    const QSignalBlocker quiet(mUi->KLASSE);
+    const QString shown = mUi->KLASSE->currentText();
+    fillClassBox();
+    mUi->KLASSE->setCurrentIndex(mUi->KLASSE->findText(shown));
+}
+
+bool DTASTAMMDATEN::eventFilter(QObject *watched, QEvent *event)
+{
+    // The box offers what the class file holds when the user comes to it,
+    // classes defined meanwhile (here or on another workstation) included.
+    if (watched == mUi->KLASSE && event->type() == QEvent::FocusIn) {
+        // A name typed into the open class definitions counts too.
+        if (auto *dialog = qobject_cast<DLGKLASSENDEF *>(mClassDialog.data()))
+            dialog->writeTyped();
+        reloadClasses();
+    }
+    return MasterDataWindow::eventFilter(watched, event);
 }
 
 void DTASTAMMDATEN::PREPAREBROWSER()
@@ -443,6 +471,7 @@ void DTASTAMMDATEN::PSHKLASSEN()
     auto *dialog = new DLGKLASSENDEF(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     mClassDialog = dialog;
+    connect(dialog, &DLGKLASSENDEF::classesWritten, this, &DTASTAMMDATEN::reloadClasses);
     dialog->show();
 }
 

@@ -79,6 +79,10 @@ protected:
 private:
     void PREPAREBROWSER();
     void fillClassBox();
+    // Reads the class definitions again and offers them in the class box,
+    // the shown class kept; nothing is written.
+    void reloadClasses();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool move(int how);
     void showSex();
     void bulkEntry(masterdata::BulkKind kind, QPushButton *button);

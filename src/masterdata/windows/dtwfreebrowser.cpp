@@ -5,6 +5,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
+#include "ui/casefreefilter.h"
 #include "ui/core/fieldvalue.h"
 #include "ui/grid/bbrowser.h"
 
@@ -38,7 +39,9 @@ QString chooseTable(QWidget *owner, const QString &caption, const QString &folde
     if (fileChooser())
         return fileChooser()(owner, caption, folder);
     // Table names come in any letter case.
-    return QFileDialog::getOpenFileName(owner, caption, folder, QStringLiteral("Datenbanken (*.[dD][bB][fF])"));
+    return QFileDialog::getOpenFileName(owner, caption, folder,
+                                        caseFreeNameFilter({QStringLiteral("*.dbf")}, QStringLiteral("Datenbanken (*.dbf)")),
+                                        nullptr, QFileDialog::HideNameFilterDetails);
 }
 
 int currentScreenWidth()

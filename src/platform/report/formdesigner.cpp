@@ -357,7 +357,15 @@ QRectF FormDesigner::rectOf(ElementRef ref) const
     if (!e)
         return {};
     const double left = mTemplate->marginLeft;
-    const double top = bandTop(ref.band);
+    double top = bandTop(ref.band);
+    // A card shows its first record, for which closed slots move elements up.
+    if (!mList && ref.band >= 0) {
+        ValueContext context;
+        context.record = &mValues;
+        const QList<std::optional<double>> shifts = slotShifts(*bandOf(ref.band), context, mTemplate->contentWidth());
+        if (ref.index < shifts.size() && shifts[ref.index])
+            top -= *shifts[ref.index];
+    }
     if (e->kind == Element::Kind::Line)
         return QRectF(QPointF(left + e->x, top + e->y), QPointF(left + e->x2, top + e->y2)).normalized();
     double w = e->w > 0 ? e->w : mTemplate->contentWidth() - e->x;
@@ -549,6 +557,7 @@ bool FormDesigner::addElement(Element::Kind kind)
         break;
     case Element::Kind::Image:
     case Element::Kind::Mono:
+    case Element::Kind::Slot:
         return fail(QStringLiteral("Diese Elementart kann im Designer nicht angelegt werden."));
     }
     const int target = !mList ? mCard : (mSelection.valid() && bandOf(mSelection.band) ? mSelection.band : kHeaderBand);
@@ -607,28 +616,16 @@ void FormDesigner::relayout()
             mMessages.append(QStringLiteral("Ein Element ragt über den Rand der Seite (x %1 mm, y %2 mm).")
                                  .arg(r.left(), 0, 'f', 1)
                                  .arg(r.top(), 0, 'f', 1));
-        if (e->kind != Element::Kind::Text || !e->wrap)
+        if (e->kind != Element::Kind::Text)
             continue;
-        // The layout cuts what does not fit; the designer says so.
+        // The layout ends a text that does not fit with "…"; the designer says so.
+        const QRectF grip = r.adjusted(-0.01, -0.01, 0.01, 0.01);
         for (const Item &item : mPage.items)
-            if (item.kind == Item::Kind::Text && r.contains(item.rect.center()) && item.text.endsWith(QChar(0x2026))) {
+            if (item.kind == Item::Kind::Text && grip.contains(item.rect.topLeft()) && item.text.endsWith(kCutMark)) {
                 mMessages.append(QStringLiteral("Der Text „%1“ passt nicht in sein Feld und wird gekürzt.").arg(e->text.source));
                 break;
             }
     }
-    // A single-line text is cut at its cell: laid out once more with room
-    // enough, every text that comes out longer did not fit.
-    ReportTemplate wide = *mTemplate;
-    for (Band *b : {&wide.pageHeader, &wide.sheet[mCard], &wide.pageFooter})
-        for (Element &e : b->elements)
-            if (e.kind == Element::Kind::Text && !e.wrap)
-                e.w = 1900;
-    const Page full = layoutCard(wide, mCard, mValues, mFormFolder, mMeasurer);
-    if (full.items.size() == mPage.items.size())
-        for (qsizetype i = 0; i < full.items.size(); ++i)
-            if (full.items[i].kind == Item::Kind::Text && full.items[i].text != mPage.items[i].text)
-                mMessages.append(QStringLiteral("Der Text „%1“ passt nicht in sein Feld und wird gekürzt.")
-                                     .arg(full.items[i].text));
 }
 
 bool FormDesigner::writeTo(const QString &path, const QByteArray &bytes)

@@ -124,7 +124,7 @@ RPTBITTELESEN::RPTBITTELESEN(PageCanvas *device, const QStringList &lines, const
     QStringList printLines;
     const CanvasMeasurer measurer(*device);
     for (const QString &line : lines)
-        printLines += wrapToWidth(line, areaWidth - 1, body, measurer);
+        printLines += wrapToWidth(line, areaWidth - 1, body, measurer, LongWord::Break);
 
     if (!device->begin(QStringLiteral("Report"))) {
         mOutcome = Outcome::DeviceFailed;

@@ -4,8 +4,10 @@
 //
 // All positions are millimetres from the top-left corner of the paper. Text
 // is measured through a TextMeasurer, so the layout is the same whatever
-// draws it; a text that does not fit its cell is cut (or wrapped where the
-// template asks) here, never left to run past the cell.
+// draws it. A text longer than its place wraps where it has room (a detail
+// row grows for it, a box holds as many lines as its height allows) and
+// otherwise ends with "…"; it never runs past its cell and is never cut
+// without that mark.
 #pragma once
 
 #include "platform/report/reportexpression.h"
@@ -17,6 +19,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace report {
@@ -82,6 +85,13 @@ struct LayoutInput {
 // always yields at least one page.
 DisplayList layoutReport(const ReportTemplate &report, const LayoutInput &input, const TextMeasurer &measurer);
 
+// Where the elements of band go for the values of context as its slots
+// close up (see reporttemplate.h): for each element, in band order, how far
+// it moves up (mm), or nullopt when it is not drawn (a slot, or an element
+// inside a closed slot). Empty when the band has no slot. contentWidth
+// stands for a width of 0.
+QList<std::optional<double>> slotShifts(const Band &band, const ValueContext &context, double contentWidth);
+
 // The family a requested font name is printed in: the usual office fonts
 // (Arial, Helvetica, Times New Roman, Courier New, ...) give their
 // metric-compatible Liberation twins, any other name itself (trimmed).
@@ -91,10 +101,27 @@ QString substituteFamily(const QString &requested);
 // from context (see reporttemplate.h).
 FontSpec effectiveFont(const FontSpec &font, const ValueContext &context, const TextMeasurer &measurer);
 
+// The mark that ends a text cut short.
+inline constexpr QChar kCutMark{0x2026};
+
 // The longest start of text that fits width (whole characters).
 QString clipToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer);
-// Breaks text into lines of at most width, at blanks where possible; a word
-// longer than a line is broken inside. An empty text gives one empty line.
-QStringList wrapToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer);
+// text when it fits width; else as much of its start as fits together with
+// "…" (blanks before the mark dropped).
+QString fitToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer);
+// What becomes of a word wider than a whole line.
+enum class LongWord {
+    EndVisibly,  // it gets a line of its own and ends with "…" (a cell)
+    Break,       // it is broken inside over as many lines as it needs (a
+                 // running text on pages of its own, where nothing may be lost)
+};
+
+// Breaks text into lines of at most width, one paragraph per line break of
+// text. Lines end at a blank (dropped) or after a hyphen inside a word, never
+// inside a word, at a no-break space or at a blank before a number, which
+// stays with the word before it ("Informatik 1"). A word wider than a line
+// goes as longWord says. An empty text gives one empty line.
+QStringList wrapToWidth(const QString &text, double width, const FontSpec &font, const TextMeasurer &measurer,
+                        LongWord longWord = LongWord::EndVisibly);
 
 } // namespace report

@@ -353,6 +353,10 @@ private:
             e.kind = Element::Kind::Mono;
             if (!keys(o, at, {"type", "x", "y", "w", "lines", "font", "if"}))
                 return false;
+        } else if (type == QLatin1String("slot")) {
+            e.kind = Element::Kind::Slot;
+            if (!keys(o, at, {"type", "x", "y", "w", "h", "until", "if"}) || !length(o, "until", e.until, at))
+                return false;
         } else {
             return setFault(QStringLiteral("unbekanntes Element „%1“ in %2").arg(type, where));
         }
@@ -495,6 +499,9 @@ QJsonObject elementJson(const Element &e)
     case Element::Kind::Mono:
         o.insert(QStringLiteral("type"), QStringLiteral("mono"));
         break;
+    case Element::Kind::Slot:
+        o.insert(QStringLiteral("type"), QStringLiteral("slot"));
+        break;
     }
     o.insert(QStringLiteral("x"), e.x);
     o.insert(QStringLiteral("y"), e.y);
@@ -524,6 +531,8 @@ QJsonObject elementJson(const Element &e)
     }
     if (e.kind == Element::Kind::Image)
         o.insert(QStringLiteral("file"), e.file);
+    if (e.kind == Element::Kind::Slot && e.until > 0)
+        o.insert(QStringLiteral("until"), e.until);
     if (!e.condition.isEmpty())
         o.insert(QStringLiteral("if"), e.condition);
     if (e.kind == Element::Kind::Text && !e.centerIf.isEmpty())

@@ -37,13 +37,33 @@
 //           | { "type": "box",   "x", "y", "w", "h", "width": 0.2, "if": ... }
 //           | { "type": "image", "x", "y", "w", "h", "file": "logo.png", "if": ... }
 //           | { "type": "mono",  "x", "y", "w", "lines": ["{$Zeile1}", ...], "font": "mono", "if": ... }
+//           | { "type": "slot",  "x", "y", "w", "h", "if": CONDITION, "until": 240 }
 //
 // Positions inside a band are relative to the band's top and to the left
-// margin; a width of 0 means "to the right margin". A detail row never splits
+// margin; a width of 0 means "to the right margin". A slot is a row of a
+// band that is there only while its condition holds (a slot without "if" is
+// always there); it draws nothing. While it is not there, the band closes up
+// so that no empty row is left: what starts inside the slot (top from y to
+// below y + h) and lies between its left and right edge is left out, and what
+// starts lower between those edges, above "until" (default: the end of the
+// band), moves up by h. Slots are told by the template's positions, so two
+// closed slots move what lies below both by their heights together; a slot
+// inside another closed slot does nothing. A detail row never splits
 // over two pages; the page header and the column headings repeat on every
 // page; a group with "pageBreak" starts each group but the first on a new
 // page. A template with "sheet" prints its pages once per record (one set of
 // pages with the headers only when there is no record); it has no "detail".
+//
+// A text that does not fit its place wraps where the place has room (a
+// detail row grows for it; a text element holds as many lines as its height
+// allows, a wrapping one with no height as many as it needs) and ends with
+// "…" where it is cut, see reportlayout.h. The columns' "wrap" is read for
+// older templates; every cell wraps.
+//
+// A group compares its field's values as an index order over the field
+// computes them: a blank number counts as 0 and a blank logical as false, so
+// a record whose number was never written groups with the zeros it sorts
+// among.
 //
 // Placeholders in texts: {FIELD} a field of the current record, {$Name} a
 // report variable or one of the built-ins $Seite (page number), $Seiten (page
@@ -119,10 +139,11 @@ struct TemplateText {
 class Condition;  // parsed "if" expression, see reportexpression.h
 
 struct Element {
-    enum class Kind { Text, Line, Box, Image, Mono };
+    enum class Kind { Text, Line, Box, Image, Mono, Slot };
     Kind kind = Kind::Text;
     double x = 0, y = 0, w = 0, h = 0;
     double x2 = 0, y2 = 0;        // end point of a line
+    double until = 0;             // slot: what starts this low stays in place; 0 for the band's end
     double lineWidth = 0.2;
     TemplateText text;            // text
     QList<TemplateText> lines;    // mono block
@@ -137,7 +158,7 @@ struct Element {
     friend bool operator==(const Element &a, const Element &b)
     {
         return a.kind == b.kind && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.x2 == b.x2 &&
-               a.y2 == b.y2 && a.lineWidth == b.lineWidth && a.text == b.text && a.lines == b.lines &&
+               a.y2 == b.y2 && a.until == b.until && a.lineWidth == b.lineWidth && a.text == b.text && a.lines == b.lines &&
                a.file == b.file && a.font == b.font && a.align == b.align && a.wrap == b.wrap &&
                a.condition == b.condition && a.centerIf == b.centerIf;
     }

@@ -6,6 +6,7 @@
 #include "transfer/windows/dlghinweis.h"
 #include "transfer/windows/dlgimporttexte.h"
 #include "transfer/windows/dlgqvpfad.h"
+#include "ui/casefreefilter.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,21 +33,6 @@ std::function<QString(QWidget *, const QString &, const QStringList &)> &fileCho
 {
     static std::function<QString(QWidget *, const QString &, const QStringList &)> chooser;
     return chooser;
-}
-
-// "*.xls" as "*.[xX][lL][sS]": the file system tells letter cases apart.
-QString caseFreeFilter(const QStringList &patterns)
-{
-    QStringList free;
-    for (const QString &pattern : patterns) {
-        QString p;
-        for (const QChar c : pattern)
-            p += c.isLetter() && c.toLower() != c.toUpper()
-                ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper())
-                : QString(c);
-        free << p;
-    }
-    return QStringLiteral("(%1)").arg(free.join(QLatin1Char(' ')));
 }
 
 class TransferWindows : public TransferDisplays {
@@ -80,7 +66,7 @@ public:
             return fileChooser()(mOwner, caption, patterns);
         QFileDialog dialog(mOwner, caption, folder);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(caseFreeFilter(patterns));
+        setCaseFreeNameFilter(dialog, patterns);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().constFirst();
@@ -121,7 +107,8 @@ public:
     }
     QString chooseFile(const QString &caption, const QString &folder) override
     {
-        return QFileDialog::getOpenFileName(mOwner, caption, folder, QStringLiteral("*.DBF *.dbf"));
+        return QFileDialog::getOpenFileName(mOwner, caption, folder, caseFreeNameFilter({QStringLiteral("*.dbf")}),
+                                            nullptr, QFileDialog::HideNameFilterDetails);
     }
 
 private:

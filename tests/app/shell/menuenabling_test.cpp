@@ -87,3 +87,24 @@ TEST_F(MenuEnablingTest, ReleaseByAWindowThatNeverTookTheMenuChangesNothing)
     mEnabler.releaseFor(QStringLiteral("Notenraster"));  // a second release is harmless
     EXPECT_TRUE(mEnabler.isEnabled(9189));
 }
+
+// An item held alone stays greyed while the whole menu is taken and given
+// back and while MENUENABLEALL enables everything; it comes back with its
+// holder's release, and a release by someone else changes nothing.
+TEST_F(MenuEnablingTest, AnItemHeldAloneStaysGreyedUntilItsHolderReleases)
+{
+    mEnabler.disableItemFor(QStringLiteral("OPENREPORT"), QStringLiteral("Reportgenerator"));
+    EXPECT_FALSE(mEnabler.isEnabled(9214));
+    EXPECT_TRUE(mEnabler.isEnabled(9189));
+    EXPECT_EQ(enabledCount(), int(mApplied.size()) - 1);
+    mEnabler.disableFor(QStringLiteral("Notenraster"));
+    mEnabler.releaseFor(QStringLiteral("Notenraster"));
+    mEnabler.MENUENABLEALL(true);
+    EXPECT_FALSE(mEnabler.isEnabled(9214));
+    mEnabler.releaseItemFor(QStringLiteral("OPENREPORT"), QStringLiteral("Notenraster"));
+    mEnabler.disableItemFor(QStringLiteral("NICHTDA"), QStringLiteral("Reportgenerator"));
+    EXPECT_FALSE(mEnabler.isEnabled(9214));
+    mEnabler.releaseItemFor(QStringLiteral("OPENREPORT"), QStringLiteral("Reportgenerator"));
+    EXPECT_TRUE(mEnabler.isEnabled(9214));
+    EXPECT_EQ(enabledCount(), int(mApplied.size()));
+}

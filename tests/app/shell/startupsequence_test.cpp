@@ -228,7 +228,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SchoolSwitchTest,
                                            SwitchCase{{"/S:7", "/LOCALDEV"}, "007", nullptr},
                                            SwitchCase{{"/S:000"}, "001", "/S:000"},
                                            SwitchCase{{"/S:abc"}, "001", "/S:abc"},
-                                           SwitchCase{{"/LOCALDEV"}, "001", "/LOCAL"},
+                                           // the report designer's switch is no parameter to warn of
+                                           SwitchCase{{"/LOCALDEV"}, "001", nullptr},
+                                           SwitchCase{{"/LOCALDEV", "/S:004"}, "004", nullptr},
+                                           SwitchCase{{"/localdev"}, "001", "/local"},
+                                           SwitchCase{{"/LOCALDEV", "abc"}, "001", "abc"},
                                            SwitchCase{{"x /S:12"}, "012", nullptr},
                                            SwitchCase{{"/S:7 "}, "007", nullptr},
                                            // only digits name the school's folders and entries
@@ -240,6 +244,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SchoolSwitchTest,
                                            SwitchCase{{"/S: 12"}, "001", "/S: 12"},
                                            SwitchCase{{"/s:012"}, "001", "/s:012"},
                                            SwitchCase{{"abc123"}, "001", "abc123"}));
+
+TEST(StartupSequence, TheReportDesignerSwitchStartsWithoutAWarning)
+{
+    RecordingUserInterface ui;
+    FakeServices fake;
+    const Result result = run(fake.services(), {QStringLiteral("/LOCALDEV")});
+    EXPECT_EQ(result.end, End::Normal);
+    EXPECT_EQ(result.school, QStringLiteral("001"));
+    for (const auto &message : ui.messages)
+        EXPECT_FALSE(message.text.contains(QStringLiteral("ungültig"))) << message.text.toStdString();
+}
 
 TEST(StartupSequence, InvalidSwitchWarnsAndUsesSchoolOne)
 {

@@ -80,7 +80,7 @@ bool hasKind(QWidget *w, const QString &kind)
     if (kind == QLatin1String("PUSHBUTTON"))
         return qobject_cast<QPushButton *>(w);
     if (kind == QLatin1String("CCDROPDOWNSLE"))
-        return qobject_cast<CCBUTTONSLE *>(w);
+        return qobject_cast<CCDROPDOWNSLE *>(w);
     if (kind == QLatin1String("TABCONTROL"))
         return qobject_cast<QTabWidget *>(w);
     if (kind == QLatin1String("BBROWSER"))

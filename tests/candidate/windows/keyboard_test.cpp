@@ -211,7 +211,7 @@ TEST_F(KeyboardTest, TheWholeWindowWithoutTheMouse)
         QTest::keyClick(inBox, Qt::Key_Return);
     });
     press(Qt::Key_Space);
-    EXPECT_EQ(answered, QStringLiteral("Ja"));
+    EXPECT_EQ(answered, QStringLiteral("&Ja"));
     EXPECT_TRUE(window()->server().FIELDGET("NO_ENGLISH").toBool());
     EXPECT_DOUBLE_EQ(window()->server().FIELDGET("ENGJ").toDouble(), 0.0);
     // Unticking: Escape keeps the exclusion.

@@ -7,6 +7,7 @@
 #include "ui_dtapruef_plan_vo.h"
 
 #include "../planfixtures.h"
+#include "laidouttext.h"
 #include "waitfor.h"
 #include "pdftools.h"
 #include "platform/report/windows/reportrenderer.h"
@@ -258,4 +259,51 @@ TEST_F(PlanPrint, ThePrintRoadBelongsToThePlanWindowAndEndsWithItActive)
         EXPECT_EQ(QApplication::activeWindow(), &plan);
     }
     plan.close();
+}
+
+// A candidate whose names are as long as their fields hold, one of them a
+// single word: the plan lists print the names whole, wrapped at blanks and
+// hyphens, or visibly ending with "…", never running past their cells; the
+// commissions list has one group per commission.
+TEST_F(PlanPrint, LongNamesAreWholeWrappedOrVisiblyCut)
+{
+    const QString surname = QStringLiteral("Schmidt-Müller-Lüdenscheidt-Öz");
+    const QString firstName = QStringLiteral("Maximiliane-Theresia Ünzile Lu");
+    const QString oneWord = QStringLiteral("Oberhochwiesenthalerbergmannsk");
+    addCandidate("0000004", "9b", firstName, surname, true, false);
+    addCandidate("0000005", "9b", oneWord, oneWord, true, false);
+    addPlanRow("20260615_2_1_1", "0000004", firstName, surname);
+    addPlanRow("20260615_3_1_1", "0000005", oneWord, oneWord);
+    addMember(1, "T2", "Bingen-Rupertsberg, Hildegard Walburga");
+    const QStringList values{surname, firstName, oneWord};
+    for (const int commission : {0, 1}) {
+        SCOPED_TRACE(commission);
+        ASSERT_TRUE(printPlanList(commission));
+        const report::TextMeasurer &measurer = mOutput.measurer();
+        int shown = 0;
+        for (const report::Page &page : mOutput.shown.last().first.pages) {
+            for (const report::Item &i : page.items)
+                if (i.kind == report::Item::Kind::Text) {
+                    EXPECT_LE(measurer.width(i.font, i.text), i.rect.width() + 0.05) << qPrintable(i.text);
+                }
+            for (const laidout::Block &block : laidout::blocksOf(page)) {
+                const QString first = block.first().endsWith(report::kCutMark) ? block.first().chopped(1) : block.first();
+                for (const QString &v : values) {
+                    if (first.size() < 4 || !v.startsWith(first))
+                        continue;
+                    QString why;
+                    EXPECT_TRUE(laidout::printedAs(block, v, &why)) << qPrintable(why);
+                    ++shown;
+                }
+            }
+        }
+        EXPECT_EQ(shown, 4);  // both names of both candidates
+    }
+    ASSERT_TRUE(printCommissions());
+    QStringList groups;
+    for (const report::Page &page : mOutput.shown.last().first.pages)
+        for (const report::Item &i : page.items)
+            if (i.kind == report::Item::Kind::Text && (i.text == QLatin1String("Deutsch A") || i.text == QLatin1String("Mathe B")))
+                groups << i.text;
+    EXPECT_EQ(groups, (QStringList{"Deutsch A", "Mathe B"}));
 }

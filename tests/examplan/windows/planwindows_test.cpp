@@ -367,6 +367,8 @@ TEST_F(PlanWindows, TheAutomaticRunFillsThePlanAndReports)
     DTAPRUEF_PLAN plan(nullptr);
     mUi.answers << UserInterface::Answer::Yes;
     onNextModal([](QWidget *modal) {
+        // The number dialog has no caption of its own: it bears the plan's.
+        EXPECT_EQ(modal->windowTitle(), QStringLiteral("Prüfungsplan (mdl.)"));
         auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("EDIT"));
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text(), "1");

@@ -354,6 +354,56 @@ TEST_F(CandidateWindow, ClassDefinitionsDoNotBlockTheWindow)
     EXPECT_TRUE(openDialogs().isEmpty());
 }
 
+// A class defined through "Klassen" is offered in the class box at once: when
+// the user comes to the box while the definitions are still open, and when
+// they are closed. The shown candidate keeps the class.
+TEST_F(CandidateWindow, AClassDefinedThroughKlassenIsOfferedAtOnce)
+{
+    auto *box = control<QComboBox>("KLASSE");
+    const QString shown = box->currentText();
+    const QString storedClass = current("KLASSE");
+    auto offered = [box] {
+        QStringList names;
+        for (int i = 0; i < box->count(); ++i)
+            names.append(box->itemText(i));
+        return names;
+    };
+    click("PSHKLASSEN");
+    DLGKLASSENDEF *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<DLGKLASSENDEF *>(w); d && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("PSHNEU")), Qt::LeftButton);
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("KLASSE"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->hasFocus());
+    QTest::keyClicks(name, QStringLiteral("10c"));
+
+    // Back in the master data, the box offers the class just typed.
+    QApplication::setActiveWindow(mWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
+    box->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(offered(), QStringList({"10c", "9'a", "9a", "9b", "Ü1"}));
+    EXPECT_EQ(box->currentText(), shown);
+    EXPECT_EQ(current("KLASSE"), storedClass);
+
+    // One more, then the definitions closed with Escape.
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("PSHNEU")), Qt::LeftButton);
+    QTest::keyClicks(name, QStringLiteral("10d"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(offered(), QStringList({"10c", "10d", "9'a", "9a", "9b", "Ü1"}));
+    EXPECT_EQ(box->currentText(), shown);
+    mWindow->PSHSAVE();
+    EXPECT_EQ(stored(1, "KLASSE"), QStringLiteral("9b"));
+    EXPECT_TRUE(mUi.messages.isEmpty());
+}
+
 // The candidate's record held by another workstation: "Ja" to the question
 // deletes nothing, the box names the file and "gelöscht" is not said; once
 // free, the delete goes through.

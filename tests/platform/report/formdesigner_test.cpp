@@ -338,3 +338,31 @@ TEST(FormDesigner, FreeDesignerAddsAndRemovesElementsOnTheCurrentCard)
     EXPECT_EQ(read.report.sheet[1].elements[2].kind, Element::Kind::Box);
     EXPECT_TRUE(read.report.pageFooter.elements.isEmpty());
 }
+
+// A slot closed for the first record moves the rows below it up on the
+// page the designer shows; the elements are selected where they are drawn.
+TEST(FormDesigner, ElementsBelowAClosedSlotAreSelectedWhereTheyAreDrawn)
+{
+    const char form[] = R"({"format": "qvpruef-report", "version": 1,
+     "page": {"size": "A4", "margins": [10, 10, 10, 20]},
+     "sheet": [{"height": 250, "elements": [
+       {"type": "slot", "x": 0, "y": 20, "w": 100, "h": 10, "if": "Noten.DEUTSCH = 'nie'"},
+       {"type": "text", "x": 0, "y": 20, "w": 100, "h": 5, "text": "nur mit Note"},
+       {"type": "text", "x": 0, "y": 30, "w": 100, "h": 5, "text": "darunter"}]}]})";
+    QTemporaryDir forms;
+    Fixture::writeFile(forms.filePath(QStringLiteral("slot.crd")), form);
+    FixedWidthMeasurer measurer;
+    FormDesigner designer(measurer);
+    ASSERT_TRUE(designer.open(forms.path(), QStringLiteral("slot.crd"), QString(), Fixture::variables(), false));
+    const Item *drawn = nullptr;
+    for (const Item &i : designer.page().items)
+        if (i.text == QLatin1String("darunter"))
+            drawn = &i;
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_DOUBLE_EQ(drawn->rect.top(), 10 + 20);
+    EXPECT_EQ(designer.rectOf({0, 2}).topLeft(), drawn->rect.topLeft());
+    EXPECT_EQ(designer.selectAt(drawn->rect.center()), (ElementRef{0, 2}));
+    // The slot itself draws nothing; the text inside it is left out.
+    for (const Item &i : designer.page().items)
+        EXPECT_NE(i.text, QStringLiteral("nur mit Note"));
+}

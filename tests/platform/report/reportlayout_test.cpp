@@ -3,8 +3,11 @@
 // hand.
 #include "platform/report/reportlayout.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace report;
 
@@ -124,35 +127,79 @@ TEST(ReportLayout, RowsLandAtTheirPlaceAndValuesAreFormatted)
     EXPECT_NE(findText(page, QStringLiteral("2")), nullptr);
 }
 
-TEST(ReportLayout, LongTextIsClippedOrWrappedInsideItsCell)
+TEST(ReportLayout, EveryCellWrapsItsTextAndTheRowGrows)
 {
     const ReportTemplate t = parse(R"({"format":"qvpruef-report","version":1,
       "page":{"margins":[10,10,10,10]},
       "detail":{"rowHeight":5,"headingHeight":0,"columns":[
         {"caption":"A","width":21.6,"value":"{ZUNAME_S}"},
         {"caption":"B","width":21.6,"value":"{VORNAME_S}","wrap":true}]}})");
-    std::vector<Record> records{{{QStringLiteral("ZUNAME_S"), QStringLiteral("Müßiggänger-Überschwang")},
+    std::vector<Record> records{{{QStringLiteral("ZUNAME_S"), QStringLiteral("Müller-Weber")},
                                  {QStringLiteral("VORNAME_S"), QStringLiteral("Anna Maria Luise")}},
                                 {{QStringLiteral("ZUNAME_S"), QStringLiteral("{$Seite}")},
-                                 {QStringLiteral("VORNAME_S"), QStringLiteral("Bo")}}};
+                                 {QStringLiteral("VORNAME_S"), QStringLiteral("Bo")}},
+                                {{QStringLiteral("ZUNAME_S"), QStringLiteral("Oberhochwiesenthaler")},
+                                 {QStringLiteral("VORNAME_S"), QStringLiteral("Li")}}};
     LayoutInput in;
     in.records = &records;
     const Page page = layoutReport(t, in, FixedWidthMeasurer()).pages.first();
-    // 20 mm inside the cell: ten characters of 2 mm.
+    // 20 mm inside the cell: ten characters of 2 mm. The first row is two
+    // lines high in both columns, whether the column asks to wrap or not.
     const QStringList all = texts(page);
-    EXPECT_TRUE(all.contains(QStringLiteral("Müßiggänge")));
-    EXPECT_TRUE(all.contains(QStringLiteral("Anna Maria")));
-    EXPECT_TRUE(all.contains(QStringLiteral("Luise")));
-    // A placeholder-like value prints as stored.
-    EXPECT_TRUE(all.contains(QStringLiteral("{$Seite}")));
+    for (const char *line : {"Müller-", "Weber", "Anna Maria", "Luise", "{$Seite}", "Bo", "Oberhochw…", "Li"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(line))) << line;
     // The wrapped row is two lines high (2 * 4 + 1 = 9 mm): row 2 starts at 19.
     const Item *bo = findText(page, QStringLiteral("Bo"));
     ASSERT_NE(bo, nullptr);
     EXPECT_DOUBLE_EQ(bo->rect.top(), 19.5);
+    EXPECT_DOUBLE_EQ(findText(page, QStringLiteral("Weber"))->rect.top(), 14.5);
+    // A word wider than its cell keeps its row one line high.
+    EXPECT_DOUBLE_EQ(findText(page, QStringLiteral("Li"))->rect.top(), 24.5);
     for (const Item &i : page.items) {
         if (i.kind == Item::Kind::Text) {
             EXPECT_LE(FixedWidthMeasurer().width(i.font, i.text), i.rect.width() + 1e-9) << qPrintable(i.text);
         }
+    }
+}
+
+// A text element longer than its box wraps where the box has room for more
+// lines and ends with "…" where it is cut; one that fits stays as it is.
+TEST(ReportLayout, TextElementsWrapInsideTheirBoxOrEndVisibly)
+{
+    const ReportTemplate t = parse(R"({"format":"qvpruef-report","version":1,
+      "page":{"margins":[10,10,10,10]},
+      "sheet":[{"height":100,"elements":[
+         {"type":"text","x":0,"y":0,"w":20,"h":5,"text":"{ZUNAME_S}"},
+         {"type":"text","x":30,"y":0,"w":20,"h":8,"text":"{ZUNAME_S}"},
+         {"type":"text","x":60,"y":0,"w":20,"h":8,"text":"{ZUNAME_S}","wrap":true},
+         {"type":"text","x":90,"y":0,"w":20,"text":"{ZUNAME_S}","wrap":true}]}]})");
+    const struct {
+        const char *surname;
+        QStringList oneLine, twoLines, unbounded;
+    } cases[] = {
+        {"Abel", {"Abel"}, {"Abel"}, {"Abel"}},
+        {"Schmidt-Müller", {"Schmidt-M…"}, {"Schmidt-", "Müller"}, {"Schmidt-", "Müller"}},
+        {"Abel Berg Cohn Dorn", {"Abel Berg…"}, {"Abel Berg", "Cohn Dorn"}, {"Abel Berg", "Cohn Dorn"}},
+        {"Abel Berg Cohn Dorn Eck", {"Abel Berg…"}, {"Abel Berg", "Cohn Dorn…"}, {"Abel Berg", "Cohn Dorn", "Eck"}},
+        {"Oberhochwiesenthaler", {"Oberhochw…"}, {"Oberhochw…"}, {"Oberhochw…"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.surname);
+        std::vector<Record> records{{{QStringLiteral("ZUNAME_S"), QString::fromUtf8(c.surname)}}};
+        LayoutInput in;
+        in.records = &records;
+        const Page page = layoutReport(t, in, FixedWidthMeasurer()).pages.first();
+        auto linesAt = [&page](double x) {
+            QStringList out;
+            for (const Item &i : page.items)
+                if (i.kind == Item::Kind::Text && std::abs(i.rect.left() - 10 - x) < 1e-9)
+                    out << i.text;
+            return out;
+        };
+        EXPECT_EQ(linesAt(0), c.oneLine);
+        EXPECT_EQ(linesAt(30), c.twoLines);
+        EXPECT_EQ(linesAt(60), c.twoLines);
+        EXPECT_EQ(linesAt(90), c.unbounded);
     }
 }
 
@@ -188,6 +235,114 @@ TEST(ReportLayout, GroupsBreakPerClassWithAndWithoutPageBreak)
             // The group header comes right under the page header and headings.
             EXPECT_DOUBLE_EQ(findText(last, QStringLiteral("Klasse 9a"))->rect.top(), 16);
         }
+    }
+}
+
+// A group on a number compares as the index order over it computes the
+// key: a blank number is 0 and sorts among the zeros, so it groups with
+// them, one group and one count per value. A blank logical is false; a blank
+// text or date stays a value of its own.
+TEST(ReportLayout, GroupsOnANumberCountABlankAsZero)
+{
+    const QVariant blank;
+    const struct {
+        const char *what;
+        QList<QVariant> values;  // in print order
+        QStringList groups;      // "header|count" per group
+    } cases[] = {
+        {"status", {0.0, blank, blank, 0.0, blank, 1.0, 1.0, 2.0},
+         {"Status offen|5", "Status bestanden|2", "Status nicht bestanden|1"}},
+        {"status, blank first", {blank, 0.0, 3.0}, {"Status offen|2", "Status Nachtermin|1"}},
+        {"status, all blank", {blank, blank}, {"Status offen|2"}},
+        {"logical", {false, blank, true}, {"Wert nein|2", "Wert ja|1"}},
+        {"text", {QStringLiteral("0"), QStringLiteral(" "), QStringLiteral("0")},
+         {"Wert 0|1", "Wert |1", "Wert 0|1"}},
+        {"date", {blank, QDate(2026, 6, 1)}, {"Wert |1", "Wert 01.06.2026|1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool status = QByteArray(c.what).startsWith("status");
+        QByteArray json = R"({"format":"qvpruef-report","version":1,
+          "page":{"margins":[10,10,10,10]},
+          "group":{"field":"WERT",
+             "header":{"height":6,"elements":[{"type":"text","h":5,"text":"HEAD"}]},
+             "footer":{"height":6,"elements":[{"type":"text","h":5,"text":"|{$Anzahl}"}]}},
+          "detail":{"rowHeight":5,"headingHeight":0,"columns":[{"caption":"Nr","width":10,"value":"{$Nr}"}]}})";
+        json.replace("HEAD", status ? "Status {WERT:status}" : "Wert {WERT}");
+        const ReportTemplate t = parse(json);
+        std::vector<Record> records;
+        for (const QVariant &v : c.values)
+            records.push_back(Record{{QStringLiteral("WERT"), v}});
+        LayoutInput in;
+        in.records = &records;
+        const Page page = layoutReport(t, in, FixedWidthMeasurer()).pages.first();
+        QStringList groups;
+        for (const Item &i : page.items) {
+            if (i.kind != Item::Kind::Text)
+                continue;
+            if (i.text.startsWith(QLatin1String("Status")) || i.text.startsWith(QLatin1String("Wert")))
+                groups << i.text;
+            else if (i.text.startsWith(QLatin1Char('|')) && !groups.isEmpty())
+                groups.last() += i.text;
+        }
+        EXPECT_EQ(groups, c.groups);
+    }
+}
+
+// A slot that is not there takes its row with it and the band closes up:
+// what lies in it between its edges is left out, what lies below between
+// them (above "until") moves up by its height, whatever lies beside it stays.
+TEST(ReportLayout, ClosedSlotsLeaveNoEmptyRow)
+{
+    const ReportTemplate t = parse(R"({"format":"qvpruef-report","version":1,
+      "page":{"margins":[10,10,10,10]},
+      "sheet":[{"height":100,"elements":[
+         {"type":"slot","x":0,"y":10,"w":50,"h":5,"if":"A <> ''","until":30},
+         {"type":"slot","x":0,"y":15,"w":50,"h":5,"if":"B <> ''","until":30},
+         {"type":"slot","x":0,"y":10,"w":50,"h":2,"if":"A <> ''"},
+         {"type":"text","x":0,"y":10,"w":50,"h":5,"text":"A {A}"},
+         {"type":"line","x":0,"y":14.5,"x2":50,"y2":14.5},
+         {"type":"text","x":0,"y":15,"w":50,"h":5,"text":"B {B}"},
+         {"type":"text","x":0,"y":20,"w":50,"h":5,"text":"C"},
+         {"type":"text","x":60,"y":20,"w":40,"h":5,"text":"rechts"},
+         {"type":"text","x":0,"y":20,"w":100,"h":5,"text":"breit"},
+         {"type":"text","x":0,"y":30,"w":50,"h":5,"text":"unten"}]}]})");
+    const struct {
+        const char *a, *b;
+        double lineY, bY, cY;  // on the paper; -1: not drawn
+    } cases[] = {
+        {"a", "b", 24.5, 25, 30},
+        {"", "b", -1, 20, 25},
+        {"a", "", 24.5, -1, 25},
+        {"", "", -1, -1, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + "/" + c.b);
+        std::vector<Record> records{{{QStringLiteral("A"), QString::fromUtf8(c.a)},
+                                     {QStringLiteral("B"), QString::fromUtf8(c.b)}}};
+        LayoutInput in;
+        in.records = &records;
+        const Page page = layoutReport(t, in, FixedWidthMeasurer()).pages.first();
+        auto top = [&page](const QString &text) {
+            const Item *i = findText(page, text);
+            return i ? i->rect.top() : -1.0;
+        };
+        double lineY = -1;
+        int boxes = 0;
+        for (const Item &i : page.items) {
+            if (i.kind == Item::Kind::Line)
+                lineY = i.rect.top();
+            boxes += i.kind == Item::Kind::Box;
+        }
+        EXPECT_EQ(top(QStringLiteral("A a")), *c.a ? 20 : -1);
+        EXPECT_DOUBLE_EQ(lineY, c.lineY);
+        EXPECT_DOUBLE_EQ(top(QStringLiteral("B ") + QString::fromUtf8(c.b)), *c.b ? c.bY : -1);
+        EXPECT_DOUBLE_EQ(top(QStringLiteral("C")), c.cY);
+        // Beside the slots, across them and below "until" nothing moves.
+        EXPECT_DOUBLE_EQ(top(QStringLiteral("rechts")), 30);
+        EXPECT_DOUBLE_EQ(top(QStringLiteral("breit")), 30);
+        EXPECT_DOUBLE_EQ(top(QStringLiteral("unten")), 40);
+        EXPECT_EQ(boxes, 0);  // slots draw nothing
     }
 }
 
@@ -271,16 +426,45 @@ TEST(ReportLayout, MonospaceBlockAndConditions)
     }
 }
 
-TEST(ReportLayout, WrapAndClipHelpers)
+// Lines end at blanks and after hyphens inside a word, never inside a word,
+// at a no-break space or between a word and the number after it; a word wider
+// than the line gets a line of its own ending with "…".
+TEST(ReportLayout, WrapBreaksAtBlanksAndHyphensOnly)
 {
     const FixedWidthMeasurer m;
-    const FontSpec f;
+    const FontSpec f;  // 2 mm a character
+    const struct {
+        const char *text;
+        double width;
+        QStringList lines;
+    } cases[] = {
+        {"aa bb cc", 10, {"aa bb", "cc"}},
+        {"", 10, {""}},
+        {"abcdefghijkl", 10, {"abcd…"}},
+        {"Schmidt-Müller-Lüdenscheidt-Ö", 40, {"Schmidt-Müller-", "Lüdenscheidt-Ö"}},
+        {"Schmidt-Müller-Lüdenscheidt-Ö", 28, {"Schmidt-", "Müller-", "Lüdenscheidt-Ö"}},
+        {"Maximiliane-Theresia Ünzile", 40, {"Maximiliane-Theresia", "Ünzile"}},
+        {"Informatik 1, Sport 2", 30, {"Informatik 1,", "Sport 2"}},
+        {"Deutsch 2, Informatik 1", 40, {"Deutsch 2,", "Informatik 1"}},
+        {"Naturwissenschaft und Technik", 20, {"Naturwiss…", "und", "Technik"}},
+        {"a - b -5 Grad", 14, {"a - b", "-5 Grad"}},
+        {"Klasse\u00a0Zehn b", 24, {"Klasse\u00a0Zehn", "b"}},
+        {"Zeile 1\r\nZeile 2", 100, {"Zeile 1", "Zeile 2"}},
+        {"x", 0.1, {"…"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(wrapToWidth(QString::fromUtf8(c.text), c.width, f, m), c.lines);
+    }
+    // A running text on pages of its own loses nothing: its word is broken.
+    EXPECT_EQ(wrapToWidth(QStringLiteral("ab abcdefghijkl"), 10, f, m, LongWord::Break),
+              (QStringList{"ab", "abcde", "fghij", "kl"}));
+    EXPECT_EQ(wrapToWidth(QStringLiteral("xyz"), 0.1, f, m, LongWord::Break), (QStringList{"x", "y", "z"}));
     EXPECT_EQ(clipToWidth(QStringLiteral("abcdef"), 7, f, m), QStringLiteral("abc"));
     EXPECT_EQ(clipToWidth(QStringLiteral("abc"), 100, f, m), QStringLiteral("abc"));
-    EXPECT_EQ(wrapToWidth(QStringLiteral("aa bb cc"), 10, f, m), (QStringList{"aa bb", "cc"}));
-    EXPECT_EQ(wrapToWidth(QStringLiteral("abcdefghijkl"), 10, f, m), (QStringList{"abcde", "fghij", "kl"}));
-    EXPECT_EQ(wrapToWidth(QString(), 10, f, m), QStringList{QString()});
-    EXPECT_EQ(wrapToWidth(QStringLiteral("x"), 0.1, f, m), QStringList{"x"});
+    EXPECT_EQ(fitToWidth(QStringLiteral("abcdef"), 7, f, m), QStringLiteral("ab…"));
+    EXPECT_EQ(fitToWidth(QStringLiteral("ab cdef"), 9, f, m), QStringLiteral("ab…"));
+    EXPECT_EQ(fitToWidth(QStringLiteral("abc"), 6, f, m), QStringLiteral("abc"));
 }
 
 namespace {

@@ -24,7 +24,8 @@ const QByteArray kFull = R"({"format":"qvpruef-report","version":1,"title":"Test
            "footer":{"height":5,"elements":[{"type":"mono","x":0,"y":0,"w":80,"lines":["{$Anzahl:zahl}","a"],"font":"small"}]}},
   "detail":{"rowHeight":5,"headingHeight":6,"font":"small","headingFont":"title","ruled":false,
      "columns":[{"caption":"Zuname","width":40,"align":"right","value":"{ZUNAME_S:gross}","wrap":true}]},
-  "summary":{"height":10,"elements":[{"type":"text","x":0,"y":0,"w":0,"h":5,"text":"Gesamt {$Gesamt}","centerIf":"ZENTRIERT = 1"}]}})";
+  "summary":{"height":10,"elements":[{"type":"text","x":0,"y":0,"w":0,"h":5,"text":"Gesamt {$Gesamt}","centerIf":"ZENTRIERT = 1"},
+     {"type":"slot","x":0,"y":0,"w":100,"h":5,"if":"$Klasse <> ''","until":8}]}})";
 
 } // namespace
 

@@ -54,8 +54,8 @@ private:
         }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             messages.append(box->windowTitle() + QStringLiteral(": ") + box->text());
-            const QString wanted = box->text() == QStringLiteral("Programm wirklich beenden?") ? QStringLiteral("Ja")
-                                                                                              : QStringLiteral("Nein");
+            const QString wanted = box->text() == QStringLiteral("Programm wirklich beenden?") ? QStringLiteral("&Ja")
+                                                                                              : QStringLiteral("&Nein");
             QAbstractButton *answer = nullptr;
             for (QAbstractButton *button : box->buttons()) {
                 if (button->text() == wanted || (!answer && box->buttons().size() == 1))

@@ -8,12 +8,17 @@
 
 #include "modalhelper.h"
 #include "pdftools.h"
+#include "transfer/csvimport.h"
 #include "transfer/transferdisplays.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListView>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -502,6 +507,43 @@ TEST(HintText, DamagedAndHostileFilesEndWithSomeTextAndNoCrash)
     EXPECT_EQ(transfer::rtfPlainText(deep), QStringLiteral("xy"));
     const QByteArray skippedDeep = "{\\rtf1 {\\*\\foo " + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "}y}";
     EXPECT_EQ(transfer::rtfPlainText(skippedDeep), QStringLiteral("y"));
+}
+
+// The CSV file dialog of the import names its filter "*.csv" and lists the
+// CSV files of the folder whatever their letter case, and nothing else.
+TEST(TransferWindows, TheCsvDialogShowsStarCsvAndTakesAnyLetterCase)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char *name : {"schueler.csv", "KLASSE9.CSV", "Lehrer.Csv", "notiz.txt", "alt.csv.bak"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QWidget owner;
+    transfer::installTransferWindows(&owner, {});
+    QString shownFilter;
+    QStringList listed;
+    whenModal<QFileDialog>([&](QFileDialog &dialog) {
+        if (auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            shownFilter = types->currentText();
+        auto *view = dialog.findChild<QListView *>(QStringLiteral("listView"));
+        if (view) {
+            // The dialog reads the folder in the background.
+            QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= 3; });
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+                if (index.flags() & Qt::ItemIsEnabled)
+                    listed << index.data().toString();
+            }
+        }
+        dialog.reject();
+    });
+    EXPECT_EQ(transfer::GETCSV(folder.path()), QString());
+    EXPECT_EQ(shownFilter, QStringLiteral("*.csv"));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"KLASSE9.CSV", "Lehrer.Csv", "schueler.csv"}));
+    transfer::TransferDisplays::install(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(TransferWindows, InstalledDisplaysOpenTheDialogs)

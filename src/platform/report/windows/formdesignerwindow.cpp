@@ -1,4 +1,5 @@
 #include "platform/report/windows/formdesignerwindow.h"
+#include "platform/report/windows/screenfit.h"
 
 #include "platform/system/userinterface.h"
 
@@ -245,7 +246,7 @@ FormDesignerWindow::FormDesignerWindow(QWidget *parent) : QWidget(parent, Qt::Wi
     splitter->addWidget(side);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(splitter);
-    resize(1200, 850);
+    resizeWithinScreen(this, QSize(1200, 850));
 
     mView->edited = [this] { refresh(); };
     mView->selectionChanged = [this] { showSelection(); };

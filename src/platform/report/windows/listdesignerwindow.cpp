@@ -1,4 +1,5 @@
 #include "platform/report/windows/listdesignerwindow.h"
+#include "platform/report/windows/screenfit.h"
 
 #include "platform/report/rpreport.h"
 #include "platform/system/userinterface.h"
@@ -41,6 +42,8 @@ QString elementLabel(const Element &e)
         return QStringLiteral("Bild: ") + e.file;
     case Element::Kind::Mono:
         return QStringLiteral("Textblock");
+    case Element::Kind::Slot:
+        return QStringLiteral("Zeile mit Bedingung");
     }
     return QString();
 }
@@ -142,7 +145,7 @@ ListDesignerWindow::ListDesignerWindow(QWidget *parent) : QWidget(parent, Qt::Wi
     splitter->addWidget(side);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(splitter);
-    resize(1250, 880);
+    resizeWithinScreen(this, QSize(1250, 880));
 
     mView->edited = [this] {
         fillElements();

@@ -1,4 +1,5 @@
 #include "platform/report/windows/reportpreview.h"
+#include "platform/report/windows/screenfit.h"
 
 #include "platform/system/userinterface.h"
 
@@ -83,9 +84,7 @@ ReportPreviewDialog::ReportPreviewDialog(const DisplayList &pages, const Preview
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(mPreview, 1);
-    resize(900, 1000);
-    if (mPages.landscape)
-        resize(1200, 850);
+    resizeWithinScreen(this, mPages.landscape ? QSize(1200, 850) : QSize(900, 1000));
     if (request.form == 1)
         mPreview->fitInView();
     else

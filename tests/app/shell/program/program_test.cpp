@@ -79,8 +79,8 @@ private:
                 if (qobject_cast<SPLASHSCREEN *>(window) && window->isVisible())
                     messagesUnderTheSplash.append(messages.last());
             }
-            const QString wanted = box->text() == QStringLiteral("Programm wirklich beenden?") ? QStringLiteral("Ja")
-                                                                                              : QStringLiteral("Nein");
+            const QString wanted = box->text() == QStringLiteral("Programm wirklich beenden?") ? QStringLiteral("&Ja")
+                                                                                              : QStringLiteral("&Nein");
             QAbstractButton *answer = nullptr;
             for (QAbstractButton *button : box->buttons()) {
                 if (button->text() == wanted || (!answer && box->buttons().size() == 1))

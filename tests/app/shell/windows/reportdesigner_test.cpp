@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,6 +255,58 @@ TEST_F(ReportDesigner, CancellingTheFileDialogChangesNothing)
     EXPECT_EQ(openDesigner(), nullptr);
     EXPECT_TRUE(mShell.toolBar()->isVisible());
     EXPECT_TRUE(mUi.messages.isEmpty());
+}
+
+// While a designer is open, "Reportgenerator" is greyed in the shell's menu
+// (a closing grid that gives the menu back leaves it so) and the command,
+// given all the same, brings that designer to the front instead of a second
+// one; the toolbar stays hidden until the designer closes.
+TEST_F(ReportDesigner, OneDesignerAtATimeAndTheToolbarComesBackWithItsClose)
+{
+    chooseTemplate(QStringLiteral("PP_Tage.rpt"));
+    MYREPORT *designer = openDesigner();
+    ASSERT_NE(designer, nullptr);
+    QAction *item = mShell.menu()->action(kReportDesignerItem);
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(mShell.toolBar()->isVisible());
+
+    // Alt+D in the shell opens "Daten", where the item is greyed.
+    QApplication::setActiveWindow(&mShell);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mShell));
+    QTest::keyClick(&mShell, Qt::Key_D, Qt::AltModifier);
+    QMenu *data = mShell.menu()->popup(9188);
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([data] { return data->isVisible(); }));
+    EXPECT_TRUE(data->actions().contains(item));
+    EXPECT_FALSE(item->isEnabled());
+    QTest::keyClick(data, Qt::Key_Escape);
+    QTest::keyClick(&mShell, Qt::Key_Escape);
+
+    mShell.releaseMenu(QString());
+    EXPECT_FALSE(item->isEnabled());
+    bool fileDialogShown = false;
+    QTimer::singleShot(0, [&fileDialogShown] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            fileDialogShown = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    mShell.dispatch(QStringLiteral("OPENREPORT"));
+    QApplication::processEvents();
+    EXPECT_FALSE(fileDialogShown);
+    int designers = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        designers += dynamic_cast<MYREPORT *>(w) && w->isVisible() ? 1 : 0;
+    EXPECT_EQ(designers, 1);
+    EXPECT_TRUE(QTest::qWaitFor([designer] { return QApplication::activeWindow() == designer; }));
+    EXPECT_FALSE(mShell.toolBar()->isVisible());
+
+    // Alt+I closes it: the toolbar and the item come back.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : designer, Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([] { return openDesigner() == nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(mShell.toolBar()->isVisible());
+    EXPECT_TRUE(item->isEnabled());
 }
 
 TEST(ReportDesignerMenu, WithoutLocaldevTheShellHasNoReportDesigner)

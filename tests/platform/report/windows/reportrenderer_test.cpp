@@ -106,8 +106,18 @@ TEST(ReportRenderer, PdfHoldsTheTextsWithEveryFontEmbedded)
     EXPECT_TRUE(text->contains(QStringLiteral("2,5")));
     EXPECT_TRUE(text->contains(QStringLiteral("Seite 1 von %1").arg(pages.pages.size())));
     EXPECT_TRUE(text->contains(QStringLiteral("Klasse   Anzahl")));
-    // The over-long surname is cut inside its 50 mm cell, not run into the next.
-    EXPECT_FALSE(text->contains(QStringLiteral("Großkreutz")));
+    // The over-long surname wraps after its hyphens inside its 50 mm cell,
+    // never running into the next.
+    EXPECT_TRUE(text->contains(QStringLiteral("Großkreutz")));
+    int nameLines = 0;
+    for (const Item &i : pages.pages.first().items) {
+        if (i.kind == Item::Kind::Text && (i.text == QStringLiteral("Müßiggänger-Überschwang-") || i.text == QStringLiteral("Großkreutz"))) {
+            ++nameLines;
+            EXPECT_DOUBLE_EQ(i.rect.left(), 20 + 12 + 0.8);
+            EXPECT_LE(m.width(i.font, i.text), 50 - 1.6 + 1e-6) << qPrintable(i.text);
+        }
+    }
+    EXPECT_EQ(nameLines, 2);
     const auto fonts = pdftools::fonts(pdf);
     ASSERT_TRUE(fonts.has_value());
     EXPECT_TRUE(pdftools::allFontsEmbedded(*fonts)) << qPrintable(fonts->join('\n'));

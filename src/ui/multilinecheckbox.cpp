@@ -1,24 +1,46 @@
-#include "candidate/windows/multilinecheckbox.h"
+#include "ui/multilinecheckbox.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-MULTILINECHECKBOX::MULTILINECHECKBOX(QWidget *parent) : QCheckBox(parent) {}
+MULTILINECHECKBOX::MULTILINECHECKBOX(QWidget *parent) : QCheckBox(parent)
+{
+    // A layout may make it narrower than its text: the text wraps.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed, QSizePolicy::CheckBox);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
 
-QRect MULTILINECHECKBOX::textRect() const
+QRect MULTILINECHECKBOX::textRect(int width) const
 {
     QStyleOptionButton option;
     initStyleOption(&option);
     const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this);
     const int spacing = style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
-    return rect().adjusted(indicator + spacing, 0, 0, 0);
+    return QRect(0, 0, width, height()).adjusted(indicator + spacing, 0, 0, 0);
 }
 
 QSize MULTILINECHECKBOX::sizeHint() const
 {
-    const QRect bounds = fontMetrics().boundingRect(textRect(), Qt::TextWordWrap, text());
-    return {QCheckBox::sizeHint().width(), qMax(QCheckBox::sizeHint().height(), bounds.height())};
+    return {QCheckBox::sizeHint().width(), heightForWidth(width())};
+}
+
+QSize MULTILINECHECKBOX::minimumSizeHint() const
+{
+    int widest = 0;
+    for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = qMax(widest, fontMetrics().horizontalAdvance(word));
+    const int beside = QCheckBox::sizeHint().width() - fontMetrics().horizontalAdvance(text());
+    return {qMax(0, beside) + widest, QCheckBox::sizeHint().height()};
+}
+
+int MULTILINECHECKBOX::heightForWidth(int width) const
+{
+    const QRect text = textRect(width);
+    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, qMax(1, text.width()), 100000), Qt::TextWordWrap,
+                                                    this->text());
+    return qMax(QCheckBox::sizeHint().height(), bounds.height());
 }
 
 void MULTILINECHECKBOX::paintEvent(QPaintEvent *)
