@@ -3,6 +3,7 @@
 #include "app/globalstore.h"
 #include "app/stringfunctions.h"
 #include "platform/system/pathresolver.h"
+#include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
 
@@ -238,12 +239,12 @@ bool copyFileWhole(const QString &source, const QString &target, QString *messag
     QString &why = message ? *message : unused;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(source, in.errorString());
+        why = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(source, systemerror::text(in));
         return false;
     }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
-        why = QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(target, out.errorString());
+        why = QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(target, systemerror::text(out));
         return false;
     }
     qint64 copied = 0;
@@ -251,17 +252,24 @@ bool copyFileWhole(const QString &source, const QString &target, QString *messag
         const QByteArray block = in.read(1 << 20);
         if (block.isEmpty() && in.error() != QFileDevice::NoError) {
             out.cancelWriting();
-            why = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(source, in.errorString());
+            why = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(source, systemerror::text(in));
             return false;
         }
         if (block.isEmpty())
             break;
         if (out.write(block) != block.size()) {
-            why = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(target, out.errorString());
+            why = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(target, systemerror::text(out));
             out.cancelWriting();
             return false;
         }
         copied += block.size();
+    }
+    // What the buffer still holds must reach the disk before the commit
+    // renames the copy into place: a full disk is found here.
+    if (!out.flush()) {
+        why = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(target, systemerror::text(out));
+        out.cancelWriting();
+        return false;
     }
     // A source that shrank or grew while it was read gives no copy.
     if (copied != in.size()) {
@@ -270,7 +278,7 @@ bool copyFileWhole(const QString &source, const QString &target, QString *messag
         return false;
     }
     if (!out.commit()) {
-        why = QStringLiteral("Die Datei %1 kann nicht gespeichert werden: %2").arg(target, out.errorString());
+        why = QStringLiteral("Die Datei %1 kann nicht gespeichert werden: %2").arg(target, systemerror::text(out));
         return false;
     }
     if (QFileInfo(target).size() != copied) {

@@ -69,14 +69,22 @@ bool recalculateListed(dbf::DBSERVER &server, const IniValues &settings, bool wi
         return false;
     UserInterface &ui = UserInterface::current();
     const quint32 total = server.visibleCount();
+    // A candidate deleted meanwhile at another workstation is passed over.
+    const dbf::PassOverDeletedElsewhere bulk(server);
     server.SUSPENDNOTIFICATION();
     ui.progressStart(QStringLiteral("Noten berechnen"), QStringLiteral("Die Ergebnisse werden berechnet ..."), false);
     bool ok = server.GOTOP();
     bool allWritten = ok;
     quint32 done = 0;
+    DbServerCandidateRecord record(server);
+    const auto calculate = resultCalculation(settings, withResult);
     while (ok && !server.ISEOF()) {
-        DbServerCandidateRecord record(server);
-        if (!runResultCalculation(record, settings, withResult))
+        // Written at once, and only with the marks the results come from:
+        // the other workstation may be typing marks into this grid's list.
+        record.restartTracking();
+        if (!calculate(record))
+            allWritten = false;
+        if (storeCalculated(record, calculate) == CalculatedWrite::Failed)
             allWritten = false;
         ++done;
         ui.progressUpdate(total == 0 ? 100 : int(done * 100 / total));

@@ -34,7 +34,9 @@ std::optional<int> countListedCandidates(const QString &dataFolder, const QStrin
 // Recalculates exam performances, final marks and overall averages (the
 // pass/fail step when withResult) of every record the server walks, with
 // change notifications suspended and a progress window through the current
-// UserInterface; goes back to the first record. Returns false when a write
+// UserInterface, each record stored at once with storeCalculated (a
+// candidate deleted elsewhere meanwhile is passed over); goes back to the
+// first record. Returns false when a write
 // or a move failed (the rest of the records are still worked through,
 // unless a move failed).
 bool recalculateListed(dbf::DBSERVER &server, const IniValues &settings, bool withResult = false);

@@ -5,6 +5,7 @@
 #include "platform/dbf/expressionfunctions.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
+#include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
 
@@ -100,7 +101,7 @@ bool writeControlFile(dbf::DBSERVER &server, const QString &path, const std::fun
     };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return failed(QStringLiteral("Die Steuerdatei %1 kann nicht angelegt werden: %2").arg(path, file.errorString()));
+        return failed(QStringLiteral("Die Steuerdatei %1 kann nicht angelegt werden: %2").arg(path, systemerror::text(file)));
     const int count = server.FCOUNT();
     QStringList names;
     QList<QChar> types;
@@ -116,7 +117,7 @@ bool writeControlFile(dbf::DBSERVER &server, const QString &path, const std::fun
         return file.write(bytes) == bytes.size();
     };
     if (!writeLine(names))
-        return failed(QStringLiteral("Die Steuerdatei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+        return failed(QStringLiteral("Die Steuerdatei %1 kann nicht geschrieben werden: %2").arg(path, systemerror::text(file)));
     int k = 0;
     for (bool ok = server.GOTOP(); !server.ISEOF(); ok = server.SKIP()) {
         if (!ok)
@@ -130,10 +131,10 @@ bool writeControlFile(dbf::DBSERVER &server, const QString &path, const std::fun
             values.append(controlFileValue(types.at(i - 1), decimals.at(i - 1), server.FIELDGET(i)));
         if (!writeLine(values))
             return failed(
-                QStringLiteral("Die Steuerdatei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+                QStringLiteral("Die Steuerdatei %1 kann nicht geschrieben werden: %2").arg(path, systemerror::text(file)));
     }
     if (!file.commit())
-        return failed(QStringLiteral("Die Steuerdatei %1 kann nicht gespeichert werden: %2").arg(path, file.errorString()));
+        return failed(QStringLiteral("Die Steuerdatei %1 kann nicht gespeichert werden: %2").arg(path, systemerror::text(file)));
     return true;
 }
 

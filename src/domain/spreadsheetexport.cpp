@@ -4,6 +4,7 @@
 #include "domain/classlookups.h"
 #include "domain/documentopener.h"
 #include "platform/system/pathresolver.h"
+#include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -84,9 +86,24 @@ Cell cellOf(QChar type, const QVariant &value)
     return cell;
 }
 
-QString xlsxErrorText(lxw_error error)
+// The reason of a failed workbook write in German: the system's reason where
+// the file itself failed (a full disk), otherwise what went wrong.
+QString xlsxErrorText(lxw_error error, int systemError)
 {
-    return QString::fromUtf8(lxw_strerror(error));
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return systemError != 0 ? systemerror::text(systemError)
+                                : QStringLiteral("Die Datei konnte nicht geschrieben werden");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return systemerror::text(ENOMEM);
+    default:
+        return QStringLiteral("Die Tabelle kann so nicht gespeichert werden (Fehler %1)").arg(int(error));
+    }
 }
 
 } // namespace
@@ -126,7 +143,7 @@ bool writeExportWorkbook(dbf::DBSERVER &server, const QString &path, QString *er
     const QFileInfo target(path);
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.QV-Export-XXXXXX.xlsx"));
     if (!temporary.open())
-        return failed(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(path, temporary.errorString()));
+        return failed(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(path, systemerror::text(temporary)));
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
     temporary.close();
 
@@ -170,7 +187,7 @@ bool writeExportWorkbook(dbf::DBSERVER &server, const QString &path, QString *er
         status = closed;
     if (status != LXW_NO_ERROR) {
         QFile::remove(QFile::decodeName(temporaryName));
-        return failed(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, xlsxErrorText(status)));
+        return failed(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, xlsxErrorText(status, errno)));
     }
     std::error_code renameError;
     std::filesystem::rename(temporaryName.constData(), QFile::encodeName(path).constData(), renameError);

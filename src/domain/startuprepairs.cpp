@@ -62,6 +62,8 @@ bool putNumber(dbf::DBSERVER &server, const QString &field, double value)
 template <typename Step>
 bool walk(dbf::DBSERVER &server, Step step)
 {
+    // A record another workstation deletes while a repair runs is passed over.
+    const dbf::PassOverDeletedElsewhere bulk(server);
     bool ok = server.GOTOP();
     while (ok && !server.ISEOF())
         ok = step() && server.SKIP();

@@ -4,9 +4,11 @@
 #include "domain/spreadsheetexport.h"
 #include "examplan/plantrace.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/worktable.h"
 #include "platform/system/userinterface.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace examplan {
 
@@ -83,29 +85,38 @@ ExportTable daysExport(const QList<ExamDay> &days)
 bool writeExportTable(const QString &folder, const ExportTable &table, QString *error)
 {
     const QString path = QDir(folder).filePath(QString::fromLatin1(domain::kExportTable));
+    const auto failed = [error](const std::optional<dbf::Error> &why) {
+        if (error) {
+            *error = QString::fromUtf8(kMsgExportNotCreated);
+            if (why)
+                *error += QStringLiteral("\r\n") + why->message;
+        }
+        return false;
+    };
+    // The export before may still be open for reading in this program; its
+    // file is replaced all the same, as the export of a moment ago.
     QFile::remove(path);
-    if (dbf::DBCREATE(path, table.fields).has_value()) {
-        if (error)
-            *error = QString::fromUtf8(kMsgExportNotCreated);
-        return false;
-    }
+    if (const dbf::Status created = dbf::recreateWorkTable(path, table.fields))
+        return failed(created);
     dbf::DBSERVER server(path, false);
-    if (!server.USED()) {
-        if (error)
-            *error = QString::fromUtf8(kMsgExportNotCreated);
-        return false;
-    }
+    if (!server.USED())
+        return failed(server.lastError());
     bool ok = true;
+    std::optional<dbf::Error> why;
     for (const QVariantList &row : table.rows) {
         ok = server.APPEND() && ok;
+        if (!ok && !why)
+            why = server.lastError();
         for (int i = 0; i < row.size() && i < table.fields.size(); ++i)
             server.FIELDPUT(i + 1, row[i]);
     }
     ok = server.COMMIT() && ok;
-    server.CLOSE();
-    if (!ok && error)
-        *error = QString::fromUtf8(kMsgExportNotCreated);
-    return ok;
+    if (!ok && !why)
+        why = server.lastError();
+    ok = server.CLOSE() && ok;
+    if (!ok && !why)
+        why = server.lastError();
+    return ok || failed(why);
 }
 
 bool runExport(const ExportTable &table)
@@ -119,9 +130,9 @@ bool runExport(const ExportTable &table)
         return false;
     }
     const QString folder = globalText(QStringLiteral("CINIPFAD"));
-    QString error;
+    QString error = QString::fromUtf8(kMsgExportNotCreated);
     if (folder.trimmed().isEmpty() || !writeExportTable(folder, table, &error)) {
-        ui.warning(QStringLiteral("Hinweis"), QString::fromUtf8(kMsgExportNotCreated));
+        ui.warning(QStringLiteral("Hinweis"), error);
         return false;
     }
     return domain::SHOWEXCELALLGEMEIN();

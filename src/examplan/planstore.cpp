@@ -430,7 +430,18 @@ PlanOutcome removeDay(quint32 recno)
     QDate date;
     {
         data::DBPRUEFTAGE days;
-        if (!days.USED() || !days.GOTO(recno) || days.ISEOF() || days.DELETED())
+        // A table that cannot be opened for writing (a read-only share) is
+        // said, not passed over as if the day were gone.
+        if (!days.USED()) {
+            PlanOutcome refused;
+            refused.failure = PlanFailure{
+                days.lastError().value_or(dbf::makeError(
+                    dbf::ErrorKind::Io, QStringLiteral("DBSERVER"), days.fileName(),
+                    QStringLiteral("Die Tabelle der Prüfungstage kann nicht geöffnet werden."), 0, 0, dbf::GenCodeOpen)),
+                {}};
+            return refused;
+        }
+        if (!days.GOTO(recno) || days.ISEOF() || days.DELETED())
             return {};
         date = days.value(kDatum).toDate();
     }

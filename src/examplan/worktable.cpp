@@ -2,7 +2,7 @@
 
 #include "data/serverclasses.h"
 #include "examplan/autoassign.h"
-#include "platform/dbf/tablefile.h"
+#include "platform/dbf/worktable.h"
 #include "platform/system/germancollation.h"
 
 #include <QDir>
@@ -149,11 +149,9 @@ bool writeWorkTable(const QString &folder, const QList<WorkRow> &rows, QString *
     const data::TableSchema &schema = data::pruefTmpSchuelerSchema();
     const QString path = QDir(folder).filePath(schema.openedName);
     // Each build starts from an empty table of the current layout.
-    QFile::remove(path);
-    QFile::remove(QDir(folder).filePath(QStringLiteral("PruefTmpSchueler.cdx")));
-    if (dbf::TableFile::create(path, schema.structure()).has_value()) {
+    if (const dbf::Status failed = dbf::recreateWorkTable(path, schema.structure())) {
         if (error)
-            *error = QStringLiteral("Die Arbeitstabelle %1 kann nicht angelegt werden.").arg(path);
+            *error = QStringLiteral("Die Arbeitstabelle %1 kann nicht angelegt werden.\r\n%2").arg(path, failed->message);
         return false;
     }
     data::DBPRUEFTMPSCHUELER_VO table(path, false);

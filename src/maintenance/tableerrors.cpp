@@ -27,6 +27,11 @@ ErrorResolution handleTableError(const dbf::Error &error)
 
 ErrorResolution reportRefusedWrite(const dbf::Error &error, const QString &outcome)
 {
+    // A record deleted elsewhere: its one sentence says what was not saved.
+    if (error.kind == dbf::ErrorKind::DeletedElsewhere) {
+        UserInterface::current().warning(QStringLiteral("Hinweis"), error.message);
+        return ErrorResolution::Default;
+    }
     const QString text = dbf::refusalText(error) + QStringLiteral("\r\n") + outcome;
     if (error.isSharingConflict()) {
         UserInterface::current().warning(QStringLiteral("Hinweis"), text);

@@ -19,7 +19,8 @@ ErrorResolution handleTableError(const dbf::Error &error);
 // break and outcome (what was not changed: "Der Prüfling wurde NICHT
 // gelöscht."). A table held by another workstation is expected on a shared
 // folder: the text goes to a warning box of the current UserInterface (title
-// "Hinweis") and the handler is not troubled. Every other failure (a
+// "Hinweis") and the handler is not troubled; so does a record another
+// workstation deleted, in its one sentence without outcome. Every other failure (a
 // read-only share, a full disk, a damaged file) goes to the central error
 // handler, with the text in place of the engine's message, inside a local
 // guard, so that its "Abbrechen" ends this change, not the program; it

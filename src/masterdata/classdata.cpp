@@ -2,6 +2,7 @@
 
 #include "data/classlist.h"
 #include "domain/candidateorder.h"
+#include "maintenance/tableerrors.h"
 #include "platform/dbf/changejournal.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
@@ -111,7 +112,12 @@ bool DATENLOESCHEN(dbf::DBSERVER &server)
     if (change.enlist(server) && server.DELETE(dbf::RecordPredicate([](const dbf::DBSERVER &) { return true; }))
         && change.commit())
         return true;
+    // A read-only share, a record held elsewhere or a change running
+    // elsewhere: said, never silent.
+    const dbf::Error error = change.error() ? *change.error() : lastWriteError(server);
     change.rollBack();
+    server.discardChanges();
+    reportRefusedWrite(error, QStringLiteral("Die vorhandenen Daten wurden NICHT gelöscht."));
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "app/globalstore.h"
 #include "domain/mergedata.h"
 #include "domain/spreadsheetexport.h"
+#include "platform/dbf/worktable.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 
@@ -11,8 +12,14 @@
 
 namespace masterdata {
 
-std::optional<int> writeExportTable(dbf::DBSERVER &server, const QStringList &fields, const QString &path)
+std::optional<int> writeExportTable(dbf::DBSERVER &server, const QStringList &fields, const QString &path,
+                                    QString *why)
 {
+    const auto failed = [why](const std::optional<dbf::Error> &error) -> std::optional<int> {
+        if (why && error)
+            *why = error->message;
+        return std::nullopt;
+    };
     const dbf::Structure source = server.DBSTRUCT();
     dbf::Structure structure;
     for (const QString &field : fields) {
@@ -21,11 +28,13 @@ std::optional<int> writeExportTable(dbf::DBSERVER &server, const QStringList &fi
                 structure.append(spec);
         }
     }
-    if (structure.isEmpty() || dbf::DBCREATE(path, structure).has_value())
+    if (structure.isEmpty())
         return std::nullopt;
+    if (const dbf::Status created = dbf::recreateWorkTable(path, structure))
+        return failed(created);
     dbf::DBSERVER table(path, false);
     if (!table.USED())
-        return std::nullopt;
+        return failed(table.lastError());
     int count = 0;
     bool ok = server.COMMIT();
     server.SUSPENDNOTIFICATION();
@@ -42,11 +51,12 @@ std::optional<int> writeExportTable(dbf::DBSERVER &server, const QStringList &fi
     }
     server.RESETNOTIFICATION();
     server.GOTOP();
+    const std::optional<dbf::Error> error = table.lastError() ? table.lastError() : server.lastError();
     ok = table.CLOSE() && ok;
     if (!ok || count == 0) {
         QFile::remove(path);
         if (!ok)
-            return std::nullopt;
+            return failed(table.lastError() ? table.lastError() : error);
     }
     return count;
 }
@@ -64,9 +74,11 @@ bool exportToSpreadsheet(dbf::DBSERVER &server, const QStringList &fields)
         return false;
     const QString path = pathresolver::resolveIn(globalText(QStringLiteral("CINIPFAD")),
                                                  QString::fromLatin1(domain::kExportTable));
-    const std::optional<int> count = writeExportTable(server, fields, path);
+    QString why;
+    const std::optional<int> count = writeExportTable(server, fields, path, &why);
     if (!count) {
-        ui.warning(QStringLiteral("Hinweis"), QStringLiteral("EXPORT-Datei konnte nicht angelegt werden!"));
+        ui.warning(QStringLiteral("Hinweis"), QStringLiteral("EXPORT-Datei konnte nicht angelegt werden!")
+                                                  + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
         return false;
     }
     if (*count == 0) {

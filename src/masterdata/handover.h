@@ -19,8 +19,11 @@ namespace masterdata {
 // end. The table is written in Windows-1252 like every table here. The
 // window's server is walked with its notifications held and ends on its
 // first record. Returns the number of records; with none the file is
-// removed again. Nothing when the table cannot be created or written.
-std::optional<int> writeExportTable(dbf::DBSERVER &server, const QStringList &fields, const QString &path);
+// removed again. The table is rebuilt with its memo and index files
+// (dbf::recreateWorkTable). Nothing when the table cannot be created or
+// written; *why (when given) then holds the engine's reason.
+std::optional<int> writeExportTable(dbf::DBSERVER &server, const QStringList &fields, const QString &path,
+                                    QString *why = nullptr);
 
 // The spreadsheet button of both windows: asks, writes dbEXP.dbf into the
 // per-machine folder (CINIPFAD) and hands it to the spreadsheet program.

@@ -6,6 +6,8 @@
 #include "domain/markvalues.h"
 #include "data/schemabuilder.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/worktable.h"
+#include "print/formworkfile.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
@@ -77,6 +79,13 @@ bool isBlankText(const QString &text)
     return true;
 }
 
+void tellUser(const QString &path, const char *action, const std::optional<dbf::Error> &error)
+{
+    UserInterface::current().error(QStringLiteral("Zeugnisdruck"),
+                                   workFileMessage(QStringLiteral("Zeugnisdatei"), QDir::toNativeSeparators(path),
+                                                   QString::fromUtf8(action), error));
+}
+
 QString fieldText(const Record &record, const char *name)
 {
     return record.value(QString::fromLatin1(name)).toString();
@@ -107,18 +116,14 @@ QString hsPruefPath(const QString &workFolder)
 bool CREATE_HSPRUEF(const QString &workFolder)
 {
     const QString table = pathresolver::resolveIn(workFolder, QString::fromLatin1(kWorkFileName));
-    QFile::remove(table);
-    QFile::remove(pathresolver::resolveIn(workFolder, QStringLiteral("HSPruef.FPT")));
     const QString path = QFile::exists(table) ? table : hsPruefPath(workFolder);
-    if (dbf::DBCREATE(path, hsPruefStructure()).has_value())
+    // The old memo and index files go too: an index cut short by a crash
+    // would refuse every later build of its tags.
+    if (const dbf::Status failed = dbf::recreateWorkTable(path, hsPruefStructure(), hsPruefTags())) {
+        tellUser(path, "angelegt", failed);
         return false;
-    dbf::DBSERVER server(path, false);
-    if (!server.USED())
-        return false;
-    for (const dbf::TagSpec &tag : hsPruefTags())
-        if (!server.CREATEORDER(tag.name, QString(), tag.key))
-            return false;
-    return server.CLOSE();
+    }
+    return true;
 }
 
 QString missingFirstNamesText(int count)
@@ -138,8 +143,10 @@ FillResult FILLZEUGNISDBF(const QString &workFolder, const QString &dataFolder, 
     FillResult result;
     const QString table = pathresolver::resolveIn(workFolder, QString::fromLatin1(kWorkFileName));
     dbf::DBSERVER work(table);
-    if (!work.USED())
+    if (!work.USED()) {
+        tellUser(table, "geöffnet", work.lastError());
         return result;
+    }
 
     INIFILE ini(iniPath(dataFolder));
     const bool allFirstNames = ini.GETINT(QStringLiteral("Setup"), QStringLiteral("AlleVornamen")) == 1;
@@ -154,8 +161,10 @@ FillResult FILLZEUGNISDBF(const QString &workFolder, const QString &dataFolder, 
 
     const int firstNameWidth = work.FIELDINFO(dbf::DBS_LEN, work.FIELDPOS(QStringLiteral("VORNAME_S"))).toInt();
     for (const Record &c : candidates) {
-        if (!work.APPEND())
+        if (!work.APPEND()) {
+            tellUser(table, "gefüllt", work.lastError());
             return result;
+        }
         for (const auto &[to, from] : kCopied) {
             const QVariant value = c.value(QString::fromLatin1(from));
             if (value.isValid())
@@ -187,8 +196,10 @@ FillResult FILLZEUGNISDBF(const QString &workFolder, const QString &dataFolder, 
         work.FIELDPUT(QStringLiteral("PROJEKTDEZ"), double(domain::wholeMarkValue(fieldText(c, "HPRO"))));
         ++result.records;
     }
-    if (!work.CLOSE())
+    if (!work.CLOSE()) {
+        tellUser(table, "gefüllt", work.lastError());
         return result;
+    }
     result.ok = true;
     if (result.missingFirstNames > 0)
         UserInterface::current().information(QStringLiteral("Info"), missingFirstNamesText(result.missingFirstNames));

@@ -30,10 +30,9 @@ const QList<dbf::TagSpec> &hsPruefTags();
 // The work file's path in workFolder.
 QString hsPruefPath(const QString &workFolder);
 
-// Deletes HSPruef.DBF and .FPT of workFolder (a file that is missing or
-// cannot be deleted is passed over) and creates the empty table with its two
-// tags, replacing tags of the same name left in HSPruef.cdx. False when the
-// table cannot be created or opened (the engine has reported its error).
+// Replaces HSPruef.DBF of workFolder, with its memo and index files, by the
+// empty table with its two tags (dbf::recreateWorkTable). False when that
+// fails; the user is then told which file and why ("Zeugnisdruck").
 bool CREATE_HSPRUEF(const QString &workFolder);
 
 // The outcome of a fill.
@@ -53,7 +52,8 @@ struct FillResult {
 // AlleVornamen and writes [TEMP] Klassenlehrer of QVPW_HS.INI in dataFolder
 // (the teacher of the first candidate's class; nothing is written for an
 // empty selection). Shows the "Info" message about missing first-name lists
-// through UserInterface after the work file is complete.
+// through UserInterface after the work file is complete; a work file that
+// cannot be opened or written is said the same way as CREATE_HSPRUEF's.
 FillResult FILLZEUGNISDBF(const QString &workFolder, const QString &dataFolder,
                           const std::vector<Record> &candidates);
 

@@ -2,6 +2,7 @@
 
 #include "data/schemabuilder.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/worktable.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
@@ -88,10 +89,12 @@ int codeOfLetter(const QString &letter)
     return -1;
 }
 
-void tellUser(const QString &path, const char *action)
+// The engine's last error is the reason; the caller's server or table has set it.
+void tellUser(const QString &path, const char *action, const std::optional<dbf::Error> &error = std::nullopt)
 {
     UserInterface::current().error(QStringLiteral("Formulardruck"),
-                                   formWorkFileMessage(QDir::toNativeSeparators(path), QString::fromUtf8(action)));
+                                   workFileMessage(QStringLiteral("Formulardatei"), QDir::toNativeSeparators(path),
+                                                   QString::fromUtf8(action), error));
 }
 
 int widthOf(const char *name)
@@ -117,34 +120,31 @@ QString reportDruckPath(const QString &workFolder)
 
 QString formWorkFileMessage(const QString &path, const QString &action)
 {
-    return QStringLiteral("Die Formulardatei %1 kann nicht %2 werden.\r\n\r\n"
+    return workFileMessage(QStringLiteral("Formulardatei"), path, action, std::nullopt);
+}
+
+QString workFileMessage(const QString &kind, const QString &path, const QString &action,
+                        const std::optional<dbf::Error> &error)
+{
+    if (error && !error->isSharingConflict() && !error->message.isEmpty())
+        return QStringLiteral("Die %1 %2 kann nicht %3 werden.\r\n%4\r\n\r\nEs wird nichts gedruckt.")
+            .arg(kind, path, action, error->message);
+    return QStringLiteral("Die %1 %2 kann nicht %3 werden.\r\n\r\n"
                           "Möglicherweise ist sie von einer anderen laufenden Kopie des Programms geöffnet "
                           "oder der Ordner ist schreibgeschützt. Es wird nichts gedruckt.")
-        .arg(path, action);
+        .arg(kind, path, action);
 }
 
 bool CREATE_LL_REPORTDRUCK(const QString &workFolder)
 {
     const QString table = reportDruckPath(workFolder);
-    if (dbf::DBCREATE(table, reportDruckStructure()).has_value()) {
-        tellUser(table, "angelegt");
-        return false;
-    }
     // An index file left by an earlier table would describe records that no
     // longer exist; the one tag is built anew in a fresh file.
-    const QString index = pathresolver::resolveIn(workFolder, QStringLiteral("REPORTDRUCK.cdx"));
-    if (QFile::exists(index) && !QFile::remove(index)) {
-        tellUser(index, "angelegt");
-        return false;
-    }
-    dbf::DBSERVER server(table, false);
-    if (!server.USED() ||
-        !server.CREATEORDER(QString::fromLatin1(kFormWorkFileTag), QString(), QString::fromLatin1(kFormWorkFileTagKey))) {
-        tellUser(table, "angelegt");
-        return false;
-    }
-    if (!server.CLOSE()) {
-        tellUser(table, "angelegt");
+    const dbf::Status failed = dbf::recreateWorkTable(
+        table, reportDruckStructure(),
+        {dbf::TagSpec{QString::fromLatin1(kFormWorkFileTag), QString::fromLatin1(kFormWorkFileTagKey)}});
+    if (failed) {
+        tellUser(table, "angelegt", failed);
         return false;
     }
     return true;
@@ -174,7 +174,7 @@ std::optional<int> FILLREPORTDRUCK_X(const QString &workFolder, const QString &d
     {
         dbf::DBSERVER exclusive(table, false);
         if (!exclusive.USED() || !exclusive.ZAP() || !exclusive.CLOSE()) {
-            tellUser(table, "geleert");
+            tellUser(table, "geleert", exclusive.lastError());
             return std::nullopt;
         }
     }
@@ -190,14 +190,14 @@ std::optional<int> FILLREPORTDRUCK_X(const QString &workFolder, const QString &d
 
     dbf::DBSERVER work(table);
     if (!work.USED()) {
-        tellUser(table, "geöffnet");
+        tellUser(table, "geöffnet", work.lastError());
         return std::nullopt;
     }
     work.SUSPENDNOTIFICATION();
     int written = 0;
     for (const Record &c : *candidates) {
         if (!work.APPEND()) {
-            tellUser(table, "gefüllt");
+            tellUser(table, "gefüllt", work.lastError());
             return std::nullopt;
         }
         for (const char *name : kCopied) {
@@ -215,7 +215,7 @@ std::optional<int> FILLREPORTDRUCK_X(const QString &workFolder, const QString &d
         ++written;
     }
     if (!work.CLOSE()) {
-        tellUser(table, "gefüllt");
+        tellUser(table, "gefüllt", work.lastError());
         return std::nullopt;
     }
     return written;
@@ -226,12 +226,12 @@ bool appendPlaceholderRecord(const QString &workFolder)
     const QString table = reportDruckPath(workFolder);
     dbf::DBSERVER work(table);
     if (!work.USED()) {
-        tellUser(table, "geöffnet");
+        tellUser(table, "geöffnet", work.lastError());
         return false;
     }
     if (!work.APPEND() || !work.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Tester")).isValid() ||
         !work.CLOSE()) {
-        tellUser(table, "gefüllt");
+        tellUser(table, "gefüllt", work.lastError());
         return false;
     }
     return true;

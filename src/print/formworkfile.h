@@ -8,6 +8,7 @@
 // lines, every other field stays empty.
 #pragma once
 
+#include "platform/dbf/dbferror.h"
 #include "platform/dbf/dbfstructure.h"
 #include "print/candidatesource.h"
 
@@ -68,5 +69,10 @@ bool appendPlaceholderRecord(const QString &workFolder);
 // The German message for a work file that cannot be used; action is
 // "angelegt", "geleert", "geöffnet" or "gefüllt".
 QString formWorkFileMessage(const QString &path, const QString &action);
+// The same with the table engine's reason: a file held elsewhere gives the
+// message above, any other failure (a full disk, a read-only folder) names
+// its reason instead of guessing. kind is "Formulardatei" or "Zeugnisdatei".
+QString workFileMessage(const QString &kind, const QString &path, const QString &action,
+                        const std::optional<dbf::Error> &error);
 
 } // namespace print

@@ -2,15 +2,18 @@
 
 #include "domain/markvalues.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/temporaryfiles.h"
 #include "platform/system/pathresolver.h"
+#include "platform/system/systemerrortext.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace print {
 
@@ -201,26 +204,35 @@ AsdWriteResult writeAsdTable(const QString &dataFolder, const std::vector<AsdRow
         }
     }
 
-    // A run that died while building left its file behind; a run takes well
-    // under a minute, so one older than a day is nobody's any more.
+    // Files of runs that died while building: of this program's earlier
+    // builds (a run takes well under a minute, so one older than a day is
+    // nobody's any more), and of sets whose run holds them no more.
     const QDateTime stale = QDateTime::currentDateTimeUtc().addDays(-1);
     for (const QFileInfo &left : QDir(dataFolder).entryInfoList({QStringLiteral("ASDBW_Meld-*.tmp")}, QDir::Files))
         if (left.lastModified().toUTC() < stale)
             QFile::remove(left.filePath());
+    dbf::removeAbandoned(dataFolder);
 
     QString target = pathresolver::resolveIn(dataFolder, QStringLiteral("ASDBW_Meld.dbf"));
     if (!QFileInfo::exists(target))
         target = QDir(dataFolder).filePath(QStringLiteral("ASDBW_Meld.dbf"));
-    // A name of its own per run, so two workstations never build into one file.
-    const QString building = QDir(dataFolder).filePath(
-        QStringLiteral("ASDBW_Meld-%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
-    const QString notWritten = QStringLiteral("Die Tabelle ASDBW_Meld.dbf konnte nicht geschrieben werden.");
-    if (dbf::DBCREATE(building, asdStructure()).has_value()) {
-        QFile::remove(building);
-        result.message = notWritten;
+    const auto notWritten = [&result](const QString &reason) {
+        result.message = QStringLiteral("Die Tabelle ASDBW_Meld.dbf konnte nicht geschrieben werden.");
+        if (!reason.isEmpty())
+            result.message += QStringLiteral("\r\n") + reason;
         return result;
-    }
+    };
+    // A set of its own per run, so two workstations never build into one
+    // file, held while it lives so that no clean-up takes it away.
+    const std::unique_ptr<dbf::TemporarySet> set = dbf::TemporarySet::claim(target);
+    if (!set)
+        return notWritten(QStringLiteral("Im Datenverzeichnis kann keine Arbeitsdatei angelegt werden: %1.")
+                              .arg(systemerror::text(errno)));
+    const QString building = set->path(QStringLiteral(".dbf"));
+    if (const dbf::Status failed = dbf::DBCREATE(building, asdStructure()))
+        return notWritten(failed->message);
     bool ok = true;
+    QString reason;
     {
         dbf::DBSERVER table(building, false);
         ok = table.USED();
@@ -238,13 +250,23 @@ AsdWriteResult writeAsdTable(const QString &dataFolder, const std::vector<AsdRow
         }
         if (table.USED())
             ok = table.CLOSE() && ok;
+        if (!ok && table.lastError())
+            reason = table.lastError()->message;
+    }
+    if (!ok)
+        return notWritten(reason);
+    // An index or memo file of an earlier table would be taken for the new
+    // one's; the new table has neither.
+    for (const QString &companion : {QStringLiteral(".cdx"), QStringLiteral(".fpt")}) {
+        const QString old = pathresolver::resolveIn(dataFolder, QStringLiteral("ASDBW_Meld") + companion);
+        if (QFileInfo::exists(old) && ::unlink(QFile::encodeName(old).constData()) != 0)
+            return notWritten(QStringLiteral("Die Datei %1 kann nicht gelöscht werden: %2.")
+                                  .arg(QDir::toNativeSeparators(old), systemerror::text(errno)));
     }
     // POSIX rename replaces the old table in one step.
-    if (!ok || std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(building);
-        result.message = notWritten;
-        return result;
-    }
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) != 0)
+        return notWritten(QStringLiteral("Die Tabelle kann nicht an ihren Platz gebracht werden: %1.")
+                              .arg(systemerror::text(errno)));
     result.written = true;
     return result;
 }

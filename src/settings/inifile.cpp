@@ -1,15 +1,14 @@
 #include "inifile.h"
 
-#include "platform/system/fileio.h"
-
 #include "inidocument.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
+#include "platform/system/replacedfile.h"
+#include "platform/system/systemerrortext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <functional>
 #include <utility>
@@ -23,7 +22,7 @@
 namespace {
 
 // How long a write waits for another workstation's write of the same file.
-constexpr int kLockAttempts = 500;
+int gLockAttempts = 500;
 constexpr int kLockPauseMs = 20;
 
 // DOS code page 850, bytes 0x80 to 0xFF.
@@ -89,45 +88,8 @@ QString properCase(const QString &text)
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemerror::text(error);
 }
-
-// Writes bytes completely to fd; false on any error (errno kept).
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    return fileio::writeAll(fd, bytes.constData(), bytes.size());
-}
-
-QByteArray readAll(int fd)
-{
-    QByteArray bytes;
-    char buffer[8192];
-    ::lseek(fd, 0, SEEK_SET);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    return bytes;
-}
-
-// Holds the descriptor of the locked settings file for the length of one write.
-class LockedFile {
-public:
-    ~LockedFile()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    int fd() const { return mFd; }
-    void adopt(int fd) { mFd = fd; }
-
-private:
-    int mFd = -1;
-};
 
 } // namespace
 
@@ -140,6 +102,11 @@ INIFILE::INIFILE(const QString &fileName)
     if (!normalised.contains(QLatin1Char('/')))
         name = QDir::currentPath() + QLatin1Char('/') + name;
     mFullPath = name;
+}
+
+int INIFILE::setLockAttempts(int attempts)
+{
+    return std::exchange(gLockAttempts, attempts);
 }
 
 bool INIFILE::exists() const
@@ -335,111 +302,36 @@ bool INIFILE::modify(const std::function<bool(IniDocument &)> &change)
                          .arg(fileName, QDir::toNativeSeparators(folder));
         return false;
     }
-    // Write through a symbolic link to the file it names.
-    QString path = target;
-    const QFileInfo targetInfo(target);
-    if (targetInfo.isSymLink())
-        path = targetInfo.symLinkTarget();
-    const QByteArray nativePath = QFile::encodeName(path);
-
-    LockedFile locked;
-    bool createdNow = false;
-    for (int attempt = 0;; ++attempt) {
-        // Create the file only when it is missing, and remember that we did:
-        // a failed first write must not leave an empty file behind, which
-        // would later pass for existing settings.
-        int fd = ::open(nativePath.constData(), O_RDWR | O_CLOEXEC);
-        createdNow = false;
-        if (fd < 0 && errno == ENOENT) {
-            fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno == EEXIST && attempt < kLockAttempts)
-                continue;   // another writer created it just now
-            createdNow = fd >= 0;
-        }
-        if (fd < 0) {
-            mLastError = QStringLiteral("Die Einstellungsdatei %1 kann nicht geschrieben werden: %2")
-                             .arg(QDir::toNativeSeparators(path), systemError(errno));
-            return false;
-        }
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-            const int error = errno;
-            ::close(fd);
-            if ((error == EAGAIN || error == EACCES || error == EINTR) && attempt < kLockAttempts) {
-                QThread::msleep(kLockPauseMs);
-                continue;
-            }
-            mLastError = QStringLiteral("Die Einstellungsdatei %1 wird gerade von einem anderen Arbeitsplatz "
-                                        "geschrieben. Bitte versuchen Sie es noch einmal.")
-                             .arg(QDir::toNativeSeparators(path));
-            return false;
-        }
-        // Another writer may have replaced the file while we waited: then our
-        // lock sits on the old file, and we start over on the new one.
-        struct stat held {};
-        struct stat current {};
-        if (::fstat(fd, &held) == 0 && ::stat(nativePath.constData(), &current) == 0
-            && held.st_dev == current.st_dev && held.st_ino == current.st_ino) {
-            locked.adopt(fd);
-            break;
-        }
-        ::close(fd);
-        if (attempt >= kLockAttempts) {
-            mLastError = QStringLiteral("Die Einstellungsdatei %1 kann nicht gesperrt werden.")
-                             .arg(QDir::toNativeSeparators(path));
-            return false;
-        }
-    }
-
-    IniDocument doc = IniDocument::fromBytes(readAll(locked.fd()));
-    if (!change(doc)) {
-        if (createdNow)
-            ::unlink(nativePath.constData());
-        return true;
-    }
-    const QByteArray bytes = doc.toBytes();
-    // Still holding the lock: on failure, take back a file created just now.
-    auto dropCreated = [&] {
-        if (createdNow)
-            ::unlink(nativePath.constData());
-    };
-
-    struct stat held {};
-    ::fstat(locked.fd(), &held);
-    QByteArray tempName = nativePath + ".XXXXXX";
-    const int tempFd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (tempFd < 0) {
-        dropCreated();
+    // Write through a symbolic link to the file it names; the one writer at
+    // a time removes what a killed writer left.
+    ReplacedFile locked(target, gLockAttempts, kLockPauseMs);
+    const QString path = locked.path();
+    switch (locked.failure()) {
+    case ReplacedFile::Failure::None:
+        break;
+    case ReplacedFile::Failure::Open:
         mLastError = QStringLiteral("Die Einstellungsdatei %1 kann nicht geschrieben werden: %2")
-                         .arg(QDir::toNativeSeparators(path), systemError(errno));
+                         .arg(QDir::toNativeSeparators(path), systemError(locked.errorNumber()));
+        return false;
+    case ReplacedFile::Failure::Locked:
+        mLastError = QStringLiteral("Die Einstellungsdatei %1 wird gerade von einem anderen Arbeitsplatz "
+                                    "geschrieben. Bitte versuchen Sie es noch einmal.")
+                         .arg(QDir::toNativeSeparators(path));
+        return false;
+    case ReplacedFile::Failure::Unsettled:
+        mLastError = QStringLiteral("Die Einstellungsdatei %1 kann nicht gesperrt werden.")
+                         .arg(QDir::toNativeSeparators(path));
         return false;
     }
-    // The new file keeps the permissions of the one it replaces.
-    ::fchmod(tempFd, held.st_mode & 07777);
-    errno = 0;
-    bool ok = writeAll(tempFd, bytes) && ::fsync(tempFd) == 0;
-    const int writeError = errno;
-    ok = (::close(tempFd) == 0) && ok;
-    int error = writeError;
-    if (ok && ::rename(tempName.constData(), nativePath.constData()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(tempName.constData());
-        dropCreated();
+
+    IniDocument doc = IniDocument::fromBytes(locked.read());
+    if (!change(doc))
+        return true;
+    if (!locked.replace(doc.toBytes())) {
         mLastError = QStringLiteral("Die Einstellungsdatei %1 kann nicht geschrieben werden (%2). Sie bleibt "
                                     "unverändert.")
-                         .arg(QDir::toNativeSeparators(path), systemError(error));
+                         .arg(QDir::toNativeSeparators(path), systemError(locked.errorNumber()));
         return false;
-    }
-    const QByteArray nativeFolder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int dirFd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     return true;
 }

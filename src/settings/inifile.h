@@ -4,10 +4,12 @@
 //
 // Writes never lose what others wrote: the file is locked (an open-file-
 // description lock on the file itself), read again, changed in one entry,
-// written to a temporary file beside it, flushed to disk and renamed over the
-// old file. Two workstations writing different keys of the shared settings
-// file therefore keep both keys, and a reader sees either the old or the new
-// file, never half of one. A write that cannot be carried out (folder
+// written to the file's one temporary file beside it ("<name>.tmp"), flushed
+// to disk and renamed over the old file (ReplacedFile). Two workstations
+// writing different keys of the shared settings file therefore keep both
+// keys, and a reader sees either the old or the new file, never half of one.
+// A temporary file that a killed writer left goes with the next write, also
+// one that changes nothing; another writer's live one is never touched. A write that cannot be carried out (folder
 // missing, volume full or read-only, a value that has no place in an INI
 // line) leaves the file as it was, returns false and says why in lastError().
 #pragma once
@@ -75,6 +77,10 @@ public:
 
     // True when the file exists (in any letter case).
     bool exists() const;
+
+    // How many times a write tries for the lock of another writer, 20 ms
+    // apart (500 unless a test sets fewer); returns the old number.
+    static int setLockAttempts(int attempts);
 
 private:
     QString readValue(const QString &section, const QString &entry) const;

@@ -1,16 +1,20 @@
 #include "passwordstore.h"
 
 #include "platform/system/pathresolver.h"
+#include "platform/system/replacedfile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <sodium.h>
 
 namespace {
 
 constexpr int kPasswordLength = 10;
+// The per-machine folder has one writer at a time; a second one (a second
+// start) waits up to a second.
+constexpr int kLockAttempts = 50;
+constexpr int kLockPauseMs = 20;
 const char *const kStoreName = "QVPasswort.dat";
 
 bool sodiumReady()
@@ -54,8 +58,12 @@ bool PasswordStore::exists() const
 
 PasswordStore::Error PasswordStore::ensureCreated(const QString &initialPassword) const
 {
-    if (exists())
+    if (exists()) {
+        // Under the store's lock: a temporary file of a change that was
+        // killed goes (ReplacedFile removes it when nothing is written).
+        const ReplacedFile tidy(filePath(), kLockAttempts, kLockPauseMs);
         return NoError;
+    }
     return PASSWORTEINTRAGEN(initialPassword);
 }
 
@@ -85,14 +93,9 @@ PasswordStore::Error PasswordStore::PASSWORTEINTRAGEN(const QString &password) c
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return HashFailed;
 
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly))
+    ReplacedFile store(filePath(), kLockAttempts, kLockPauseMs);
+    if (store.failure() != ReplacedFile::Failure::None
+        || !store.replace(QByteArray(hash) + QByteArrayLiteral("\n"), 0600))
         return NotWritable;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(hash);
-    file.write("\n");
-    if (!file.commit())
-        return NotWritable;
-    QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return NoError;
 }

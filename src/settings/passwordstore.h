@@ -3,6 +3,8 @@
 // password (the typed text padded with blanks to ten characters), never the
 // password itself; the file is readable by its owner only. At the first
 // start it is created from the initial password of the installation file.
+// A change replaces the file through its one temporary file under its lock
+// (ReplacedFile); what a killed change left goes at the next start.
 #pragma once
 
 #include <QString>

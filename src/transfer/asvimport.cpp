@@ -5,6 +5,7 @@
 #include "data/codetables.h"
 #include "data/serverclasses.h"
 #include "domain/classlookups.h"
+#include "domain/drives.h"
 #include "domain/today.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fieldcodec.h"
@@ -66,14 +67,17 @@ bool removeTable(const QString &path)
     return ok;
 }
 
-// Copies from over to, replacing to in whatever letter case it exists.
-bool copyOver(const QString &from, const QString &to)
+// Copies from over to, replacing to in whatever letter case it exists; an
+// old copy stays when the new one cannot be written whole. False with the
+// German reason in *why.
+bool copyOver(const QString &from, const QString &to, QString *why)
 {
-    if (const std::optional<QString> old = pathresolver::findExisting(to))
-        if (!QFile::remove(*old))
-            return false;
-    if (!QFile::copy(from, to))
+    const std::optional<QString> old = pathresolver::findExisting(to);
+    if (!domain::copyFileWhole(from, to, why))
         return false;
+    // One spelling of the copy: another letter case left beside it goes.
+    if (old && *old != to)
+        QFile::remove(*old);
     // A copy of a read-only shipped file must stay writable (BENUTZT).
     QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner);
     return true;
@@ -214,18 +218,27 @@ void ASVSHELLMETHODS::HOLEDBF(const QString &targetFolderIn)
     const QString source = withSeparator(mFolders.programFolder + QStringLiteral("000"));
     const QString target = withSeparator(targetFolderIn);
     bool missing = false;
+    QString why;
     const std::optional<QString> definition = pathresolver::findExisting(source + kDefinition);
-    if (definition && copyOver(*definition, target + kDefinition)) {
-    } else {
+    if (!definition) {
         missing = true;
         ui.warning(QStringLiteral("Wichtiger Hinweis"), QStringLiteral("Die Datei EX_Definition.dbf kann nicht gefunden werden!")
                                                             + kCrLf + QStringLiteral("Das Programm kann nicht korrekt funktionieren."));
+    } else if (!copyOver(*definition, target + kDefinition, &why)) {
+        // It is there; only its copy failed (a full or read-only folder).
+        missing = true;
+        ui.warning(QStringLiteral("Wichtiger Hinweis"), QStringLiteral("Die Datei EX_Definition.dbf kann nicht kopiert werden.")
+                                                            + kCrLf + why + QLatin1Char('.') + kCrLf
+                                                            + QStringLiteral("Das Programm kann nicht korrekt funktionieren."));
     }
     const std::optional<QString> assignment = pathresolver::findExisting(source + kAssignment);
-    if (assignment && copyOver(*assignment, target + kAssignment)) {
-    } else {
+    if (!assignment) {
         missing = true;
         ui.warning(QStringLiteral("Wichtiger Hinweis"), QStringLiteral("Die Datei ASV_Schueler.E2S kann nicht gefunden werden!"));
+    } else if (!copyOver(*assignment, target + kAssignment, &why)) {
+        missing = true;
+        ui.warning(QStringLiteral("Wichtiger Hinweis"), QStringLiteral("Die Datei ASV_Schueler.E2S kann nicht kopiert werden.")
+                                                            + kCrLf + why + QLatin1Char('.'));
     }
     mQuit = missing;
     SETGLOBAL(QStringLiteral("LQUIT"), mQuit);

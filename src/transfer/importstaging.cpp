@@ -12,6 +12,7 @@
 #include "platform/dbf/tablefile.h"
 #include "platform/system/datafoldernames.h"
 #include "platform/system/pathresolver.h"
+#include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
 #include "transfer/appenddb.h"
 #include "transfer/completeness.h"
@@ -193,7 +194,7 @@ ImportStaging::ImportStaging(const QString &dataFolder)
 QString ImportStaging::failureText() const
 {
     return QStringLiteral("Im Datenverzeichnis kann kein Arbeitsordner angelegt werden:") + QStringLiteral("\r\n")
-        + mDir.errorString();
+        + systemerror::qtText(mDir.errorString());
 }
 
 void ImportStaging::dropIndexFiles(const QStringList &bases)

@@ -2,6 +2,7 @@
 
 #include "examplan/commissionrules.h"
 #include "planfixtures.h"
+#include "unprivileged.h"
 
 using namespace examplan;
 
@@ -189,6 +190,30 @@ TEST_F(PlanStore, RemovingADayAsksAndTakesItsExamsButNotTheCommissionsDays)
     EXPECT_EQ(mUi.messages[0].text, "17.06.2026 als Prüfungstag entfernen?");
     ASSERT_EQ(readDays().size(), 1);
     EXPECT_EQ(readDays()[0].date, QDate(2026, 6, 16));
+}
+
+// On a share that became read-only, removing a day is refused and said,
+// never passed over as if there were nothing to remove.
+TEST_F(PlanStore, RemovingADayFromAReadOnlyShareIsSaid)
+{
+    const quint32 day = addDay(plantest::day("08:00", 20, 6, {}, {}, {}, QDate(2026, 6, 15)));
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup
+                                              | QFileDevice::ReadOther;
+    const qvtest::Privileges run = qvtest::runWithoutPrivileges({mDir.path(), mMachine.path()}, [&] {
+        for (const QString &name : QDir(mDir.path()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::setPermissions(mDir.filePath(name), readOnly));
+        mUi.answers << UserInterface::Answer::Yes;
+        const PlanOutcome outcome = removeDay(day);
+        EXPECT_FALSE(outcome.done);
+        ASSERT_TRUE(outcome.failure.has_value());
+        EXPECT_TRUE(planFailureText(*outcome.failure).contains(QStringLiteral("PruefTage")))
+            << planFailureText(*outcome.failure).toStdString();
+        EXPECT_TRUE(planFailureText(*outcome.failure).contains(QStringLiteral("Berechtigung")))
+            << planFailureText(*outcome.failure).toStdString();
+    });
+    if (run == qvtest::Privileges::Impossible)
+        GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(readDays().size(), 1);
 }
 
 TEST_F(PlanStore, DaysComeInDateOrder)

@@ -88,6 +88,18 @@ TEST(TableErrors, ARefusedWriteIsSaidInOneBox)
     EXPECT_FALSE(presenter.retried);
     EXPECT_FALSE(ended);
 
+    // A record deleted elsewhere: its one sentence, as a warning, nothing added.
+    ui.messages.clear();
+    const dbf::Error deleted = dbf::makeError(dbf::ErrorKind::DeletedElsewhere, QStringLiteral("COMMIT"),
+                                              QStringLiteral("/daten/QVPW_HS.dbf"), dbf::deletedElsewhereText());
+    EXPECT_EQ(reportRefusedWrite(deleted, QStringLiteral("Die Änderung wurde NICHT gespeichert.")),
+              ErrorResolution::Default);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz "
+                                                  "gelöscht. Die Änderung wurde nicht gespeichert."));
+    EXPECT_EQ(presenter.texts.size(), 1);
+
     ErrorHandler::setTerminator({});
     ErrorHandler::setPresenter(nullptr);
     ErrorHandler::setLogFolder(QString());

@@ -2,8 +2,10 @@
 
 #include "candidatetables.h"
 #include "domain/candidateorder.h"
+#include "maintenance/errorhandler.h"
 #include "recordinguserinterface.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,6 +156,40 @@ TEST(DeleteAll, NoIsTheDefaultAndKeepsEveryCandidate)
     ui.answers = {UserInterface::Answer::Yes};
     EXPECT_TRUE(masterdata::DATENLOESCHEN(server));
     EXPECT_EQ(server.visibleCount(), 0u);
+}
+
+// A candidates file that can only be read (a share that became read-only):
+// the deletion, once confirmed, is refused and said through the error
+// handler's box, and every candidate stays.
+TEST(DeleteAll, ARefusedDeletionIsSaid)
+{
+    class Presenter : public ErrorPresenter {
+    public:
+        unsigned showErrorDialog(const QString &text, const QStringList &, const QString &, bool, bool, bool) override
+        {
+            texts << text;
+            return 1;  // "Ignorieren"
+        }
+        void warningSound() override {}
+        QStringList texts;
+    } presenter;
+    QTemporaryDir logs;
+    ErrorHandler::setLogFolder(logs.path());
+    ErrorHandler::setPresenter(&presenter);
+    mdtest::DataFolder folder;
+    RecordingUserInterface ui;
+    ASSERT_TRUE(folder.candidatesWith({{"9a", "A", "a"}, {"9b", "B", "b"}}));
+    {
+        dbf::DBSERVER server(folder.candidates(), true, true);
+        ui.answers = {UserInterface::Answer::Yes};
+        EXPECT_FALSE(masterdata::DATENLOESCHEN(server));
+    }
+    ErrorHandler::setPresenter(nullptr);
+    ErrorHandler::setLogFolder(QString());
+    ASSERT_EQ(presenter.texts.size(), 1);
+    EXPECT_TRUE(presenter.texts[0].contains(QStringLiteral("Die vorhandenen Daten wurden NICHT gelöscht.")))
+        << presenter.texts[0].toStdString();
+    EXPECT_EQ(dbf::DBSERVER(folder.candidates(), true, true).visibleCount(), 2u);
 }
 
 } // namespace

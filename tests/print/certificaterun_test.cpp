@@ -14,6 +14,9 @@
 #include <QDirIterator>
 #include <QMap>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace print;
 using certtest::CertificateFolderTest;
 
@@ -225,4 +228,66 @@ TEST_F(CertificateRunTest, CertificatesComeInTheListOrderOfTheSettings)
         EXPECT_EQ(certificateSetup().byBestand1, bestand1) << datsort;
     }
     SETGLOBAL(QStringLiteral("DATSORT"), QString());
+}
+
+// A run killed just after it had cut the work file's index to nothing left
+// HSPruef.cdx at 0 bytes: the next run builds the work file with a working
+// index again and prints. A rebuild that fails (the work file held by
+// another running copy) is said, and nothing is printed.
+TEST_F(CertificateRunTest, AWorkFileWhoseIndexWasCutToNothingIsRebuiltByTheNextRun)
+{
+    const CertificateChoice choice = choiceFor("9a", 592, false);
+    ASSERT_EQ(ZEUGNIS(choice, setup(), mSink).outcome, CertificateCommandResult::Outcome::Printed);
+    const QString index = QDir(machineFolder()).filePath(QStringLiteral("HSPruef.cdx"));
+    ASSERT_TRUE(QFile::resize(index, 0));
+
+    mUi.messages.clear();
+    mSink.delivered.clear();
+    const CertificateCommandResult again = ZEUGNIS(choice, setup(), mSink);
+    EXPECT_EQ(again.outcome, CertificateCommandResult::Outcome::Printed);
+    EXPECT_EQ(again.print.certificates, 2);
+    {
+        dbf::DBSERVER work(hsPruefPath(machineFolder()), true, true);
+        ASSERT_TRUE(work.USED());
+        EXPECT_FALSE(work.lastError()) << work.lastError()->message.toStdString();
+        EXPECT_TRUE(work.SETORDER(QStringLiteral("Bestand2")));
+        EXPECT_TRUE(work.CHECKINDEX());
+        EXPECT_EQ(work.visibleCount(), 2u);
+    }
+
+    dbf::DBSERVER other(hsPruefPath(machineFolder()), false);
+    ASSERT_TRUE(other.USED());
+    mUi.messages.clear();
+    mSink.delivered.clear();
+    EXPECT_EQ(ZEUGNIS(choice, setup(), mSink).outcome, CertificateCommandResult::Outcome::WorkFileFailed);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].kind, QStringLiteral("error"));
+    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Zeugnisdruck"));
+    EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("HSPruef.DBF"))) << mUi.messages[0].text.toStdString();
+    EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("Es wird nichts gedruckt.")));
+    EXPECT_TRUE(mSink.delivered.isEmpty());
+}
+
+// The per-machine folder fills up while the work file is built (a file-size
+// limit makes every write past 1 KB fail as a full disk would): the message
+// names the work file and the reason in German, and nothing is printed.
+TEST_F(CertificateRunTest, AFullPerMachineFolderIsSaidWithItsReason)
+{
+    mUi.messages.clear();
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CertificateCommandResult r = ZEUGNIS(choiceFor("9a", 592, false), setup(), mSink);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(r.outcome, CertificateCommandResult::Outcome::WorkFileFailed);
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages[0].title, QStringLiteral("Zeugnisdruck"));
+    EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("HSPruef.DBF"))) << mUi.messages[0].text.toStdString();
+    EXPECT_TRUE(mUi.messages[0].text.contains(QStringLiteral("Die Datei ist zu groß für den Datenträger")))
+        << mUi.messages[0].text.toStdString();
+    EXPECT_FALSE(mUi.messages[0].text.contains(QStringLiteral("File too large")));
+    EXPECT_TRUE(mSink.delivered.isEmpty());
 }

@@ -2,6 +2,7 @@
 #include "print/statereport.h"
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/temporaryfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -231,4 +232,41 @@ TEST(StateReport, FilesOfADeadRunAreRemovedOnlyWhenStale)
     QStringList left = QDir(folder).entryList(QDir::Files);
     left.sort();
     EXPECT_EQ(left, (QStringList{"ASDBW_Meld-building.tmp", "ASDBW_Meld.dbf"}));
+}
+
+// A build killed on its way left its set (the table under a temporary name
+// and the journal nobody holds) and an index of another table lies beside
+// the table: the next run removes them and writes the table. Another
+// workstation's build still going on holds its set, which stays.
+TEST(StateReport, WhatAKilledBuildLeftGoesAndALiveBuildStays)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    auto leave = [&dir](const char *name) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("halb");
+    };
+    leave("~ASDBW_Meld_0a1b2c.jrn");
+    leave("~ASDBW_Meld_0a1b2c.dbf");
+    leave("ASDBW_Meld.cdx");
+    const std::unique_ptr<dbf::TemporarySet> live =
+        dbf::TemporarySet::claim(dir.filePath(QStringLiteral("ASDBW_Meld.dbf")));
+    ASSERT_TRUE(live);
+    QFile building(live->path(QStringLiteral(".dbf")));
+    ASSERT_TRUE(building.open(QIODevice::WriteOnly));
+    building.write("im Bau");
+    building.close();
+
+    ASSERT_TRUE(print::writeAsdTable(folder, print::computeStateReport({pupil(9, {{"DEUD", 2.0}})})).written);
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expected{QStringLiteral("ASDBW_Meld.dbf"), QFileInfo(live->path(QStringLiteral(".dbf"))).fileName(),
+                         QFileInfo(live->path(QStringLiteral(".jrn"))).fileName()};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    dbf::DBSERVER table(dir.filePath(QStringLiteral("ASDBW_Meld.dbf")), true, true);
+    ASSERT_TRUE(table.USED());
+    EXPECT_FALSE(table.lastError());
+    EXPECT_EQ(table.RECCOUNT(), 4u);
 }

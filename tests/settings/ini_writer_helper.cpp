@@ -2,7 +2,10 @@
 // one write each; exits with 0 when every write succeeded. With
 // QV_FILE_SIZE_LIMIT set, files larger than that many bytes cannot be
 // written, as on a full volume.
+// "--password <folder> <password>" changes the program password of the
+// store in folder instead (exit code 0 when it was stored).
 #include "settings/inifile.h"
+#include "settings/passwordstore.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -22,6 +25,12 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--password")) {
+        const PasswordStore::Error error = PasswordStore(args[2]).PASSWORTEINTRAGEN(args[3]);
+        if (error != PasswordStore::NoError)
+            std::fprintf(stderr, "password not stored: %d\n", int(error));
+        return error == PasswordStore::NoError ? 0 : 1;
+    }
     if (args.size() != 5)
         return 2;
     const int count = args[4].toInt();

@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -394,6 +397,32 @@ TEST_F(AsvImport, MissingTemplatesRefuse)
     transfer::ASVSHELLMETHODS asv(mFolders);
     asv.HOLEDBF(mMachine.path());
     EXPECT_FALSE(asv.LQUIT());
+}
+
+// The templates are there but cannot be copied into the per-machine folder
+// (it is full): the message calls it a failed copy and names the reason in
+// German, never a missing file.
+TEST_F(AsvImport, ACopyOfTheTemplatesThatFailsIsCalledAFailedCopy)
+{
+    mUi.messages.clear();
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    transfer::ASVSHELLMETHODS asv(mFolders);
+    asv.HOLEDBF(mMachine.path());
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(asv.LQUIT());
+    const QStringList warnings = messageTexts("warning");
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Die Datei EX_Definition.dbf kann nicht kopiert werden.")))
+        << warnings.first().toStdString();
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("Die Datei ist zu groß für den Datenträger")))
+        << warnings.first().toStdString();
+    for (const QString &w : warnings)
+        EXPECT_FALSE(w.contains(QStringLiteral("gefunden"))) << w.toStdString();
 }
 
 TEST_F(AsvImport, FailureHalfWayLeavesNoNewCandidate)

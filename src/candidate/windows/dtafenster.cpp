@@ -22,6 +22,7 @@
 #include "platform/system/userinterface.h"
 #include "settings/inifile.h"
 #include "ui/core/dbserverrecordsource.h"
+#include "ui/core/deletedrecord.h"
 #include "ui/dlgprogress.h"
 #include "ui/fieldbinder.h"
 #include "ui/grid/bbrowser.h"
@@ -33,6 +34,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -430,6 +433,18 @@ void DTAFENSTER::refreshForms()
     rememberMarks();
 }
 
+domain::DbServerCandidateRecord &DTAFENSTER::calculated()
+{
+    if (!mCalculated)
+        mCalculated = std::make_unique<domain::DbServerCandidateRecord>(*mServer);
+    if (mCalculatedRecno != mServer->RECNO()) {
+        mCalculated->restartTracking();
+        mCalculatedRecno = mServer->RECNO();
+        mDecidedHere = false;
+    }
+    return *mCalculated;
+}
+
 void DTAFENSTER::recalculate(bool decide)
 {
     if (!mServer->USED() || mServer->ISEOF())
@@ -438,10 +453,11 @@ void DTAFENSTER::recalculate(bool decide)
     {
         // The forms are refreshed once afterwards, not after every field.
         const QSignalBlocker quiet(mSource.get());
-        domain::DbServerCandidateRecord record(*mServer);
+        domain::DbServerCandidateRecord &record = calculated();
         const domain::IniFileValues settings = domain::dataFolderSettings();
         domain::runResultCalculation(record, settings, false);
         if (decide) {
+            mDecidedHere = true;
             mDecision = std::make_unique<domain::PassFailDecision>(domain::PRUEFUNGSERGEBNIS(record, settings));
             if (mPage == 5)
                 domain::flagMusicCheckDue(record, *mDecision);
@@ -503,14 +519,16 @@ void DTAFENSTER::move(const std::function<bool()> &step, bool recalculateLeft)
     SETGLOBAL(QStringLiteral("LFOCUS"), true);
 }
 
-void DTAFENSTER::reportNotSaved()
+void DTAFENSTER::reportNotSaved(const QString &reason)
 {
     UserInterface::current().error(
         QStringLiteral("Fehler"),
         QStringLiteral("Die Eingaben beim Prüfling %1, %2 konnten nicht gespeichert werden.\r\n%3")
             .arg(mSource->fieldGet(QStringLiteral("ZUNAME_S")).toString().trimmed(),
                  mSource->fieldGet(QStringLiteral("VORNAME_S")).toString().trimmed(),
-                 mServer->lastError() ? mServer->lastError()->message : mSource->errorText()));
+                 !reason.isEmpty()        ? reason
+                 : mServer->lastError() ? mServer->lastError()->message
+                                        : mSource->errorText()));
 }
 
 bool DTAFENSTER::saveRecord()
@@ -521,9 +539,41 @@ bool DTAFENSTER::saveRecord()
     if (mServer->ISEOF())
         return true;
     mServer->clearError();
-    if (mSource->COMMIT())
+    // The calculation again, should the values it read have changed
+    // elsewhere meanwhile: as the window computed the record last.
+    domain::DbServerCandidateRecord &record = calculated();
+    const domain::IniFileValues settings = domain::dataFolderSettings();
+    const bool decide = mDecidedHere;
+    bool computedAgain = false;
+    const auto calculate = [&](domain::CandidateRecord &r) {
+        computedAgain = true;
+        bool ok = domain::runResultCalculation(r, settings, false);
+        if (decide) {
+            bool written = false;
+            domain::PRUEFUNGSERGEBNIS(r, settings, &written);
+            ok = written && ok;
+        }
+        return ok;
+    };
+    dbf::Error why;
+    domain::CalculatedWrite outcome;
+    {
+        const QSignalBlocker quiet(mSource.get());
+        outcome = domain::storeCalculated(record, calculate, &why);
+    }
+    if (computedAgain)
+        refreshForms();
+    switch (outcome) {
+    case domain::CalculatedWrite::Written:
         return true;
-    reportNotSaved();
+    case domain::CalculatedWrite::DeletedElsewhere:
+        dropEditsOfDeletedRecord(*mServer);
+        refreshForms();
+        return true;
+    case domain::CalculatedWrite::Failed:
+        break;
+    }
+    reportNotSaved(why.message);
     return false;
 }
 
@@ -1109,6 +1159,28 @@ void DTAFENSTER::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
+bool DTAFENSTER::leavesCandidate(QEvent *event) const
+{
+    if (!mServer->USED() || mServer->ISEOF() || mMoving)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+        }
+    }
+    const QModelIndex hit = list()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+    const ServerGridModel *model = list()->serverModel();
+    return hit.isValid() && model && model->recordOf(hit.row()) != mServer->RECNO();
+}
+
 bool DTAFENSTER::eventFilter(QObject *watched, QEvent *event)
 {
     // The user's way into the search field (mouse, Tab, Alt+U), not the focus
@@ -1116,9 +1188,14 @@ bool DTAFENSTER::eventFilter(QObject *watched, QEvent *event)
     if (watched == control(QStringLiteral("SUCHFELD")) && event->type() == QEvent::FocusIn
         && static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason)
         searchFocused();
-    // A click or key in the list moves the server: the edits go into the record first.
+    // A click or key in the list moves the server: the edits go into the record
+    // first, and a click or key that leaves the candidate writes it as a move
+    // does (a refused write keeps the window on the candidate).
     if ((watched == list()->viewport() && event->type() == QEvent::MouseButtonPress)
-        || (watched == list() && event->type() == QEvent::KeyPress))
+        || (watched == list() && event->type() == QEvent::KeyPress)) {
         prepareLeaving();
+        if (leavesCandidate(event) && !saveRecord())
+            return true;
+    }
     return DTAWINDOW::eventFilter(watched, event);
 }

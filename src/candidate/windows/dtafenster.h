@@ -17,7 +17,13 @@
 // and choices stored with it. When the record
 // cannot be written (another workstation holds it past the lock timeout),
 // the window says so naming the candidate and stays on it with what was
-// typed; closing is refused the same way. The menu moves F5 to
+// typed; closing is refused the same way. The results are written only with
+// the marks they were computed from: when another workstation changed a
+// value the calculation read, the record is read anew (what was typed here
+// kept) and computed again before it is written. When another workstation
+// has deleted the candidate, the window says "Der Datensatz wurde
+// inzwischen an einem anderen Arbeitsplatz gelöscht. Die Änderung wurde
+// nicht gespeichert.", drops the edits and goes on. The menu moves F5 to
 // F8 recompute the record left as well; a list click, the search and the jump
 // to the next class only the one reached.
 //
@@ -48,6 +54,7 @@ namespace dbf {
 class DBSERVER;
 }
 namespace domain {
+class DbServerCandidateRecord;
 struct PassFailDecision;
 }
 class BBROWSER;
@@ -135,10 +142,18 @@ private:
 
     // Writes every binder's pending edits into the current record.
     void commitEdits();
-    // Writes the pending edits and the current record to the file; when the
-    // write is refused, says so naming the candidate and returns false.
+    // Writes the pending edits and the current record to the file, its
+    // results only with the values they came from; when the write is
+    // refused, says so naming the candidate and returns false. A candidate
+    // deleted elsewhere is said, its edits dropped, and true returned.
     bool saveRecord();
-    void reportNotSaved();
+    // reason: why the write was refused (the server's last error when empty).
+    void reportNotSaved(const QString &reason = QString());
+    // The record the calculations of the window run on; what they read is
+    // noted from the first calculation on the current record.
+    domain::DbServerCandidateRecord &calculated();
+    // Whether a click or key of the list leaves the candidate shown.
+    bool leavesCandidate(QEvent *event) const;
     // The calculation on the current record; with decide also pass/fail,
     // which leaves the record no longer due.
     void recalculate(bool decide);
@@ -184,6 +199,9 @@ private:
     std::unique_ptr<FieldBinder> mFrameBinder;
     std::vector<std::unique_ptr<Page>> mPages;  // pages 1 to 7 at index 0 to 6
     std::unique_ptr<domain::PassFailDecision> mDecision;
+    std::unique_ptr<domain::DbServerCandidateRecord> mCalculated;
+    quint32 mCalculatedRecno = 0;  // the record mCalculated has noted
+    bool mDecidedHere = false;     // the pass/fail step ran on that record
     QHash<QLineEdit *, QString> mAccepted;      // last accepted text of each mark edit
     int mPage = 1;
     bool mMoving = false;

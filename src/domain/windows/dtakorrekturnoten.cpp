@@ -50,11 +50,18 @@ void DTAKORREKTURNOTEN::PSHSCHNITT()
     if (mServer && mFields) {
         mUi->BNOTEN->commitOpenEditor();
         mServer->SUSPENDNOTIFICATION();
+        const dbf::PassOverDeletedElsewhere bulk(*mServer);
         bool ok = mServer->GOTOP();
+        domain::DbServerCandidateRecord record(*mServer);
+        const auto average = [this](domain::CandidateRecord &r) {
+            domain::applyCorrectorAverage(r, mSubject);
+            return true;
+        };
         while (ok && !mServer->ISEOF()) {
-            domain::DbServerCandidateRecord record(*mServer);
-            domain::applyCorrectorAverage(record, mSubject);
-            ok = mServer->SKIP(1);
+            // Stored only with the corrector marks it comes from.
+            record.restartTracking();
+            average(record);
+            ok = domain::storeCalculated(record, average) != domain::CalculatedWrite::Failed && mServer->SKIP(1);
         }
         // The written marks are on disk before the message says so.
         const bool written = ok && mServer->COMMIT();

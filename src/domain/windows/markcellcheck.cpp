@@ -4,6 +4,7 @@
 #include "maintenance/tableerrors.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/userinterface.h"
+#include "ui/core/deletedrecord.h"
 
 #include <utility>
 
@@ -37,6 +38,9 @@ std::optional<bool> markCellEdit(CellEditEvent &event)
         // A mark the file refused is said; it stays in the record, and the
         // next move writes it or refuses again.
         if (event.server && !event.server->COMMIT()) {
+            // A candidate deleted elsewhere keeps nothing: said once, dropped.
+            if (dropEditsOfDeletedRecord(*event.server))
+                return false;
             reportRefusedWrite(lastWriteError(*event.server), QStringLiteral("Die Note wurde NICHT gespeichert."));
             return false;
         }

@@ -9,7 +9,9 @@
 #include "domain/drives.h"
 #include "domain/mounttable.h"
 #include "platform/dbf/changejournal.h"
+#include "platform/dbf/temporaryfiles.h"
 #include "platform/system/pathresolver.h"
+#include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
 #include "platform/zip/ziparchive.h"
 #include "settings/inifile.h"
@@ -18,9 +20,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 namespace maintenance {
 
@@ -36,11 +40,19 @@ QString shownMedium(const QString &mountPoint)
     return QDir::toNativeSeparators(mountPoint);
 }
 
-bool writeWhole(const QString &path, const QByteArray &bytes)
+// Writes bytes to path through a temporary file of the backup's set, renamed
+// over path when it is complete and on the medium: a kill leaves the old
+// file, and what it leaves of the new one goes with the set.
+bool writeWhole(const dbf::TemporarySet &set, const QString &extension, const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    const QString temporary = set.path(extension);
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+    file.close();
+    return written
+        && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 // Every file and folder of the data folder that goes into the archive.
@@ -76,6 +88,25 @@ Inventory inventoryOf(const QString &dataFolder)
         }
     }
     return inventory;
+}
+
+// Removes the temporary archives of backups that were killed, from every
+// weekday slot of the medium: sets nobody holds any more (a running backup
+// holds its own), and the names earlier builds packed under, beside the
+// archive ("ZODidar_OD_X_Komplett.zip.tmp", libzip's "....zip.tmp.XXXXXX").
+void removeStaleTemporaryArchives(const QString &mountPoint)
+{
+    const QString legacyPrefix = backuplayout::archiveName() + QLatin1Char('.');
+    for (int day = 1; day <= 7; ++day) {
+        const QString daten = backuplayout::slotFolder(mountPoint, day) + QStringLiteral("/Daten");
+        if (!QFileInfo(daten).isDir())
+            continue;
+        dbf::removeAbandoned(daten);
+        for (const QFileInfo &left : QDir(daten).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (left.fileName().startsWith(legacyPrefix, Qt::CaseInsensitive) && !left.isSymLink())
+                QFile::remove(left.filePath());
+        }
+    }
 }
 
 } // namespace
@@ -199,15 +230,20 @@ bool Backup::BACKUP_ZIP(const QString &mountPoint)
     }
 
     const QString archive = backuplayout::archiveOf(slot);
-    const QString temporary = archive + QStringLiteral(".tmp");
-    QFile::remove(temporary);
     const auto fail = [&](const QString &reason) {
-        QFile::remove(temporary);
         ui().warning(QStringLiteral("Fehler"),
                      QStringLiteral("Die Sicherheitskopie konnte nicht angelegt werden.\r\n") + reason
                          + QStringLiteral("\r\nDie bisherige Sicherung dieses Wochentags bleibt unverändert."));
         return false;
     };
+    // The new archive is packed under a temporary set beside the old one,
+    // held while the backup lives; what a killed backup left goes first.
+    removeStaleTemporaryArchives(mountPoint);
+    const std::unique_ptr<dbf::TemporarySet> set = dbf::TemporarySet::claim(archive);
+    if (!set)
+        return fail(QStringLiteral("Im Ordner %1 kann keine Datei angelegt werden: %2.")
+                        .arg(QDir::toNativeSeparators(daten), systemerror::text(errno)));
+    const QString temporary = set->path(QStringLiteral(".zip"));
 
     const QByteArray password = mServices.password();
     if (password.isEmpty()) {
@@ -234,19 +270,22 @@ bool Backup::BACKUP_ZIP(const QString &mountPoint)
     }
     if (!result.ok)
         return fail(result.message);
-    if ((failAt && failAt(Step::Rename))
-        || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(archive).constData()) != 0)
+    if (failAt && failAt(Step::Rename))
         return fail(QStringLiteral("Das Archiv kann nicht an seinen Platz gebracht werden."));
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(archive).constData()) != 0)
+        return fail(QStringLiteral("Das Archiv kann nicht an seinen Platz gebracht werden: %1.")
+                        .arg(systemerror::text(errno)));
     ziparchive::syncFolder(daten);
 
     const QDateTime finished = mServices.now();
     const QString stamp = finished.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('_')
                           + finished.toString(QStringLiteral("HH:mm:ss"));
-    bool recorded = writeWhole(daten + QStringLiteral("/Stand.txt"), stamp.toLatin1());
+    bool recorded = writeWhole(*set, QStringLiteral(".txt"), daten + QStringLiteral("/Stand.txt"), stamp.toLatin1());
     if (const std::optional<QString> stray = backuplayout::findMarker(daten))
         QFile::remove(*stray);
     const QString marker = backuplayout::findMarker(slot).value_or(slot + QLatin1Char('/') + backuplayout::markerName());
-    recorded = writeWhole(marker, backuplayout::markerRecord(start, backuplayout::mediumLetter(mountPoint), mVersion))
+    recorded = writeWhole(*set, QStringLiteral(".marker"), marker,
+                          backuplayout::markerRecord(start, backuplayout::mediumLetter(mountPoint), mVersion))
                && recorded;
     ziparchive::syncFolder(slot);
 

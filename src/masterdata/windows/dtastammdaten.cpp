@@ -219,20 +219,27 @@ bool DTASTAMMDATEN::move(int how)
     if (!mSource)
         return false;
     commitPanel();
+    // The record source drops the edits of a candidate deleted elsewhere
+    // itself (with its message); any other refusal is said here.
+    const auto said = [this](bool moved) {
+        if (!moved && mServer->lastError())
+            reportRefusedWrite(*mServer->lastError(), QStringLiteral("Die Änderung wurde NICHT gespeichert."));
+        return moved;
+    };
     switch (how) {
     case 0:
-        return mSource->GOTOP();
+        return said(mSource->GOTOP());
     case 2:
-        return mSource->GOBOTTOM();
+        return said(mSource->GOBOTTOM());
     default:
         break;
     }
-    if (!mSource->SKIP(how))
+    if (!said(mSource->SKIP(how)))
         return false;
     if (mServer->ISEOF())
-        return mSource->GOBOTTOM();
+        return said(mSource->GOBOTTOM());
     if (mServer->BOF())
-        return mSource->GOTOP();
+        return said(mSource->GOTOP());
     return true;
 }
 
@@ -346,6 +353,8 @@ bool DTASTAMMDATEN::QUERYCLOSE()
         commitPanel();
         if (mNew)
             mNew->discardIfEmpty();
+        if (!saveBeforeClose(*mServer))
+            return false;
     }
     closeServer();
     // School type and class level of candidates entered by hand.

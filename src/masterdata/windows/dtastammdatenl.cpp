@@ -99,20 +99,21 @@ bool DTASTAMMDATENL::move(int how)
     if (!mServer)
         return false;
     mUi->BROWSER->commitOpenEditor();
+    dbf::DBSERVER &server = *mServer;
     switch (how) {
     case 0:
-        return mServer->GOTOP();
+        return moveSaying(server, [&server] { return server.GOTOP(); });
     case 2:
-        return mServer->GOBOTTOM();
+        return moveSaying(server, [&server] { return server.GOBOTTOM(); });
     default:
         break;
     }
-    if (!mServer->SKIP(how))
+    if (!moveSaying(server, [&server, how] { return server.SKIP(how); }))
         return false;
     if (mServer->ISEOF())
-        return mServer->GOBOTTOM();
+        return moveSaying(server, [&server] { return server.GOBOTTOM(); });
     if (mServer->BOF())
-        return mServer->GOTOP();
+        return moveSaying(server, [&server] { return server.GOTOP(); });
     return true;
 }
 
@@ -143,6 +144,8 @@ bool DTASTAMMDATENL::QUERYCLOSE()
         mUi->BROWSER->commitOpenEditor();
         if (mEntries)
             mEntries->discardEmptyAdded();
+        if (!saveBeforeClose(*mServer))
+            return false;
     }
     closeServer();
     return true;

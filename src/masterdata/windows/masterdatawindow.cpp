@@ -2,6 +2,9 @@
 
 #include "app/globalstore.h"
 #include "app/windows/shellaccess.h"
+#include "maintenance/tableerrors.h"
+#include "platform/dbf/dbserver.h"
+#include "ui/core/deletedrecord.h"
 #include "ui/grid/bbrowser.h"
 
 #include <QBrush>
@@ -77,6 +80,27 @@ void MasterDataWindow::registerMoves(const std::function<bool(int)> &move)
     registerMethod(QStringLiteral("SKIPNEXT"), [move] { move(1); });
     registerMethod(QStringLiteral("SKIPPREVIOUS"), [move] { move(-1); });
     registerMethod(QStringLiteral("GOBOTTOM"), [move] { move(2); });
+}
+
+bool MasterDataWindow::moveSaying(dbf::DBSERVER &server, const std::function<bool()> &step)
+{
+    if (step())
+        return true;
+    if (dropEditsOfDeletedRecord(server))
+        return step();
+    if (server.lastError())
+        reportRefusedWrite(*server.lastError(), QStringLiteral("Die Änderung wurde NICHT gespeichert."));
+    return false;
+}
+
+bool MasterDataWindow::saveBeforeClose(dbf::DBSERVER &server)
+{
+    if (!server.USED() || server.ISEOF() || server.COMMIT())
+        return true;
+    if (dropEditsOfDeletedRecord(server))
+        return true;
+    reportRefusedWrite(lastWriteError(server), QStringLiteral("Die Änderung wurde NICHT gespeichert."));
+    return false;
 }
 
 void MasterDataWindow::closeEvent(QCloseEvent *event)

@@ -9,6 +9,9 @@
 
 class BBROWSER;
 class ShellAccess;
+namespace dbf {
+class DBSERVER;
+}
 
 class MasterDataWindow : public DTAWINDOW {
     Q_OBJECT
@@ -31,6 +34,16 @@ protected:
     static void applyListLook(BBROWSER &grid, bool editable);
     // Registers the record moves F5 to F8 of the menu.
     void registerMoves(const std::function<bool(int)> &move);
+    // Runs a move of server that writes the record left. When that record
+    // was deleted elsewhere, its edits are dropped with the one sentence
+    // that says so and the move is made; any other refusal is said ("Die
+    // Änderung wurde NICHT gespeichert.") and the server stays. The move's
+    // success.
+    static bool moveSaying(dbf::DBSERVER &server, const std::function<bool()> &step);
+    // Writes the current record of server before the window closes. True
+    // when the window may close: written, or deleted elsewhere (said, edits
+    // dropped); false, with the refusal said, when the edits would be lost.
+    static bool saveBeforeClose(dbf::DBSERVER &server);
     // Runs on every close; true lets the window close.
     virtual bool QUERYCLOSE() = 0;
     void closeEvent(QCloseEvent *event) override;

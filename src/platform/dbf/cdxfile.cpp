@@ -3,6 +3,7 @@
 #include "platform/dbf/filelock.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/fileio.h"
+#include "platform/system/systemerrortext.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,7 +152,7 @@ CdxResult<std::unique_ptr<CdxFile>> CdxFile::create(const QString &path)
         const int code = errno;
         return CdxError{CdxError::Kind::Io,
                         QStringLiteral("Die Indexdatei %1 kann nicht angelegt werden: %2.")
-                            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(code))),
+                            .arg(QDir::toNativeSeparators(path), systemerror::text(code)),
                         code};
     }
     std::unique_ptr<CdxFile> file(new CdxFile(path, fd, false));
@@ -187,7 +188,7 @@ CdxResult<std::unique_ptr<CdxFile>> CdxFile::open(const QString &path, bool read
         const int code = errno;
         return CdxError{CdxError::Kind::Io,
                         QStringLiteral("Die Indexdatei %1 kann nicht geöffnet werden: %2.")
-                            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(code))),
+                            .arg(QDir::toNativeSeparators(path), systemerror::text(code)),
                         code};
     }
     std::unique_ptr<CdxFile> file(new CdxFile(path, fd, readOnly));
@@ -218,7 +219,7 @@ CdxError CdxFile::ioError(const QString &what, int osCode) const
     return CdxError{CdxError::Kind::Io,
                     QStringLiteral("Die Indexdatei %1 kann nicht %2 werden: %3.")
                         .arg(QDir::toNativeSeparators(mPath), what,
-                             QString::fromLocal8Bit(strerror(osCode))),
+                             systemerror::text(osCode)),
                     osCode};
 }
 

@@ -1,5 +1,7 @@
 #include "dbferror.h"
 
+#include "platform/system/systemerrortext.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
@@ -28,7 +30,7 @@ Error makeError(ErrorKind kind, const QString &operation, const QString &fileNam
 
 Error makeOsError(const QString &operation, const QString &fileName, int errnoValue, const QString &what)
 {
-    const QString reason = QString::fromLocal8Bit(std::strerror(errnoValue));
+    const QString reason = systemerror::text(errnoValue);
     switch (errnoValue) {
     case ENOENT:
         return makeError(ErrorKind::MissingTable, operation, fileName,
@@ -45,6 +47,12 @@ Error makeOsError(const QString &operation, const QString &fileName, int errnoVa
                          QStringLiteral("Fehler beim %1 von %2: %3").arg(what, fileName, reason), errnoValue, 0,
                          GenCodeWrite);
     }
+}
+
+QString deletedElsewhereText()
+{
+    return QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Die Änderung "
+                          "wurde nicht gespeichert.");
 }
 
 QString refusalText(const Error &error)

@@ -29,7 +29,9 @@ enum class ErrorKind {
     NeedsExclusive,  // zap or pack on a table opened shared
     NotOpen,         // an operation on a closed server
     Io,              // any other failure of the file system (OS code as errno gives it)
-    Exists           // a new file was to be created where one exists (OS code 80)
+    Exists,          // a new file was to be created where one exists (OS code 80)
+    DeletedElsewhere, // a write into a record another workstation deleted since this cursor read it
+    ChangedElsewhere  // a write that depended on fields another workstation changed meanwhile
 };
 
 // Generic codes of the central error handler (the xBase numbering).
@@ -59,6 +61,8 @@ inline constexpr int SubCodeCorrupt = 1012;
 inline constexpr int SubCodeUnsupportedType = 1020;
 inline constexpr int SubCodeValueTooWide = 1021;
 inline constexpr int SubCodeWrongType = 1022;
+inline constexpr int SubCodeDeletedElsewhere = 1030;
+inline constexpr int SubCodeChangedElsewhere = 1031;
 
 struct Error {
     ErrorKind kind = ErrorKind::Io;
@@ -85,6 +89,9 @@ using Status = std::optional<Error>;
 Error makeError(ErrorKind kind, const QString &operation, const QString &fileName, const QString &message,
                 int osCode = 0, int subCode = 0, int genCode = 0, const QString &field = QString());
 
+// The message of a DeletedElsewhere error.
+QString deletedElsewhereText();
+
 // An error record for a failed system call; errno decides the kind
 // (ENOENT: missing table, EACCES/EAGAIN: in use ...).
 Error makeOsError(const QString &operation, const QString &fileName, int errnoValue, const QString &what);
@@ -92,7 +99,9 @@ Error makeOsError(const QString &operation, const QString &fileName, int errnoVa
 // The sentence that tells the user why a write was refused: for a table
 // held by another workstation (in use or locked) "Die Datei <name> wird
 // gerade an einem anderen Arbeitsplatz bearbeitet.", otherwise the
-// record's message.
+// record's message (for a record deleted elsewhere the whole sentence
+// "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht.
+// Die Änderung wurde nicht gespeichert.").
 QString refusalText(const Error &error);
 
 // The whole record as one line, for logs and test output.

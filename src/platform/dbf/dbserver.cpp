@@ -245,6 +245,106 @@ bool DBSERVER::flushFile()
     return ok;
 }
 
+void DBSERVER::beginChange()
+{
+    if (!mDirty)
+        mAsRead = mRecord;
+}
+
+bool DBSERVER::refusesWrite(const QByteArray &fresh)
+{
+    const QByteArray &read = recordAsRead();
+    if (!mDeleteChanged && fresh.at(0) == '*' && read.at(0) != '*') {
+        if (mPassOverDeletedElsewhere) {
+            std::fill(mChanged.begin(), mChanged.end(), 0);
+            std::fill(mPendingMemo.begin(), mPendingMemo.end(), std::nullopt);
+            mDirty = false;
+            mRecord = fresh;
+            return false;
+        }
+        fail(makeError(ErrorKind::DeletedElsewhere, QStringLiteral("COMMIT"), mFile->path(), deletedElsewhereText(),
+                       0, SubCodeDeletedElsewhere, GenCodeWrite));
+        return true;
+    }
+    if (!mUnchangedFields)
+        return false;
+    const QList<FieldLayout> &fields = mFile->fields();
+    for (int position : *mUnchangedFields) {
+        if (position < 1 || position > fields.size())
+            continue;
+        const FieldLayout &f = fields.at(position - 1);
+        if (std::memcmp(fresh.constData() + f.offset, read.constData() + f.offset, size_t(f.width)) == 0)
+            continue;
+        fail(makeError(ErrorKind::ChangedElsewhere, QStringLiteral("COMMIT"), mFile->path(),
+                       QStringLiteral("Das Feld %1 von Satz %2 der Tabelle %3 wurde inzwischen an einem anderen "
+                                      "Arbeitsplatz geändert.")
+                           .arg(f.name)
+                           .arg(mRecno)
+                           .arg(mFile->path()),
+                       0, SubCodeChangedElsewhere, GenCodeWrite, f.name));
+        return true;
+    }
+    return false;
+}
+
+bool DBSERVER::commitIfUnchanged(const std::vector<int> &readFields)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("COMMIT")))
+        return false;
+    mUnchangedFields = &readFields;
+    const bool written = writeBack();
+    mUnchangedFields = nullptr;
+    return written && flushFile();
+}
+
+bool DBSERVER::rereadRecord(const std::vector<int> &keep)
+{
+    mLastError.reset();
+    if (!ensureOpen(QStringLiteral("GOTO")))
+        return false;
+    if (mEof || mRecno == 0)
+        return discardChanges();
+    QByteArray fresh(mFile->recordLength(), Qt::Uninitialized);
+    if (Status s = mFile->readRecord(mRecno, fresh.data()))
+        return fail(*s);
+    std::vector<unsigned char> kept(mChanged.size(), 0);
+    for (int position : keep)
+        if (position >= 1 && size_t(position) <= kept.size())
+            kept[size_t(position - 1)] = mChanged[size_t(position - 1)];
+    QByteArray merged = fresh;
+    const QList<FieldLayout> &fields = mFile->fields();
+    bool anyKept = false;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!kept[size_t(i)]) {
+            mPendingMemo[size_t(i)].reset();
+            continue;
+        }
+        anyKept = true;
+        const FieldLayout &f = fields.at(i);
+        if (f.type != 'M')
+            std::memcpy(merged.data() + f.offset, mRecord.constData() + f.offset, size_t(f.width));
+    }
+    mChanged = std::move(kept);
+    mDeleteChanged = false;
+    mDirty = anyKept;
+    mAsRead = fresh;
+    mRecord = merged;
+    if (mOrder)
+        mOrder->forget();
+    announce(Notification::FieldChanged);
+    return true;
+}
+
+std::vector<int> DBSERVER::changedFields() const
+{
+    std::vector<int> positions;
+    for (size_t i = 0; i < mChanged.size(); ++i)
+        if (mChanged[i])
+            positions.push_back(int(i) + 1);
+    return positions;
+}
+
 bool DBSERVER::keysPending() const
 {
     return std::any_of(mMaintainers.begin(), mMaintainers.end(),
@@ -276,6 +376,10 @@ bool DBSERVER::writeBack()
     QByteArray fresh(mFile->recordLength(), Qt::Uninitialized);
     if (Status s = mFile->readRecord(mRecno, fresh.data()))
         return fail(*s);
+    if (mDirty && refusesWrite(fresh))
+        return false;
+    if (!mDirty && !keysPending())
+        return true; // a pass over a record deleted elsewhere dropped its changes
     QByteArray updated = fresh;
     int low = mFile->recordLength();
     int high = 0;
@@ -758,6 +862,7 @@ QVariant DBSERVER::FIELDPUT(int position, const QVariant &value)
     if (mEof)
         return QVariant(); // nothing to put into at end of file, as xBase
     const int index = position - 1;
+    beginChange();
     if (f->type == 'M') {
         mPendingMemo[size_t(index)] = value.isValid() ? value.toString() : QString();
     } else {
@@ -861,6 +966,7 @@ bool DBSERVER::DELETE()
     if (mEof)
         return false;
     if (mRecord.at(0) != '*') {
+        beginChange();
         mRecord[0] = '*';
         mDeleteChanged = !mDeleteChanged;
         mDirty = true;
@@ -879,6 +985,7 @@ bool DBSERVER::RECALL()
     if (mEof)
         return false;
     if (mRecord.at(0) == '*') {
+        beginChange();
         mRecord[0] = ' ';
         mDeleteChanged = !mDeleteChanged;
         mDirty = true;
@@ -1013,6 +1120,7 @@ bool DBSERVER::APPENDDB(DBSERVER &source)
             if (pair.raw) {
                 const FieldLayout &t = targetFields.at(pair.target - 1);
                 const FieldLayout &sf = sourceFields.at(pair.source - 1);
+                beginChange();
                 std::memcpy(mRecord.data() + t.offset, source.mRecord.constData() + sf.offset, size_t(t.width));
                 mChanged[size_t(pair.target - 1)] = 1;
                 mDirty = true;

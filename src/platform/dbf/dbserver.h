@@ -5,7 +5,13 @@
 //   reach the file when the cursor moves, on COMMIT or CLOSE. The write
 //   locks the record, reads it anew and puts only the fields this cursor
 //   changed over it, so two workstations editing different fields of one
-//   record both keep their change.
+//   record both keep their change. A record that another workstation
+//   deleted since this cursor read it is never written into: the write is
+//   refused (DeletedElsewhere), unless the cursor itself changes the
+//   deletion mark (DELETE, RECALL: an undo writes deleted records on
+//   purpose) or a bulk pass asked to pass over such records.
+// - A calculation stores its results with commitIfUnchanged: they reach the
+//   file only together with the values they were computed from.
 // - Records marked as deleted are hidden from every pass (GOTOP, SKIP,
 //   GOBOTTOM, DELETE with a condition, APPENDDB); RECCOUNT counts them.
 // - At end of file the record is blank: text fields read as blanks, memo
@@ -133,6 +139,32 @@ public:
     // file (after a refused write, so that the cursor can move again) and
     // reads the record anew. False when it cannot be read.
     bool discardChanges();
+    // --- writes that depend on what was read
+    // Writes the pending changes of the current record as COMMIT does, but
+    // only when the fields at positions readFields (1-based) still hold in
+    // the file what this cursor read there: a calculation that read them
+    // stores its results only with the values it computed them from. When
+    // another workstation changed one of them meanwhile, nothing is written,
+    // the pending changes stay and the write fails with a ChangedElsewhere
+    // error; the caller reads the record anew (rereadRecord) and computes
+    // again. Without pending changes nothing is written and the result is
+    // true.
+    [[nodiscard]] bool commitIfUnchanged(const std::vector<int> &readFields);
+    // Reads the current record anew from the file and puts the pending
+    // changes of the fields at positions keep over it; every other pending
+    // change, and a pending change of the deletion mark, is dropped. What the
+    // file holds now counts as read from here on. False when the record
+    // cannot be read.
+    bool rereadRecord(const std::vector<int> &keep);
+    // Positions (1-based) of the fields put since the record was read or
+    // last written.
+    std::vector<int> changedFields() const;
+    // For bulk passes: a pending change of a record that another workstation
+    // deleted since this cursor read it is dropped without an error instead
+    // of being refused (nothing is written into the deleted record either way).
+    void setPassOverDeletedElsewhere(bool passOver) { mPassOverDeletedElsewhere = passOver; }
+    bool passesOverDeletedElsewhere() const { return mPassOverDeletedElsewhere; }
+
     const std::optional<Error> &lastError() const { return mLastError; }
     void clearError() { mLastError.reset(); }
     QString fileName() const;   // full path of the table
@@ -350,6 +382,15 @@ private:
     // writes to it (see changejournal.h); nothing for a server of a change.
     void settleCutShortChange();
     bool keysPending() const;
+    // Called before the cursor changes its record: keeps the record as read
+    // (the first change after a read or a write).
+    void beginChange();
+    // The record as this cursor read it, before its pending changes.
+    const QByteArray &recordAsRead() const { return mDirty ? mAsRead : mRecord; }
+    // Whether the file's record, read under the write lock, refuses the
+    // pending write: deleted elsewhere, or a field of mUnchangedFields
+    // changed. Sets the error.
+    bool refusesWrite(const QByteArray &fresh);
     // Writes what the table collected in memory and tells the index layer.
     bool flushFile();
     bool load(quint32 recno);
@@ -382,6 +423,9 @@ private:
     std::unique_ptr<TableFile> mFile;
     QString mAlias;
     QByteArray mRecord;        // current record as this cursor sees it
+    QByteArray mAsRead;        // while mDirty: the record before this cursor's changes
+    const std::vector<int> *mUnchangedFields = nullptr; // during commitIfUnchanged
+    bool mPassOverDeletedElsewhere = false;
     QByteArray mBlankRecord;
     std::vector<unsigned char> mChanged; // per field: put since the last write
     std::vector<std::optional<QString>> mPendingMemo;
@@ -409,6 +453,25 @@ private:
     HYPERLABEL mLabel;
     ChangeJournal *mJournal = nullptr;
     mutable std::optional<Error> mLastError;
+};
+
+// While it lives, a bulk pass over server passes over records that another
+// workstation deleted meanwhile (setPassOverDeletedElsewhere); the server's
+// setting before is restored.
+class PassOverDeletedElsewhere {
+public:
+    explicit PassOverDeletedElsewhere(DBSERVER &server)
+        : mServer(server), mBefore(server.passesOverDeletedElsewhere())
+    {
+        server.setPassOverDeletedElsewhere(true);
+    }
+    ~PassOverDeletedElsewhere() { mServer.setPassOverDeletedElsewhere(mBefore); }
+    PassOverDeletedElsewhere(const PassOverDeletedElsewhere &) = delete;
+    PassOverDeletedElsewhere &operator=(const PassOverDeletedElsewhere &) = delete;
+
+private:
+    DBSERVER &mServer;
+    bool mBefore;
 };
 
 } // namespace dbf

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/system/fileio.h"
+#include "platform/system/systemerrortext.h"
 
 using fileio::preadAll;
 using fileio::pwriteAll;
@@ -94,7 +95,7 @@ Status MemoFile::create(const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit())
         return makeError(ErrorKind::Io, QStringLiteral("DBCREATE"), path,
-                         QStringLiteral("Die Memodatei %1 konnte nicht angelegt werden: %2").arg(path, file.errorString()),
+                         QStringLiteral("Die Memodatei %1 konnte nicht angelegt werden: %2").arg(path, systemerror::text(file)),
                          0, 0, GenCodeWrite);
     return std::nullopt;
 }

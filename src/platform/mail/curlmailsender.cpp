@@ -1,5 +1,7 @@
 #include "platform/mail/mailsender.h"
 
+#include "platform/system/systemerrortext.h"
+
 #include <curl/curl.h>
 
 #include <cstring>
@@ -60,7 +62,7 @@ QString failureText(CURLcode code, long response, const SmtpEndpoint &endpoint)
     }
     if (response >= 400)
         return QStringLiteral("Der Postausgangsserver hat die Mail abgelehnt (Antwort %1).").arg(response);
-    return QStringLiteral("Die Mail konnte nicht versandt werden (%1).").arg(QString::fromUtf8(curl_easy_strerror(code)));
+    return QStringLiteral("Die Mail konnte nicht versandt werden (%1).").arg(systemerror::curlText(code));
 }
 
 } // namespace

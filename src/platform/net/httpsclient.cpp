@@ -1,5 +1,7 @@
 #include "httpsclient.h"
 
+#include "platform/system/systemerrortext.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -146,7 +148,6 @@ bool HttpsClient::fetch(const QString &address, const QString &local, qint64 exp
     const QByteArray urlBytes = address.toUtf8();
     const QByteArray agent = mClientName.toUtf8();
     const QByteArray proxy = mProxy.toUtf8();
-    char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_slist *headers = nullptr;
     headers = curl_slist_append(headers, "Accept: */*");
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
@@ -166,7 +167,6 @@ bool HttpsClient::fetch(const QString &address, const QString &local, qint64 exp
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(mLimits.lowSpeedSeconds));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(overallTimeoutSeconds(mLimits, expectedSize)));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(transfer.limit));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeChunk);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     const QByteArray caBundle = qgetenv("QVPRUEF_CA_BUNDLE");
@@ -195,11 +195,10 @@ bool HttpsClient::fetch(const QString &address, const QString &local, qint64 exp
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return failWith(QStringLiteral("Der Server sendet mehr Daten als erwartet."));
     if (transfer.writeFailed)
-        return failWith(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(part)));
+        return failWith(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2.")
+                            .arg(QDir::toNativeSeparators(part), systemerror::text(file)));
     if (code != CURLE_OK) {
-        QString reason = QString::fromLocal8Bit(errorBuffer).trimmed();
-        if (reason.isEmpty())
-            reason = QString::fromLatin1(curl_easy_strerror(code));
+        const QString reason = systemerror::curlText(code);
         if (code == CURLE_OPERATION_TIMEDOUT)
             return failWith(QStringLiteral("Der Server antwortet nicht (Zeitüberschreitung)."));
         if (code == CURLE_UNSUPPORTED_PROTOCOL)

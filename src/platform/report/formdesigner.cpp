@@ -3,6 +3,7 @@
 #include "platform/report/reportexpression.h"
 #include "platform/report/rpreport.h"
 #include "platform/system/pathresolver.h"
+#include "platform/system/systemerrortext.h"
 
 #include <QDir>
 #include <QFile>
@@ -642,14 +643,14 @@ bool FormDesigner::writeTo(const QString &path, const QByteArray &bytes)
     {
         QFile out(fresh);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return failed(out.errorString() + QLatin1Char('.'));
+            return failed(systemerror::text(out) + QLatin1Char('.'));
         if (out.write(bytes) != bytes.size() || !out.flush()) {
             out.close();
-            return failed(out.errorString() + QLatin1Char('.'));
+            return failed(systemerror::text(out) + QLatin1Char('.'));
         }
         out.close();
         if (out.error() != QFileDevice::NoError)
-            return failed(out.errorString() + QLatin1Char('.'));
+            return failed(systemerror::text(out) + QLatin1Char('.'));
     }
     // The new file must read back as the same template before it replaces anything.
     {

@@ -2,6 +2,7 @@
 
 #include "datafoldernames.h"
 #include "fileio.h"
+#include "systemerrortext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,7 +104,7 @@ private:
 
 QString systemText()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return systemerror::text(errno);
 }
 
 Result failed(const QString &text)

@@ -1,5 +1,7 @@
 #include "ziparchive.h"
 
+#include "platform/system/systemerrortext.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <openssl/hmac.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -492,8 +495,11 @@ Result packFolder(const QString &folder, const QString &archive, const QByteArra
     // libzip writes the archive under a temporary name in its folder and
     // renames it over the target only when zip_close succeeds.
     zip_t *raw = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!raw)
-        return failure(writeFailed);
+    if (!raw) {
+        const int system = errno;
+        return failure(QStringLiteral("Das Archiv %1 kann nicht geschrieben werden: %2.")
+                           .arg(shown(archive), systemerror::zipText(error, system)));
+    }
     ArchivePtr za(raw);
 
     for (const PackItem &item : items) {
@@ -520,12 +526,16 @@ Result packFolder(const QString &folder, const QString &archive, const QByteArra
             zip_file_set_mtime(za.get(), zip_uint64_t(index), time_t(item.modified.toSecsSinceEpoch()), 0);
     }
 
-    if (zip_close(za.get()) != 0)
-        return failure(QStringLiteral("Das Archiv %1 kann nicht geschrieben werden (%2).")
-                           .arg(shown(archive), QString::fromLocal8Bit(zip_strerror(za.get()))));
+    if (zip_close(za.get()) != 0) {
+        zip_error_t *closing = zip_get_error(za.get());
+        return failure(QStringLiteral("Das Archiv %1 kann nicht geschrieben werden: %2.")
+                           .arg(shown(archive), systemerror::zipText(zip_error_code_zip(closing),
+                                                                     zip_error_code_system(closing))));
+    }
     za.release();
     if (!syncFile(archive) || !syncFolder(QFileInfo(archive).absolutePath()))
-        return failure(writeFailed);
+        return failure(QStringLiteral("Das Archiv %1 kann nicht geschrieben werden: %2.")
+                           .arg(shown(archive), systemerror::text(errno)));
     return success();
 }
 
@@ -624,7 +634,8 @@ Result extractArchive(const QString &archive, const QString &targetFolder, const
         QSaveFile out(destination);
         out.setDirectWriteFallback(false);
         if (!out.open(QIODevice::WriteOnly))
-            return failure(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(shown(destination)));
+            return failure(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2.")
+                               .arg(shown(destination), systemerror::text(out)));
         bool writeFailed = false;
         result = readEntry(za.get(), indexes[i], entry, archive, password, limits.maxEntryBytes, total,
                            limits.maxTotalBytes, [&](const char *data, qint64 n) {
@@ -632,11 +643,13 @@ Result extractArchive(const QString &archive, const QString &targetFolder, const
                                return !writeFailed;
                            }, true);
         if (writeFailed)
-            return failure(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(shown(destination)));
+            return failure(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2.")
+                               .arg(shown(destination), systemerror::text(out)));
         if (!result)
             return result;  // QSaveFile drops its temporary file
         if (!out.commit())
-            return failure(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(shown(destination)));
+            return failure(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2.")
+                               .arg(shown(destination), systemerror::text(out)));
     }
     syncFolder(target);
     return success();

@@ -1,6 +1,7 @@
 #include "ui/core/dbserverrecordsource.h"
 
 #include "platform/dbf/tablefile.h"
+#include "ui/core/deletedrecord.h"
 
 DbServerRecordSource::DbServerRecordSource(dbf::DBSERVER &server, QObject *parent)
     : RecordSource(parent), mServer(server)
@@ -59,6 +60,19 @@ bool DbServerRecordSource::fieldPut(const QString &name, const QVariant &value)
     return true;
 }
 
+bool DbServerRecordSource::move(const std::function<bool()> &step)
+{
+    emit aboutToMove();
+    bool ok = step();
+    // The record left was deleted elsewhere: its edits are said to be lost,
+    // and the move goes on.
+    if (!ok && dropEditsOfDeletedRecord(mServer))
+        ok = step();
+    if (!ok && mServer.lastError())
+        mError = mServer.lastError()->message;
+    return ok;
+}
+
 bool DbServerRecordSource::finishMove(bool ok)
 {
     if (!ok && mServer.lastError())
@@ -68,26 +82,22 @@ bool DbServerRecordSource::finishMove(bool ok)
 
 bool DbServerRecordSource::SKIP(int count)
 {
-    emit aboutToMove();
-    return finishMove(mServer.SKIP(count));
+    return move([this, count] { return mServer.SKIP(count); });
 }
 
 bool DbServerRecordSource::GOTOP()
 {
-    emit aboutToMove();
-    return finishMove(mServer.GOTOP());
+    return move([this] { return mServer.GOTOP(); });
 }
 
 bool DbServerRecordSource::GOBOTTOM()
 {
-    emit aboutToMove();
-    return finishMove(mServer.GOBOTTOM());
+    return move([this] { return mServer.GOBOTTOM(); });
 }
 
 bool DbServerRecordSource::GOTO(quint32 recno)
 {
-    emit aboutToMove();
-    return finishMove(mServer.GOTO(recno));
+    return move([this, recno] { return mServer.GOTO(recno); });
 }
 
 bool DbServerRecordSource::COMMIT()

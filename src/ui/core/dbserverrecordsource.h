@@ -8,6 +8,8 @@
 #include "platform/dbf/dbserver.h"
 #include "ui/core/recordsource.h"
 
+#include <functional>
+
 class DbServerRecordSource : public RecordSource, public dbf::ServerObserver {
     Q_OBJECT
 public:
@@ -24,6 +26,8 @@ public:
     QString readOnlyReason() const override;
 
     // Moves of the window; each announces itself before the server moves.
+    // When the record left was deleted elsewhere, its edits are dropped with
+    // a message (dropEditsOfDeletedRecord) and the move is made.
     bool SKIP(int count = 1);
     bool GOTOP();
     bool GOBOTTOM();
@@ -36,6 +40,7 @@ public:
     void notify(dbf::DBSERVER &server, dbf::Notification what, quint32 recno) override;
 
 private:
+    bool move(const std::function<bool()> &step);
     bool finishMove(bool ok);
 
     dbf::DBSERVER &mServer;

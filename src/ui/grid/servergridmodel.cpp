@@ -1,5 +1,7 @@
 #include "servergridmodel.h"
 
+#include "ui/core/deletedrecord.h"
+
 #include "platform/dbf/tablefile.h"
 
 #include <QScopedValueRollback>
@@ -252,7 +254,11 @@ bool ServerGridModel::moveTo(int row)
     if (mServer.RECNO() == recno && !mServer.ISEOF())
         return true;
     QScopedValueRollback<bool> guard(mOwnMove, true);
-    return mServer.GOTO(recno);
+    if (mServer.GOTO(recno))
+        return true;
+    // The record left was deleted elsewhere: what was typed into it is said
+    // to be lost, and the move goes on.
+    return dropEditsOfDeletedRecord(mServer) && mServer.GOTO(recno);
 }
 
 bool ServerGridModel::setValue(int row, int column, const QVariant &value)
@@ -271,7 +277,9 @@ bool ServerGridModel::setValue(int row, int column, const QVariant &value)
         if (ok && mCommitEachWrite)
             ok = mServer.COMMIT();
     }
-    if (!ok)
+    if (!ok && dropEditsOfDeletedRecord(mServer))
+        mError = dbf::deletedElsewhereText();  // said once; the typing is dropped
+    else if (!ok)
         mError = mServer.lastError() ? mServer.lastError()->message
                                      : QStringLiteral("Der Wert passt nicht in das Feld %1.").arg(mColumns.at(column).field);
     // Show what the record holds now, whether the write went through or not.

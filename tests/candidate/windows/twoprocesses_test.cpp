@@ -4,7 +4,9 @@
 // reports that and keeps what was typed.
 #include "windowfixture.h"
 
+#include "domain/inifilevalues.h"
 #include "platform/dbf/filelock.h"
+#include "storedresults.h"
 
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
@@ -149,4 +151,105 @@ TEST_F(TwoProcesses, ALockHeldElsewhereKeepsTheOldMarkInTheFile)
     EXPECT_TRUE(mUi.messages.isEmpty());
     EXPECT_NE(window->server().RECNO(), recno);
     EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DEUJ")).toDouble(), QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+}
+
+namespace {
+
+// Every field of every record but skip, as the file holds it.
+QStringList recordsBut(const QString &table, quint32 skip)
+{
+    QStringList records;
+    dbf::DBSERVER server(table, true, true);
+    for (quint32 recno = 1; recno <= server.RECCOUNT(); ++recno) {
+        if (recno == skip)
+            continue;
+        server.GOTO(recno);
+        QStringList fields{server.DELETED() ? QStringLiteral("*") : QStringLiteral(" ")};
+        for (int i = 1; i <= server.FCOUNT(); ++i)
+            fields << server.FIELDGET(i).toString();
+        records << fields.join(QLatin1Char('|'));
+    }
+    return records;
+}
+
+void runOther(const QStringList &arguments)
+{
+    QProcess other;
+    other.start(QStringLiteral(FIELD_WRITER), arguments);
+    ASSERT_TRUE(other.waitForFinished(30000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().constData();
+}
+
+const QString kDeletedElsewhere = QStringLiteral(
+    "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Die Änderung wurde nicht gespeichert.");
+
+} // namespace
+
+// The other workstation deletes the candidate shown ("Daten löschen", an
+// import that replaces the candidates) while a mark is typed. Leaving the
+// candidate (F7) and closing the window are refused with the message: the
+// deleted record takes nothing, the window goes on, and every other record
+// is as it was.
+TEST_F(TwoProcesses, ASaveIntoACandidateDeletedElsewhereIsRefusedWithTheMessage)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    const QPointer<DTAFENSTER> alive(window);
+    auto *deuj = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("DEUJ")));
+    const struct {
+        const char *way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"F7", [window] { window->SKIPNEXT(); }},
+        {"Schließen", [window] { window->PSHCLOSE(); }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        const quint32 recno = window->server().RECNO();
+        const QVariant before = stored(recno, QStringLiteral("DEUJ"));
+        deuj->setFocus();
+        deuj->selectAll();
+        QTest::keyClicks(deuj, before.toDouble() == 1.5 ? "2,5" : "1,5");
+        QTest::keyClick(deuj, Qt::Key_Tab);
+        const QStringList others = recordsBut(candidatesFile(), recno);
+        runOther({candidatesFile(), QString::number(recno), QStringLiteral("--delete")});
+
+        mUi.messages.clear();
+        w.leave();
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_EQ(mUi.messages.last().text, kDeletedElsewhere);
+        dbf::DBSERVER check(candidatesFile(), true, true);
+        ASSERT_TRUE(check.GOTO(recno));
+        EXPECT_TRUE(check.DELETED());
+        EXPECT_EQ(check.FIELDGET(QStringLiteral("DEUJ")), before);
+        EXPECT_EQ(recordsBut(candidatesFile(), recno), others);
+    }
+    // The window went on after F7 and closed after "Schließen".
+    EXPECT_TRUE(!alive || !alive->server().USED());
+}
+
+// The other workstation stores the written German mark of the candidate
+// shown while the window's user types the year's mark: both marks arrive,
+// and the results stored with them are computed from both, never from the
+// written mark the window read first.
+TEST_F(TwoProcesses, ResultsAreStoredWithTheMarksTheyComeFrom)
+{
+    DTAFENSTER *window = open();
+    ASSERT_NE(window, nullptr);
+    const quint32 recno = window->server().RECNO();
+    auto *deuj = qobject_cast<QLineEdit *>(window->pageControl(1, QStringLiteral("DEUJ")));
+    deuj->setFocus();
+    deuj->selectAll();
+    QTest::keyClicks(deuj, "2,0");
+    QTest::keyClick(deuj, Qt::Key_Tab);
+    const double written = stored(recno, QStringLiteral("DEUS")).toDouble() == 4.0 ? 1.0 : 4.0;
+    runOther({candidatesFile(), QString::number(recno), QStringLiteral("DEUS"), QString::number(written)});
+
+    mUi.messages.clear();
+    window->SKIPNEXT();
+    EXPECT_TRUE(mUi.messages.isEmpty());
+    EXPECT_NE(window->server().RECNO(), recno);
+    EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DEUJ")).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(stored(recno, QStringLiteral("DEUS")).toDouble(), written);
+    EXPECT_EQ(storedresults::disagreeing(candidatesFile(), recno, domain::dataFolderSettings()), "");
 }

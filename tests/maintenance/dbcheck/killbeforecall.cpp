@@ -2,11 +2,16 @@
 // calls which change files in one folder (creating and truncating opens,
 // writes, renames, links, unlinks, truncations) and kills the process with
 // SIGKILL right before a chosen one, as a power cut or a killed process
-// would end it there. Calls outside the folder are not counted.
+// would end it there. Calls outside the folder are not counted. Instead of
+// dying, it can also let every call from a chosen one on fail with an error
+// number, as a full disk (ENOSPC 28) or a share that became read-only (EROFS
+// 30) refuses them.
 //
 //   QV_KILL_FOLDER  the folder (absolute)
 //   QV_KILL_AT      the number of the call to die before; 0 counts only
 //   QV_KILL_COUNT   file that receives the number of calls at a normal exit
+//   QV_FAIL_FROM    the number of the first call that fails (instead of dying)
+//   QV_FAIL_ERRNO   the error number those calls fail with (default ENOSPC)
 //   QV_PAUSE_AT     the number of a call to stop before instead: the process
 //                   creates QV_PAUSE_FILE (outside the folder) and waits there
 //                   until it is killed, so that a test can act meanwhile;
@@ -98,22 +103,39 @@ void pauseForEver()
 
 std::atomic<long> gMatching{0};
 
-// Counts a call on path (nullptr: the file of the last fdInFolder).
-void counted(const char *path = nullptr)
+long failFrom()
+{
+    static const long value = std::getenv("QV_FAIL_FROM") ? std::atol(std::getenv("QV_FAIL_FROM")) : 0;
+    return value;
+}
+
+int failErrno()
+{
+    static const int value = std::getenv("QV_FAIL_ERRNO") ? std::atoi(std::getenv("QV_FAIL_ERRNO")) : ENOSPC;
+    return value;
+}
+
+// What a call does to the folder: a full disk refuses only what needs room.
+enum class Change { Space, Name };
+
+// Counts a call on path (nullptr: the file of the last fdInFolder); true
+// (errno set) when it is to fail instead of being made.
+bool counted(Change change = Change::Space, const char *path = nullptr)
 {
     const long call = ++gCalls;
     if (killAt() > 0 && call == killAt())
         ::kill(::getpid(), SIGKILL);
-    if (pauseAt() <= 0)
-        return;
-    const char *match = std::getenv("QV_PAUSE_MATCH");
-    if (!match) {
-        if (call == pauseAt())
+    if (pauseAt() > 0) {
+        const char *match = std::getenv("QV_PAUSE_MATCH");
+        if (!match ? call == pauseAt() : std::strstr(path ? path : gTarget, match) && ++gMatching == pauseAt())
             pauseForEver();
-        return;
     }
-    if (std::strstr(path ? path : gTarget, match) && ++gMatching == pauseAt())
-        pauseForEver();
+    const bool full = failErrno() == ENOSPC || failErrno() == EDQUOT;
+    if (failFrom() > 0 && call >= failFrom() && (change == Change::Space || !full)) {
+        errno = failErrno();
+        return true;
+    }
+    return false;
 }
 
 template <typename F>
@@ -153,124 +175,124 @@ extern "C" {
 int open(const char *path, int flags, ...)
 {
     QV_OPEN_MODE(flags)
-    if (changes(flags) && inFolder(path))
-        counted(path);
+    if (changes(flags) && inFolder(path) && counted(Change::Space, path))
+        return -1;
     return next<int (*)(const char *, int, ...)>("open")(path, flags, mode);
 }
 
 int open64(const char *path, int flags, ...)
 {
     QV_OPEN_MODE(flags)
-    if (changes(flags) && inFolder(path))
-        counted(path);
+    if (changes(flags) && inFolder(path) && counted(Change::Space, path))
+        return -1;
     return next<int (*)(const char *, int, ...)>("open64")(path, flags, mode);
 }
 
 int openat(int dirfd, const char *path, int flags, ...)
 {
     QV_OPEN_MODE(flags)
-    if (changes(flags) && (dirfd == AT_FDCWD || path[0] == '/') && inFolder(path))
-        counted(path);
+    if (changes(flags) && (dirfd == AT_FDCWD || path[0] == '/') && inFolder(path) && counted(Change::Space, path))
+        return -1;
     return next<int (*)(int, const char *, int, ...)>("openat")(dirfd, path, flags, mode);
 }
 
 int openat64(int dirfd, const char *path, int flags, ...)
 {
     QV_OPEN_MODE(flags)
-    if (changes(flags) && (dirfd == AT_FDCWD || path[0] == '/') && inFolder(path))
-        counted(path);
+    if (changes(flags) && (dirfd == AT_FDCWD || path[0] == '/') && inFolder(path) && counted(Change::Space, path))
+        return -1;
     return next<int (*)(int, const char *, int, ...)>("openat64")(dirfd, path, flags, mode);
 }
 
 int creat(const char *path, mode_t mode)
 {
-    if (inFolder(path))
-        counted(path);
+    if (inFolder(path) && counted(Change::Space, path))
+        return -1;
     return next<int (*)(const char *, mode_t)>("creat")(path, mode);
 }
 
 int rename(const char *from, const char *to)
 {
-    if (inFolder(from) || inFolder(to))
-        counted(inFolder(to) ? to : from);
+    if ((inFolder(from) || inFolder(to)) && counted(Change::Name, inFolder(to) ? to : from))
+        return -1;
     return next<int (*)(const char *, const char *)>("rename")(from, to);
 }
 
 int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
-    if (inFolder(from) || inFolder(to))
-        counted(inFolder(to) ? to : from);
+    if ((inFolder(from) || inFolder(to)) && counted(Change::Name, inFolder(to) ? to : from))
+        return -1;
     return next<int (*)(int, const char *, int, const char *)>("renameat")(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
 {
-    if (inFolder(from) || inFolder(to))
-        counted(inFolder(to) ? to : from);
+    if ((inFolder(from) || inFolder(to)) && counted(Change::Name, inFolder(to) ? to : from))
+        return -1;
     return next<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2")(fromDir, from, toDir, to,
                                                                                           flags);
 }
 
 int link(const char *from, const char *to)
 {
-    if (inFolder(to))
-        counted(to);
+    if (inFolder(to) && counted(Change::Name, to))
+        return -1;
     return next<int (*)(const char *, const char *)>("link")(from, to);
 }
 
 int unlink(const char *path)
 {
-    if (inFolder(path))
-        counted(path);
+    if (inFolder(path) && counted(Change::Name, path))
+        return -1;
     return next<int (*)(const char *)>("unlink")(path);
 }
 
 int unlinkat(int dirfd, const char *path, int flags)
 {
-    if ((dirfd == AT_FDCWD || path[0] == '/') && inFolder(path))
-        counted(path);
+    if ((dirfd == AT_FDCWD || path[0] == '/') && inFolder(path) && counted(Change::Name, path))
+        return -1;
     return next<int (*)(int, const char *, int)>("unlinkat")(dirfd, path, flags);
 }
 
 ssize_t write(int fd, const void *buffer, size_t size)
 {
-    if (fd > 2 && fdInFolder(fd))
-        counted();
+    if (fd > 2 && fdInFolder(fd) && counted())
+        return -1;
     return next<ssize_t (*)(int, const void *, size_t)>("write")(fd, buffer, size);
 }
 
 ssize_t pwrite(int fd, const void *buffer, size_t size, off_t offset)
 {
-    if (fdInFolder(fd))
-        counted();
+    if (fdInFolder(fd) && counted())
+        return -1;
     return next<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite")(fd, buffer, size, offset);
 }
 
 ssize_t pwrite64(int fd, const void *buffer, size_t size, off64_t offset)
 {
-    if (fdInFolder(fd))
-        counted();
+    if (fdInFolder(fd) && counted())
+        return -1;
     return next<ssize_t (*)(int, const void *, size_t, off64_t)>("pwrite64")(fd, buffer, size, offset);
 }
 
 ssize_t writev(int fd, const struct iovec *vector, int count)
 {
-    if (fd > 2 && fdInFolder(fd))
-        counted();
+    if (fd > 2 && fdInFolder(fd) && counted())
+        return -1;
     return next<ssize_t (*)(int, const struct iovec *, int)>("writev")(fd, vector, count);
 }
 
 int ftruncate(int fd, off_t length)
 {
-    if (fdInFolder(fd))
-        counted();
+    if (fdInFolder(fd) && counted())
+        return -1;
     return next<int (*)(int, off_t)>("ftruncate")(fd, length);
 }
 
 int ftruncate64(int fd, off64_t length)
 {
-    if (fdInFolder(fd))
-        counted();
+    if (fdInFolder(fd) && counted())
+        return -1;
     return next<int (*)(int, off64_t)>("ftruncate64")(fd, length);
 }
 

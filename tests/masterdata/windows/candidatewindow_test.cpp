@@ -663,3 +663,44 @@ TEST(CandidateWindowMissingClass, WalkingAndClosingKeepsEveryRecord)
 }
 
 } // namespace
+
+// Another workstation deletes the candidate shown while its surname is
+// edited ("Daten löschen", an import that replaces the candidates): the next
+// move (F7) and the close are refused with the message, the deleted record
+// takes nothing, and the window goes on (and closes).
+TEST_F(CandidateWindow, AnEditOfACandidateDeletedElsewhereIsRefusedWithTheMessage)
+{
+    const QString message = QStringLiteral(
+        "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Die Änderung wurde nicht gespeichert.");
+    const QString table = mWindow->server()->fileName();
+    auto deleteElsewhere = [&table](quint32 recno) {
+        dbf::DBSERVER other(table);
+        ASSERT_TRUE(other.GOTO(recno));
+        ASSERT_TRUE(other.DELETE());
+        ASSERT_TRUE(other.CLOSE());
+    };
+    const struct {
+        const char *way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"F7", [this] { mWindow->dispatch(QStringLiteral("SKIPNEXT")); }},
+        {"Schließen", [this] { mWindow->PSHCLOSE(); }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        const quint32 recno = mWindow->server()->RECNO();
+        const QString before = stored(recno, "ZUNAME_S");
+        auto *surname = control<QLineEdit>("ZUNAME_S");
+        surname->setFocus();
+        surname->selectAll();
+        QTest::keyClicks(surname, "Neumann");
+        deleteElsewhere(recno);
+        mUi.messages.clear();
+        w.leave();
+        ASSERT_EQ(mUi.messages.size(), 1);
+        EXPECT_EQ(mUi.messages.last().text, message);
+        EXPECT_EQ(stored(recno, "ZUNAME_S"), before);
+        EXPECT_EQ(mFolder.column(QStringLiteral("QVPW_HS.dbf"), "ZUNAME_S").count(QStringLiteral("Neumann")), 0);
+    }
+    mWindow = nullptr;  // closed by "Schließen"
+}

@@ -325,3 +325,44 @@ TEST_F(TeachersMailMerge, ControlFileThatCannotBeWrittenIsReported)
 }
 
 } // namespace
+
+// Another workstation deletes the teacher shown, and then a name is typed
+// into the list for it: the write is refused with the message, the deleted
+// record takes nothing, and the window goes on to the next teacher.
+TEST_F(TeachersWindow, ANameTypedIntoATeacherDeletedElsewhereIsRefusedWithTheMessage)
+{
+    const QString message = QStringLiteral(
+        "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Die Änderung wurde nicht gespeichert.");
+    mWindow->show();
+    mWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
+    BBROWSER *grid = mWindow->grid();
+    grid->setFocus();
+    grid->setCURRENTROW(0);
+    grid->setCURRENTCOLUMN(0);
+    const quint32 recno = mWindow->server()->RECNO();
+    {
+        dbf::DBSERVER other(mFolder.path(QStringLiteral("Lehrer.dbf")));
+        ASSERT_TRUE(other.GOTO(recno));
+        ASSERT_TRUE(other.DELETE());
+        ASSERT_TRUE(other.CLOSE());
+    }
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Neumann"));
+    mUi.messages.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(mUi.messages.size(), 1);
+    EXPECT_EQ(mUi.messages.last().text, message);
+    EXPECT_EQ(mFolder.column(QStringLiteral("Lehrer.dbf"), "ZUNAME").count(QStringLiteral("Neumann")), 0);
+    EXPECT_EQ(mFolder.value(QStringLiteral("Lehrer.dbf"), recno, "ZUNAME"), QStringLiteral("Adler"));
+
+    // The window moves and closes as usual afterwards.
+    mUi.messages.clear();
+    mWindow->dispatch(QStringLiteral("SKIPNEXT"));
+    EXPECT_NE(mWindow->server()->RECNO(), recno);
+    mWindow->PSHCLOSE();
+    mWindow = nullptr;
+    EXPECT_TRUE(mUi.messages.isEmpty());
+}

@@ -5,6 +5,7 @@
 #include "platform/report/windows/pagecanvas.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
+#include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
 
 #include <QApplication>
@@ -29,7 +30,9 @@ DLGSHOWPATCHES::DLGSHOWPATCHES(QWidget *owner, const QString &updateFolder,
             text = cp1252::decode(file.readAll());
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         } else {
-            UserInterface::current().warning(QStringLiteral("Fehler"), file.errorString());
+            UserInterface::current().warning(
+                QStringLiteral("Fehler"),
+                QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2.").arg(path, systemerror::text(file)));
             text = QString(int(QFileInfo(path).size()), QLatin1Char(' '));
         }
     } else {

@@ -1,6 +1,7 @@
 #include "platform/report/windows/reportrenderer.h"
 
 #include "platform/report/rpreport.h"
+#include "platform/system/systemerrortext.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -196,7 +197,7 @@ bool writePdf(const DisplayList &pages, const QString &path, const QString &titl
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2").arg(path, systemerror::text(file));
         return false;
     }
     bool ok = true;
@@ -212,7 +213,7 @@ bool writePdf(const DisplayList &pages, const QString &path, const QString &titl
     }
     if (ok && file.error() == QFileDevice::NoError && file.commit())
         return true;
-    const QString why = file.errorString();
+    const QString why = systemerror::text(file);
     file.cancelWriting();
     if (error)
         *error = QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(path, why);
