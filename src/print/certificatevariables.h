@@ -76,7 +76,7 @@ struct CertificateRun {
     int bildungsgangId = 0;   // 592, 594, 9268, 9291
     QString klassenlehrer;    // the class teacher
     int klassenstufe = 0;     // the class level
-    QList<CertificateCandidate> candidates;  // the candidate of work-file record k at k - 1
+    QList<CertificateCandidate> candidates{}; // the candidate of work-file record k at k - 1
 };
 
 // The settings the variables read, from QVPW_HS.INI.

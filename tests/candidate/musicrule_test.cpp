@@ -74,7 +74,7 @@ TEST(MusicRule, QuestionAndRemarkTexts)
 struct Window {
     QStringList passWithout;
     int recomputed = 0, hints = 0, commits = 0;
-    QString commitError;
+    QString commitError{};
     MusicRuleWindow hooks(domain::CandidateRecord &r)
     {
         return {[this, &r] {

@@ -68,8 +68,9 @@ protected:
     void setCounter(double barnr, const QString &mark = QString())
     {
         dbf::DBSERVER server(path("Barcode.dbf"));
-        if (server.RECCOUNT() == 0)
+        if (server.RECCOUNT() == 0) {
             ASSERT_TRUE(server.APPEND());
+        }
         server.GOTO(1);
         server.FIELDPUT("BARNR", barnr);
         server.FIELDPUT("ZUNAME_S", mark);
@@ -87,8 +88,9 @@ protected:
                 barcode.remove(0, 1);
             ASSERT_TRUE(server.APPEND());
             ASSERT_TRUE(server.FIELDPUT("BARCODE", barcode).isValid()) << errorText(server);
-            if (deleted)
+            if (deleted) {
                 ASSERT_TRUE(server.DELETE());
+            }
         }
     }
 };

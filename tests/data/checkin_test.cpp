@@ -22,8 +22,9 @@ protected:
             ASSERT_TRUE(server.APPEND());
             server.FIELDPUT("USER", QString::fromLatin1(row.user));
             server.FIELDPUT("CHECKED_IN", row.checkedIn);
-            if (row.deleted)
+            if (row.deleted) {
                 ASSERT_TRUE(server.DELETE());
+            }
         }
     }
 };

@@ -23,8 +23,9 @@ protected:
                 name.remove(0, 1);
             ASSERT_TRUE(server.APPEND());
             ASSERT_TRUE(server.FIELDPUT("KLASSE", name).isValid());
-            if (deleted)
+            if (deleted) {
                 ASSERT_TRUE(server.DELETE());
+            }
         }
     }
 };

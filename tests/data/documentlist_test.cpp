@@ -42,8 +42,9 @@ protected:
         ASSERT_TRUE(server.APPEND());
         server.FIELDPUT("BESCHREIB", description);
         server.FIELDPUT("DATEINAME", file);
-        if (deleted)
+        if (deleted) {
             EXPECT_TRUE(server.DELETE());
+        }
     }
 };
 

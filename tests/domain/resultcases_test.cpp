@@ -408,8 +408,9 @@ TEST(ResultCases, EveryRecordCaseGivesTheSameFieldsInTheCandidatesFile)
             const dbf::Structure &fields = server.DBSTRUCT();
             for (const dbf::FieldSpec &spec : fields) {
                 const QVariant v = c.record.get(spec.name);
-                if (v.isValid())
+                if (v.isValid()) {
                     ASSERT_TRUE(onFile.put(spec.name, v)) << qPrintable(at) << " " << qPrintable(spec.name);
+                }
             }
             EXPECT_TRUE(runResultCalculation(onFile, c.settings, true)) << qPrintable(at);
             runResultCalculation(c.record, c.settings, true);

@@ -353,8 +353,9 @@ TEST(AutoAssignProperty, RandomPlansKeepTheRules)
                     dayOk = true;
             EXPECT_TRUE(dayOk);
             for (const ExamDay &d : input.days)
-                if (d.date == row.date)
+                if (d.date == row.date) {
                     EXPECT_TRUE(row.slot >= 1 && row.slot <= d.slotCount);
+                }
         }
         QStringList unplaced;
         for (const AutoCandidate &c : input.candidates)
@@ -390,8 +391,9 @@ TEST_F(AutoAssignTables, TheRunReplacesTheSubjectsRowsAndLeavesTheOther)
     EXPECT_FALSE(rows.contains("20260615_3_1_1 0000009")) << "the hand-made German row goes";
     EXPECT_EQ(rows.size(), 3);
     for (const PlanRow &row : readPlanRows())
-        if (row.barcode.trimmed() == "0000001" && row.subject == kGerman)
+        if (row.barcode.trimmed() == "0000001" && row.subject == kGerman) {
             EXPECT_NE(row.slot, 1) << "not at the time of the maths exam";
+        }
 }
 
 TEST_F(AutoAssignTables, RefusalsChangeNothing)

@@ -429,8 +429,9 @@ TEST_F(CellAssignment, TheAnswersMustStillHoldWhenTheLocksAreTaken)
     meanwhile.meanwhile = [this] {
         data::DBPRUEFSCHUELER other;
         for (other.GOTOP(); !other.ISEOF(); other.SKIP())
-            if (other.value("BARCODE").toString().trimmed() == QLatin1String("0000001"))
+            if (other.value("BARCODE").toString().trimmed() == QLatin1String("0000001")) {
                 EXPECT_TRUE(other.DELETE() && other.COMMIT());
+            }
     };
     meanwhile.answers << UserInterface::Answer::Yes;
     EXPECT_TRUE(saveCell(target, plan(), rows));

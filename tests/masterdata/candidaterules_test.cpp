@@ -76,8 +76,9 @@ TEST_F(CandidateRules, AddAndSaveAsStepTable)
                 mServer->FIELDPUT(QStringLiteral("VORNAME_S"), QString::fromLatin1(c.firstName));
             mServer->FIELDPUT(QStringLiteral("GEB_DATUM"), QDate(2010, 3, 4));
             masterdata::writeSex(*mServer, 2);
-            if (c.moveAway)
+            if (c.moveAway) {
                 ASSERT_TRUE(mServer->GOTO(3));
+            }
         }
         EXPECT_EQ(add.save(mClasses), c.outcome);
         EXPECT_FALSE(add.pending());

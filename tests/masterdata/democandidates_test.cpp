@@ -52,8 +52,9 @@ TEST_F(DemoCandidates, RefusedOnAFileWithRecordsDeletedOnesIncluded)
             dbf::DBSERVER server(mFolder.candidates());
             EXPECT_TRUE(server.APPEND());
             server.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Alt"));
-            if (deleted)
+            if (deleted) {
                 EXPECT_TRUE(server.DELETE(dbf::RecordPredicate([](const dbf::DBSERVER &) { return true; })));
+            }
             server.CLOSE();
         }
         mUi.messages.clear();

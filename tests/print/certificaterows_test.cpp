@@ -179,8 +179,9 @@ protected:
     {
         QDir dir(mData.path());
         for (const QString &f : dir.entryList({QStringLiteral("QVPW_HS.*")}, QDir::Files))
-            if (!f.endsWith(QLatin1String(".INI"), Qt::CaseInsensitive))
+            if (!f.endsWith(QLatin1String(".INI"), Qt::CaseInsensitive)) {
                 ASSERT_TRUE(dir.remove(f)) << f.toStdString();
+            }
         certtest::writeCandidates(mData.path(), list);
     }
     CertificatePrintSetup setup() const

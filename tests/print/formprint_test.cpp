@@ -197,8 +197,9 @@ TEST_F(FormPrintTest, CardsShowClassTopicAndTheCandidatesOwnWording)
         EXPECT_TRUE(text.contains(QStringLiteral("\n") + QString::fromUtf8(r.klasse) + QStringLiteral("\n")));
         EXPECT_TRUE(text.contains(QString::fromUtf8(r.wording)));
         for (const char *other : {"Schüler:", "Schülerin:", "Prüfling:"})
-            if (qstrcmp(other, r.wording) != 0)
+            if (qstrcmp(other, r.wording) != 0) {
                 EXPECT_FALSE(text.contains(QStringLiteral("\n") + QString::fromUtf8(other))) << other;
+            }
     }
     // Zander of 9 ("M", SEX blank) and of 9a ("m"): the male wording; the
     // 100-character topic of 9a wraps and is printed whole.

@@ -372,10 +372,12 @@ void expectPlacedInTheShell(WINSHELL &shell, QWidget *window)
         EXPECT_LE(std::abs(placed.center().x() - visible.center().x()), 2);
     } else {
         EXPECT_EQ(placed.topLeft(), QPoint(0, 0));
-        if (placed.width() > visible.width())
+        if (placed.width() > visible.width()) {
             EXPECT_TRUE(shell.mdiArea()->horizontalScrollBar()->isVisible());
-        if (placed.height() > visible.height())
+        }
+        if (placed.height() > visible.height()) {
             EXPECT_TRUE(shell.mdiArea()->verticalScrollBar()->isVisible());
+        }
     }
 }
 

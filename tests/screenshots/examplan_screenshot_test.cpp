@@ -82,8 +82,9 @@ TEST_F(PlanScreenshot, PlanWindowOpensOverTheShell)
     const QRect placed = plan.frameGeometry();
     EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y();
     const QPoint centre = shell.frameGeometry().center();
-    if (placed.width() + 2 * 150 <= area.width())
+    if (placed.width() + 2 * 150 <= area.width()) {
         EXPECT_LE(std::abs(placed.center().x() - centre.x()), 4);
+    }
     plan.close();
     SETGLOBAL(QStringLiteral("CINIPFAD"), QString());
 }

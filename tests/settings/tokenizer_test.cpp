@@ -38,8 +38,9 @@ TEST(Tokenizer, WalksThePiecesAndEnds)
         // RESET starts again.
         tokens.RESET();
         EXPECT_EQ(tokens.TOKENEND(), c.pieces.isEmpty());
-        if (!c.pieces.isEmpty())
+        if (!c.pieces.isEmpty()) {
             EXPECT_EQ(tokens.TOKENNEXT(), c.pieces.first());
+        }
     }
 }
 

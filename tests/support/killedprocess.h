@@ -27,7 +27,7 @@ struct Options {
     int killAt = 0;      // 0: not killed
     int failFrom = 0;    // 0: nothing refused
     int failErrno = 0;   // the refusal's error number (ENOSPC when 0)
-    QString countFile;   // receives the number of counted calls at a normal exit
+    QString countFile{}; // receives the number of counted calls at a normal exit
 };
 
 inline Run run(const QString &library, const QString &program, const QStringList &arguments, const QString &folder,

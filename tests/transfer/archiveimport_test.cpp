@@ -92,11 +92,13 @@ public:
     void setLowCounter(int value = 5)
     {
         const QString table = mData.filePath(QStringLiteral("Barcode.dbf"));
-        if (!QFile::exists(table))
+        if (!QFile::exists(table)) {
             ASSERT_FALSE(dbf::DBCREATE(table, data::barcodeSchema().structure()));
+        }
         dbf::DBSERVER counter(table, false);
-        if (counter.RECCOUNT() == 0)
+        if (counter.RECCOUNT() == 0) {
             ASSERT_TRUE(counter.APPEND());
+        }
         counter.GOTO(1);
         counter.FIELDPUT(QStringLiteral("BARNR"), value);
         ASSERT_TRUE(counter.CLOSE());

@@ -176,8 +176,9 @@ TEST(CsvSource, HeadingInAnotherOrderIsRefused)
             c.teachers ? transfer::READCSV_L(file).refusal : transfer::READCSV(file).refusal;
         EXPECT_TRUE(refusal.contains(QStringLiteral("nicht in der erwarteten Reihenfolge"))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.says))) << refusal.toStdString();
-        if (!c.teachers)
+        if (!c.teachers) {
             EXPECT_TRUE(refusal.contains(candidateOrder)) << refusal.toStdString();
+        }
         EXPECT_TRUE(c.teachers ? transfer::READCSV_L(file).persons.isEmpty() : transfer::READCSV(file).persons.isEmpty());
     }
     const transfer::CsvPersons<CsvTeacher> inPlace = transfer::READCSV_L("Nachname;Rufname\nSchmidt;Eva\n");

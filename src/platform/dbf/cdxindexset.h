@@ -172,7 +172,7 @@ private:
         int reopenCount = 0; // of the file when its tags were loaded
         // Set when the open found the file not matching its table: the
         // message. Its tags are kept, not walked.
-        QString notMatching;
+        QString notMatching{};
     };
     // The keys one write changes, computed before the record is written,
     // with the write locks of the files they lie in (marked pending).

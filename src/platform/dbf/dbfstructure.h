@@ -20,9 +20,9 @@ struct FieldSpec {
 };
 
 struct TagSpec {
-    QString name;         // tag name, upper case, at most 10 characters
-    QString key;          // key expression, e.g. "UPPER(NAME+VORNAME)"
-    QString forCondition; // empty when every record belongs to the tag
+    QString name;           // tag name, upper case, at most 10 characters
+    QString key;            // key expression, e.g. "UPPER(NAME+VORNAME)"
+    QString forCondition{}; // empty when every record belongs to the tag
     bool unique = false;
     bool descending = false;
 

@@ -113,8 +113,8 @@ struct FontSpec {
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    QString familyFrom;  // field whose text, when set, replaces family
-    QString sizeFrom;    // field whose number, when usable, replaces size
+    QString familyFrom{}; // field whose text, when set, replaces family
+    QString sizeFrom{};   // field whose number, when usable, replaces size
     friend bool operator==(const FontSpec &, const FontSpec &) = default;
 };
 

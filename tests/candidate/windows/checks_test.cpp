@@ -254,8 +254,9 @@ TEST_F(CheckTest, MusicRulePassesAndWritesTheOutcomeInOneGo)
     EXPECT_EQ(stored(1, QStringLiteral("BEMERKZEIL")).toString(), QStringLiteral("Wort\r\n") + line);
     EXPECT_EQ(hint->text(), QStringLiteral("Musische Fächer überprüft -> bestanden!"));
     auto *remarks = qobject_cast<QPlainTextEdit *>(window->pageControl(5, QStringLiteral("BEMERKZEIL")));
-    if (remarks)
+    if (remarks) {
         EXPECT_TRUE(remarks->toPlainText().contains(QStringLiteral("ohne die Fächer Musik und Sport")));
+    }
     EXPECT_EQ(window->pageNumber(), 5);
 
     // Passed now: the rule says so and writes nothing.

@@ -390,10 +390,12 @@ TEST_F(KeyboardTest, TabAndShiftTabWalkEveryPage)
                 if (w->isVisible() && w->isEnabled())
                     expected << name;
             }
-            if (page == 4)
+            if (page == 4) {
                 EXPECT_EQ(expected.isEmpty(), QString::fromLatin1(who) != QStringLiteral("Berg"));
-            if (page == 5)
+            }
+            if (page == 5) {
                 EXPECT_EQ(joined(expected), "AGZEIL BEMERKZEIL DUGL");
+            }
             expected << QStringLiteral("RUECKTRITT");
             EXPECT_EQ(joined(walk(page, int(expected.size()))), joined(expected));
             // Back from the status box through the page's fields to the tab bar.

@@ -156,8 +156,9 @@ TEST_F(ResultCases, EveryRecordCaseThroughTheResultPage)
                 for (const auto &[name, state] : candidate::resultPageView(decision)) {
                     QWidget *w = window->pageControl(5, name);
                     EXPECT_EQ(w->isVisibleTo(window->page(5)), state.visible) << qPrintable(name);
-                    if (state.text)
+                    if (state.text) {
                         EXPECT_EQ(labelText(w), *state.text) << qPrintable(name);
+                    }
                 }
                 window->SKIPNEXT();  // the record reaches the file
                 for (int i = 0; i < table.header.size(); ++i) {

@@ -219,8 +219,9 @@ TEST_F(StoredResultsTest, EveryInputChangedAloneIsStoredWithItsResultsWhenTheRec
             ASSERT_TRUE(QTest::qWaitFor([this] { return window() == nullptr || !window()->isVisible(); }, 2000));
             break;
         }
-        if (input.leave != Leave::AltS)
+        if (input.leave != Leave::AltS) {
             ASSERT_NE(window()->server().RECNO(), recno) << "the record was left";
+        }
 
         EXPECT_EQ(unfollowed(candidatesFile(), recno).join(QStringLiteral(", ")).toStdString(), "")
             << "fields whose stored value does not follow from the record";

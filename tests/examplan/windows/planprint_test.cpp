@@ -179,8 +179,9 @@ TEST_F(PlanPrint, WithoutACertificateDateTheHeaderEndsInQuestionMarks)
     EXPECT_EQ(listHeader(QString()), "Hauptschulabschlussprüfung ????");
     ASSERT_TRUE(printDays());
     const QString days = lastPdfText("tage2");
-    if (days != "<no pdftotext>")
+    if (days != "<no pdftotext>") {
         EXPECT_TRUE(days.contains("Hauptschulabschlussprüfung ????"));
+    }
 }
 
 namespace {
@@ -223,8 +224,9 @@ TEST_F(PlanPrint, ThePrintButtonOffersBothListsThenTheCommission)
                                     "Liste: Prüfungskommission (Gesamtliste / Klassenliste)", "Deutsch A", "Mathe B"}));
     ASSERT_EQ(mOutput.shown.size(), 1);
     const QString text = lastPdfText("viaButton");
-    if (text != "<no pdftotext>")
+    if (text != "<no pdftotext>") {
         EXPECT_TRUE(text.contains("Prüfungskommission: Mathe B")) << qPrintable(text);
+    }
 
     whenModal([](DLGPRUEFPLANGETFROMLIST *choice) { choice->ui()->PSHCANCEL->click(); });
     plan.ui()->PSHPRINT->click();

@@ -162,8 +162,9 @@ TEST_F(PlanWindows, EveryControlOfTheFormsIsThere)
         ASSERT_NE(c.widget, nullptr);
         EXPECT_STREQ(c.widget->metaObject()->className(), c.className) << qPrintable(c.widget->objectName());
         const QVariant text = c.widget->property(QByteArray(c.className) == "QGroupBox" ? "title" : "text");
-        if (QByteArray(c.text).size() > 0 || text.isValid())
+        if (QByteArray(c.text).size() > 0 || text.isValid()) {
             EXPECT_EQ(text.toString(), QString::fromUtf8(c.text)) << qPrintable(c.widget->objectName());
+        }
     }
     EXPECT_EQ(p->PSHPRUEFLINGE->toolTip(), "Prüflinge zuordnen bzw. herausnehmen ");
     EXPECT_EQ(d->PSHNEU->toolTip(), "Neuen Prüfungstag anlegen");

@@ -87,8 +87,9 @@ protected:
         createTable(kCandidates, olderCandidatesStructure());
         appendRecords(kCandidates, count, [](dbf::DBSERVER &s, int i) {
             fillCandidate(s, i);
-            if (i == 2)
+            if (i == 2) {
                 EXPECT_TRUE(s.DELETE());
+            }
         });
         FakeIndexService::write(path(QStringLiteral("QVPW_HS.fakecdx")), data::qvpwHsSchema().indexFiles.first().tags);
     }
@@ -578,7 +579,7 @@ TEST_F(DbCheck, PlantedSwapJournalTouchesNothingAndIsReportedDamaged)
         const char *what;
         QByteArray journal;
         // Links the case plants in the data folder: name and target.
-        QList<QPair<QString, QString>> links;
+        QList<QPair<QString, QString>> links{};
         bool journalIsLink = false;
     };
     const QByteArray b = beside.toUtf8();

@@ -39,8 +39,9 @@ protected:
             ASSERT_TRUE(server.APPEND());
             server.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Name%1").arg(21 - i, 2, 10, QLatin1Char('0')));
             server.FIELDPUT(QStringLiteral("PRNR"), i);
-            if (i % 3 == 0)
+            if (i % 3 == 0) {
                 ASSERT_TRUE(server.DELETE());
+            }
         }
         ASSERT_TRUE(server.CREATEORDER(QStringLiteral("ALPHA"), QString(), QStringLiteral("UPPER(ZUNAME_S)")));
         ASSERT_TRUE(server.COMMIT());

@@ -335,8 +335,9 @@ TEST_F(RestoreAndStart, PlantedJournalsAndLinksReachNothingOutsideTheDataFolder)
         const QMap<QString, QByteArray> before = bytesOf(data);
         const QMap<QString, QByteArray> besideBefore = bytesOf(beside);
         writeFile(journalPath, c.journal);
-        if (!c.linkName.isEmpty())
+        if (!c.linkName.isEmpty()) {
             ASSERT_TRUE(QFile::link(beside, QDir(data).filePath(c.linkName)));
+        }
         EXPECT_EQ(restoreswap::recover(data), restoreswap::Recovery::Failed);
         EXPECT_EQ(bytesOf(beside), besideBefore);
         EXPECT_TRUE(QFile::exists(journalPath));

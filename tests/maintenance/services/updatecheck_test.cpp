@@ -100,10 +100,11 @@ TEST_F(UpdateCheck, OffersANewerSignedVersionAndNothingElse)
         EXPECT_TRUE(maintenance::CHECKUPDATESTART(context, [&] { ++wizards; })) << c.server;
         EXPECT_EQ(wizards, c.asked ? 1 : 0) << c.server;
         EXPECT_EQ(ui.messages.size(), c.asked ? 1 : 0) << c.server;
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(ui.messages[0].text, QStringLiteral("Es wurde eine neuere Version %1 im Internet gefunden!\r\n\r\n"
                                                           "Wollen Sie jetzt gleich das Update starten?")
                                                .arg(QString::fromLatin1(c.server)));
+        }
         EXPECT_TRUE(QFile::exists(checkCopy()));
     }
 }

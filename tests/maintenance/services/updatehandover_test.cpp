@@ -18,7 +18,7 @@ namespace {
 struct HandOverTest : ::testing::Test {
     void SetUp() override
     {
-        (void)sodium_init();
+        ASSERT_GE(sodium_init(), 0);
         publicKey.resize(crypto_sign_PUBLICKEYBYTES);
         secretKey.resize(crypto_sign_SECRETKEYBYTES);
         crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),

@@ -61,8 +61,9 @@ TEST_F(UpdateInfo, VersionFileCases)
         EXPECT_EQ(info.AKTVERSION, c.aktversion) << c.what;
         EXPECT_EQ(info.NEEDVERSION, c.needversion) << c.what;
         EXPECT_EQ(info.VERSIONREADME, c.readme) << c.what;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(protocol, QStringList{QStringLiteral("Keine Versionsinformationen gefunden.")}) << c.what;
+        }
     }
     protocol.clear();
     const QString missing = dir.filePath(QStringLiteral("fehlt.inf"));

@@ -52,15 +52,17 @@ void checkControls(QWidget *form, const std::vector<Control> &controls)
         QWidget *w = form->findChild<QWidget *>(QString::fromLatin1(c.name));
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->inherits(c.kind)) << w->metaObject()->className();
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(textOf(w), QString::fromUtf8(c.text));
+        }
         EXPECT_EQ(w->toolTip(), c.tooltip ? QString::fromUtf8(c.tooltip) : QString());
         QVariant bound = w->property("dbField");
         if (!bound.isValid())
             bound = w->property("boundField");
         EXPECT_EQ(bound.toString(), c.bound ? QString::fromLatin1(c.bound) : QString());
-        if (c.bold)
+        if (c.bold) {
             EXPECT_TRUE(w->font().bold());
+        }
     }
 }
 

@@ -207,8 +207,9 @@ TEST_F(CdxServer, OrdersCreatedInOnePassGiveTheFileOfOrdersCreatedOneByOne)
             if (i % 3)
                 server.FIELDPUT("DATUM", QDate(2008, 1, 1).addDays(i % 900));
             server.FIELDPUT("AKTIV", i % 4 == 0);
-            if (i % 11 == 0)
+            if (i % 11 == 0) {
                 ASSERT_TRUE(server.DELETE());
+            }
         }
         ASSERT_TRUE(server.CLOSE()) << errorText(server);
     }

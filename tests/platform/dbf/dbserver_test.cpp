@@ -521,8 +521,9 @@ TEST(DbServerCreate, CreateNeverReplacesAFileThatIsThere)
         }();
         const Status status = TableFile::create(dir.filePath(QString::fromLatin1(c.created)), withMemo);
         EXPECT_EQ(status.has_value(), c.refused);
-        if (status)
+        if (status) {
             EXPECT_EQ(status->kind, ErrorKind::Exists);
+        }
         QFile f(present);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);

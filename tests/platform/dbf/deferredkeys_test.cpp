@@ -319,7 +319,7 @@ TEST_F(DeferredKeys, AWriterKilledBetweenAWriteBackAndTheNextAppendLeavesEveryKe
         writer.removeIndexMaintainer(indexes.get());
         writer.addIndexMaintainer(std::make_shared<DieOnAppend>());
         writer.addIndexMaintainer(indexes);
-        writer.APPEND(); // writes Vera back, then dies before the new record
+        (void)writer.APPEND(); // writes Vera back, then dies before the new record
         ::_exit(2);
     }
     int status = 0;

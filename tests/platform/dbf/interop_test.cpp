@@ -63,8 +63,9 @@ TEST(PythonDbf, TablesWeWriteReadTheSameInPython)
                 server.FIELDPUT(i + 1, row.values[i]);
                 ASSERT_FALSE(server.lastError().has_value()) << dbftest::errorText(server);
             }
-            if (row.deleted)
+            if (row.deleted) {
                 EXPECT_TRUE(server.DELETE());
+            }
         }
     }
     const QJsonObject dumped = pythonDump(path);

@@ -244,8 +244,9 @@ TEST_F(KilledWriters, EveryFinishedWriteStaysAndEveryIndexIsFoundAndRepaired)
                 // Over an index left marked by a kill in the middle of a page
                 // split the two directions may see different parts of the
                 // tree until the repair; both still end without a record twice.
-                if (!mark)
+                if (!mark) {
                     EXPECT_EQ(forward, backward);
+                }
             }
             const Status keys = reader.indexes()->compareWithTable();
             const bool sound = reader.CHECKINDEX();

@@ -348,8 +348,9 @@ TEST_F(WorkbookReader, AChildThatCrashesHangsOrFloodsIsARefusedFile)
         qputenv("QVPRUEF_XLS_READER", QFile::encodeName(helper));
         const office::XlsChildResult result = office::readXlsInChild(input, -1, QString(), limits);
         EXPECT_EQ(result.kind, c.kind);
-        if (c.kind != Kind::Read)
+        if (c.kind != Kind::Read) {
             EXPECT_TRUE(result.output.isEmpty());
+        }
     }
     qputenv("QVPRUEF_XLS_READER", saved);
 }

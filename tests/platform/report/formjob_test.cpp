@@ -222,10 +222,12 @@ TEST_F(FormJobTest, StartCodes)
         const int code = job.start(mForms.path(), QString::fromLatin1(c.file), mShipped.path(), FormOutput::Pdf,
                                    QString());
         EXPECT_EQ(code, c.code);
-        if (code == kFormDamaged || code == kFormEmpty)
+        if (code == kFormDamaged || code == kFormEmpty) {
             EXPECT_TRUE(job.fault().contains(QString::fromLatin1(c.file))) << job.fault().toStdString();
-        if (QLatin1String(c.file) == QLatin1String("verweis.crd"))
+        }
+        if (QLatin1String(c.file) == QLatin1String("verweis.crd")) {
             EXPECT_TRUE(job.fault().contains(QStringLiteral("außerhalb des Formularordners"))) << job.fault().toStdString();
+        }
         if (QLatin1String(c.file).startsWith(QLatin1String("svg"))) {
             EXPECT_TRUE(job.fault().contains(QStringLiteral("ist kein Bild im Format PNG, JPEG oder BMP")))
                 << job.fault().toStdString();

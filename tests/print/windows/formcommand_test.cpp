@@ -220,10 +220,11 @@ TEST_F(FormCommandTest, EachFormAsPdfHoldsItsCandidatesOnePerCard)
             EXPECT_TRUE(pages.value(i).contains(c.pageHolds[i])) << i << "\n" << pages.value(i).toStdString();
             EXPECT_TRUE(pages.value(i).contains(QStringLiteral("Werkrealschule am See")));
             EXPECT_TRUE(pages.value(i).contains(QStringLiteral("2025/2026")));
-            if (*c.klasse)
+            if (*c.klasse) {
                 EXPECT_TRUE(pages.value(i).contains(QStringLiteral("Klasse:")) &&
                             pages.value(i).contains(QStringLiteral(" ") + QString::fromUtf8(c.klasse) + QStringLiteral("\n")))
                     << "class on page " << i;
+            }
         }
         for (const QString &a : c.absent)
             EXPECT_FALSE(text->contains(a)) << a.toStdString();

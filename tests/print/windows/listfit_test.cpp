@@ -178,8 +178,9 @@ TEST_F(ListFitTest, LongNamesAreWholeWrappedOrVisiblyCutOnEveryList)
                         }
                     }
                 }
-                if (begins)
+                if (begins) {
                     EXPECT_TRUE(printed) << qPrintable(whys.join(QLatin1Char('\n')));
+                }
             }
         }
         // Every list that names candidates names both long ones.
@@ -190,8 +191,9 @@ TEST_F(ListFitTest, LongNamesAreWholeWrappedOrVisiblyCutOnEveryList)
                 const bool listed = std::any_of(r.records.begin(), r.records.end(), [&](const Record &rec) {
                     return textOf(rec, QStringLiteral("ZUNAME_S")) == surnames[k];
                 });
-                if (listed)
+                if (listed) {
                     EXPECT_GE(shown[k], 1) << qPrintable(surnames[k]);
+                }
             }
         }
         if (!mLastPdf.isEmpty()) {

@@ -31,8 +31,9 @@ protected:
             EXPECT_TRUE(server.APPEND());
             server.FIELDPUT("USER", row.user);
             server.FIELDPUT("CHECKED_IN", row.checkedIn);
-            if (row.deleted)
+            if (row.deleted) {
                 EXPECT_TRUE(server.DELETE());
+            }
         }
         server.CLOSE();
     }

@@ -529,7 +529,8 @@ TEST(TransferWindows, TheCsvDialogShowsStarCsvAndTakesAnyLetterCase)
         auto *view = dialog.findChild<QListView *>(QStringLiteral("listView"));
         if (view) {
             // The dialog reads the folder in the background.
-            QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= 3; });
+            EXPECT_TRUE(QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= 3; }))
+                << "the dialog did not list the folder";
             for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
                 const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
                 if (index.flags() & Qt::ItemIsEnabled)

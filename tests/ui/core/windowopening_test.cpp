@@ -35,7 +35,8 @@ TEST(WindowOpening, InsideTheAreaCentredOverTheShellOrAtTheCorner)
         SCOPED_TRACE(c.name);
         const QPoint at = openingPosition(c.window, c.area, c.shell);
         EXPECT_EQ(at, c.expected);
-        if (c.window.width() <= c.area.width() && c.window.height() <= c.area.height())
+        if (c.window.width() <= c.area.width() && c.window.height() <= c.area.height()) {
             EXPECT_TRUE(c.area.contains(QRect(at, c.window)));
+        }
     }
 }

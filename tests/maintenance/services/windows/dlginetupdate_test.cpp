@@ -25,7 +25,7 @@ struct Signer {
     QByteArray publicKey, secretKey;
     Signer()
     {
-        (void)sodium_init();
+        EXPECT_GE(sodium_init(), 0);
         publicKey.resize(crypto_sign_PUBLICKEYBYTES);
         secretKey.resize(crypto_sign_SECRETKEYBYTES);
         crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
