@@ -1,11 +1,11 @@
 #include "drives.h"
 
-#include "app/globalstore.h"
-#include "app/stringfunctions.h"
+#include "base/globalstore.h"
+#include "platform/system/stringfunctions.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QFile>

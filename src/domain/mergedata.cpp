@@ -7,7 +7,7 @@
 #include "platform/system/pathresolver.h"
 #include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "mounttable.h"
 
-#include "app/stringfunctions.h"
+#include "platform/system/stringfunctions.h"
 
 #include <QDir>
 #include <QFile>

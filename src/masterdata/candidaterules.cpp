@@ -1,6 +1,6 @@
 #include "masterdata/candidaterules.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/barcodecounter.h"
 #include "data/classlist.h"
 #include "data/codetables.h"

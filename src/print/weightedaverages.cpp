@@ -7,7 +7,7 @@
 #include "print/candidatefields.h"
 #include "print/printselection.h"
 #include "print/statereport.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "app/globalstore.h"
-#include "app/installation.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
 #include "data/serverclasses.h"
 #include "domain/drives.h"
 #include "maintenance/services/archiveops.h"

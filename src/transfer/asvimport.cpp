@@ -1,6 +1,6 @@
 #include "transfer/asvimport.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/barcodecounter.h"
 #include "data/codetables.h"
 #include "data/serverclasses.h"
@@ -13,7 +13,7 @@
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "transfer/appenddb.h"
 #include "transfer/liveappend.h"
 #include "transfer/transferdisplays.h"

@@ -1,7 +1,7 @@
 #include "transfer/exportqvzeugnis.h"
 
-#include "app/globalstore.h"
-#include "app/installation.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
 #include "data/serverclasses.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"

@@ -1,6 +1,6 @@
 #include "transfer/importstaging.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/barcodecounter.h"
 #include "data/classlist.h"
 #include "data/schemaregistry.h"

@@ -1,7 +1,7 @@
 #include "transfer/recordsimport.h"
 
-#include "app/foldermodel.h"
-#include "app/globalstore.h"
+#include "base/foldermodel.h"
+#include "base/globalstore.h"
 #include "data/classlist.h"
 #include "data/barcodecounter.h"
 #include "data/schemaregistry.h"
@@ -14,7 +14,7 @@
 #include "platform/dbf/memofile.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "transfer/appenddb.h"
 #include "transfer/completeness.h"
 #include "transfer/importstaging.h"

@@ -1,6 +1,6 @@
 #include "transfer/teacherimport.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/checkin.h"
 #include "data/schemaregistry.h"
 #include "data/serverclasses.h"

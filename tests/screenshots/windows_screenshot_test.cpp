@@ -3,7 +3,7 @@
 #include "candidatefolder.h"
 #include "fakeowner.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellmenubuilder.h"
 #include "app/windows/winshell.h"
 #include "data/schemaregistry.h"

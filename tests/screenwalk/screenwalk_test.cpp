@@ -8,8 +8,8 @@
 // the screen. At the end every form of the program has been seen.
 #include "screenfit.h"
 
-#include "app/installation.h"
-#include "app/globalstore.h"
+#include "base/installation.h"
+#include "base/globalstore.h"
 #include "app/shellmenu.h"
 #include "app/windows/programstartup.h"
 #include "app/windows/shellmenubuilder.h"
@@ -31,7 +31,7 @@
 #include "maintenance/services/news.h"
 #include "maintenance/services/windows/dlgshownachrichten.h"
 #include "platform/system/pathresolver.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "settings/windows/setup.h"
 #include "transfer/windows/dlgimporttexte.h"
 #include "transfer/windows/dlgstartasv.h"

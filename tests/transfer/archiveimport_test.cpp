@@ -1,4 +1,4 @@
-#include "app/installation.h"
+#include "base/installation.h"
 #include "data/barcodecounter.h"
 #include "data/codetables.h"
 #include "maintenance/dbcheck/swapjournal.h"

@@ -2,7 +2,7 @@
 // medium, read back into the candidates' texts, deleted from the medium.
 #include "transfer/classfiles.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/classlist.h"
 #include "data/schemaregistry.h"
 #include "domain/drives.h"

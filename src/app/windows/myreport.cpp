@@ -1,6 +1,6 @@
 #include "app/windows/myreport.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellmenubuilder.h"
 #include "app/windows/winshell.h"
 #include "ui/sefiledialog.h"

@@ -1,6 +1,6 @@
 #include "winshell.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/shellexit.h"
 #include "app/shellthemes.h"
 #include "app/windows/shellmenubuilder.h"
@@ -10,7 +10,7 @@
 #include "app/windows/windowclasses.h"
 #include "platform/report/windows/screenfit.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "settings/windows/windowplacementstore.h"
 #include "ui/windowplacing.h"
 

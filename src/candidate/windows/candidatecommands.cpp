@@ -1,6 +1,6 @@
 #include "candidate/windows/candidatecommands.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "candidate/windows/dtafenster.h"
 #include "data/serverclasses.h"

@@ -1,6 +1,6 @@
 #include "candidate/windows/dtafenster.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "app/windows/shellmenubuilder.h"
 #include "candidate/completenesscheck.h"
@@ -20,7 +20,7 @@
 #include "domain/resultcalculation.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "ui/core/dbserverrecordsource.h"
 #include "ui/core/deletedrecord.h"
 #include "ui/dlgprogress.h"

@@ -2,7 +2,7 @@
 
 #include "app/commanddispatch.h"
 #include "app/windows/windowclasses.h"
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellmenubuilder.h"
 #include "data/serverclasses.h"
 #include "domain/candidateorder.h"

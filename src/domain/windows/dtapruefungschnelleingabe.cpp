@@ -2,7 +2,7 @@
 
 #include "ui_dtapruefungschnelleingabe_vo.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/serverclasses.h"
 #include "domain/candidateorder.h"
 #include "domain/diagnostics.h"
@@ -10,7 +10,7 @@
 #include "domain/windows/gridlook.h"
 #include "domain/windows/markentryowner.h"
 #include "maintenance/tableerrors.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "ui/grid/servergridmodel.h"
 #include "ui/windowplacing.h"
 

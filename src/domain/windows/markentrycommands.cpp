@@ -1,6 +1,6 @@
 #include "markentrycommands.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "app/commanddispatch.h"
 #include "candidate/windows/dlgfach.h"

@@ -1,6 +1,6 @@
 #include "mail/windows/dtaausdrucke.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "data/serverclasses.h"
 #include "mail/documententries.h"

@@ -1,6 +1,6 @@
 #include "mail/windows/dtaemail.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "candidate/windows/dlgsuche.h"
 #include "data/serverclasses.h"

@@ -1,6 +1,6 @@
 #include "archiveops.h"
 
-#include "app/installation.h"
+#include "base/installation.h"
 #include "domain/drives.h"
 #include "platform/system/userinterface.h"
 #include "platform/zip/ziparchive.h"

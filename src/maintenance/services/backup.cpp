@@ -3,8 +3,8 @@
 #include "archiveops.h"
 #include "backuplayout.h"
 
-#include "app/globalstore.h"
-#include "app/installation.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
 #include "data/checkin.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"
@@ -14,7 +14,7 @@
 #include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
 #include "platform/zip/ziparchive.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QDirIterator>

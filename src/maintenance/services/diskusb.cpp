@@ -1,6 +1,6 @@
 #include "diskusb.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "domain/drives.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"

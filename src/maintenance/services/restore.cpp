@@ -4,7 +4,7 @@
 #include "backuplayout.h"
 #include "restoreswap.h"
 
-#include "app/startupchecks.h"
+#include "base/startupchecks.h"
 #include "domain/drives.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"

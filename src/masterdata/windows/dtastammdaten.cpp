@@ -3,7 +3,7 @@
 #include "mail/windows/mergecommand.h"
 #include "maintenance/tableerrors.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "candidate/windows/dlgfremd.h"
 #include "candidate/windows/dlgprofilfach.h"

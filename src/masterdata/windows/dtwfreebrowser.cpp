@@ -1,6 +1,6 @@
 #include "masterdata/windows/dtwfreebrowser.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"

@@ -1,6 +1,6 @@
 #include "masterdata/windows/masterdatacommands.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "data/serverclasses.h"
 #include "domain/today.h"

@@ -1,6 +1,6 @@
 #include "masterdata/windows/masterdatawindow.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "maintenance/tableerrors.h"
 #include "platform/dbf/dbserver.h"

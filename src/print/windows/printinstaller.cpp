@@ -1,6 +1,6 @@
 #include "print/windows/printinstaller.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "candidate/windows/dtafenster.h"
 #include "domain/windows/markentryowner.h"

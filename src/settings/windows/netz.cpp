@@ -6,7 +6,7 @@
 
 #include "app/windows/guiadditions.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QPushButton>
 

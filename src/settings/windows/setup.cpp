@@ -11,7 +11,7 @@
 #include "settings/windows/dlgschulname.h"
 #include "domain/classlookups.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QCloseEvent>
 #include <QRegularExpressionValidator>

@@ -7,7 +7,7 @@
 #include "recordinguserinterface.h"
 
 #include "app/commanddispatch.h"
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "candidate/windows/candidatecommands.h"
 #include "candidate/windows/dtafenster.h"

@@ -2,7 +2,7 @@
 
 #include "sharedfixture.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 
 using namespace domain;
 using sharedtest::SharedFolderTest;

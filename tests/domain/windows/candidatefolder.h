@@ -11,7 +11,7 @@
 // QVPW_HS.cdx holds the tags of the schema.
 #pragma once
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"

@@ -3,7 +3,7 @@
 
 #include "data/serverclasses.h"
 #include "domain/windows/dtapruefungschnelleingabe.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
 

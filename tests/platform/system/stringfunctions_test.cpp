@@ -1,5 +1,5 @@
 // Text, path and file functions.
-#include "app/stringfunctions.h"
+#include "platform/system/stringfunctions.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // "Export für VE-Dozoviz" as the office runs it: the shell's menu item, the
 // question, the storage-medium dialog with a stick, the archive on it.
-#include "app/globalstore.h"
-#include "app/installation.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
 #include "app/windows/shellmenubuilder.h"
 #include "app/windows/winshell.h"
 #include "data/schemaregistry.h"

@@ -4,8 +4,8 @@
 #include "masterdata/windows/dtastammdaten.h"
 #include "masterdata/windows/masterdatacommands.h"
 
-#include "app/globalstore.h"
-#include "app/installation.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
 #include "domain/drives.h"
 #include "domain/mounttable.h"
 #include "sticktable.h"

@@ -3,7 +3,7 @@
 
 #include "maintenance/services/mediumchoice.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "domain/drives.h"
 #include "platform/system/userinterface.h"
 

@@ -16,8 +16,8 @@
 #include "maintenance/services/updatecheck.h"
 #include "maintenance/services/weblinks.h"
 
-#include "app/globalstore.h"
-#include "app/settingsdefaults.h"
+#include "base/globalstore.h"
+#include "base/settingsdefaults.h"
 #include "app/windows/shellaccess.h"
 #include "app/windows/windowclasses.h"
 #include "domain/drives.h"

@@ -1,5 +1,5 @@
 #include "app/commanddispatch.h"
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/shellexit.h"
 #include "app/shellmenu.h"
 #include "app/windows/shellmenubuilder.h"
@@ -11,7 +11,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "recordinguserinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QAction>
 #include <QApplication>

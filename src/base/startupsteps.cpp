@@ -4,7 +4,7 @@
 #include "globalstore.h"
 #include "installation.h"
 #include "settingsdefaults.h"
-#include "stringfunctions.h"
+#include "platform/system/stringfunctions.h"
 #include "platform/system/userinterface.h"
 
 #include <QSysInfo>

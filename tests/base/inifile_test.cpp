@@ -1,7 +1,7 @@
 // Settings files as the Windows program writes them: CR LF, Windows-1252,
 // names in mixed case, and two processes writing one file at once.
-#include "settings/inidocument.h"
-#include "settings/inifile.h"
+#include "base/inidocument.h"
+#include "base/inifile.h"
 #include "testenvironment.h"
 
 #include <QDir>

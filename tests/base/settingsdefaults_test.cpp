@@ -2,9 +2,9 @@
 // taken over and the version file.
 #include "appfixture.h"
 
-#include "app/foldermodel.h"
-#include "app/settingsdefaults.h"
-#include "settings/inifile.h"
+#include "base/foldermodel.h"
+#include "base/settingsdefaults.h"
+#include "base/inifile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The checks of the start-up.
 #include "appfixture.h"
 
-#include "app/foldermodel.h"
-#include "app/startupchecks.h"
+#include "base/foldermodel.h"
+#include "base/startupchecks.h"
 #include "recordinguserinterface.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "foldermodel.h"
 #include "globalstore.h"
-#include "stringfunctions.h"
+#include "platform/system/stringfunctions.h"
 #include "platform/system/pathresolver.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDate>
 #include <QDir>

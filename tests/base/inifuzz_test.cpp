@@ -2,7 +2,7 @@
 // A write that goes through gives its value back and changes no other
 // entry; a refused write says why in German and leaves the file as it was;
 // nothing but the file itself is ever left in its folder.
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include "mutator.h"
 #include "testenvironment.h"

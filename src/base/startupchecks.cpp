@@ -1,7 +1,7 @@
 #include "startupchecks.h"
 
 #include "globalstore.h"
-#include "stringfunctions.h"
+#include "platform/system/stringfunctions.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 

@@ -1,7 +1,7 @@
 #include "installation.h"
 
 #include "globalstore.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "platform/system/pathresolver.h"
 
 #include <QCoreApplication>

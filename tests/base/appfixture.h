@@ -3,8 +3,8 @@
 // value store.
 #pragma once
 
-#include "app/globalstore.h"
-#include "app/installation.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
 #include "testenvironment.h"
 
 #include <QDir>

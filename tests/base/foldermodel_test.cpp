@@ -1,10 +1,10 @@
 // The folder model on a fresh machine and on the next start.
 #include "appfixture.h"
 
-#include "app/foldermodel.h"
-#include "app/settingsdefaults.h"
-#include "app/startupchecks.h"
-#include "app/startupsteps.h"
+#include "base/foldermodel.h"
+#include "base/settingsdefaults.h"
+#include "base/startupchecks.h"
+#include "base/startupsteps.h"
 #include "recordinguserinterface.h"
 
 #include <QDateTime>

@@ -2,10 +2,10 @@
 
 #include "globalstore.h"
 #include "installation.h"
-#include "stringfunctions.h"
+#include "platform/system/stringfunctions.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QDirIterator>
