@@ -2,7 +2,7 @@
 // master-data window (list and panel on the file), and a bulk entry for all
 // candidates (scope "alle Schüler").
 #include "app/commanddispatch.h"
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/shellaccess.h"
 #include "data/schemaregistry.h"
 #include "masterdata/bulkentry.h"

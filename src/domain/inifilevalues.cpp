@@ -43,4 +43,13 @@ IniFileValues subjectCodeSettings()
     return inFolder("CINIPFAD", "qvnvw.ini");
 }
 
+QString GETFILLEREXE()
+{
+    const QString folder = globalText(QStringLiteral("CPRGPFAD"));
+    if (folder.isEmpty())
+        return QString();
+    const INIFILE ini(pathresolver::resolveIn(folder, QStringLiteral("QVPW_HS.INI")));
+    return ini.GETSTRING(QStringLiteral("DFFILL"), QStringLiteral("PROGRAM")).trimmed();
+}
+
 } // namespace domain

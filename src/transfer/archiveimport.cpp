@@ -1,7 +1,7 @@
 #include "base/globalstore.h"
 #include "base/installation.h"
 #include "data/serverclasses.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "maintenance/services/archiveops.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"

@@ -5,7 +5,7 @@
 #include "data/codetables.h"
 #include "data/serverclasses.h"
 #include "domain/classlookups.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "domain/today.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fieldcodec.h"

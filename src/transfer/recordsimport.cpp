@@ -7,7 +7,7 @@
 #include "data/schemaregistry.h"
 #include "data/serverclasses.h"
 #include "domain/classlookups.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "domain/startuprepairs.h"
 #include "domain/today.h"
 #include "maintenance/dbcheck/swapjournal.h"

@@ -4,7 +4,7 @@
 #include "data/checkin.h"
 #include "data/schemaregistry.h"
 #include "data/serverclasses.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"

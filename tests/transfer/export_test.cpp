@@ -5,8 +5,8 @@
 // with python's zipfile, programs that share no code with ours.
 #include "base/installation.h"
 #include "data/schemaregistry.h"
-#include "domain/drives.h"
-#include "domain/mounttable.h"
+#include "platform/system/drives.h"
+#include "platform/system/mounttable.h"
 #include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fieldcodec.h"

@@ -3,8 +3,8 @@
 // python3-dbf, packed by Info-ZIP (traditional encryption) and 7-Zip (AES).
 #include "base/installation.h"
 #include "data/schemaregistry.h"
-#include "domain/drives.h"
-#include "domain/mounttable.h"
+#include "platform/system/drives.h"
+#include "platform/system/mounttable.h"
 #include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"

@@ -6,8 +6,8 @@
 // does import leaves sound tables.
 #include "base/installation.h"
 #include "data/schemaregistry.h"
-#include "domain/drives.h"
-#include "domain/mounttable.h"
+#include "platform/system/drives.h"
+#include "platform/system/mounttable.h"
 #include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"

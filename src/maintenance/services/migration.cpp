@@ -2,7 +2,7 @@
 
 #include "base/globalstore.h"
 #include "data/barcodecounter.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "maintenance/dbcheck/dbcheck.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"

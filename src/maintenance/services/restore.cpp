@@ -5,7 +5,7 @@
 #include "restoreswap.h"
 
 #include "base/startupchecks.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 

@@ -4,7 +4,7 @@
 #include "updatesignature.h"
 
 #include "base/startupchecks.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "platform/system/userinterface.h"
 #include "base/inifile.h"
 

@@ -11,7 +11,7 @@
 #include "settings/checkin.h"
 #include "base/inifile.h"
 #include "settings/model/userlist.h"
-#include "transfer/qvpathcheck.h"
+#include "platform/system/qvpathcheck.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -6,8 +6,8 @@
 
 #include "base/globalstore.h"
 #include "base/installation.h"
-#include "domain/drives.h"
-#include "domain/mounttable.h"
+#include "platform/system/drives.h"
+#include "platform/system/mounttable.h"
 #include "sticktable.h"
 #include "maintenance/services/windows/dlgkopierziel.h"
 #include "candidatetables.h"

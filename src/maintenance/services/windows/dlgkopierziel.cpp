@@ -4,7 +4,7 @@
 #include "maintenance/services/mediumchoice.h"
 
 #include "base/globalstore.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "platform/system/userinterface.h"
 
 #include <QListWidget>

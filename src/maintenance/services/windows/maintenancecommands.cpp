@@ -20,7 +20,7 @@
 #include "base/settingsdefaults.h"
 #include "app/windows/shellaccess.h"
 #include "app/windows/windowclasses.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "platform/system/userinterface.h"
 #include "settings/checkin.h"
 

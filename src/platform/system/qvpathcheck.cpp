@@ -1,6 +1,6 @@
 #include "qvpathcheck.h"
 
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 
 bool CHECKQVPFAD(const QString &folder)
 {

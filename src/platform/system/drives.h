@@ -4,9 +4,7 @@
 // MountTable::current(), which tests replace.
 #pragma once
 
-#include "data/serverclasses.h"
-#include "domain/mounttable.h"
-#include "platform/dbf/dbserver.h"
+#include "platform/system/mounttable.h"
 
 #include <QList>
 #include <QString>
@@ -120,18 +118,5 @@ CopyResult SHCOPY2(const QString &source, const QString &target);
 // windows install the handler (true: busy).
 void setBusyCursorHandler(std::function<void(bool busy)> handler);
 void SANDUHR(int n);
-
-// The filler program named by key PROGRAM of section DFFILL of QVPW_HS.INI
-// in the program folder (CPRGPFAD), trimmed; "" when missing.
-QString GETFILLEREXE();
-
-// Appends the records of the table oldFile (opened for sole use, record
-// order, deleted records passed over) to target while goOn holds for the
-// old record, copying each target field from the old field of the same name
-// (any letter case); target fields without one stay blank. False when the
-// old table cannot be opened or a record cannot be appended (the table
-// engine's error listener hears why).
-bool APPFROM(const QString &oldFile, dbf::DBSERVER &target,
-             const std::function<bool(const dbf::DBSERVER &old)> &goOn = {});
 
 } // namespace domain

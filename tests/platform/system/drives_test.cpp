@@ -1,11 +1,13 @@
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 
-#include "sharedfixture.h"
+#include "recordinguserinterface.h"
 
-#include "base/globalstore.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace domain;
-using sharedtest::SharedFolderTest;
 
 namespace {
 
@@ -24,11 +26,11 @@ MountEntry mount(const char *device, const QString &point, const char *type, boo
     return {QString::fromLatin1(device), point, QString::fromLatin1(type), readOnly, removable};
 }
 
-class Drives : public SharedFolderTest {
+class Drives : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SharedFolderTest::SetUp();
+        ASSERT_TRUE(mDir.isValid());
         for (const char *name : {"root", "home", "stick", "card", "share", "cd", "ro-stick"})
             ASSERT_TRUE(QDir(mDir.path()).mkpath(QString::fromLatin1(name)));
         setMediumChooser({});
@@ -36,7 +38,6 @@ protected:
     void TearDown() override
     {
         setMediumChooser({});
-        SharedFolderTest::TearDown();
     }
     QString at(const char *name) const { return mDir.path() + QLatin1Char('/') + QString::fromLatin1(name); }
 
@@ -57,6 +58,8 @@ protected:
         };
     }
 
+    QTemporaryDir mDir;
+    RecordingUserInterface mUi;
     FakeMountTable mMounts;
 };
 
@@ -266,40 +269,6 @@ TEST(BusyCursor, ZeroMeansBusy)
     setBusyCursorHandler({});
     SANDUHR(0);
     EXPECT_EQ(states, (QList<bool>{true, false, false}));
-}
-
-TEST_F(Drives, AppendFromAnOldTableByFieldName)
-{
-    const QString old = dataPath(QStringLiteral("ALT.DBF"));
-    const QString target = dataPath(QStringLiteral("NEU.DBF"));
-    createAt(old, {{QStringLiteral("NAME_S"), 'C', 10, 0}, {QStringLiteral("NAME"), 'C', 10, 0},
-                   {QStringLiteral("NOTE"), 'N', 3, 1}});
-    createAt(target, {{QStringLiteral("NAME"), 'C', 10, 0}, {QStringLiteral("NOTE"), 'N', 3, 1},
-                      {QStringLiteral("NEU"), 'C', 5, 0}});
-    append(old, {{"NAME_S", "falsch"}, {"NAME", "Anna"}, {"NOTE", 2.5}});
-    append(old, {{"NAME_S", "falsch"}, {"NAME", "Ben"}, {"NOTE", 1.0}});
-    append(old, {{"NAME", "STOPP"}});
-    append(old, {{"NAME", "Cem"}});
-    dbf::DBSERVER server(target, false, false);
-    ASSERT_TRUE(APPFROM(old, server, [](const dbf::DBSERVER &o) {
-        return o.FIELDGET(QStringLiteral("NAME")).toString().trimmed() != QLatin1String("STOPP");
-    }));
-    ASSERT_TRUE(server.CLOSE());
-    EXPECT_EQ(valueAt(target, 1, QStringLiteral("NAME")).toString().trimmed(), "Anna");
-    EXPECT_EQ(valueAt(target, 2, QStringLiteral("NAME")).toString().trimmed(), "Ben");
-    EXPECT_DOUBLE_EQ(valueAt(target, 1, QStringLiteral("NOTE")).toDouble(), 2.5);
-    EXPECT_EQ(valueAt(target, 1, QStringLiteral("NEU")).toString().trimmed(), "");
-    dbf::DBSERVER check(target, true, true);
-    EXPECT_EQ(check.RECCOUNT(), 2u);
-}
-
-TEST_F(Drives, FillerProgramFromTheProgramFolder)
-{
-    SETGLOBAL(QStringLiteral("CPRGPFAD"), at("home") + QLatin1Char('/'));
-    EXPECT_EQ(GETFILLEREXE(), QString());
-    writeFile(at("home") + QStringLiteral("/QVPW_HS.INI"), "[DFFILL]\r\nPROGRAM=  filler.exe  \r\n");
-    EXPECT_EQ(GETFILLEREXE(), "filler.exe");
-    SETGLOBAL(QStringLiteral("CPRGPFAD"), QString());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "transfer/qvpathcheck.h"
+#include "platform/system/qvpathcheck.h"
 
 #include <QDir>
 #include <QFile>
