@@ -10,7 +10,7 @@
 #include "../tests/candidate/windows/candidatefixture.h"
 
 #include "base/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "candidate/windows/dtafenster.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"

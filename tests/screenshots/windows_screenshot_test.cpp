@@ -4,7 +4,7 @@
 #include "fakeowner.h"
 
 #include "base/globalstore.h"
-#include "app/windows/shellmenubuilder.h"
+#include "app/windows/menshell.h"
 #include "app/windows/winshell.h"
 #include "data/schemaregistry.h"
 #include "data/windows/dlgklasse.h"

@@ -12,7 +12,7 @@
 #include "base/globalstore.h"
 #include "app/shellmenu.h"
 #include "app/windows/programstartup.h"
-#include "app/windows/shellmenubuilder.h"
+#include "app/windows/menshell.h"
 #include "app/windows/winshell.h"
 #include "candidate/windows/candidatecommands.h"
 #include "data/schemaregistry.h"

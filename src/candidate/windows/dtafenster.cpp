@@ -1,8 +1,8 @@
 #include "candidate/windows/dtafenster.h"
 
 #include "base/globalstore.h"
-#include "app/windows/shellaccess.h"
-#include "app/windows/shellmenubuilder.h"
+#include "ui/shellaccess.h"
+#include "ui/tablemenu.h"
 #include "candidate/completenesscheck.h"
 #include "candidate/englishexclusion.h"
 #include "candidate/musicrule.h"

@@ -5,7 +5,7 @@
 #include "base/globalstore.h"
 #include "data/serverclasses.h"
 #include "domain/candidateorder.h"
-#include "domain/diagnostics.h"
+#include "platform/system/diagnostics.h"
 #include "domain/markentrylist.h"
 #include "domain/windows/gridlook.h"
 #include "domain/windows/markentryowner.h"
@@ -32,7 +32,7 @@ DTAPRUEFUNGSCHNELLEINGABE::DTAPRUEFUNGSCHNELLEINGABE(MarkEntryOwner *owner, std:
     }
     PREPAREBROWSER();
     SETNONRESIZE();
-    domain::DEBUGOUT(QStringLiteral("test: "));
+    diagnostics::DEBUGOUT(QStringLiteral("test: "));
 }
 
 DTAPRUEFUNGSCHNELLEINGABE::~DTAPRUEFUNGSCHNELLEINGABE()
@@ -128,7 +128,7 @@ bool DTAPRUEFUNGSCHNELLEINGABE::eventFilter(QObject *watched, QEvent *event)
         const bool tab = key->key() == Qt::Key_Tab;
         const QString prefix = key->modifiers() & Qt::AltModifier ? QStringLiteral("SysKeyDown: ")
                                                                   : QStringLiteral("KeyDown: ");
-        domain::DEBUGOUT(domain::lcQvKeys(), prefix + QStringLiteral("%1").arg(tab ? 9 : code, 10)
+        diagnostics::DEBUGOUT(diagnostics::lcQvKeys(), prefix + QStringLiteral("%1").arg(tab ? 9 : code, 10)
                                                  + QStringLiteral("  TabKey: ")
                                                  + (tab ? QStringLiteral("TabKey") : QString()));
     }

@@ -1,8 +1,8 @@
 #include "markentrycommands.h"
 
 #include "base/globalstore.h"
-#include "app/windows/shellaccess.h"
-#include "app/commanddispatch.h"
+#include "ui/shellaccess.h"
+#include "ui/core/commanddispatch.h"
 #include "candidate/windows/dlgfach.h"
 #include "candidate/windows/dlgsm.h"
 #include "data/serverclasses.h"

@@ -4,7 +4,7 @@
 #include "maintenance/tableerrors.h"
 
 #include "base/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "candidate/windows/dlgfremd.h"
 #include "candidate/windows/dlgprofilfach.h"
 #include "candidate/windows/dlgrelunt2.h"

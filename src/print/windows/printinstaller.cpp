@@ -1,7 +1,7 @@
 #include "print/windows/printinstaller.h"
 
 #include "base/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "candidate/windows/dtafenster.h"
 #include "domain/windows/markentryowner.h"
 #include "platform/report/windows/reportpreview.h"

@@ -4,7 +4,7 @@
 #include "ui_netztabcontrol_page1.h"
 #include "ui_netztabcontrol_page2.h"
 
-#include "app/windows/guiadditions.h"
+#include "ui/guiadditions.h"
 #include "platform/system/userinterface.h"
 #include "base/inifile.h"
 

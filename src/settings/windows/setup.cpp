@@ -7,7 +7,7 @@
 #include "ui_setup_page1.h"
 #include "ui_setup_vo.h"
 
-#include "app/windows/guiadditions.h"
+#include "ui/guiadditions.h"
 #include "settings/windows/dlgschulname.h"
 #include "domain/classlookups.h"
 #include "platform/system/userinterface.h"

@@ -3,7 +3,7 @@
 #include "base/globalstore.h"
 #include "base/installation.h"
 #include "base/settingsdefaults.h"
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "platform/system/pathresolver.h"
 #include "base/inifile.h"
 

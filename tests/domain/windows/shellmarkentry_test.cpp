@@ -1,8 +1,8 @@
 #include "candidatefolder.h"
 
 #include "app/shellmenu.h"
-#include "app/windows/shellmenubuilder.h"
-#include "app/windows/windowclasses.h"
+#include "app/windows/menshell.h"
+#include "ui/windowclasses.h"
 #include "app/windows/winshell.h"
 #include "domain/windows/markentrycommands.h"
 

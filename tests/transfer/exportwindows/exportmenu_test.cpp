@@ -2,7 +2,7 @@
 // question, the storage-medium dialog with a stick, the archive on it.
 #include "base/globalstore.h"
 #include "base/installation.h"
-#include "app/windows/shellmenubuilder.h"
+#include "app/windows/menshell.h"
 #include "app/windows/winshell.h"
 #include "data/schemaregistry.h"
 #include "platform/system/drives.h"

@@ -18,8 +18,8 @@
 
 #include "base/globalstore.h"
 #include "base/settingsdefaults.h"
-#include "app/windows/shellaccess.h"
-#include "app/windows/windowclasses.h"
+#include "ui/shellaccess.h"
+#include "ui/windowclasses.h"
 #include "platform/system/drives.h"
 #include "platform/system/userinterface.h"
 #include "settings/checkin.h"

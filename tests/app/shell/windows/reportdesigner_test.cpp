@@ -8,7 +8,7 @@
 #include "base/globalstore.h"
 #include "app/shellmenu.h"
 #include "app/windows/myreport.h"
-#include "app/windows/shellmenubuilder.h"
+#include "app/windows/menshell.h"
 #include "app/windows/winshell.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"

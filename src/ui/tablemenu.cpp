@@ -1,7 +1,5 @@
-#include "shellmenubuilder.h"
+#include "tablemenu.h"
 
-#include "app/shellmenu.h"
-#include "domain/diagnostics.h"
 #include "shellicons.h"
 
 #include <QAction>
@@ -88,17 +86,6 @@ TableMenu::TableMenu(QMenuBar *bar, QToolBar *toolBar, std::span<const MenuEntry
 }
 
 TableMenu::~TableMenu() = default;
-
-MENSHELL::MENSHELL(QMenuBar *bar, QToolBar *toolBar, const QString &commandLine, QObject *parent)
-    : TableMenu(bar, toolBar, shellMenuEntries(), shellToolbarEntries(), shellMenuImages(),
-                [withReportDesigner = reportDesignerWanted(commandLine)](const MenuEntry &entry) {
-                    return entry.id != kReportDesignerItem || withReportDesigner;
-                },
-                parent)
-{
-    // The start-up trace names the command line the menu was built for.
-    domain::DEBUGOUT(QStringLiteral("CmdLine: ") + commandLine);
-}
 
 MENDATA::MENDATA(QMenuBar *bar, QToolBar *toolBar, QObject *parent)
     : TableMenu(bar, toolBar, dataMenuEntries(DataMenu::MENDATA), dataMenuToolbar(DataMenu::MENDATA),

@@ -1,7 +1,7 @@
 #include "dtawindow.h"
 
-#include "app/windows/shellmenubuilder.h"
-#include "app/windows/windowclasses.h"
+#include "ui/tablemenu.h"
+#include "ui/windowclasses.h"
 
 #include <QMdiSubWindow>
 #include <QMenuBar>

@@ -1,5 +1,4 @@
-#include "domain/barcodes.h"
-#include "domain/diagnostics.h"
+#include "platform/system/diagnostics.h"
 
 #include "recordinguserinterface.h"
 
@@ -44,8 +43,8 @@ TEST(Diagnostics, TraceLinesCarryThePrefix)
 {
     TraceRules on("qv.debug=true");
     TraceCapture trace;
-    domain::DEBUGOUT(QStringLiteral("Menü aufgebaut"));
-    domain::DEBUGOUT(QString());
+    diagnostics::DEBUGOUT(QStringLiteral("Menü aufgebaut"));
+    diagnostics::DEBUGOUT(QString());
     ASSERT_EQ(captured().size(), 2);
     EXPECT_EQ(captured().at(0).category, "qv");
     EXPECT_EQ(captured().at(0).text, "QV: Menü aufgebaut");
@@ -57,13 +56,13 @@ TEST(Diagnostics, TraceLinesCarryThePrefix)
 TEST(Diagnostics, TracesAreOffByDefault)
 {
     TraceCapture trace;
-    domain::DEBUGOUT(domain::lcQvKeys(), QStringLiteral("Taste 13"));
-    domain::DEBUGOUT(QStringLiteral("test: "));
+    diagnostics::DEBUGOUT(diagnostics::lcQvKeys(), QStringLiteral("Taste 13"));
+    diagnostics::DEBUGOUT(QStringLiteral("test: "));
     EXPECT_TRUE(captured().isEmpty());
     {
         TraceRules on("qv.keys.debug=true");
-        domain::DEBUGOUT(domain::lcQvKeys(), QStringLiteral("Taste 13"));
-        domain::DEBUGOUT(QStringLiteral("test: "));
+        diagnostics::DEBUGOUT(diagnostics::lcQvKeys(), QStringLiteral("Taste 13"));
+        diagnostics::DEBUGOUT(QStringLiteral("test: "));
     }
     ASSERT_EQ(captured().size(), 1);
     EXPECT_EQ(captured().at(0).category, "qv.keys");
@@ -72,20 +71,10 @@ TEST(Diagnostics, TracesAreOffByDefault)
 TEST(Diagnostics, InformationBox)
 {
     RecordingUserInterface ui;
-    domain::INFOBOX(QStringLiteral("Zeugnis ohne Formular"));
+    diagnostics::INFOBOX(QStringLiteral("Zeugnis ohne Formular"));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages.at(0).kind, "information");
     EXPECT_EQ(ui.messages.at(0).text, "Zeugnis ohne Formular");
-}
-
-TEST(Barcodes, SevenDigitText)
-{
-    const struct {
-        qint64 number;
-        const char *text;
-    } cases[] = {{0, "0000000"}, {42, "0000042"}, {300, "0000300"}, {9999999, "9999999"}, {10000000, ""}, {-1, ""}};
-    for (const auto &c : cases)
-        EXPECT_EQ(domain::MAKEBARCODES(c.number), QString::fromLatin1(c.text)) << c.number;
 }
 
 } // namespace

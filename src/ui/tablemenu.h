@@ -4,13 +4,13 @@
 // toolbar button emit commandChosen with the item's event name; the window
 // that holds the menu dispatches it.
 //
-// MENSHELL is the shell's menu; MENDATA and MENDATA2 are the shared menus
-// of the data windows.
+// MENDATA and MENDATA2 are the shared menus of the data windows; the shell's
+// menu MENSHELL (app/windows/menshell.h) is built the same way.
 #pragma once
 
-#include "app/datamenus.h"
-#include "app/menuenabling.h"
-#include "app/shellmenu.h"
+#include "ui/core/datamenus.h"
+#include "ui/core/menuenabling.h"
+#include "ui/core/menutable.h"
 
 #include <QHash>
 #include <QObject>
@@ -49,14 +49,6 @@ private:
     QHash<int, QAction *> mActions;
     QHash<int, QMenu *> mPopups;
     std::unique_ptr<MenuEnabler> mEnabler;
-};
-
-// The shell's menu; the report designer item only with "/LOCALDEV" on the
-// command line.
-class MENSHELL : public TableMenu {
-    Q_OBJECT
-public:
-    MENSHELL(QMenuBar *bar, QToolBar *toolBar, const QString &commandLine, QObject *parent = nullptr);
 };
 
 // The menu of the candidate data windows.

@@ -1,7 +1,7 @@
 #include "windowclasses.h"
 
-#include "app/commanddispatch.h"
-#include "domain/diagnostics.h"
+#include "ui/core/commanddispatch.h"
+#include "platform/system/diagnostics.h"
 
 #include <QHash>
 
@@ -43,5 +43,5 @@ void dispatchCommand(const QString &eventName, CommandTarget &self, CommandTarge
         return;
     if (openWindowClass(eventName, window))
         return;
-    domain::DEBUGOUT(QStringLiteral("Befehl ohne Empfänger: ") + eventName);
+    diagnostics::DEBUGOUT(QStringLiteral("Befehl ohne Empfänger: ") + eventName);
 }

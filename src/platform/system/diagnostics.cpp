@@ -2,7 +2,7 @@
 
 #include "platform/system/userinterface.h"
 
-namespace domain {
+namespace diagnostics {
 
 // Both are off unless the logging rules switch them on: a user's terminal
 // shows no trace lines.
@@ -26,4 +26,4 @@ void INFOBOX(const QString &text)
     UserInterface::current().information(QStringLiteral("Information"), text);
 }
 
-} // namespace domain
+} // namespace diagnostics

@@ -10,7 +10,7 @@
 #include <QLoggingCategory>
 #include <QString>
 
-namespace domain {
+namespace diagnostics {
 
 Q_DECLARE_LOGGING_CATEGORY(lcQv)
 Q_DECLARE_LOGGING_CATEGORY(lcQvKeys)
@@ -28,4 +28,4 @@ void DEBUGOUT(const QLoggingCategory &category, const QString &text);
 // the user has closed it.
 void INFOBOX(const QString &text);
 
-} // namespace domain
+} // namespace diagnostics

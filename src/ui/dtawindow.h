@@ -6,8 +6,8 @@
 // of the shell, its menu takes the place of the shell's menu bar.
 #pragma once
 
-#include "app/commanddispatch.h"
-#include "app/datamenus.h"
+#include "ui/core/commanddispatch.h"
+#include "ui/core/datamenus.h"
 
 #include <QHash>
 #include <QWidget>

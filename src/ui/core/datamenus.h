@@ -4,7 +4,7 @@
 // table; the windows build their menus from it.
 #pragma once
 
-#include "shellmenu.h"
+#include "ui/core/menutable.h"
 
 #include <span>
 
