@@ -17,7 +17,7 @@
 #include "candidate/windows/candidatecommands.h"
 #include "data/schemaregistry.h"
 #include "domain/documentopener.h"
-#include "domain/windows/markentrycommands.h"
+#include "markentry/windows/markentrycommands.h"
 #include "examplan/windows/examplancommands.h"
 #include "mail/windows/dtaemail.h"
 #include "maintenance/services/windows/maintenancecommands.h"

@@ -13,7 +13,7 @@
 #include "ui/windowclasses.h"
 #include "app/windows/winshell.h"
 #include "candidate/windows/candidatecommands.h"
-#include "domain/windows/markentrycommands.h"
+#include "markentry/windows/markentrycommands.h"
 #include "examplan/windows/examplancommands.h"
 #include "mail/windows/dtaemail.h"
 #include "maintenance/services/windows/maintenancecommands.h"

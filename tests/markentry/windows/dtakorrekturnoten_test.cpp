@@ -2,7 +2,7 @@
 #include "fakeowner.h"
 #include "gridtyping.h"
 
-#include "domain/windows/dtakorrekturnoten.h"
+#include "markentry/windows/dtakorrekturnoten.h"
 #include "ui/grid/servergridmodel.h"
 
 #include <QPushButton>

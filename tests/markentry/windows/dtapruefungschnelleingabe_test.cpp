@@ -2,7 +2,7 @@
 #include "fakeowner.h"
 
 #include "data/serverclasses.h"
-#include "domain/windows/dtapruefungschnelleingabe.h"
+#include "markentry/windows/dtapruefungschnelleingabe.h"
 #include "base/inifile.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"

@@ -4,7 +4,7 @@
 #include "app/windows/menshell.h"
 #include "ui/windowclasses.h"
 #include "app/windows/winshell.h"
-#include "domain/windows/markentrycommands.h"
+#include "markentry/windows/markentrycommands.h"
 
 #include <QAction>
 #include <QDialog>

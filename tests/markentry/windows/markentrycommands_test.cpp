@@ -3,10 +3,10 @@
 
 #include "candidate/windows/dlgfach.h"
 #include "candidate/windows/dlgsm.h"
-#include "domain/windows/dtakorrekturnoten.h"
-#include "domain/windows/dtanoteneingabe.h"
-#include "domain/windows/dtapruefungschnelleingabe.h"
-#include "domain/windows/markentrycommands.h"
+#include "markentry/windows/dtakorrekturnoten.h"
+#include "markentry/windows/dtanoteneingabe.h"
+#include "markentry/windows/dtapruefungschnelleingabe.h"
+#include "markentry/windows/markentrycommands.h"
 #include "ui/grid/bbrowser.h"
 
 #include <QListWidget>

@@ -8,9 +8,9 @@
 #include "data/serverclasses.h"
 #include "domain/markentrylist.h"
 #include "domain/subjecttables.h"
-#include "domain/windows/dtakorrekturnoten.h"
-#include "domain/windows/dtanoteneingabe.h"
-#include "domain/windows/dtapruefungschnelleingabe.h"
+#include "markentry/windows/dtakorrekturnoten.h"
+#include "markentry/windows/dtanoteneingabe.h"
+#include "markentry/windows/dtapruefungschnelleingabe.h"
 #include "domain/windows/markentryowner.h"
 #include "platform/system/userinterface.h"
 

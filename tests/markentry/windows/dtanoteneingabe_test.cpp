@@ -2,7 +2,7 @@
 #include "fakeowner.h"
 #include "gridtyping.h"
 
-#include "domain/windows/dtanoteneingabe.h"
+#include "markentry/windows/dtanoteneingabe.h"
 #include "ui/grid/servergridmodel.h"
 
 #include <QAction>
