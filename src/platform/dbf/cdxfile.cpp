@@ -129,13 +129,13 @@ CdxResult<std::unique_ptr<CdxFile>> CdxFile::create(const QString &path)
         file->dropCaches();
         QByteArray header = headerBytes(kHeaderSize, kDirectoryKeyLength,
                                         kOptionDirectory | kOptionCompound | kOptionCompact, false, {}, {});
-        if (auto st = file->writeBytes(0, header.constData(), size_t(header.size())); !st)
+        if (auto st = file->writeBytes(0, header.constData(), size_t(header.size())); st.failed())
             return st.error();
         file->mFileSize = kHeaderSize;
         CdxNode root;
         root.attributes = kCdxAttrRoot | kCdxAttrLeaf;
         root.keyLength = kDirectoryKeyLength;
-        if (auto st = file->writeNode(directoryTree(), kHeaderSize, root); !st)
+        if (auto st = file->writeNode(directoryTree(), kHeaderSize, root); st.failed())
             return st.error();
         file->mCounter = 0;
         file->mFreeList = 0;
@@ -231,7 +231,7 @@ CdxStatus CdxFile::writeBytes(std::uint64_t offset, const void *data, size_t siz
         return {};
     }
     // Anything else reaches the file after the pages written before it.
-    if (auto st = writePending(); !st)
+    if (auto st = writePending(); st.failed())
         return st;
     return writeThrough(offset, data, size);
 }
@@ -240,7 +240,7 @@ CdxStatus CdxFile::writePage(std::uint32_t page, const unsigned char *bytes)
 {
     if (holdsWriteLock())
         queuePage(page, bytes);
-    else if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+    else if (auto st = writeBytes(page, bytes, kCdxPageSize); st.failed())
         return st;
     CachedNode &slot = mCache.take(page);
     std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
@@ -284,12 +284,12 @@ CdxStatus CdxFile::writePending()
                             kCdxPageSize);
             result = writeThrough(start, mRun.data(), mRun.size(), true);
         }
-        if (!result)
+        if (result.failed())
             break;
         i = end;
     }
     mPendingOffsets.clear();
-    if (!result) {
+    if (result.failed()) {
         // The cached pages show a change the file does not hold.
         mPendingFailed = true;
         dropCaches();
@@ -391,7 +391,7 @@ CdxResult<CdxFile::TagHeader> CdxFile::readTagHeader(std::uint32_t offset)
     if (offset % kCdxPageSize != 0 || std::uint64_t(offset) + kHeaderSize > mFileSize)
         return corrupt(QStringLiteral("Tag-Kopf bei %1 außerhalb der Datei").arg(offset));
     if (pendingPage(offset) || pendingPage(offset + kCdxPageSize)) {
-        if (auto st = writePending(); !st)
+        if (auto st = writePending(); st.failed())
             return st.error();
     }
     unsigned char bytes[kHeaderSize];
@@ -449,7 +449,7 @@ CdxStatus CdxFile::setRoot(const TreeContext &tree, std::uint32_t root)
 {
     unsigned char bytes[4];
     putLe32(bytes, root);
-    if (auto st = writeBytes(tree.headerOffset, bytes, 4); !st)
+    if (auto st = writeBytes(tree.headerOffset, bytes, 4); st.failed())
         return st;
     if (auto it = mHeaders.find(tree.headerOffset); it != mHeaders.end())
         it->second.root = root;
@@ -480,7 +480,7 @@ CdxResult<CdxFile::CachedNode *> CdxFile::cachedPage(std::uint32_t page, size_t 
         return CdxError{CdxError::Kind::Io, QString(), 0};
     }
     unsigned char bytes[kCdxPageSize];
-    if (auto st = readPages(page, bytes, ahead); !st)
+    if (auto st = readPages(page, bytes, ahead); st.failed())
         return st.error();
     CachedNode &slot = mCache.take(page);
     std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
@@ -525,7 +525,7 @@ CdxResult<std::uint32_t> CdxFile::allocatePage()
     if (!noPage(mFreeList)) {
         const std::uint32_t page = mFreeList;
         unsigned char bytes[kCdxPageSize];
-        if (auto st = readPage(page, bytes); !st)
+        if (auto st = readPage(page, bytes); st.failed())
             return st.error();
         std::uint32_t next = le32(bytes);
         if (!noPage(next) && (next % kCdxPageSize != 0 || std::uint64_t(next) + kCdxPageSize > mFileSize))
@@ -533,7 +533,7 @@ CdxResult<std::uint32_t> CdxFile::allocatePage()
         mFreeList = noPage(next) ? 0 : next;
         unsigned char head[4];
         putLe32(head, mFreeList);
-        if (auto st = writeBytes(4, head, 4); !st)
+        if (auto st = writeBytes(4, head, 4); st.failed())
             return st.error();
         mCache.erase(page);
         return page;
@@ -542,7 +542,7 @@ CdxResult<std::uint32_t> CdxFile::allocatePage()
     if (page + kCdxPageSize > 0xFFFFFE00ull)
         return invalid(QStringLiteral("die Datei ist zu groß"));
     static const unsigned char zeros[kCdxPageSize] = {};
-    if (auto st = writeBytes(page, zeros, kCdxPageSize); !st)
+    if (auto st = writeBytes(page, zeros, kCdxPageSize); st.failed())
         return st.error();
     return std::uint32_t(page);
 }
@@ -551,7 +551,7 @@ CdxStatus CdxFile::freePage(std::uint32_t page)
 {
     unsigned char bytes[kCdxPageSize] = {};
     putLe32(bytes, mFreeList);
-    if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+    if (auto st = writeBytes(page, bytes, kCdxPageSize); st.failed())
         return st;
     mCache.erase(page);
     mFreeList = page;
@@ -738,7 +738,7 @@ CdxStatus CdxFile::descendForChange(const TreeContext &tree, QByteArrayView key,
         if (!found)
             return found.error();
         bool atLeaf = false;
-        if (auto st = descendStep(tree, (*found)->bytes.data(), key, recno, path, page, atLeaf); !st || atLeaf)
+        if (auto st = descendStep(tree, (*found)->bytes.data(), key, recno, path, page, atLeaf); st.failed() || atLeaf)
             return st;
     }
 }
@@ -798,12 +798,12 @@ CdxStatus CdxFile::insertEntry(const TreeContext &tree, QByteArrayView key, std:
         if (*existing && cdxCompareKeys(type, (*existing)->key, key) == 0) {
             if ((*existing)->recno <= recno)
                 return {};
-            if (auto st = removeEntry(tree, (*existing)->key, (*existing)->recno); !st)
+            if (auto st = removeEntry(tree, (*existing)->key, (*existing)->recno); st.failed())
                 return st;
         }
     }
     Path path;
-    if (auto st = descendForChange(tree, key, recno, path); !st)
+    if (auto st = descendForChange(tree, key, recno, path); st.failed())
         return st;
     return insertAlong(tree, key, recno, path);
 }
@@ -830,7 +830,7 @@ CdxStatus CdxFile::insertAlong(const TreeContext &tree, QByteArrayView key, std:
     std::memcpy(bytes, cached, kCdxPageSize);
     bool full = false;
     if (cdxLeafInsertAt(bytes, spot, key, recno, type, &full)) {
-        if (auto st = writePage(page, bytes); !st)
+        if (auto st = writePage(page, bytes); st.failed())
             return st;
         if (spot.index < spot.count)
             return {};
@@ -889,7 +889,7 @@ CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, 
         unsigned char *changed = bytes + 12 + j * (klen + 8);
         std::memcpy(changed, lastKey.data(), size_t(klen));
         putBe32(changed + klen, lastRecno);
-        if (auto st = writePage(page, bytes); !st)
+        if (auto st = writePage(page, bytes); st.failed())
             return st;
         if (j < count - 1)
             return {};
@@ -939,7 +939,7 @@ CdxStatus CdxFile::addSplitToParent(const TreeContext &tree, Path &path, int lev
         putBe32(added + klen, right.recnos.back());
         putBe32(added + klen + 4, rightPage);
         putLe16(bytes + 2, std::uint16_t(count + 1));
-        if (auto st = writePage(page, bytes); !st)
+        if (auto st = writePage(page, bytes); st.failed())
             return st;
         if (j + 1 < count)
             return {};
@@ -959,7 +959,7 @@ CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, Cdx
     // Encoding tells whether the node fits, in the same pass.
     unsigned char bytes[kCdxPageSize];
     if (cdxEncodeNode(n, tree.type, bytes)) {
-        if (auto st = writePage(page, bytes); !st)
+        if (auto st = writePage(page, bytes); st.failed())
             return st;
         if (n.size() == 0)
             return {};
@@ -1008,7 +1008,7 @@ CdxStatus CdxFile::splitNode(const TreeContext &tree, Path &path, int level, Cdx
     n.right = *rightPage;
     if (!noPage(right.right)) {
         // The old right neighbour now follows the new page: only its link changes.
-        if (auto st = linkAfter(right.right, *rightPage, n.isLeaf()); !st)
+        if (auto st = linkAfter(right.right, *rightPage, n.isLeaf()); st.failed())
             return st;
     }
     if (n.isRoot()) {
@@ -1023,17 +1023,17 @@ CdxStatus CdxFile::splitNode(const TreeContext &tree, Path &path, int level, Cdx
         auto rootPage = allocatePage();
         if (!rootPage)
             return rootPage.error();
-        if (auto st = writeNode(tree, page, n); !st)
+        if (auto st = writeNode(tree, page, n); st.failed())
             return st;
-        if (auto st = writeNode(tree, *rightPage, right); !st)
+        if (auto st = writeNode(tree, *rightPage, right); st.failed())
             return st;
-        if (auto st = writeNode(tree, *rootPage, root); !st)
+        if (auto st = writeNode(tree, *rootPage, root); st.failed())
             return st;
         return setRoot(tree, *rootPage);
     }
-    if (auto st = writeNode(tree, page, n); !st)
+    if (auto st = writeNode(tree, page, n); st.failed())
         return st;
-    if (auto st = writeNode(tree, *rightPage, right); !st)
+    if (auto st = writeNode(tree, *rightPage, right); st.failed())
         return st;
     return addSplitToParent(tree, path, level - 1, n, right, *rightPage);
 }
@@ -1050,7 +1050,7 @@ CdxStatus CdxFile::shrinkNode(const TreeContext &tree, Path &path, int level, Cd
                 return left.error();
             CdxNode copy = **left;
             copy.right = n.right;
-            if (auto st = writeNode(tree, n.left, copy); !st)
+            if (auto st = writeNode(tree, n.left, copy); st.failed())
                 return st;
         }
         if (!noPage(n.right)) {
@@ -1059,10 +1059,10 @@ CdxStatus CdxFile::shrinkNode(const TreeContext &tree, Path &path, int level, Cd
                 return right.error();
             CdxNode copy = **right;
             copy.left = n.left;
-            if (auto st = writeNode(tree, n.right, copy); !st)
+            if (auto st = writeNode(tree, n.right, copy); st.failed())
                 return st;
         }
-        if (auto st = freePage(page); !st)
+        if (auto st = freePage(page); st.failed())
             return st;
         auto parent = node(tree, path[level - 1].page);
         if (!parent)
@@ -1095,7 +1095,7 @@ CdxStatus CdxFile::shrinkNode(const TreeContext &tree, Path &path, int level, Cd
                 copy.attributes |= kCdxAttrRoot;
                 copy.left = kCdxNoPage;
                 copy.right = kCdxNoPage;
-                if (auto st = freePage(oldRoot); !st)
+                if (auto st = freePage(oldRoot); st.failed())
                     return st;
                 if (!copy.isLeaf() && copy.size() == 1) {
                     oldRoot = child;
@@ -1107,7 +1107,7 @@ CdxStatus CdxFile::shrinkNode(const TreeContext &tree, Path &path, int level, Cd
                     copy.attributes = kCdxAttrRoot | kCdxAttrLeaf;
                     copy.keyLength = tree.keyLength;
                 }
-                if (auto st = writeNode(tree, child, copy); !st)
+                if (auto st = writeNode(tree, child, copy); st.failed())
                     return st;
                 return setRoot(tree, child);
             }
@@ -1177,12 +1177,12 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, const CdxKe
             if (!encode(i, root, left, right, page))
                 return invalid(QStringLiteral("Knoten passt nicht in eine Seite"));
             if (i < reused) {
-                if (auto st = writeBytes(pages[i], single, kCdxPageSize); !st)
+                if (auto st = writeBytes(pages[i], single, kCdxPageSize); st.failed())
                     return st;
             }
         }
         if (!bytes.empty()) {
-            if (auto st = writeBytes(firstPage, bytes.data(), bytes.size()); !st)
+            if (auto st = writeBytes(firstPage, bytes.data(), bytes.size()); st.failed())
                 return st;
         }
         return {};
@@ -1195,7 +1195,7 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, const CdxKe
                                  sorted.keyData(leaf.from), sorted.recnos() + leaf.from, int(leaf.to - leaf.from),
                                  page);
         });
-        !st)
+        st.failed())
         return st.error();
     if (leaves.size() == 1)
         return pages[0];
@@ -1232,7 +1232,7 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, const CdxKe
                 node.right = right;
                 return cdxEncodeNode(node, tree.type, page);
             });
-            !st)
+            st.failed())
             return st.error();
         if (count == 1)
             return pages[0];
@@ -1248,7 +1248,7 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, const CdxKe
 CdxResult<std::vector<CdxEntry>> CdxFile::directoryEntries()
 {
     std::vector<CdxEntry> entries;
-    if (auto st = collect(directoryTree(), entries, nullptr); !st)
+    if (auto st = collect(directoryTree(), entries, nullptr); st.failed())
         return st.error();
     return entries;
 }
@@ -1384,26 +1384,26 @@ CdxStatus CdxFile::createTag(const CdxTagDefinition &definition, CdxKeyList &key
     if (!forText.bytes.isEmpty())
         options |= kOptionFor;
     QByteArray header = headerBytes(0, klen, options, definition.descending, keyText.bytes, forText.bytes);
-    if (auto st = writeBytes(headerOffset, header.constData(), size_t(header.size())); !st)
+    if (auto st = writeBytes(headerOffset, header.constData(), size_t(header.size())); st.failed())
         return st;
     const TreeContext tree{std::uint32_t(headerOffset), klen, type, definition.unique};
     auto root = buildTree(tree, keys);
     if (!root)
         return root.error();
     mHeaders.erase(tree.headerOffset);
-    if (auto st = setRoot(tree, *root); !st)
+    if (auto st = setRoot(tree, *root); st.failed())
         return st;
 
     const QByteArray dirKey = directoryKey(name, kDirectoryKeyLength);
     if (*existing) {
-        if (auto st = removeEntry(directoryTree(), dirKey, (*existing)->headerOffset); !st)
+        if (auto st = removeEntry(directoryTree(), dirKey, (*existing)->headerOffset); st.failed())
             return st;
     }
-    if (auto st = insertEntry(directoryTree(), dirKey, tree.headerOffset); !st)
+    if (auto st = insertEntry(directoryTree(), dirKey, tree.headerOffset); st.failed())
         return st;
     ++mGeneration;
     if (*existing) {
-        if (auto st = releaseTagPages(**existing); !st)
+        if (auto st = releaseTagPages(**existing); st.failed())
             return st;
     }
     return {};
@@ -1420,7 +1420,7 @@ CdxStatus CdxFile::deleteTag(const QString &name)
     if (!*existing)
         return invalid(QStringLiteral("kein Tag %1").arg(name));
     const QByteArray dirKey = directoryKey((*existing)->name, kDirectoryKeyLength);
-    if (auto st = removeEntry(directoryTree(), dirKey, (*existing)->headerOffset); !st)
+    if (auto st = removeEntry(directoryTree(), dirKey, (*existing)->headerOffset); st.failed())
         return st;
     ++mGeneration;
     return releaseTagPages(**existing);
@@ -1432,14 +1432,14 @@ CdxStatus CdxFile::releaseTagPages(const CdxTagInfo &tag)
     const TreeContext tree{tag.headerOffset, tag.keyLength, CdxKeyType::Character, false};
     std::vector<CdxEntry> ignored;
     std::vector<std::uint32_t> pages;
-    if (collect(tree, ignored, &pages)) {
+    if (collect(tree, ignored, &pages).ok()) {
         for (std::uint32_t page : pages)
-            if (auto st = freePage(page); !st)
+            if (auto st = freePage(page); st.failed())
                 return st;
     }
     mHeaders.erase(tree.headerOffset);
     for (std::uint32_t page : {tree.headerOffset, tree.headerOffset + kCdxPageSize})
-        if (auto st = freePage(page); !st)
+        if (auto st = freePage(page); st.failed())
             return st;
     return {};
 }
@@ -1477,7 +1477,7 @@ R CdxTag::underReadLock(F &&body)
         } scope{mFile};
         mFile->mCacheOnly = true;
         mFile->mMissed = false;
-        if (refresh()) {
+        if (refresh().ok()) {
             R result = body(mFile->treeOf(*this), mType);
             if (result && !mFile->mMissed)
                 return result;
@@ -1486,7 +1486,7 @@ R CdxTag::underReadLock(F &&body)
     auto guard = mFile->lock(false);
     if (!guard)
         return guard.error();
-    if (auto st = refresh(); !st)
+    if (auto st = refresh(); st.failed())
         return st.error();
     return body(mFile->treeOf(*this), mType);
 }
@@ -1655,7 +1655,7 @@ CdxResult<std::vector<CdxEntry>> CdxTag::entries()
     return underReadLock<CdxResult<std::vector<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::vector<CdxEntry>> {
         (void)type;
         std::vector<CdxEntry> out;
-        if (auto st = mFile->collect(tree, out, nullptr); !st)
+        if (auto st = mFile->collect(tree, out, nullptr); st.failed())
             return st.error();
         if (mInfo.descending)
             std::reverse(out.begin(), out.end());
@@ -1676,9 +1676,9 @@ CdxStatus CdxTag::underWriteLock(QByteArrayView key, F &&body)
     auto guard = mFile->lock(true);
     if (!guard)
         return guard.error();
-    if (auto st = refresh(); !st)
+    if (auto st = refresh(); st.failed())
         return st;
-    if (auto st = body(mFile->treeOf(*this)); !st)
+    if (auto st = body(mFile->treeOf(*this)); st.failed())
         return st;
     // The outermost holder writes the change's pages (and learns of a failure).
     return mFile->mLockDepth == 1 ? mFile->writePending() : CdxStatus{};
@@ -1710,7 +1710,7 @@ CdxStatus CdxTag::insertAll(const std::vector<Coming> &entries)
                                     .arg(coming.key.size())
                                     .arg(tag.mInfo.name)
                                     .arg(tag.mInfo.keyLength));
-        if (auto st = tag.refresh(); !st)
+        if (auto st = tag.refresh(); st.failed())
             return st;
         for (const Coming *other = entries.data(); other != &coming; ++other) {
             // A path through a tree is good only until that tree changes.
@@ -1724,7 +1724,7 @@ CdxStatus CdxTag::insertAll(const std::vector<Coming> &entries)
         const CdxFile::TreeContext tree = file.treeOf(*coming.tag);
         if (tree.unique) {
             // A unique tag may first give up the entry of a higher record.
-            if (auto st = file.insertEntry(tree, coming.key, coming.recno); !st)
+            if (auto st = file.insertEntry(tree, coming.key, coming.recno); st.failed())
                 return st;
             continue;
         }
@@ -1750,14 +1750,14 @@ CdxStatus CdxTag::insertAll(const std::vector<Coming> &entries)
                 continue;
             if (auto st = file.descendStep(walk.tree, walk.bytes, walk.coming->key, walk.coming->recno, walk.path,
                                            walk.page, walk.atLeaf);
-                !st)
+                st.failed())
                 return st;
             descending = descending || !walk.atLeaf;
         }
     }
     // The trees are apart: a change of one leaves the paths through the others.
     for (Walk &walk : walks) {
-        if (auto st = file.insertAlong(walk.tree, walk.coming->key, walk.coming->recno, walk.path); !st)
+        if (auto st = file.insertAlong(walk.tree, walk.coming->key, walk.coming->recno, walk.path); st.failed())
             return st;
     }
     return file.mLockDepth == 1 ? file.writePending() : CdxStatus{};

@@ -52,7 +52,7 @@ CdxStatus CdxFile::Lock::unlock()
 
 CdxResult<CdxFile::Lock> CdxFile::lock(bool forWriting)
 {
-    if (auto st = acquire(forWriting); !st)
+    if (auto st = acquire(forWriting); st.failed())
         return st.error();
     return Lock(this);
 }
@@ -113,7 +113,7 @@ CdxStatus CdxFile::acquire(bool exclusive)
         if (code != 0)
             return ioError(QStringLiteral("gesperrt"), code);
         setLockState(exclusive ? CdxLockState::Writing : CdxLockState::Reading, 1);
-        if (auto st = refreshState(); !st) {
+        if (auto st = refreshState(); st.failed()) {
             release();
             return st;
         }
@@ -214,19 +214,19 @@ CdxStatus CdxFile::release()
                     putLe32(slotBytes + 4 * i, mSlots[i]);
                 written = writeThrough(kSlotsOffset, slotBytes, sizeof slotBytes);
             }
-            if (clearFlag && written) {
+            if (clearFlag && written.ok()) {
                 const unsigned char zero[4] = {};
                 written = writeThrough(kWriterFlagOffset, zero, 4);
             }
-            if (written) {
+            if (written.ok()) {
                 unsigned char counter[4];
                 putLe32(counter, mCounter);
                 written = writeThrough(8, counter, 4);
             }
         }
-        if (written && clearFlag)
+        if (written.ok() && clearFlag)
             mWriterFlag = false;
-        if (!written && result)
+        if (written.failed() && result.ok())
             result = written;
         mSlotsDirty = false;
         mDirty = false;
@@ -388,7 +388,7 @@ CdxStatus CdxFile::markPending()
         // now must still be found, so it says that it is at work. (One
         // that holds a slot itself is found by its slot.)
         const unsigned char one[4] = {1, 0, 0, 0};
-        if (auto st = writeBytes(kWriterFlagOffset, one, 4); !st)
+        if (auto st = writeBytes(kWriterFlagOffset, one, 4); st.failed())
             return st;
         mWriterFlag = true;
         mSetWriterFlag = true;
@@ -432,7 +432,7 @@ CdxStatus CdxFile::clearMark()
         writeSlots();
     if (mWriterFlag) {
         const unsigned char zero[4] = {};
-        if (auto st = writeBytes(kWriterFlagOffset, zero, 4); !st)
+        if (auto st = writeBytes(kWriterFlagOffset, zero, 4); st.failed())
             return st;
         mWriterFlag = false;
     }
