@@ -9,8 +9,8 @@
 // progress window. Target: under 1 s in Release.
 #include "../tests/candidate/windows/candidatefixture.h"
 
-#include "app/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "base/globalstore.h"
+#include "ui/shellaccess.h"
 #include "candidate/windows/dtafenster.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"

@@ -4,7 +4,7 @@
 // runs it (at 5,000 candidates, where it must stay under half a second).
 #include "candidatestable.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "maintenance/dbcheck/cdxindexservice.h"
 #include "maintenance/dbcheck/dbcheck.h"
 

@@ -6,7 +6,7 @@
 //  - one day's plan table with the names of every cell, as a rebuild of the
 //    plan grid reads them (under 50 ms),
 //  - the work table of the list by name (under 0.5 s).
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "data/serverclasses.h"
 #include "examplan/autoassign.h"

@@ -4,9 +4,9 @@
 #include "quietui.h"
 #include "candidatestable.h"
 
-#include "app/installation.h"
-#include "domain/drives.h"
-#include "domain/mounttable.h"
+#include "base/installation.h"
+#include "platform/system/drives.h"
+#include "platform/system/mounttable.h"
 #include "platform/system/userinterface.h"
 #include "transfer/exportqvzeugnis.h"
 

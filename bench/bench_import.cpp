@@ -4,11 +4,11 @@
 // archive import of 5,000 pupils after 1,000 present candidates (unpacking,
 // selection, staging, completion, index, swap).
 #include "quietui.h"
-#include "app/globalstore.h"
-#include "app/installation.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
 #include "data/schemaregistry.h"
-#include "domain/drives.h"
-#include "domain/mounttable.h"
+#include "platform/system/drives.h"
+#include "platform/system/mounttable.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "platform/system/userinterface.h"

@@ -1,9 +1,9 @@
 // Speed of the candidates' master data over 5,000 candidates: opening the
 // master-data window (list and panel on the file), and a bulk entry for all
 // candidates (scope "alle Schüler").
-#include "app/commanddispatch.h"
-#include "app/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "ui/core/commanddispatch.h"
+#include "base/globalstore.h"
+#include "ui/shellaccess.h"
 #include "data/schemaregistry.h"
 #include "masterdata/bulkentry.h"
 #include "masterdata/windows/dtastammdaten.h"

@@ -3,7 +3,7 @@
 // and the program from start-up to exit.
 #include "app/windows/programstartup.h"
 #include "candidate/windows/candidatecommands.h"
-#include "domain/windows/markentrycommands.h"
+#include "markentry/windows/markentrycommands.h"
 #include "examplan/windows/examplancommands.h"
 #include "maintenance/services/windows/maintenancecommands.h"
 #include "mail/windows/dtaemail.h"

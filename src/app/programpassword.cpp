@@ -1,8 +1,8 @@
 #include "programpassword.h"
 
-#include "app/globalstore.h"
-#include "app/installation.h"
-#include "settings/inifile.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
+#include "base/inifile.h"
 
 QString installationInitialPassword()
 {

@@ -126,8 +126,3 @@ bool reportDesignerWanted(const QString &commandLine)
 {
     return commandLine.contains(QStringLiteral("/LOCALDEV"), Qt::CaseSensitive);
 }
-
-QString menuItemCaption(const MenuEntry &entry)
-{
-    return QString::fromUtf8(entry.text).section(QLatin1Char('\t'), 0, 0);
-}

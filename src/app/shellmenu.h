@@ -4,32 +4,11 @@
 // the toolbar from it, and dispatch each item by its event name.
 #pragma once
 
+#include "ui/core/menutable.h"
+
 #include <QString>
 
 #include <span>
-
-enum class MenuEntryKind { Popup, Item, Separator };
-
-struct MenuEntry {
-    int id;                   // 0 for separators
-    MenuEntryKind kind;
-    int parent;               // id of the popup holding it; 0 for the bar popups
-    const char *text;         // with "&" marks and "\t" before the accelerator text
-    const char *shortcut;     // key sequence in portable text ("Alt+P"), or nullptr
-    const char *eventName;    // command, or the popup's registration name; nullptr for separators
-    const char *description;  // status-bar text, or nullptr
-};
-
-struct ToolbarEntry {
-    int menuId;           // 0 for a separator
-    int image;            // image number of the program's icon set
-    const char *toolTip;
-};
-
-struct MenuImage {
-    int menuId;
-    int image;
-};
 
 // The menu entries in menu order (popups before their items).
 std::span<const MenuEntry> shellMenuEntries();
@@ -47,6 +26,3 @@ inline constexpr int kReportDesignerItem = 9214;
 // True when the command line asks for the report designer: "/LOCALDEV"
 // anywhere in it, case-sensitive.
 bool reportDesignerWanted(const QString &commandLine);
-
-// The item text without the accelerator part after the tab.
-QString menuItemCaption(const MenuEntry &entry);

@@ -1,6 +1,6 @@
 #include "documentlist.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/serverclasses.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"

@@ -1,6 +1,6 @@
 #include "serverclasses.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,7 @@
 #include "platform/dbf/expressionfunctions.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "domain/today.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "inifilevalues.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "platform/system/pathresolver.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <algorithm>
 
@@ -41,6 +41,15 @@ IniFileValues dataFolderSettings()
 IniFileValues subjectCodeSettings()
 {
     return inFolder("CINIPFAD", "qvnvw.ini");
+}
+
+QString GETFILLEREXE()
+{
+    const QString folder = globalText(QStringLiteral("CPRGPFAD"));
+    if (folder.isEmpty())
+        return QString();
+    const INIFILE ini(pathresolver::resolveIn(folder, QStringLiteral("QVPW_HS.INI")));
+    return ini.GETSTRING(QStringLiteral("DFFILL"), QStringLiteral("PROGRAM")).trimmed();
 }
 
 } // namespace domain

@@ -31,4 +31,8 @@ IniFileValues dataFolderSettings();
 // process's current directory.
 IniFileValues subjectCodeSettings();
 
+// The filler program named by key PROGRAM of section DFFILL of QVPW_HS.INI
+// in the program folder (CPRGPFAD), trimmed; "" when missing.
+QString GETFILLEREXE();
+
 } // namespace domain

@@ -21,7 +21,7 @@
 // any earlier control file as it was and never half a file.
 #pragma once
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/serverclasses.h"
 #include "platform/dbf/dbserver.h"
 

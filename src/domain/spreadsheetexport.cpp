@@ -1,6 +1,6 @@
 #include "spreadsheetexport.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "domain/classlookups.h"
 #include "domain/documentopener.h"
 #include "platform/system/pathresolver.h"

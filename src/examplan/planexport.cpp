@@ -1,6 +1,6 @@
 #include "examplan/planexport.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "domain/spreadsheetexport.h"
 #include "examplan/plantrace.h"
 #include "platform/dbf/dbserver.h"

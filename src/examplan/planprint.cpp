@@ -1,6 +1,6 @@
 #include "examplan/planprint.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/classlist.h"
 #include "examplan/plantrace.h"
 #include "print/printchoices.h"

@@ -1,6 +1,6 @@
 #include "examplan/plantrace.h"
 
-#include "domain/diagnostics.h"
+#include "platform/system/diagnostics.h"
 
 namespace examplan {
 
@@ -9,7 +9,7 @@ Q_LOGGING_CATEGORY(lcQvPlan, "qv.plan", QtInfoMsg)
 void planTrace(const QString &text)
 {
     if (lcQvPlan().isDebugEnabled())
-        domain::DEBUGOUT(lcQvPlan(), text);
+        diagnostics::DEBUGOUT(lcQvPlan(), text);
 }
 
 } // namespace examplan

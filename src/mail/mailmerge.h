@@ -8,7 +8,7 @@
 // every run, never over a document the word processor may still hold open.
 #pragma once
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 
 #include <QDateTime>
 #include <QString>

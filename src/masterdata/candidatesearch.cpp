@@ -1,6 +1,6 @@
 #include "masterdata/candidatesearch.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "domain/candidateorder.h"
 
 namespace masterdata {

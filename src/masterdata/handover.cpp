@@ -1,6 +1,6 @@
 #include "masterdata/handover.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "domain/mergedata.h"
 #include "domain/spreadsheetexport.h"
 #include "platform/dbf/worktable.h"

@@ -5,7 +5,7 @@
 #include "platform/dbf/expressionfunctions.h"
 #include "platform/report/formjob.h"
 #include "platform/system/pathresolver.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDate>
 #include <QRegularExpression>

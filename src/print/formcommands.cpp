@@ -1,7 +1,7 @@
 #include "print/formcommands.h"
 
 #include "platform/system/pathresolver.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 namespace print {
 

@@ -1,6 +1,6 @@
 #include "print/formprint.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "domain/improvementhints.h"
 #include "platform/dbf/dbserver.h"

@@ -2,7 +2,7 @@
 
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QFile>
 

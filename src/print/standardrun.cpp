@@ -1,6 +1,6 @@
 #include "print/standardrun.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/classlist.h"
 #include "domain/inifilevalues.h"
 #include "platform/system/userinterface.h"

@@ -3,7 +3,7 @@
 #include "data/classlist.h"
 #include "data/serverclasses.h"
 #include "domain/classlookups.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "maintenance/services/diskusb.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"

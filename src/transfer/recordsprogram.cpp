@@ -1,6 +1,6 @@
 #include "transfer/recordsprogram.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 #include "settings/registry.h"

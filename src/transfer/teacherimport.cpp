@@ -1,10 +1,10 @@
 #include "transfer/teacherimport.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/checkin.h"
 #include "data/schemaregistry.h"
 #include "data/serverclasses.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"

@@ -1,6 +1,6 @@
 #include "ui/uiglobals.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 
 #include <QBrush>
 

@@ -3,7 +3,7 @@
 // schemas, and every error the table engine reports is recorded.
 #pragma once
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"

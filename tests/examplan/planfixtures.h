@@ -7,7 +7,7 @@
 // fill them.
 #pragma once
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "data/serverclasses.h"
 #include "examplan/planstore.h"

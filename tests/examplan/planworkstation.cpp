@@ -8,7 +8,7 @@
 // "zeile-nach-zeichen" takes that lock first, says "locked" on its output,
 // and appends the row once a line comes on its input. Questions are
 // answered "Ja". Exit code 0 when the change was made.
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/serverclasses.h"
 #include "examplan/planchange.h"
 #include "examplan/planstore.h"

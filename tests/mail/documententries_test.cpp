@@ -1,6 +1,6 @@
 #include "mail/documententries.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/documentlist.h"
 #include "data/schemaregistry.h"
 #include "data/serverclasses.h"

@@ -1,7 +1,7 @@
 #include "mail/mailsettings.h"
 
-#include "app/globalstore.h"
-#include "settings/inifile.h"
+#include "base/globalstore.h"
+#include "base/inifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // the tags of their production index, filled by the test.
 #pragma once
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"

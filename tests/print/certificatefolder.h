@@ -10,7 +10,7 @@
 //   9 (id 2, course 9291, level 9), 9'b (id 3, course 594, level 10).
 #pragma once
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"

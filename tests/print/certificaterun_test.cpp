@@ -7,7 +7,7 @@
 #include "print/certificateworkfile.h"
 
 #include "certificatefolder.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "folderchecksums.h"
 
 #include <QCryptographicHash>

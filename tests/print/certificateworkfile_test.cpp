@@ -4,7 +4,7 @@
 #include "print/certificateworkfile.h"
 
 #include "certificatefolder.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -12,7 +12,7 @@
 // The production index holds the schema's tags.
 #pragma once
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/classlist.h"
 #include "data/schemaregistry.h"
 #include "platform/dbf/dbserver.h"

@@ -4,7 +4,7 @@
 // written, as on a full volume.
 // "--password <folder> <password>" changes the program password of the
 // store in folder instead (exit code 0 when it was stored).
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "settings/passwordstore.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "killedprocess.h"
 
 #include "platform/system/replacedfile.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "settings/passwordstore.h"
 
 #include <QDir>

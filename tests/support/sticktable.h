@@ -2,7 +2,7 @@
 // while it lives, for the tests that write to or read from removable media.
 #pragma once
 
-#include "domain/mounttable.h"
+#include "platform/system/mounttable.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "transfer/asvimport.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/cp1252.h"
 #include "recordinguserinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "transfer/liveappend.h"
 #include "transfer/transferdisplays.h"
 #include "transferfixtures.h"

@@ -1,6 +1,6 @@
 #include "transfer/csvimport.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"

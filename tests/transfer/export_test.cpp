@@ -3,10 +3,10 @@
 // taken from the program's own layout tables, so that a changed width, key
 // or id fails; the tables are read back with python3-dbf and the archive
 // with python's zipfile, programs that share no code with ours.
-#include "app/installation.h"
+#include "base/installation.h"
 #include "data/schemaregistry.h"
-#include "domain/drives.h"
-#include "domain/mounttable.h"
+#include "platform/system/drives.h"
+#include "platform/system/mounttable.h"
 #include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fieldcodec.h"

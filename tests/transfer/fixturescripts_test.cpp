@@ -1,10 +1,10 @@
 // Both candidate imports on tables another program wrote: the records
 // folder and the archive members made by tests/fixtures/transfer with
 // python3-dbf, packed by Info-ZIP (traditional encryption) and 7-Zip (AES).
-#include "app/installation.h"
+#include "base/installation.h"
 #include "data/schemaregistry.h"
-#include "domain/drives.h"
-#include "domain/mounttable.h"
+#include "platform/system/drives.h"
+#include "platform/system/mounttable.h"
 #include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"

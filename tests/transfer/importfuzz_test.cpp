@@ -4,10 +4,10 @@
 // folder. Every run ends with a message to the user; a run that does not
 // import leaves the data folder byte for byte as it was, and a run that
 // does import leaves sound tables.
-#include "app/installation.h"
+#include "base/installation.h"
 #include "data/schemaregistry.h"
-#include "domain/drives.h"
-#include "domain/mounttable.h"
+#include "platform/system/drives.h"
+#include "platform/system/mounttable.h"
 #include "sticktable.h"
 #include "platform/dbf/dbserver.h"
 #include "recordinguserinterface.h"

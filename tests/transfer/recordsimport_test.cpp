@@ -1,7 +1,7 @@
 #include "transfer/recordsimport.h"
 
-#include "app/foldermodel.h"
-#include "app/globalstore.h"
+#include "base/foldermodel.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "domain/classlookups.h"
 #include "maintenance/dbcheck/swapjournal.h"

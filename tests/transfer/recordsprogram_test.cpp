@@ -1,7 +1,7 @@
 // The probes of the records program's installation and its converter.
 #include "transfer/recordsprogram.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "recordinguserinterface.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The teachers file taken over from the records program's data folder.
 #include "transfer/teacherimport.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "maintenance/dbcheck/swapjournal.h"
 #include "platform/dbf/dbserver.h"

@@ -236,7 +236,7 @@ TEST(CmbStandard, OwnerReadOnlyKeepsItWhite)
 
 }  // namespace
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 
 #include <QBrush>
 

@@ -1,6 +1,6 @@
 #include "helpcommands.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/winshell.h"
 #include "data/classlist.h"
 #include "domain/documentopener.h"

@@ -1,7 +1,7 @@
 #include "app/windows/myreport.h"
 
-#include "app/globalstore.h"
-#include "app/windows/shellmenubuilder.h"
+#include "base/globalstore.h"
+#include "app/windows/menshell.h"
 #include "app/windows/winshell.h"
 #include "ui/sefiledialog.h"
 

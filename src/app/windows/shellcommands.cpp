@@ -1,8 +1,8 @@
 #include "shellcommands.h"
 
 #include "app/classmaintenance.h"
-#include "app/globalstore.h"
-#include "app/settingsdefaults.h"
+#include "base/globalstore.h"
+#include "base/settingsdefaults.h"
 #include "app/windows/winshell.h"
 #include "data/classlist.h"
 #include "data/windows/dlgklasse.h"

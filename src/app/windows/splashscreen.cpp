@@ -1,6 +1,6 @@
 #include "splashscreen.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -17,8 +17,8 @@
 // while one of them holds the menu it also gets the keyboard back.
 #pragma once
 
-#include "app/commanddispatch.h"
-#include "app/windows/shellaccess.h"
+#include "ui/core/commanddispatch.h"
+#include "ui/shellaccess.h"
 #include "ui/winpaint.h"
 
 #include <QHash>

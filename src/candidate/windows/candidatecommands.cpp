@@ -1,7 +1,7 @@
 #include "candidate/windows/candidatecommands.h"
 
-#include "app/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "base/globalstore.h"
+#include "ui/shellaccess.h"
 #include "candidate/windows/dtafenster.h"
 #include "data/serverclasses.h"
 #include "platform/system/userinterface.h"

@@ -1,6 +1,6 @@
 #include "candidate/windows/dlgsuche.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "masterdata/candidatesearch.h"
 
 #include "ui_dlgsuche_vo.h"

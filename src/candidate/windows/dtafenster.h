@@ -40,7 +40,7 @@
 // reaches its first field.
 #pragma once
 
-#include "app/windows/dtawindow.h"
+#include "ui/dtawindow.h"
 #include "candidate/controlstates.h"
 
 #include <QHash>

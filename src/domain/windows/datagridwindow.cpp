@@ -1,9 +1,9 @@
 #include "datagridwindow.h"
 
-#include "app/commanddispatch.h"
-#include "app/windows/windowclasses.h"
-#include "app/globalstore.h"
-#include "app/windows/shellmenubuilder.h"
+#include "ui/core/commanddispatch.h"
+#include "ui/windowclasses.h"
+#include "base/globalstore.h"
+#include "ui/tablemenu.h"
 #include "data/serverclasses.h"
 #include "domain/candidateorder.h"
 #include "domain/markentrylist.h"

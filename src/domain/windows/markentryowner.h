@@ -1,6 +1,7 @@
 // What the mark-entry windows need of the window that opens them (the
 // shell): its toolbar, its menu lock and the commands that the windows call
-// back. The shell's adapter is in markentrycommands.h; tests use a fake.
+// back. The shell's adapter is in markentry/windows/markentrycommands.h;
+// tests use a fake.
 #pragma once
 
 #include <QString>

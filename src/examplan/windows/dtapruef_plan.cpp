@@ -1,6 +1,6 @@
 #include "examplan/windows/dtapruef_plan.h"
 
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "data/serverclasses.h"
 #include "examplan/autoassign.h"
 #include "examplan/cellassignment.h"

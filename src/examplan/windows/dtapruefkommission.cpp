@@ -1,6 +1,6 @@
 #include "examplan/windows/dtapruefkommission.h"
 
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "data/serverclasses.h"
 #include "examplan/commissionrules.h"
 #include "examplan/planprint.h"

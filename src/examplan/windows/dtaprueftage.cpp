@@ -1,6 +1,6 @@
 #include "examplan/windows/dtaprueftage.h"
 
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "data/serverclasses.h"
 #include "examplan/dayrules.h"
 #include "examplan/planexport.h"

@@ -1,6 +1,6 @@
 #include "examplan/windows/examplancommands.h"
 
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "examplan/planstore.h"
 #include "examplan/windows/dtapruef_plan.h"
 #include "platform/system/userinterface.h"

@@ -1,6 +1,6 @@
 #include "mail/windows/dlgausdruck.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/serverclasses.h"
 
 #include "ui_dlgausdruck_vo.h"

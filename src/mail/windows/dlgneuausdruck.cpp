@@ -1,6 +1,6 @@
 #include "mail/windows/dlgneuausdruck.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "mail/documententries.h"
 #include "platform/system/userinterface.h"
 #include "ui/sefiledialog.h"

@@ -1,7 +1,7 @@
 #include "mail/windows/dtaausdrucke.h"
 
-#include "app/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "base/globalstore.h"
+#include "ui/shellaccess.h"
 #include "data/serverclasses.h"
 #include "mail/documententries.h"
 #include "mail/windows/dlgneuausdruck.h"

@@ -5,7 +5,7 @@
 // is open and comes back, with every menu item enabled, when it closes.
 #pragma once
 
-#include "app/windows/dtawindow.h"
+#include "ui/dtawindow.h"
 
 #include <functional>
 #include <memory>

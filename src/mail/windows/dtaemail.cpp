@@ -1,7 +1,7 @@
 #include "mail/windows/dtaemail.h"
 
-#include "app/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "base/globalstore.h"
+#include "ui/shellaccess.h"
 #include "candidate/windows/dlgsuche.h"
 #include "data/serverclasses.h"
 #include "domain/candidateorder.h"

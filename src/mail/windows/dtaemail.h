@@ -6,7 +6,7 @@
 // a test hands in another).
 #pragma once
 
-#include "app/windows/dtawindow.h"
+#include "ui/dtawindow.h"
 #include "mail/serialmail.h"
 
 #include <memory>

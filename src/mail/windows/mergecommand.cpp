@@ -1,6 +1,6 @@
 #include "mail/windows/mergecommand.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/documentlist.h"
 #include "domain/mergedata.h"
 #include "mail/mailmerge.h"

@@ -1,7 +1,7 @@
 #include "maintenance/dbcheck/dbcheck.h"
 #include "maintenance/dbcheck/stagingfolders.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "data/serverclasses.h"
 #include "maintenance/dbcheck/indexcheck.h"

@@ -1,7 +1,7 @@
 #include "archiveops.h"
 
-#include "app/installation.h"
-#include "domain/drives.h"
+#include "base/installation.h"
+#include "platform/system/drives.h"
 #include "platform/system/userinterface.h"
 #include "platform/zip/ziparchive.h"
 

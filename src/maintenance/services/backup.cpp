@@ -3,18 +3,18 @@
 #include "archiveops.h"
 #include "backuplayout.h"
 
-#include "app/globalstore.h"
-#include "app/installation.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
 #include "data/checkin.h"
-#include "domain/drives.h"
-#include "domain/mounttable.h"
+#include "platform/system/drives.h"
+#include "platform/system/mounttable.h"
 #include "platform/dbf/changejournal.h"
 #include "platform/dbf/temporaryfiles.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
 #include "platform/zip/ziparchive.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QDirIterator>

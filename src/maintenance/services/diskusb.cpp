@@ -1,7 +1,7 @@
 #include "diskusb.h"
 
-#include "app/globalstore.h"
-#include "domain/drives.h"
+#include "base/globalstore.h"
+#include "platform/system/drives.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 

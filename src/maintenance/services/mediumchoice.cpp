@@ -1,7 +1,7 @@
 #include "mediumchoice.h"
 
 #include "platform/system/pathresolver.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 

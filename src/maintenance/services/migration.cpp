@@ -1,13 +1,13 @@
 #include "migration.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/barcodecounter.h"
-#include "domain/drives.h"
+#include "platform/system/drives.h"
 #include "maintenance/dbcheck/dbcheck.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QFile>

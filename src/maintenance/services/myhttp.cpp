@@ -3,7 +3,7 @@
 #include "updatesignature.h"
 
 #include "platform/system/pathresolver.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "news.h"
 
-#include "app/installation.h"
-#include "settings/inifile.h"
+#include "base/installation.h"
+#include "base/inifile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "backuplayout.h"
 #include "restoreswap.h"
 
-#include "app/startupchecks.h"
-#include "domain/drives.h"
+#include "base/startupchecks.h"
+#include "platform/system/drives.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 

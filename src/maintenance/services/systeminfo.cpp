@@ -1,7 +1,7 @@
 #include "systeminfo.h"
 
-#include "app/globalstore.h"
-#include "app/startupsteps.h"
+#include "base/globalstore.h"
+#include "base/startupsteps.h"
 #include "settings/registry.h"
 
 #include <QCoreApplication>

@@ -3,11 +3,11 @@
 #include "myhttp.h"
 #include "updatesignature.h"
 
-#include "app/globalstore.h"
-#include "app/installation.h"
-#include "app/startupchecks.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
+#include "base/startupchecks.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 #include "updateinfo.h"
 #include "updatesignature.h"
 
-#include "app/startupchecks.h"
-#include "domain/drives.h"
+#include "base/startupchecks.h"
+#include "platform/system/drives.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

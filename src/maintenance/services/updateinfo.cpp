@@ -1,6 +1,6 @@
 #include "updateinfo.h"
 
-#include "app/stringfunctions.h"
+#include "platform/system/stringfunctions.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/plainfilename.h"
 

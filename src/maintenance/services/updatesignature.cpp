@@ -1,6 +1,6 @@
 #include "updatesignature.h"
 
-#include "app/installation.h"
+#include "base/installation.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "weblinks.h"
 
-#include "app/installation.h"
+#include "base/installation.h"
 #include "platform/system/plainfilename.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QFileInfo>

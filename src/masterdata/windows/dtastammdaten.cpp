@@ -3,8 +3,9 @@
 #include "mail/windows/mergecommand.h"
 #include "maintenance/tableerrors.h"
 
-#include "app/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "base/globalstore.h"
+#include "data/codetables.h"
+#include "ui/shellaccess.h"
 #include "candidate/windows/dlgfremd.h"
 #include "candidate/windows/dlgprofilfach.h"
 #include "candidate/windows/dlgrelunt2.h"
@@ -53,7 +54,7 @@ public:
                                                   masterdata::classIdFor(mClasses, value.toString()));
         if (field == QLatin1String("GEB_DATUM"))
             return DbServerRecordSource::fieldPut(QStringLiteral("GEBURTSTAG"),
-                                                  masterdata::birthDateText(value.toDate()));
+                                                  data::birthDateText(value.toDate()));
         return true;
     }
 

@@ -1,6 +1,6 @@
 #include "masterdata/windows/dtastammdatenl.h"
 
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "data/barcodecounter.h"
 #include "data/serverclasses.h"
 #include "mail/windows/mergecommand.h"

@@ -1,7 +1,7 @@
 #include "masterdata/windows/dtwfreebrowser.h"
 
-#include "app/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "base/globalstore.h"
+#include "ui/shellaccess.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"

@@ -4,7 +4,7 @@
 // resort for correcting a table by hand.
 #pragma once
 
-#include "app/windows/dtawindow.h"
+#include "ui/dtawindow.h"
 
 #include <memory>
 

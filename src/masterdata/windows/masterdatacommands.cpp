@@ -1,7 +1,7 @@
 #include "masterdata/windows/masterdatacommands.h"
 
-#include "app/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "base/globalstore.h"
+#include "ui/shellaccess.h"
 #include "data/serverclasses.h"
 #include "domain/today.h"
 #include "masterdata/democandidates.h"

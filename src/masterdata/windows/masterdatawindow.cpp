@@ -1,7 +1,7 @@
 #include "masterdata/windows/masterdatawindow.h"
 
-#include "app/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "base/globalstore.h"
+#include "ui/shellaccess.h"
 #include "maintenance/tableerrors.h"
 #include "platform/dbf/dbserver.h"
 #include "ui/core/deletedrecord.h"

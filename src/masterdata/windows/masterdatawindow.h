@@ -3,7 +3,7 @@
 // buttons that hand the list to the spreadsheet or the mail merge.
 #pragma once
 
-#include "app/windows/dtawindow.h"
+#include "ui/dtawindow.h"
 
 #include <QStringList>
 

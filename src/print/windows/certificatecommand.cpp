@@ -1,6 +1,6 @@
 #include "print/windows/certificatecommand.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "maintenance/tableerrors.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/report/windows/formdesignerwindow.h"

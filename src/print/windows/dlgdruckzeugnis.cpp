@@ -1,6 +1,6 @@
 #include "print/windows/dlgdruckzeugnis.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "print/certificateworkfile.h"
 #include "ui_dlgdruckzeugnis_vo.h"
 

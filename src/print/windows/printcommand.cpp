@@ -1,6 +1,6 @@
 #include "print/windows/printcommand.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/classlist.h"
 #include "domain/candidatefile.h"
 #include "domain/inifilevalues.h"

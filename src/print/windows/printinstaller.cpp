@@ -1,7 +1,7 @@
 #include "print/windows/printinstaller.h"
 
-#include "app/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "base/globalstore.h"
+#include "ui/shellaccess.h"
 #include "candidate/windows/dtafenster.h"
 #include "domain/windows/markentryowner.h"
 #include "platform/report/windows/reportpreview.h"

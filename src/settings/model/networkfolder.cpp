@@ -1,7 +1,7 @@
 #include "networkfolder.h"
 
-#include "app/foldermodel.h"
-#include "app/globalstore.h"
+#include "base/foldermodel.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "domain/classlookups.h"
 #include "platform/dbf/dbserver.h"
@@ -9,9 +9,9 @@
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
 #include "settings/checkin.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "settings/model/userlist.h"
-#include "transfer/qvpathcheck.h"
+#include "platform/system/qvpathcheck.h"
 
 #include <QCryptographicHash>
 #include <QDir>

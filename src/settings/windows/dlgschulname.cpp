@@ -2,7 +2,7 @@
 
 #include "ui_dlgschulname_vo.h"
 
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QFontDialog>
 #include <QPushButton>

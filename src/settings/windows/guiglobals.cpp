@@ -1,6 +1,6 @@
 #include "guiglobals.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 
 #include <QBrush>
 #include <QColor>

@@ -4,9 +4,9 @@
 #include "ui_netztabcontrol_page1.h"
 #include "ui_netztabcontrol_page2.h"
 
-#include "app/windows/guiadditions.h"
+#include "ui/guiadditions.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QPushButton>
 

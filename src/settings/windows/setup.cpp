@@ -7,11 +7,11 @@
 #include "ui_setup_page1.h"
 #include "ui_setup_vo.h"
 
-#include "app/windows/guiadditions.h"
+#include "ui/guiadditions.h"
 #include "settings/windows/dlgschulname.h"
 #include "domain/classlookups.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QCloseEvent>
 #include <QRegularExpressionValidator>

@@ -1,11 +1,11 @@
 #include "setupcommands.h"
 
-#include "app/globalstore.h"
-#include "app/installation.h"
-#include "app/settingsdefaults.h"
-#include "app/windows/shellaccess.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
+#include "base/settingsdefaults.h"
+#include "ui/shellaccess.h"
 #include "platform/system/pathresolver.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QFileDialog>
 #include <QMdiArea>

@@ -1,8 +1,8 @@
 #include "windowplacementstore.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "platform/system/pathresolver.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "settings/windowplacement.h"
 
 #include <QGuiApplication>

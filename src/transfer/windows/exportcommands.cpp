@@ -1,6 +1,6 @@
 #include "transfer/windows/exportcommands.h"
 
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "transfer/exportqvzeugnis.h"
 
 void installExportCommands(ShellAccess &shell)

@@ -1,7 +1,7 @@
 // The shipped help pages: every keyword that a window opens the help at has
 // its own page, the pages are readable German HTML, and no link of the
 // contents page or the manual leads nowhere.
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/helpcommands.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/menuenabling.h"
+#include "ui/core/menuenabling.h"
 #include "app/shellmenu.h"
 
 #include <QHash>

@@ -89,7 +89,7 @@ TEST(ShellMenu, ReportDesignerOnlyWithLocaldevInThatCase)
 
 // --- the data-window menus ---------------------------------------------------
 
-#include "app/datamenus.h"
+#include "ui/core/datamenus.h"
 
 struct DataItemCase {
     DataMenu menu;

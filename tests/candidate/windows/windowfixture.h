@@ -6,9 +6,9 @@
 #include "candidatefixture.h"
 #include "recordinguserinterface.h"
 
-#include "app/commanddispatch.h"
-#include "app/globalstore.h"
-#include "app/windows/shellaccess.h"
+#include "ui/core/commanddispatch.h"
+#include "base/globalstore.h"
+#include "ui/shellaccess.h"
 #include "candidate/windows/candidatecommands.h"
 #include "candidate/windows/dtafenster.h"
 #include "platform/dbf/dbserver.h"

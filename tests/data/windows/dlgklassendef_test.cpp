@@ -1,7 +1,7 @@
 #include "data/windows/dlgklasse.h"
 #include "data/windows/dlgklassendef.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/classdefinitions.h"
 #include "data/schemaregistry.h"
 #include "platform/dbf/dbserver.h"

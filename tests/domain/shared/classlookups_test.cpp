@@ -4,7 +4,7 @@
 
 #include "sharedfixture.h"
 
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 using namespace domain;
 using sharedtest::SharedFolderTest;

@@ -2,7 +2,7 @@
 
 #include "data/mergedatalayout.h"
 #include "platform/system/cp1252.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "sharedfixture.h"
 
 using namespace domain;

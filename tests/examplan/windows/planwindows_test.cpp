@@ -1,4 +1,4 @@
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "examplan/windows/dtapruef_plan.h"
 #include "examplan/windows/dtapruefkommission.h"
 #include "examplan/windows/dtapruefschuelerzuordnung.h"

@@ -5,7 +5,7 @@
 #include "../../examplan/planfixtures.h"
 #include "../../masterdata/windows/fakeshell.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/documentlist.h"
 #include "platform/dbf/filelock.h"
 #include "ui/grid/bbrowser.h"

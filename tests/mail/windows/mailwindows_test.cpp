@@ -4,7 +4,7 @@
 #include "../../examplan/planfixtures.h"
 #include "../../masterdata/windows/fakeshell.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "mail/mailsettings.h"
 #include "ui/grid/bbrowser.h"
 

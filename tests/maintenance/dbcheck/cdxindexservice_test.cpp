@@ -2,7 +2,7 @@
 // programs wrote (tests/fixtures/foreign/cdx).
 #include "maintenance/dbcheck/cdxindexservice.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/mergedatalayout.h"
 #include "data/schemaregistry.h"
 #include "maintenance/dbcheck/dbcheck.h"

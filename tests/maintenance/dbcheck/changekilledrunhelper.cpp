@@ -19,7 +19,7 @@
 //
 // Exit code 0 when the operation succeeded.
 #include "app/classmaintenance.h"
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "data/serverclasses.h"
 #include "examplan/autoassign.h"

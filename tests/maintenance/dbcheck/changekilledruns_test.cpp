@@ -7,7 +7,7 @@
 // tables, and no journal or temporary file is left. The barcode counter may
 // stay advanced. Another workstation that writes during the change and after
 // the kill keeps what it wrote and never reads a half change afterwards.
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "domain/startuprepairs.h"
 #include "maintenance/dbcheck/cdxindexservice.h"

@@ -3,7 +3,7 @@
 // installed, and every error the table engine hands on is recorded.
 #pragma once
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "fakeindexservice.h"
 #include "maintenance/dbcheck/tablemigration.h"

@@ -9,7 +9,7 @@
 //   pack      the candidates table packed, as the data reorganisation does
 //
 // Exit code 0 when the operation succeeded.
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "maintenance/dbcheck/dbcheck.h"
 #include "maintenance/dbcheck/indexcheck.h"

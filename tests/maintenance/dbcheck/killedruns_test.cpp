@@ -4,7 +4,7 @@
 // state, with an index that agrees with it, and leaves no temporary file
 // behind (nothing that could hold the candidates in clear beside an
 // encrypted folder or go into a backup).
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "data/schemaregistry.h"
 #include "maintenance/dbcheck/cdxindexservice.h"
 #include "maintenance/dbcheck/dbcheck.h"

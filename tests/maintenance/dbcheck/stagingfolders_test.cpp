@@ -1,4 +1,4 @@
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "maintenance/dbcheck/dbcheck.h"
 #include "maintenance/dbcheck/stagingfolders.h"
 #include "recordinguserinterface.h"

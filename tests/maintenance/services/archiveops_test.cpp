@@ -2,7 +2,7 @@
 // box captions and texts, and the two pairs kept apart.
 #include "maintenance/services/archiveops.h"
 
-#include "app/installation.h"
+#include "base/installation.h"
 #include "recordinguserinterface.h"
 
 #include <gtest/gtest.h>

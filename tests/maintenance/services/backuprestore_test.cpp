@@ -6,12 +6,12 @@
 #include "maintenance/services/restore.h"
 #include "maintenance/services/restoreswap.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "maintenance/dbcheck/swapjournal.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/zip/ziparchive.h"
 #include "recordinguserinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "unprivileged.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // result that is true only when every requested file arrived whole.
 #include "maintenance/services/diskusb.h"
 
-#include "domain/mounttable.h"
+#include "platform/system/mounttable.h"
 #include "recordinguserinterface.h"
 
 #include <gtest/gtest.h>

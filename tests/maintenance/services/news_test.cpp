@@ -3,7 +3,7 @@
 // was asked for; an old news file goes only once the server is reached.
 #include "maintenance/services/news.h"
 
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <gtest/gtest.h>
 

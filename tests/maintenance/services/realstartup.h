@@ -7,11 +7,11 @@
 // restore_startup_helper.
 #pragma once
 
-#include "app/foldermodel.h"
-#include "app/globalstore.h"
-#include "app/settingsdefaults.h"
+#include "base/foldermodel.h"
+#include "base/globalstore.h"
+#include "base/settingsdefaults.h"
 #include "app/startupsequence.h"
-#include "app/startupsteps.h"
+#include "base/startupsteps.h"
 #include "data/schemaregistry.h"
 #include "maintenance/services/restoreswap.h"
 #include "platform/dbf/tablefile.h"

@@ -4,7 +4,7 @@
 // restore works.
 #include "realstartup.h"
 
-#include "app/installation.h"
+#include "base/installation.h"
 #include "maintenance/services/backuplayout.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/zip/ziparchive.h"

@@ -2,7 +2,7 @@
 // workstation that starts the program (without windows) on the same data
 // folder. Exit code: 0 when the start went through, 3 when it stopped
 // because a restore runs or was left unfinished, 4 otherwise.
-#include "app/installation.h"
+#include "base/installation.h"
 #include "realstartup.h"
 
 #include <QCoreApplication>

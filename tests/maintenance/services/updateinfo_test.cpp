@@ -2,7 +2,7 @@
 // input included, and both version rules.
 #include "maintenance/services/updateinfo.h"
 
-#include "app/startupchecks.h"
+#include "base/startupchecks.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "mergeletters.h"
 #include "modalhelper.h"
 #include "recordinguserinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "ui/grid/bbrowser.h"
 
 #include <QDialog>

@@ -3,8 +3,8 @@
 // recorded.
 #pragma once
 
-#include "app/commanddispatch.h"
-#include "app/windows/shellaccess.h"
+#include "ui/core/commanddispatch.h"
+#include "ui/shellaccess.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -5,7 +5,7 @@
 #include "masterdata/windows/masterdatacommands.h"
 
 #include "../candidatetables.h"
-#include "app/commanddispatch.h"
+#include "ui/core/commanddispatch.h"
 #include "app/shellmenu.h"
 #include "app/windows/winshell.h"
 #include "candidate/windows/dlgrelunt2.h"

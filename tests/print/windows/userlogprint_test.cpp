@@ -2,7 +2,7 @@
 #include "print/printouts.h"
 #include "print/windows/printinstaller.h"
 
-#include "app/windows/shellaccess.h"
+#include "ui/shellaccess.h"
 #include "candidate/windows/dtafenster.h"
 #include "domain/windows/markentryowner.h"
 #include "settings/userlog.h"

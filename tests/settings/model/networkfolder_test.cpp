@@ -1,10 +1,10 @@
 #include "settings/model/networkfolder.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "recordinguserinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QFile>

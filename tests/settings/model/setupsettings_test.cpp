@@ -1,7 +1,7 @@
 #include "settings/model/setupsettings.h"
 
 #include "recordinguserinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QFile>

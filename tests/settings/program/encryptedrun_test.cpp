@@ -2,7 +2,7 @@
 // first changes a candidate and ends as the last workstation, which leaves
 // only the encrypted forms; the second start decrypts them and finds the
 // change.
-#include "app/installation.h"
+#include "base/installation.h"
 #include "app/windows/programstartup.h"
 #include "app/windows/winshell.h"
 #include "data/schemaregistry.h"
@@ -10,7 +10,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "platform/system/fileencryption.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "settings/windows/dlgpasswort.h"
 #include "testenvironment.h"
 

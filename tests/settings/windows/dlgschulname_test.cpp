@@ -1,6 +1,6 @@
 #include "settings/windows/dlgschulname.h"
 
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QLabel>
 #include <QPushButton>

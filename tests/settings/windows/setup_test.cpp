@@ -1,7 +1,7 @@
 #include "settings/windows/setup.h"
 
 #include "recordinguserinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 #include "ui/datesle.h"
 #include "ui/slestandard.h"
 #include "waitfor.h"

@@ -1,7 +1,7 @@
 // Window placements stored in the per-machine window-position file and
 // applied to Qt windows.
-#include "app/globalstore.h"
-#include "settings/inifile.h"
+#include "base/globalstore.h"
+#include "base/inifile.h"
 #include "settings/windows/guiglobals.h"
 #include "settings/windows/windowplacementstore.h"
 #include "testenvironment.h"

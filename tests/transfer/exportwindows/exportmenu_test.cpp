@@ -1,12 +1,12 @@
 // "Export für VE-Dozoviz" as the office runs it: the shell's menu item, the
 // question, the storage-medium dialog with a stick, the archive on it.
-#include "app/globalstore.h"
-#include "app/installation.h"
-#include "app/windows/shellmenubuilder.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
+#include "app/windows/menshell.h"
 #include "app/windows/winshell.h"
 #include "data/schemaregistry.h"
-#include "domain/drives.h"
-#include "domain/mounttable.h"
+#include "platform/system/drives.h"
+#include "platform/system/mounttable.h"
 #include "sticktable.h"
 #include "maintenance/services/windows/dlgkopierziel.h"
 #include "modalhelper.h"

@@ -4,7 +4,7 @@
 #include "masterdata/windows/dtastammdatenl.h"
 #include "masterdata/windows/masterdatacommands.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "candidatetables.h"
 #include "data/barcodecounter.h"
 #include "data/schemaregistry.h"

@@ -2,8 +2,8 @@
 #include "ui_dlghelpabout_vo.h"
 #include "ui_wdlghotline.h"
 
-#include "app/installation.h"
-#include "settings/inifile.h"
+#include "base/installation.h"
+#include "base/inifile.h"
 
 #include <QLinearGradient>
 #include <QPainter>

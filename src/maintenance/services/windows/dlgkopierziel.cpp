@@ -3,8 +3,8 @@
 
 #include "maintenance/services/mediumchoice.h"
 
-#include "app/globalstore.h"
-#include "domain/drives.h"
+#include "base/globalstore.h"
+#include "platform/system/drives.h"
 #include "platform/system/userinterface.h"
 
 #include <QListWidget>

@@ -5,7 +5,7 @@
 
 #include "platform/system/pathresolver.h"
 #include "platform/system/userinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

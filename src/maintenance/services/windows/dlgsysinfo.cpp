@@ -3,7 +3,7 @@
 
 #include "maintenance/services/systeminfo.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "settings/windows/windowplacementstore.h"
 
 #include <QDesktopServices>

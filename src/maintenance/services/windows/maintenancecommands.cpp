@@ -16,11 +16,11 @@
 #include "maintenance/services/updatecheck.h"
 #include "maintenance/services/weblinks.h"
 
-#include "app/globalstore.h"
-#include "app/settingsdefaults.h"
-#include "app/windows/shellaccess.h"
-#include "app/windows/windowclasses.h"
-#include "domain/drives.h"
+#include "base/globalstore.h"
+#include "base/settingsdefaults.h"
+#include "ui/shellaccess.h"
+#include "ui/windowclasses.h"
+#include "platform/system/drives.h"
 #include "platform/system/userinterface.h"
 #include "settings/checkin.h"
 

@@ -4,16 +4,16 @@
 // shell, a window class, or, for the record moves and the search, the data
 // window's own method. An item nothing takes would only be traced and
 // ignored at run time, so it fails here.
-#include "app/datamenus.h"
+#include "ui/core/datamenus.h"
 #include "app/shellmenu.h"
 #include "app/windows/datacheckcommands.h"
 #include "app/windows/helpcommands.h"
 #include "app/windows/myreport.h"
 #include "app/windows/shellcommands.h"
-#include "app/windows/windowclasses.h"
+#include "ui/windowclasses.h"
 #include "app/windows/winshell.h"
 #include "candidate/windows/candidatecommands.h"
-#include "domain/windows/markentrycommands.h"
+#include "markentry/windows/markentrycommands.h"
 #include "examplan/windows/examplancommands.h"
 #include "mail/windows/dtaemail.h"
 #include "maintenance/services/windows/maintenancecommands.h"

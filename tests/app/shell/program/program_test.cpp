@@ -1,9 +1,9 @@
 // The program from start to end as a new user meets it: the initial
 // password from the installation file, the warning to change it, the shell,
 // the close query, and the user log and check-in afterwards.
-#include "app/globalstore.h"
-#include "app/installation.h"
-#include "app/startupchecks.h"
+#include "base/globalstore.h"
+#include "base/installation.h"
+#include "base/startupchecks.h"
 #include "app/windows/programstartup.h"
 #include "app/windows/splashscreen.h"
 #include "app/windows/winshell.h"

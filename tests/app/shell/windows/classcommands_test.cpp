@@ -1,4 +1,4 @@
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/datacheckcommands.h"
 #include "app/windows/shellcommands.h"
 #include "app/windows/winshell.h"

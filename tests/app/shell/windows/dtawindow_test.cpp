@@ -1,7 +1,7 @@
-#include "app/windows/dtawindow.h"
-#include "app/windows/guiadditions.h"
-#include "app/windows/shellmenubuilder.h"
-#include "app/windows/windowclasses.h"
+#include "ui/dtawindow.h"
+#include "ui/guiadditions.h"
+#include "app/windows/menshell.h"
+#include "ui/windowclasses.h"
 #include "app/windows/winshell.h"
 #include "recordinguserinterface.h"
 

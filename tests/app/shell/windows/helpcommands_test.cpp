@@ -1,4 +1,4 @@
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/windows/helpcommands.h"
 #include "app/windows/helpwindow.h"
 #include "app/windows/winshell.h"

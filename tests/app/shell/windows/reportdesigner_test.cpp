@@ -5,10 +5,10 @@
 // keyboard, previewed, saved beside the previous file and read back; the
 // toolbar is hidden while the designer is open. A broken template is named
 // and not opened.
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 #include "app/shellmenu.h"
 #include "app/windows/myreport.h"
-#include "app/windows/shellmenubuilder.h"
+#include "app/windows/menshell.h"
 #include "app/windows/winshell.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"

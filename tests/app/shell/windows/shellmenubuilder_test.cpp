@@ -1,5 +1,5 @@
 #include "app/shellmenu.h"
-#include "app/windows/shellmenubuilder.h"
+#include "app/windows/menshell.h"
 
 #include <QAction>
 #include <QLoggingCategory>

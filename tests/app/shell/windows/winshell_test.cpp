@@ -1,17 +1,17 @@
-#include "app/commanddispatch.h"
-#include "app/globalstore.h"
+#include "ui/core/commanddispatch.h"
+#include "base/globalstore.h"
 #include "app/shellexit.h"
 #include "app/shellmenu.h"
-#include "app/windows/shellmenubuilder.h"
+#include "app/windows/menshell.h"
 #include "app/windows/helpcommands.h"
 #include "app/windows/shellcommands.h"
 #include "app/windows/winshell.h"
-#include "app/windows/windowclasses.h"
+#include "ui/windowclasses.h"
 #include "settings/userlog.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/tablefile.h"
 #include "recordinguserinterface.h"
-#include "settings/inifile.h"
+#include "base/inifile.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "maintenance/services/systeminfo.h"
 #include "maintenance/services/windows/dlgsysinfo.h"
 
-#include "app/globalstore.h"
+#include "base/globalstore.h"
 
 #include <gtest/gtest.h>
 
