@@ -123,7 +123,7 @@ std::unique_ptr<dbf::CdxFile> buildFile(const QString &path, const std::vector<C
         entries.reserve(all.size());
         for (size_t i = 0; i < all.size(); ++i)
             entries.push_back({shape.key(all[i]), std::uint32_t(i + 1)});
-        if (!(*file)->createTag(definitionOf(shape), std::move(entries)))
+        if ((*file)->createTag(definitionOf(shape), std::move(entries)).failed())
             return nullptr;
     }
     return std::move(*file);
@@ -191,7 +191,7 @@ void BM_AppendWithElevenTags(benchmark::State &state)
             // One index lock for the eleven tags of a record, as the data server takes it.
             auto lock = s.file->lock(true);
             for (size_t t = 0; t < tags.size(); ++t)
-                if (!tags[t].insert(shapes()[t].key(c), recno))
+                if (tags[t].insert(shapes()[t].key(c), recno).failed())
                     state.SkipWithError("insert failed");
         }
     }

@@ -37,8 +37,8 @@ void BM_CompareIndexWithTable(benchmark::State &state)
     dbcheck::CdxIndexService service;
     for (auto _ : state) {
         const dbf::Status found = service.compareWithTable(table);
-        if (found)
-            state.SkipWithError(qPrintable(found->message));
+        if (found.failed())
+            state.SkipWithError(qPrintable(found.error().message));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

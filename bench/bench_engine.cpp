@@ -371,7 +371,7 @@ void BM_FloorReadEveryFieldsBytes(benchmark::State &state)
     const quint32 count = file.knownCount();
     for (auto _ : state) {
         for (quint32 recno = 1; recno <= count; ++recno) {
-            if (file.readRecord(recno, record.data()))
+            if (file.readRecord(recno, record.data()).failed())
                 std::abort();
             for (const dbf::FieldLayout *memo : memos) {
                 const quint32 block = dbf::fieldcodec::memoBlock(*memo, record.data() + memo->offset);

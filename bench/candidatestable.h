@@ -135,8 +135,8 @@ inline void buildCandidateTags(const QString &path)
 inline QString createCandidates(const QString &folder, int count, bool withTags = true)
 {
     const QString path = candidatesPath(folder);
-    if (dbf::Status s = dbf::TableFile::create(path, data::qvpwHsSchema().structure())) {
-        std::fprintf(stderr, "create: %s\n", qPrintable(dbf::describe(*s)));
+    if (dbf::Status s = dbf::TableFile::create(path, data::qvpwHsSchema().structure()); s.failed()) {
+        std::fprintf(stderr, "create: %s\n", qPrintable(dbf::describe(s.error())));
         std::abort();
     }
     {

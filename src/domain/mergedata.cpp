@@ -51,7 +51,7 @@ std::unique_ptr<dbf::DBSERVER> openMergeData(const QString &userFolder)
         return nullptr;
     const QString path = pathresolver::resolveIn(userFolder, QString::fromLatin1(kMergeDataFile));
     if (!pathresolver::exists(path)) {
-        if (dbf::DBCREATE(path, data::GETSTRUCTURE(QString::fromLatin1(data::kMergeDataName))))
+        if (dbf::DBCREATE(path, data::GETSTRUCTURE(QString::fromLatin1(data::kMergeDataName))).failed())
             return nullptr;
     }
     auto server = std::make_unique<dbf::DBSERVER>(path, false, false);

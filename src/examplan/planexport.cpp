@@ -96,8 +96,8 @@ bool writeExportTable(const QString &folder, const ExportTable &table, QString *
     // The export before may still be open for reading in this program; its
     // file is replaced all the same, as the export of a moment ago.
     QFile::remove(path);
-    if (const dbf::Status created = dbf::recreateWorkTable(path, table.fields))
-        return failed(created);
+    if (const dbf::Status created = dbf::recreateWorkTable(path, table.fields); created.failed())
+        return failed(created.error());
     dbf::DBSERVER server(path, false);
     if (!server.USED())
         return failed(server.lastError());

@@ -149,9 +149,9 @@ bool writeWorkTable(const QString &folder, const QList<WorkRow> &rows, QString *
     const data::TableSchema &schema = data::pruefTmpSchuelerSchema();
     const QString path = QDir(folder).filePath(schema.openedName);
     // Each build starts from an empty table of the current layout.
-    if (const dbf::Status failed = dbf::recreateWorkTable(path, schema.structure())) {
+    if (const dbf::Status failed = dbf::recreateWorkTable(path, schema.structure()); failed.failed()) {
         if (error)
-            *error = QStringLiteral("Die Arbeitstabelle %1 kann nicht angelegt werden.\r\n%2").arg(path, failed->message);
+            *error = QStringLiteral("Die Arbeitstabelle %1 kann nicht angelegt werden.\r\n%2").arg(path, failed.error().message);
         return false;
     }
     data::DBPRUEFTMPSCHUELER_VO table(path, false);

@@ -30,8 +30,8 @@ std::optional<int> writeExportTable(dbf::DBSERVER &server, const QStringList &fi
     }
     if (structure.isEmpty())
         return std::nullopt;
-    if (const dbf::Status created = dbf::recreateWorkTable(path, structure))
-        return failed(created);
+    if (const dbf::Status created = dbf::recreateWorkTable(path, structure); created.failed())
+        return failed(created.error());
     dbf::DBSERVER table(path, false);
     if (!table.USED())
         return failed(table.lastError());

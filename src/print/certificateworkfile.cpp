@@ -119,8 +119,8 @@ bool CREATE_HSPRUEF(const QString &workFolder)
     const QString path = QFile::exists(table) ? table : hsPruefPath(workFolder);
     // The old memo and index files go too: an index cut short by a crash
     // would refuse every later build of its tags.
-    if (const dbf::Status failed = dbf::recreateWorkTable(path, hsPruefStructure(), hsPruefTags())) {
-        tellUser(path, "angelegt", failed);
+    if (const dbf::Status failed = dbf::recreateWorkTable(path, hsPruefStructure(), hsPruefTags()); failed.failed()) {
+        tellUser(path, "angelegt", failed.error());
         return false;
     }
     return true;

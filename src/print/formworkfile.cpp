@@ -131,8 +131,8 @@ bool CREATE_LL_REPORTDRUCK(const QString &workFolder)
     const dbf::Status failed = dbf::recreateWorkTable(
         table, reportDruckStructure(),
         {dbf::TagSpec{QString::fromLatin1(kFormWorkFileTag), QString::fromLatin1(kFormWorkFileTagKey)}});
-    if (failed) {
-        tellUser(table, "angelegt", failed);
+    if (failed.failed()) {
+        tellUser(table, "angelegt", failed.error());
         return false;
     }
     return true;

@@ -229,8 +229,8 @@ AsdWriteResult writeAsdTable(const QString &dataFolder, const std::vector<AsdRow
         return notWritten(QStringLiteral("Im Datenverzeichnis kann keine Arbeitsdatei angelegt werden: %1.")
                               .arg(systemerror::text(errno)));
     const QString building = set->path(QStringLiteral(".dbf"));
-    if (const dbf::Status failed = dbf::DBCREATE(building, asdStructure()))
-        return notWritten(failed->message);
+    if (const dbf::Status failed = dbf::DBCREATE(building, asdStructure()); failed.failed())
+        return notWritten(failed.error().message);
     bool ok = true;
     QString reason;
     {

@@ -81,7 +81,7 @@ class HeaderLock {
 public:
     explicit HeaderLock(dbf::DBSERVER &log) : mLog(log)
     {
-        mHeld = log.tableFile() && !log.tableFile()->lockRecord(1).has_value();
+        mHeld = log.tableFile() && !log.tableFile()->lockRecord(1).failed();
     }
     ~HeaderLock()
     {
@@ -116,11 +116,11 @@ bool UserLog::LOG_ANL(int capacity, bool replace)
         {QStringLiteral("BENUTZER"), 'C', 15, 0}, {QStringLiteral("TAG"), 'C', 3, 0},
     };
     if (dbf::Status created = replace ? dbf::TableFile::recreate(filePath(), structure)
-                                      : dbf::TableFile::create(filePath(), structure)) {
+                                      : dbf::TableFile::create(filePath(), structure); created.failed()) {
         // Created by another workstation meanwhile: its log is the log.
-        if (!replace && created->kind == dbf::ErrorKind::Exists)
+        if (!replace && created.error().kind == dbf::ErrorKind::Exists)
             return true;
-        mLastError = created;
+        mLastError = created.error();
         return false;
     }
     dbf::DBSERVER log(filePath());

@@ -298,8 +298,8 @@ bool ASVSHELLMETHODS::readWorkbook(const QString &fileName)
                                                      {QStringLiteral("QV_TYP"), 'C', 1, 0},
                                                      {QStringLiteral("DUMMY"), 'C', 255, 0},
                                                      {QStringLiteral("POS1"), 'N', 3, 0},
-                                                     {QStringLiteral("POS2"), 'N', 3, 0}}))
-        return stop(s->message);
+                                                     {QStringLiteral("POS2"), 'N', 3, 0}}); s.failed())
+        return stop(s.error().message);
 
     // --- the transfer table
     const QString transferPath = workFile(kTransfer);
@@ -309,8 +309,8 @@ bool ASVSHELLMETHODS::readWorkbook(const QString &fileName)
     for (int i = 1; i <= n; ++i)
         transferFields.append({QStringLiteral("DUMMY%1").arg(i), 'C', 50, 0});
     transferFields.append({QStringLiteral("BEMERKUNG"), 'M', 10, 0});
-    if (dbf::Status s = dbf::DBCREATE(transferPath, transferFields))
-        return stop(s->message);
+    if (dbf::Status s = dbf::DBCREATE(transferPath, transferFields); s.failed())
+        return stop(s.error().message);
 
     int remarks = 0;
     {
@@ -427,8 +427,8 @@ std::optional<QString> ASVSHELLMETHODS::CREATE_BESTAND3()
     const QString workPath = workFile(kWork);
     if (!removeTable(workPath))
         return QStringLiteral("Die Datei %1 kann nicht ersetzt werden.").arg(workPath);
-    if (dbf::Status s = dbf::DBCREATE(workPath, structure))
-        return s->message;
+    if (dbf::Status s = dbf::DBCREATE(workPath, structure); s.failed())
+        return s.error().message;
     return std::nullopt;
 }
 

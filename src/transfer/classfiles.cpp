@@ -77,7 +77,7 @@ std::optional<QString> writeTransferTable(const QString &dataFolder, const QStri
 
     const QString path = pathresolver::resolveIn(dataFolder, kTransferTable);
     removeTableFiles(path);
-    if (dbf::DBCREATE(path, candidates.DBSTRUCT()))
+    if (dbf::DBCREATE(path, candidates.DBSTRUCT()).failed())
         return QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(path));
     MYDBSERVER target(path, false);
     if (!target.USED())

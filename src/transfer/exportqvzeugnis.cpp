@@ -96,9 +96,9 @@ std::optional<QString> createTable(const QString &folder, const QString &base, c
                                    const QList<dbf::TagSpec> &tags)
 {
     const QString path = QDir(folder).filePath(base + QStringLiteral(".dbf"));
-    if (dbf::Status status = dbf::DBCREATE(path, fields))
+    if (dbf::Status status = dbf::DBCREATE(path, fields); status.failed())
         return QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(base + QStringLiteral(".dbf")) + kCrLf
-            + status->message;
+            + status.error().message;
     return createTags(folder, base, tags);
 }
 

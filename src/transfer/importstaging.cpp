@@ -214,7 +214,7 @@ std::unique_ptr<dbf::DBSERVER> ImportStaging::openSource(const QString &name, co
         // The records program may keep a table without its memo file.
         const QString memo = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
             + QStringLiteral(".fpt");
-        if (!dbf::MemoFile::create(memo))
+        if (dbf::MemoFile::create(memo).ok())
             table = std::make_unique<dbf::DBSERVER>(path, true, true);
     }
     if (!table->USED()) {
@@ -270,8 +270,8 @@ std::optional<QString> ImportStaging::buildWorkTables(dbf::DBSERVER &bestand, co
                                                       const QHash<qint64, QString> &mails)
 {
     const QString workPath = filePath(QStringLiteral("BestandX.dbf"));
-    if (dbf::Status s = dbf::DBCREATE(workPath, structure))
-        return s->message;
+    if (dbf::Status s = dbf::DBCREATE(workPath, structure); s.failed())
+        return s.error().message;
     QString error;
     {
         MYDBSERVER work(workPath, false);
@@ -300,8 +300,8 @@ std::optional<QString> ImportStaging::buildWorkTables(dbf::DBSERVER &bestand, co
             return errorText(work, QStringLiteral("Der Index von BestandX kann nicht angelegt werden."));
 
         const QString sortedPath = filePath(QStringLiteral("xyz.dbf"));
-        if (dbf::Status s = dbf::DBCREATE(sortedPath, structure))
-            return s->message;
+        if (dbf::Status s = dbf::DBCREATE(sortedPath, structure); s.failed())
+            return s.error().message;
         MYDBSERVER sorted(sortedPath, false);
         if (!sorted.USED() || !sorted.MYAPPENDDB(work, {}, QStringLiteral("Daten übertragen"), &error))
             return error.isEmpty() ? errorText(sorted, QStringLiteral("xyz kann nicht angelegt werden.")) : error;
@@ -337,8 +337,8 @@ std::optional<StagedSummary> ImportStaging::summarise(const QString &name, bool 
 std::optional<QString> ImportStaging::stageCandidates(const QString &sourceFile, bool withPresent, LiveHold &hold)
 {
     const QString stagedPath = filePath(kCandidates);
-    if (dbf::Status s = dbf::DBCREATE(stagedPath, data::qvpwHsSchema().structure()))
-        return s->message;
+    if (dbf::Status s = dbf::DBCREATE(stagedPath, data::qvpwHsSchema().structure()); s.failed())
+        return s.error().message;
     MYDBSERVER staged(stagedPath, false);
     if (!staged.USED())
         return errorText(staged, QStringLiteral("Die neue Kandidatendatei kann nicht angelegt werden."));

@@ -128,7 +128,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         file = dir.filePath(QStringLiteral("QVPW_HS.dbf"));
-        ASSERT_FALSE(dbf::TableFile::create(file, data::qvpwHsSchema().structure()).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(file, data::qvpwHsSchema().structure()).failed());
         dbf::DBSERVER server(file);
         ASSERT_TRUE(server.USED());
         for (const Fields &changes : rows) {

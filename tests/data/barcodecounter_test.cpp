@@ -223,7 +223,7 @@ TEST_F(BarcodeCounter, RaisingForStagedTablesOnlyEverGoesUp)
 {
     QTemporaryDir staging;
     const QString staged = QDir(staging.path()).filePath(QStringLiteral("QVPW_HS.dbf"));
-    ASSERT_FALSE(dbf::TableFile::create(staged, data::qvpwHsSchema().structure()).has_value());
+    ASSERT_FALSE(dbf::TableFile::create(staged, data::qvpwHsSchema().structure()).failed());
     {
         dbf::DBSERVER server(staged, false);
         for (const char *barcode : {"0000700", "0000650"}) {

@@ -49,7 +49,7 @@ protected:
     void create(const data::TableSchema &schema)
     {
         const dbf::Status status = dbf::TableFile::create(path(schema.openedName), schema.structure());
-        ASSERT_FALSE(status.has_value()) << qPrintable(dbf::describe(*status));
+        ASSERT_FALSE(status.failed()) << qPrintable(dbf::describe(status.error()));
     }
 
     static std::string errorText(const dbf::DBSERVER &server)

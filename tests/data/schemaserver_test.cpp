@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_FALSE(dbf::TableFile::create(dir.filePath("Test.dbf"), smallSchema().structure()).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(dir.filePath("Test.dbf"), smallSchema().structure()).failed());
         SchemaServer::setIndexHooks({[this](dbf::DBSERVER &, const QString &path) {
                                          log.opened << QFileInfo(path).fileName();
                                          return true;
@@ -126,7 +126,7 @@ TEST_F(SchemaServerTest, GeneratedClassTakesFolderAndNameFromItsArgument)
         QString expectedPath;
         QString expectedName;
     };
-    ASSERT_FALSE(dbf::TableFile::create(dir.filePath("Proj_Verbal.dbf"), smallSchema().structure()).has_value());
+    ASSERT_FALSE(dbf::TableFile::create(dir.filePath("Proj_Verbal.dbf"), smallSchema().structure()).failed());
     const QString folder = dir.path() + "/";
     const Case cases[] = {
         {folder + "Test.dbf", folder, "Test.dbf"},

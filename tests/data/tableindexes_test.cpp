@@ -22,7 +22,7 @@ protected:
     // Creates the table and, in its production index, every tag of the schema.
     void createWithTags(const data::TableSchema &schema)
     {
-        ASSERT_FALSE(dbf::DBCREATE(path(schema.openedName), schema.structure()).has_value());
+        ASSERT_FALSE(dbf::DBCREATE(path(schema.openedName), schema.structure()).failed());
         dbf::DBSERVER table(path(schema.openedName), false, false);
         ASSERT_TRUE(table.USED()) << errorText(table);
         for (const dbf::TagSpec &tag : schema.indexFiles.value(0).tags) {

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mDir.isValid());
-        ASSERT_FALSE(dbf::TableFile::create(path(), data::qvpwHsSchema().structure()).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(path(), data::qvpwHsSchema().structure()).failed());
         dbf::DBSERVER server(path());
         ASSERT_TRUE(server.USED());
         const double marks[][2] = {{2.0, 3.0}, {1.0, 1.2}, {6.0, 6.0}};

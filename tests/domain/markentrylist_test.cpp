@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mDir.isValid());
-        ASSERT_FALSE(dbf::TableFile::create(path(), data::qvpwHsSchema().structure()).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(path(), data::qvpwHsSchema().structure()).failed());
         dbf::DBSERVER server(path());
         const struct {
             const char *klasse;

@@ -391,7 +391,7 @@ TEST(ResultCases, EveryRecordCaseGivesTheSameFieldsInTheCandidatesFile)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = QDir(dir.path()).filePath(QStringLiteral("QVPW_HS.DBF"));
-    ASSERT_FALSE(dbf::TableFile::create(path, data::qvpwHsSchema().structure()).has_value());
+    ASSERT_FALSE(dbf::TableFile::create(path, data::qvpwHsSchema().structure()).failed());
     dbf::DBSERVER server(path);
     ASSERT_TRUE(server.USED());
     DbServerCandidateRecord onFile(server);

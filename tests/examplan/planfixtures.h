@@ -84,7 +84,7 @@ protected:
         SETGLOBAL(QStringLiteral("CINIPFAD"), mMachine.path() + u'/');
         for (const data::TableSchema *schema : data::allSchemas()) {
             const dbf::Status status = dbf::TableFile::create(mDir.filePath(schema->openedName), schema->structure());
-            ASSERT_FALSE(status.has_value()) << qPrintable(dbf::describe(*status));
+            ASSERT_FALSE(status.failed()) << qPrintable(dbf::describe(status.error()));
         }
     }
     void TearDown() override

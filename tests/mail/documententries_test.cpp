@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(mTexts.isValid());
         SETGLOBAL(QStringLiteral("CDATPFAD"), mData.path() + u'/');
         const data::TableSchema &schema = data::pruefAusdruckSchema();
-        ASSERT_FALSE(dbf::TableFile::create(mData.filePath(schema.openedName), schema.structure()).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(mData.filePath(schema.openedName), schema.structure()).failed());
         ASSERT_TRUE(data::ensureEmptyDocumentRow(mData.path()));
         for (const char *name : {"Brief.docx", "Vorlage.dotx", "alt.doc", "Notiz.txt", "sub/Brief.docx"}) {
             QDir(mTexts.path()).mkpath(QStringLiteral("sub"));

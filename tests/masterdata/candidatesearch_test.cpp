@@ -115,7 +115,7 @@ TEST(CandidateSearchWithoutTag, LeavesTheServerAlone)
 {
     mdtest::DataFolder folder;
     const dbf::Status created = dbf::TableFile::create(folder.candidates(), data::qvpwHsSchema().structure());
-    ASSERT_FALSE(created.has_value());
+    ASSERT_FALSE(created.failed());
     dbf::DBSERVER server(folder.candidates());
     ASSERT_TRUE(server.APPEND());
     server.FIELDPUT(QStringLiteral("ZUNAME_S"), QStringLiteral("Abel"));

@@ -43,7 +43,7 @@ public:
     bool create(const data::TableSchema &schema)
     {
         const QString file = path(schema.openedName);
-        if (dbf::TableFile::create(file, schema.structure()).has_value())
+        if (dbf::TableFile::create(file, schema.structure()).failed())
             return false;
         dbf::DBSERVER server(file, false);
         if (!server.USED())

@@ -70,7 +70,7 @@ inline QList<Candidate> candidates()
 inline void writeCandidates(const QString &folder, const QList<Candidate> &list)
 {
     const QString file = QDir(folder).filePath(QStringLiteral("QVPW_HS.dbf"));
-    ASSERT_FALSE(dbf::TableFile::recreate(file, data::qvpwHsSchema().structure()).has_value());
+    ASSERT_FALSE(dbf::TableFile::recreate(file, data::qvpwHsSchema().structure()).failed());
     dbf::DBSERVER server(file);
     ASSERT_TRUE(server.USED());
     for (const Candidate &c : list) {
@@ -87,7 +87,7 @@ inline void writeCandidates(const QString &folder, const QList<Candidate> &list)
 inline void writeClasses(const QString &folder)
 {
     const QString file = QDir(folder).filePath(QStringLiteral("Klassen.dbf"));
-    ASSERT_FALSE(dbf::TableFile::create(file, data::klassenSchema().structure()).has_value());
+    ASSERT_FALSE(dbf::TableFile::create(file, data::klassenSchema().structure()).failed());
     dbf::DBSERVER server(file);
     ASSERT_TRUE(server.USED());
     struct Row {

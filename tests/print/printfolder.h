@@ -134,7 +134,7 @@ private:
 inline void writeCandidates(const QString &folder, const std::vector<Candidate> &list)
 {
     const QString file = folder + QStringLiteral("/QVPW_HS.dbf");
-    ASSERT_FALSE(dbf::TableFile::recreate(file, data::qvpwHsSchema().structure()).has_value());
+    ASSERT_FALSE(dbf::TableFile::recreate(file, data::qvpwHsSchema().structure()).failed());
     dbf::DBSERVER server(file);
     ASSERT_TRUE(server.USED());
     for (const Candidate &c : list) {

@@ -101,7 +101,7 @@ TEST(WeightedAverages, StoredOnlyWhereChangedSoASecondRunWritesNothing)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("QVPW_HS.dbf"));
-    ASSERT_FALSE(dbf::TableFile::create(file, data::qvpwHsSchema().structure()).has_value());
+    ASSERT_FALSE(dbf::TableFile::create(file, data::qvpwHsSchema().structure()).failed());
     {
         dbf::DBSERVER server(file);
         const char *d[] = {"2", "3", "---", "1"};

@@ -38,7 +38,7 @@ TEST(WindowScreenshot, ClassDefinitions)
     ASSERT_TRUE(dir.isValid());
     SETGLOBAL(QStringLiteral("CDATPFAD"), dir.path() + QLatin1Char('/'));
     const QString classes = dir.filePath(QStringLiteral("Klassen.dbf"));
-    ASSERT_FALSE(dbf::TableFile::create(classes, data::klassenSchema().structure()).has_value());
+    ASSERT_FALSE(dbf::TableFile::create(classes, data::klassenSchema().structure()).failed());
     {
         dbf::DBSERVER server(classes);
         int id = 0;

@@ -57,7 +57,7 @@ public:
         ASSERT_FALSE(dbf::TableFile::create(table, {{QStringLiteral("NAME"), 'C', 30, 0},
                                                     {QStringLiteral("VORNAME"), 'C', 30, 0},
                                                     {QStringLiteral("KLASSE"), 'C', 7, 0}})
-                         .has_value());
+                         .failed());
         {
             dbf::DBSERVER server(table);
             for (int i = 0; i < candidates; ++i) {

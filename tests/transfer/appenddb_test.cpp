@@ -17,12 +17,12 @@ protected:
         ASSERT_TRUE(mDir.isValid());
         // The source names its fields in other letter case; FREI has no
         // namesake in the target, ORT none in the source.
-        ASSERT_FALSE(dbf::DBCREATE(source(), {{QStringLiteral("name"), 'C', 30, 0},
+        ASSERT_TRUE(dbf::DBCREATE(source(), {{QStringLiteral("name"), 'C', 30, 0},
                                               {QStringLiteral("Zahl"), 'N', 6, 0},
-                                              {QStringLiteral("FREI"), 'C', 5, 0}}));
-        ASSERT_FALSE(dbf::DBCREATE(target(), {{QStringLiteral("NAME"), 'C', 10, 0},
+                                              {QStringLiteral("FREI"), 'C', 5, 0}}).ok());
+        ASSERT_TRUE(dbf::DBCREATE(target(), {{QStringLiteral("NAME"), 'C', 10, 0},
                                               {QStringLiteral("ZAHL"), 'N', 3, 0},
-                                              {QStringLiteral("ORT"), 'C', 10, 0}}));
+                                              {QStringLiteral("ORT"), 'C', 10, 0}}).ok());
     }
     QString source() const { return mDir.filePath(QStringLiteral("quelle.dbf")); }
     QString target() const { return mDir.filePath(QStringLiteral("ziel.dbf")); }
@@ -130,7 +130,7 @@ TEST(RemoveZero, EmptiesExactlyTheBareZeros)
     dbf::Structure fields;
     for (int n = 1; n <= 50; ++n)
         fields.append({QStringLiteral("NOTE%1").arg(n, 2, 10, QLatin1Char('0')), 'C', 4, 0});
-    ASSERT_FALSE(dbf::DBCREATE(file, fields));
+    ASSERT_TRUE(dbf::DBCREATE(file, fields).ok());
     const struct {
         const char *stored, *after;
     } cases[] = {{"0", ""},   {" 0 ", ""},  {"0   ", ""}, {"", ""},     {"1", "1"},   {"6", "6"},
@@ -155,7 +155,7 @@ TEST(RemoveZero, EmptiesExactlyTheBareZeros)
     }
     // A table without the fifty mark fields is not touched.
     const QString other = dir.filePath(QStringLiteral("kurz.dbf"));
-    ASSERT_FALSE(dbf::DBCREATE(other, {{QStringLiteral("NOTE01"), 'C', 4, 0}}));
+    ASSERT_TRUE(dbf::DBCREATE(other, {{QStringLiteral("NOTE01"), 'C', 4, 0}}).ok());
     dbf::DBSERVER shortTable(other, false);
     EXPECT_FALSE(transfer::REMOVEZERO(shortTable));
 }

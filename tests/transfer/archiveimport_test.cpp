@@ -69,7 +69,7 @@ public:
         QDir().mkpath(mFolder);
 
         const QString candidates = mData.filePath(QStringLiteral("QVPW_HS.dbf"));
-        ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()).ok());
         dbf::DBSERVER server(candidates, false);
         for (const char *name : {"Altmann", "Vorjahr"}) {
             EXPECT_TRUE(server.APPEND());
@@ -93,7 +93,7 @@ public:
     {
         const QString table = mData.filePath(QStringLiteral("Barcode.dbf"));
         if (!QFile::exists(table)) {
-            ASSERT_FALSE(dbf::DBCREATE(table, data::barcodeSchema().structure()));
+            ASSERT_TRUE(dbf::DBCREATE(table, data::barcodeSchema().structure()).ok());
         }
         dbf::DBSERVER counter(table, false);
         if (counter.RECCOUNT() == 0) {
@@ -173,7 +173,7 @@ TEST_F(ArchiveImport, TheClassTableIsTheArchivesAndTheCounterFollowsTheBarcodes)
 {
     setLowCounter();
     // The office's own class table, which the import replaces.
-    ASSERT_FALSE(dbf::DBCREATE(mData.filePath(QStringLiteral("Klassen.dbf")), data::klassenSchema().structure()));
+    ASSERT_TRUE(dbf::DBCREATE(mData.filePath(QStringLiteral("Klassen.dbf")), data::klassenSchema().structure()).ok());
     {
         dbf::DBSERVER own(mData.filePath(QStringLiteral("Klassen.dbf")), false);
         EXPECT_TRUE(own.APPEND());
@@ -330,7 +330,7 @@ TEST_F(ArchiveImport, ATransferTableWithoutAContractFieldIsNamed)
         for (const QString &name : QDir(work.path()).entryList(QDir::Files))
             QFile::remove(work.filePath(name));
         const QString reduced = work.filePath(QStringLiteral("QVTRANS.dbf"));
-        ASSERT_FALSE(dbf::DBCREATE(reduced, fields));
+        ASSERT_TRUE(dbf::DBCREATE(reduced, fields).ok());
         {
             dbf::DBSERVER source(original, true, true);
             transfer::MYDBSERVER target(reduced, false);

@@ -93,7 +93,7 @@ protected:
     {
         ASSERT_TRUE(mData.isValid() && mMachine.isValid() && mFiles.isValid());
         const QString candidates = dataFile("QVPW_HS.dbf");
-        ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()).ok());
         {
             dbf::DBSERVER server(candidates, false);
             // The second barcode lies above the counter, as one given out by hand.
@@ -108,7 +108,7 @@ protected:
             server.CLOSE();
         }
         const QString classes = dataFile("Klassen.dbf");
-        ASSERT_FALSE(dbf::DBCREATE(classes, data::klassenSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(classes, data::klassenSchema().structure()).ok());
         {
             dbf::DBSERVER server(classes, false);
             int id = 100;
@@ -119,7 +119,7 @@ protected:
             }
             server.CLOSE();
         }
-        ASSERT_FALSE(dbf::DBCREATE(dataFile("Barcode.dbf"), data::barcodeSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(dataFile("Barcode.dbf"), data::barcodeSchema().structure()).ok());
         {
             dbf::DBSERVER server(dataFile("Barcode.dbf"), false);
             EXPECT_TRUE(server.APPEND());

@@ -65,7 +65,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mData.isValid() && mStick.isValid());
-        ASSERT_FALSE(dbf::DBCREATE(candidates(), data::qvpwHsSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(candidates(), data::qvpwHsSchema().structure()).ok());
         dbf::DBSERVER server(candidates(), false);
         const Row rows[] = {
             {"9a", "Weiß", "Milan", 9, "2"},         {"9b", "Adler", "Tom", 9, "2"},
@@ -294,10 +294,10 @@ TEST_F(ClassFiles, TextRefusals)
     // A class the candidates file does not hold, and a file lacking a text field.
     QDir(classFolder()).removeRecursively();
     QDir().mkpath(classFolder());
-    ASSERT_FALSE(dbf::DBCREATE(classFolder() + QStringLiteral("/7z.dbf"),
+    ASSERT_TRUE(dbf::DBCREATE(classFolder() + QStringLiteral("/7z.dbf"),
                                {{QStringLiteral("KLASSE"), 'C', 14, 0}, {QStringLiteral("ZUNAME_S"), 'C', 30, 0},
                                 {QStringLiteral("VORNAME_S"), 'C', 30, 0}, {QStringLiteral("AGZEIL"), 'M', 10, 0},
-                                {QStringLiteral("PRO_VERBAL"), 'M', 10, 0}}));
+                                {QStringLiteral("PRO_VERBAL"), 'M', 10, 0}}).ok());
     {
         dbf::DBSERVER file(classFolder() + QStringLiteral("/7z.dbf"), false);
         EXPECT_TRUE(file.APPEND());

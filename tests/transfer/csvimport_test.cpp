@@ -33,7 +33,7 @@ QByteArray checksum(const QString &path)
 void createTables(const QString &folder)
 {
     const QString candidates = QDir(folder).filePath(QStringLiteral("QVPW_HS.dbf"));
-    ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));
+    ASSERT_TRUE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()).ok());
     {
         dbf::DBSERVER server(candidates, false);
         EXPECT_TRUE(server.APPEND());
@@ -45,7 +45,7 @@ void createTables(const QString &folder)
         server.CLOSE();
     }
     const QString teachers = QDir(folder).filePath(QStringLiteral("Lehrer.dbf"));
-    ASSERT_FALSE(dbf::DBCREATE(teachers, data::lehrerSchema().structure()));
+    ASSERT_TRUE(dbf::DBCREATE(teachers, data::lehrerSchema().structure()).ok());
     {
         dbf::DBSERVER server(teachers, false);
         EXPECT_TRUE(server.APPEND());
@@ -55,7 +55,7 @@ void createTables(const QString &folder)
             ASSERT_TRUE(server.CREATEORDER(tag.name, QString(), tag.key, tag.unique));
         server.CLOSE();
     }
-    ASSERT_FALSE(dbf::DBCREATE(QDir(folder).filePath(QStringLiteral("Barcode.dbf")), data::barcodeSchema().structure()));
+    ASSERT_TRUE(dbf::DBCREATE(QDir(folder).filePath(QStringLiteral("Barcode.dbf")), data::barcodeSchema().structure()).ok());
     dbf::DBSERVER counter(QDir(folder).filePath(QStringLiteral("Barcode.dbf")), false);
     EXPECT_TRUE(counter.APPEND());
     counter.FIELDPUT(QStringLiteral("BARNR"), 100);
@@ -196,7 +196,7 @@ TEST_F(CsvImport, QuotedFieldsAndClassIdsAtOnce)
 {
     {
         const QString classes = dataFile("Klassen.dbf");
-        ASSERT_FALSE(dbf::DBCREATE(classes, data::klassenSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(classes, data::klassenSchema().structure()).ok());
         dbf::DBSERVER server(classes, false);
         for (const auto &[name, id] : {std::pair{"9'a", 7}, std::pair{"9b", 8}}) {
             ASSERT_TRUE(server.APPEND());
@@ -464,7 +464,7 @@ TEST(CsvTeachers, AppendToTheRecordsProgramsTable)
         ASSERT_TRUE(QFile::copy(QDir(root).filePath(QStringLiteral("datadir/")) + QString::fromLatin1(name), to));
         QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner);
     }
-    ASSERT_FALSE(dbf::DBCREATE(mData.filePath(QStringLiteral("Barcode.dbf")), data::barcodeSchema().structure()));
+    ASSERT_TRUE(dbf::DBCREATE(mData.filePath(QStringLiteral("Barcode.dbf")), data::barcodeSchema().structure()).ok());
     RecordingUserInterface ui;
     {
         dbf::DBSERVER teachers(mData.filePath(QStringLiteral("Lehrer.dbf")), true);

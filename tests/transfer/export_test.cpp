@@ -164,7 +164,7 @@ public:
         const QString path = mData.filePath(QStringLiteral("QVPW_HS.dbf"));
         QFile::remove(path);
         QFile::remove(mData.filePath(QStringLiteral("QVPW_HS.fpt")));
-        ASSERT_FALSE(dbf::DBCREATE(path, data::qvpwHsSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(path, data::qvpwHsSchema().structure()).ok());
         dbf::DBSERVER server(path, false);
         ASSERT_TRUE(server.USED());
         for (const Pupil &p : pupils) {
@@ -958,7 +958,7 @@ TEST(CertificateExportCheck, RefusesHandEnteredCandidatesAndUnreadableFiles)
     QTemporaryDir data;
     EXPECT_FALSE(transfer::CHECKZEUGEXPORT(data.path())) << "no candidates file";
     const QString path = data.filePath(QStringLiteral("QVPW_HS.dbf"));
-    ASSERT_FALSE(dbf::DBCREATE(path, data::qvpwHsSchema().structure()));
+    ASSERT_TRUE(dbf::DBCREATE(path, data::qvpwHsSchema().structure()).ok());
     EXPECT_TRUE(transfer::CHECKZEUGEXPORT(data.path())) << "an empty file";
     {
         dbf::DBSERVER server(path, false);

@@ -69,7 +69,7 @@ protected:
                         {QDir(scripts).filePath(QStringLiteral("make_archives.sh")), members(), kPassword,
                          mWork.filePath(QStringLiteral("traditional.zip")), mWork.filePath(QStringLiteral("aes.zip"))}));
 
-        ASSERT_FALSE(dbf::DBCREATE(candidates(), data::qvpwHsSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(candidates(), data::qvpwHsSchema().structure()).ok());
         {
             dbf::DBSERVER server(candidates(), false);
             EXPECT_TRUE(server.APPEND());
@@ -79,7 +79,7 @@ protected:
                 ASSERT_TRUE(server.CREATEORDER(tag.name, QString(), tag.key, tag.unique));
             server.CLOSE();
         }
-        ASSERT_FALSE(dbf::DBCREATE(mData.filePath(QStringLiteral("Klassen.dbf")), data::klassenSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(mData.filePath(QStringLiteral("Klassen.dbf")), data::klassenSchema().structure()).ok());
 
         QFile ini(mProgram.filePath(QStringLiteral("QVStart.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

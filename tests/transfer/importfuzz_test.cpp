@@ -84,7 +84,7 @@ protected:
     {
         ASSERT_TRUE(mData.isValid() && mMachine.isValid());
         const QString candidates = mData.filePath(QStringLiteral("QVPW_HS.dbf"));
-        ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()).ok());
         dbf::DBSERVER server(candidates, false);
         for (const char *name : {"Altmann", "Vorjahr"}) {
             EXPECT_TRUE(server.APPEND());
@@ -95,7 +95,7 @@ protected:
             ASSERT_TRUE(server.CREATEORDER(tag.name, QString(), tag.key, tag.unique));
         server.CLOSE();
         const QString classes = mData.filePath(QStringLiteral("Klassen.dbf"));
-        ASSERT_FALSE(dbf::DBCREATE(classes, data::klassenSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(classes, data::klassenSchema().structure()).ok());
         dbf::DBSERVER klassen(classes, false);
         EXPECT_TRUE(klassen.APPEND());
         klassen.FIELDPUT(QStringLiteral("KLASSE"), QStringLiteral("9x"));

@@ -67,7 +67,7 @@ protected:
 
         // The office's data: two candidates of last year and an own class table.
         const QString candidates = mData.filePath(QStringLiteral("QVPW_HS.dbf"));
-        ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()).ok());
         {
             dbf::DBSERVER server(candidates, false);
             for (const char *name : {"Altmann", "Vorjahr"}) {
@@ -80,7 +80,7 @@ protected:
             server.CLOSE();
         }
         const QString classes = mData.filePath(QStringLiteral("Klassen.dbf"));
-        ASSERT_FALSE(dbf::DBCREATE(classes, data::klassenSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(classes, data::klassenSchema().structure()).ok());
         {
             dbf::DBSERVER server(classes, false);
             EXPECT_TRUE(server.APPEND());
@@ -217,7 +217,7 @@ TEST_F(DirectImport, FixtureFolderGivesTheFiftyThreeSelectedPupilsCompleted)
 TEST_F(DirectImport, TheBarcodeCounterStandsAtTheHighestBarcodeInUse)
 {
     // The counter table as the start-up's database check creates it, standing low.
-    ASSERT_FALSE(dbf::DBCREATE(mData.filePath(QStringLiteral("Barcode.dbf")), data::barcodeSchema().structure()));
+    ASSERT_TRUE(dbf::DBCREATE(mData.filePath(QStringLiteral("Barcode.dbf")), data::barcodeSchema().structure()).ok());
     {
         dbf::DBSERVER counter(mData.filePath(QStringLiteral("Barcode.dbf")), false);
         ASSERT_TRUE(counter.APPEND());
@@ -343,7 +343,7 @@ TEST_F(DirectImport, ABestandWithoutAContractFieldIsNamed)
         for (const char *ext : {".dbf", ".fpt", ".cdx"})
             QFile::remove(QDir(mRecords.path()).filePath(QStringLiteral("BESTAND") + QLatin1String(ext)));
         const QString reduced = QDir(mRecords.path()).filePath(QStringLiteral("BESTAND.dbf"));
-        ASSERT_FALSE(dbf::DBCREATE(reduced, fields));
+        ASSERT_TRUE(dbf::DBCREATE(reduced, fields).ok());
         {
             dbf::DBSERVER source(original, true, true);
             transfer::MYDBSERVER target(reduced, false);

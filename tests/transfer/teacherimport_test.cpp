@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(restoreRecords());
 
         // The office's own teachers.
-        ASSERT_FALSE(dbf::DBCREATE(teachers(), data::lehrerSchema().structure()));
+        ASSERT_TRUE(dbf::DBCREATE(teachers(), data::lehrerSchema().structure()).ok());
         dbf::DBSERVER server(teachers(), false);
         for (const char *name : {"Eigen", "Vorher"}) {
             EXPECT_TRUE(server.APPEND());
@@ -204,7 +204,7 @@ void checkIns(const QString &dataFolder, const QList<QPair<QString, bool>> &entr
     const QString path = QDir(dataFolder).filePath(QStringLiteral("QVHSUser.dbf"));
     QFile::remove(path);
     QFile::remove(QDir(dataFolder).filePath(QStringLiteral("QVHSUser.cdx")));
-    ASSERT_FALSE(dbf::DBCREATE(path, data::qvhsSchema().structure()));
+    ASSERT_TRUE(dbf::DBCREATE(path, data::qvhsSchema().structure()).ok());
     dbf::DBSERVER table(path, false);
     for (const auto &entry : entries) {
         EXPECT_TRUE(table.APPEND());
@@ -269,8 +269,8 @@ TEST_F(TeacherImport, ATeachersFileWithoutTheNameFieldIsRefusedNamingIt)
 {
     QFile::remove(mRecords.filePath(QStringLiteral("Lehrer.dbf")));
     QFile::remove(mRecords.filePath(QStringLiteral("Lehrer.cdx")));
-    ASSERT_FALSE(dbf::DBCREATE(mRecords.filePath(QStringLiteral("Lehrer.dbf")),
-                               {{QStringLiteral("NAME"), 'C', 30, 0}, {QStringLiteral("BARCODE"), 'C', 7, 0}}));
+    ASSERT_TRUE(dbf::DBCREATE(mRecords.filePath(QStringLiteral("Lehrer.dbf")),
+                               {{QStringLiteral("NAME"), 'C', 30, 0}, {QStringLiteral("BARCODE"), 'C', 7, 0}}).ok());
     QFile cdx(mRecords.filePath(QStringLiteral("Lehrer.cdx")));
     ASSERT_TRUE(cdx.open(QIODevice::WriteOnly));
     cdx.close();

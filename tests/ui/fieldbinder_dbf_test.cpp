@@ -22,7 +22,7 @@ protected:
                                        {QStringLiteral("PUNKTE"), 'N', 8, 2},    {QStringLiteral("GEB_DATUM"), 'D', 8, 0},
                                        {QStringLiteral("BEMERKZEIL"), 'M', 10, 0}, {QStringLiteral("RUECKTRITT"), 'L', 1, 0},
                                        {QStringLiteral("KLASSE"), 'C', 7, 0}};
-        ASSERT_FALSE(dbf::DBCREATE(path, structure).has_value());
+        ASSERT_FALSE(dbf::DBCREATE(path, structure).failed());
         {
             dbf::DBSERVER writer(path, false);
             ASSERT_TRUE(writer.USED());

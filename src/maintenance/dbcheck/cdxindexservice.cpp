@@ -66,7 +66,7 @@ dbf::Status CdxIndexService::compareWithTable(const QString &tablePath)
 {
     dbf::DBSERVER table(tablePath, true, true);
     if (!table.USED() || !table.indexes() || table.indexes()->isEmpty())
-        return std::nullopt;
+        return {};
     return table.indexes()->compareWithTable();
 }
 
@@ -75,7 +75,7 @@ dbf::Status CdxIndexService::build(const QString &tablePath, const QList<dbf::Ta
 {
     dbf::DBSERVER table(tablePath, false, false);
     if (!table.USED())
-        return table.lastError();
+        return table.lastError() ? dbf::Status(*table.lastError()) : dbf::Status{};
     table.clearError(); // a damaged old index is what this build replaces
 
     const QString target = pathresolver::resolve(productionIndexName(tablePath));
@@ -110,7 +110,7 @@ dbf::Status CdxIndexService::build(const QString &tablePath, const QList<dbf::Ta
     if (!replaceFile(fresh, target))
         return failWith(buildError(target, QStringLiteral("Die Indexdatei %1 kann nicht ersetzt werden.").arg(target)));
     table.CLOSE();
-    return std::nullopt;
+    return {};
 }
 
 } // namespace dbcheck

@@ -130,7 +130,7 @@ void checkOrders(data::SchemaServer &server, bool callerProgress, CheckReport &r
     // or another program left behind: compare them with the records.
     if (!ordersDiffer(indexList, stored)) {
         const dbf::Status agreement = service->compareWithTable(tablePath);
-        if (!agreement || agreement->kind != dbf::ErrorKind::Corrupt) {
+        if (agreement.ok() || agreement.error().kind != dbf::ErrorKind::Corrupt) {
             server.CLOSE();
             return;
         }
@@ -149,11 +149,11 @@ void checkOrders(data::SchemaServer &server, bool callerProgress, CheckReport &r
     if (own)
         UserInterface::current().progressFinish();
 
-    if (!status) {
+    if (status.ok()) {
         report.reindexed = true;
         return;
     }
-    if (status->kind == dbf::ErrorKind::InUse || status->kind == dbf::ErrorKind::Locked) {
+    if (status.error().kind == dbf::ErrorKind::InUse || status.error().kind == dbf::ErrorKind::Locked) {
         report.inUse = true;
         UserInterface::current().information(
             kCheckTitle, QStringLiteral("Der Index der Datei %1 konnte nicht neu angelegt werden, weil die Datei "
@@ -165,7 +165,7 @@ void checkOrders(data::SchemaServer &server, bool callerProgress, CheckReport &r
     report.failed = true;
     UserInterface::current().information(
         kCheckTitle, QStringLiteral("Der Index der Datei %1 konnte nicht neu angelegt werden:").arg(tablePath) + kCrLf
-            + status->message + kCrLf + QStringLiteral("Der bisherige Index bleibt erhalten."));
+            + status.error().message + kCrLf + QStringLiteral("Der bisherige Index bleibt erhalten."));
 }
 
 // A table shorter than its header says (a full disk, a copy broken off):
@@ -296,19 +296,19 @@ PassEnd createMissingTable(const data::TableSchema &schema, const dbf::Error &er
                                          "entschlüsseln."));
         return PassEnd::Done;
     }
-    if (dbf::Status status = dbf::TableFile::create(tablePath, schema.structure())) {
+    if (dbf::Status status = dbf::TableFile::create(tablePath, schema.structure()); status.failed()) {
         // It appeared meanwhile (another workstation, a restore): never
         // replaced, checked again as it is.
-        if (status->kind == dbf::ErrorKind::Exists)
+        if (status.error().kind == dbf::ErrorKind::Exists)
             return PassEnd::Again;
         report.failed = true;
-        dbf::reportError(*status);
-        guard.handOn(*status);
+        dbf::reportError(status.error());
+        guard.handOn(status.error());
         return PassEnd::Done;
     }
     report.created = true;
     const QList<dbf::TagSpec> tags = tagsToCreate(indexListOf(schema));
-    if (dbf::Status status = CREATEINDEX(tablePath, tags, 0, false)) {
+    if (dbf::Status status = CREATEINDEX(tablePath, tags, 0, false); status.failed()) {
         report.failed = true;
         return PassEnd::Done;
     }

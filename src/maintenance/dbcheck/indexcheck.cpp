@@ -81,7 +81,7 @@ dbf::Status CREATEINDEX(const QString &tablePath, const QList<dbf::TagSpec> &tag
 {
     IndexService *service = indexService();
     if (!service || tags.isEmpty())
-        return std::nullopt;
+        return {};
     // Hundredth of the work: tag-record pairs / 100. The service ticks every
     // 100 records of a tag, so a whole build ticks about that many times.
     const qint64 hundredth = qint64(tags.size()) * qint64(recordCount) / 100;

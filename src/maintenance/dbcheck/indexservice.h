@@ -53,7 +53,7 @@ public:
     virtual dbf::Status compareWithTable(const QString &tablePath)
     {
         (void)tablePath;
-        return std::nullopt;
+        return {};
     }
 
     // Builds the production index of the table at tablePath anew with

@@ -22,7 +22,7 @@ MailMergeCheckResult OWKCHECKDB(const QString &folder, const QString &name, cons
     const QString tablePath = pathresolver::resolveIn(dir, name + QStringLiteral(".dbf"));
 
     if (!pathresolver::exists(tablePath)) {
-        if (dbf::DBCREATE(tablePath, structure)) {
+        if (dbf::DBCREATE(tablePath, structure).failed()) {
             result.failed = true;
             return result;
         }
@@ -57,8 +57,8 @@ MailMergeCheckResult OWKCHECKDB(const QString &folder, const QString &name, cons
     const QList<dbf::TagSpec> tags = data::GETINDEX(name);
     if (tags.isEmpty() || !indexService())
         return result;
-    if (dbf::Status status = indexService()->build(tablePath, tags, {})) {
-        dbf::reportError(*status);
+    if (dbf::Status status = indexService()->build(tablePath, tags, {}); status.failed()) {
+        dbf::reportError(status.error());
         result.failed = true;
         return result;
     }

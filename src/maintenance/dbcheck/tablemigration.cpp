@@ -301,9 +301,9 @@ MigrationResult CHANGEDBSTRUCTURE(const MigrationRequest &request)
         removeTemporaries();
         return fail(notCreated, std::nullopt);
     }
-    if (dbf::Status status = dbf::TableFile::create(tempTable, request.target)) {
+    if (dbf::Status status = dbf::TableFile::create(tempTable, request.target); status.failed()) {
         removeTemporaries();
-        return fail(notCreated, status);
+        return fail(notCreated, status.error());
     }
 
     quint32 copied = 0;
@@ -340,10 +340,10 @@ MigrationResult CHANGEDBSTRUCTURE(const MigrationRequest &request)
             ? dbf::Status(dbf::makeError(dbf::ErrorKind::Io, QStringLiteral("INDEX"), tempIndex,
                                          QStringLiteral("Der Index kann nicht angelegt werden.")))
             : indexService()->build(tempTable, request.tags, {});
-        if (status) {
+        if (status.failed()) {
             removeTemporaries();
-            return fail(QStringLiteral("Der Index der neuen Datei konnte nicht angelegt werden: ") + status->message,
-                        status);
+            return fail(QStringLiteral("Der Index der neuen Datei konnte nicht angelegt werden: ") + status.error().message,
+                        status.error());
         }
         freshIndex = pathresolver::findExisting(tempIndex);
     }

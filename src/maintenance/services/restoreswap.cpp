@@ -235,9 +235,9 @@ QString readWhole(const QString &path, const QString &name)
     for (quint32 first = 1; first <= count; first += chunk) {
         const quint32 n = std::min(chunk, count - first + 1);
         records.resize(qsizetype(n) * length);
-        if (dbf::Status s = table.readRecords(first, n, records.data()))
+        if (dbf::Status s = table.readRecords(first, n, records.data()); s.failed())
             return QStringLiteral("Die Tabelle %1 der Sicherheitskopie kann nicht gelesen werden:\r\n%2")
-                .arg(name, s->message);
+                .arg(name, s.error().message);
         if (memoFields.empty() || !table.memo())
             continue;
         for (quint32 i = 0; i < n; ++i) {

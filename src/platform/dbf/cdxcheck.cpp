@@ -45,7 +45,7 @@ struct TreeCheck {
         if (!used.insert(page).second)
             return fail(QStringLiteral("Seite %1 wird mehrfach verwendet").arg(page));
         unsigned char bytes[kCdxPageSize];
-        if (auto st = file.readPage(page, bytes); !st)
+        if (auto st = file.readPage(page, bytes); st.failed())
             return st;
         CdxNode node;
         const QString problem = cdxDecodeNode(bytes, keyLength, type, node);
@@ -85,7 +85,7 @@ struct TreeCheck {
         for (int i = 0; i < node.size(); ++i) {
             QByteArray childKey;
             std::uint32_t childRecno = 0;
-            if (auto st = visit(node.children[i], depth + 1, false, &childKey, &childRecno); !st)
+            if (auto st = visit(node.children[i], depth + 1, false, &childKey, &childRecno); st.failed())
                 return st;
             if (childKey != node.key(i) || childRecno != node.recnos[i])
                 return fail(QStringLiteral("Eintrag %1 auf Seite %2 passt nicht zu seiner Unterseite")
@@ -106,7 +106,7 @@ struct TreeCheck {
             return fail(QStringLiteral("Schlüssellänge passt nicht"));
         QByteArray lastKey;
         std::uint32_t lastRecno = 0;
-        if (auto st = visit(header->root, 0, true, &lastKey, &lastRecno); !st)
+        if (auto st = visit(header->root, 0, true, &lastKey, &lastRecno); st.failed())
             return st;
         for (const auto &level : levels) {
             for (size_t i = 0; i < level.size(); ++i) {
@@ -136,7 +136,7 @@ CdxStatus checkTree(CdxFile &file, std::uint32_t headerOffset, int keyLength, bo
         std::unordered_set<std::uint32_t> attempt = used;
         TreeCheck check{file, headerOffset, keyLength, type, unique, label, attempt, {}, -1, false, {}, 0};
         CdxStatus st = check.run();
-        if (st) {
+        if (st.ok()) {
             used = std::move(attempt);
             return {};
         }
@@ -161,7 +161,7 @@ CdxStatus cdxCheck(CdxFile &file, const CdxKeyTypeOf &keyTypeOf)
         return directory.error();
     if (auto st = checkTree(file, 0, directory->keyLength, false, QStringLiteral("Tag-Verzeichnis"),
                             CdxKeyType::Character, used);
-        !st)
+        st.failed())
         return st;
     auto tags = file.tags();
     if (!tags)
@@ -177,7 +177,7 @@ CdxStatus cdxCheck(CdxFile &file, const CdxKeyTypeOf &keyTypeOf)
                 return file.corrupt(QStringLiteral("%1: Kopf überschneidet andere Seiten").arg(label));
         }
         const std::optional<CdxKeyType> type = keyTypeOf ? keyTypeOf(info) : std::nullopt;
-        if (auto st = checkTree(file, info.headerOffset, info.keyLength, info.unique, label, type, used); !st)
+        if (auto st = checkTree(file, info.headerOffset, info.keyLength, info.unique, label, type, used); st.failed())
             return st;
     }
 
@@ -192,7 +192,7 @@ CdxStatus cdxCheck(CdxFile &file, const CdxKeyTypeOf &keyTypeOf)
         if (!freePages.insert(page).second)
             return file.corrupt(QStringLiteral("Liste freier Seiten enthält eine Schleife"));
         unsigned char bytes[kCdxPageSize];
-        if (auto st = file.readPage(page, bytes); !st)
+        if (auto st = file.readPage(page, bytes); st.failed())
             return st;
         page = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
              | std::uint32_t(bytes[3]) << 24;

@@ -28,10 +28,10 @@ bool DBSERVER::SETINDEX(const QString &indexFile)
     mLastError.reset();
     if (!ensureOpen(QStringLiteral("SETINDEX")) || !writeBack())
         return false;
-    if (!mIndexes && openIndexes())
+    if (!mIndexes && openIndexes().failed())
         return false;
-    if (Status s = mIndexes->open(indexFile))
-        return fail(*s);
+    if (Status s = mIndexes->open(indexFile); s.failed())
+        return fail(s.error());
     return true;
 }
 
@@ -133,12 +133,12 @@ bool DBSERVER::CREATEORDER(const QString &tagName, const QString &indexFile, con
     mLastError.reset();
     if (!ensureOpen(QStringLiteral("CREATEORDER")) || !writeBack())
         return false;
-    if (!mIndexes && openIndexes())
+    if (!mIndexes && openIndexes().failed())
         return false;
     const OrderCondition condition = mOrderCondition.value_or(OrderCondition());
     mOrderCondition.reset();
-    if (Status s = mIndexes->createOrder(tagName, indexFile, keyExpression, unique, condition))
-        return fail(*s);
+    if (Status s = mIndexes->createOrder(tagName, indexFile, keyExpression, unique, condition); s.failed())
+        return fail(s.error());
     return SETORDER(tagName, indexFile) && GOTOP();
 }
 
@@ -148,7 +148,7 @@ bool DBSERVER::createOrders(const QList<TagSpec> &tags, const QString &indexFile
     mLastError.reset();
     if (!ensureOpen(QStringLiteral("CREATEORDER")) || !writeBack())
         return false;
-    if (!mIndexes && openIndexes())
+    if (!mIndexes && openIndexes().failed())
         return false;
     mOrderCondition.reset();
     if (tags.isEmpty())
@@ -157,8 +157,8 @@ bool DBSERVER::createOrders(const QList<TagSpec> &tags, const QString &indexFile
     for (const TagSpec &tag : tags)
         orders.push_back(OrderDefinition{tag.name, tag.key, tag.unique,
                                          OrderCondition{tag.forCondition.trimmed(), tag.descending, evalBlock, evalInterval}});
-    if (Status s = mIndexes->createOrders(orders, indexFile))
-        return fail(*s);
+    if (Status s = mIndexes->createOrders(orders, indexFile); s.failed())
+        return fail(s.error());
     return SETORDER(tags.last().name, indexFile) && GOTOP();
 }
 
@@ -173,8 +173,8 @@ bool DBSERVER::REINDEX()
                                   .arg(mFile->path()),
                               OsSharingViolation, 0, GenCodeShared));
     if (mIndexes) {
-        if (Status s = mIndexes->reindex())
-            return fail(*s);
+        if (Status s = mIndexes->reindex(); s.failed())
+            return fail(s.error());
     }
     return GOTOP();
 }
@@ -243,8 +243,8 @@ bool DBSERVER::CHECKINDEX()
     if (!ensureOpen(QStringLiteral("CHECKINDEX")))
         return false;
     if (mIndexes) {
-        if (Status s = mIndexes->check())
-            return fail(*s);
+        if (Status s = mIndexes->check(); s.failed())
+            return fail(s.error());
     }
     return true;
 }

@@ -32,17 +32,6 @@ template <typename T>
 using CdxResult = BasicResult<T, CdxError>;
 
 // Success or an error, for operations without a value.
-class CdxStatus {
-public:
-    CdxStatus() = default;
-    CdxStatus(CdxError error) : mError(std::move(error)) {}
-
-    bool ok() const { return !mError.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const CdxError &error() const { return *mError; }
-
-private:
-    std::optional<CdxError> mError;
-};
+using CdxStatus = BasicStatus<CdxError>;
 
 } // namespace dbf

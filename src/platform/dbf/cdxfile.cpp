@@ -1,6 +1,6 @@
 #include "cdxfile.h"
 
-#include "platform/dbf/filelock.h"
+#include "platform/dbf/cdxheaderlayout.h"
 #include "platform/system/cp1252.h"
 #include "platform/system/fileio.h"
 #include "platform/system/systemerrortext.h"
@@ -19,32 +19,16 @@
 
 namespace dbf {
 
+using namespace cdxlayout;
+
 namespace {
 
-constexpr int kHeaderSize = 1024;
 constexpr int kDirectoryKeyLength = 10;
 constexpr std::uint8_t kOptionUnique = 0x01;
 constexpr std::uint8_t kOptionFor = 0x08;
 constexpr std::uint8_t kOptionCompact = 0x20;
 constexpr std::uint8_t kOptionCompound = 0x40;
 constexpr std::uint8_t kOptionDirectory = 0x80;
-// The index lock: one byte far past any real page of the file.
-constexpr qint64 kLockOffset = 0x7FFFFFF0;
-// Written into the unused bytes 20..23 of the file header of an index that
-// is about to be replaced by a new file of its name (see CdxFile::retire).
-constexpr std::uint64_t kRetiredOffset = 20;
-constexpr unsigned char kRetiredMark[4] = {'Q', 'V', 'R', 'P'};
-// The pending-keys state in further unused bytes of the file header: a
-// flag for a writer's change under way while slots are taken (24..27), then
-// one record number per slot (28..91, 0 for a free slot). Each slot has a
-// lock byte of its own, held by the open that took it.
-constexpr std::uint64_t kWriterFlagOffset = 24;
-constexpr std::uint64_t kSlotsOffset = 28;
-constexpr size_t kStateBytes = kSlotsOffset + 4 * CdxFile::kPendingSlots;
-constexpr qint64 kSlotLockBase = (qint64(1) << 62) + 0x100;
-// What an open keeps of an index file's pages at most (CdxPageCache::weight):
-// 150,000 pages' bytes, or about a quarter as many decoded nodes (some 90 MB).
-constexpr size_t kNodeCacheLimit = 150000;
 // Pages read at once when a page is not cached (4 KiB): a tag's pages mostly
 // lie one after the other, and walks and seeks go on to them.
 constexpr size_t kReadAheadPages = 8;
@@ -52,27 +36,6 @@ constexpr size_t kReadAheadPages = 8;
 // rarely on to its neighbours: half as many, so that pages never asked for
 // do not crowd the cache.
 constexpr size_t kChangeReadAheadPages = 4;
-
-std::uint32_t le32(const unsigned char *p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-         | std::uint32_t(p[3]) << 24;
-}
-std::uint16_t le16(const unsigned char *p) { return std::uint16_t(p[0] | p[1] << 8); }
-void putLe32(unsigned char *p, std::uint32_t v)
-{
-    p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; p[2] = (v >> 16) & 0xFF; p[3] = (v >> 24) & 0xFF;
-}
-void putLe16(unsigned char *p, std::uint16_t v) { p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; }
-// Record numbers and child pages of interior entries are big-endian.
-std::uint32_t be32(const unsigned char *p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
-}
-void putBe32(unsigned char *p, std::uint32_t v)
-{
-    p[0] = (v >> 24) & 0xFF; p[1] = (v >> 16) & 0xFF; p[2] = (v >> 8) & 0xFF; p[3] = v & 0xFF;
-}
 
 bool noPage(std::uint32_t page) { return page == kCdxNoPage || page == 0; }
 
@@ -166,13 +129,13 @@ CdxResult<std::unique_ptr<CdxFile>> CdxFile::create(const QString &path)
         file->dropCaches();
         QByteArray header = headerBytes(kHeaderSize, kDirectoryKeyLength,
                                         kOptionDirectory | kOptionCompound | kOptionCompact, false, {}, {});
-        if (auto st = file->writeBytes(0, header.constData(), size_t(header.size())); !st)
+        if (auto st = file->writeBytes(0, header.constData(), size_t(header.size())); st.failed())
             return st.error();
         file->mFileSize = kHeaderSize;
         CdxNode root;
         root.attributes = kCdxAttrRoot | kCdxAttrLeaf;
         root.keyLength = kDirectoryKeyLength;
-        if (auto st = file->writeNode(directoryTree(), kHeaderSize, root); !st)
+        if (auto st = file->writeNode(directoryTree(), kHeaderSize, root); st.failed())
             return st.error();
         file->mCounter = 0;
         file->mFreeList = 0;
@@ -229,381 +192,7 @@ CdxError CdxFile::invalid(const QString &detail) const
                     QStringLiteral("Indexdatei %1: %2.").arg(QDir::toNativeSeparators(mPath), detail), 0};
 }
 
-// ---------------------------------------------------------------- locking
-
-CdxFile::Lock::~Lock()
-{
-    if (mFile)
-        (void)mFile->release();
-}
-
-CdxStatus CdxFile::Lock::unlock()
-{
-    CdxFile *file = std::exchange(mFile, nullptr);
-    return file ? file->release() : CdxStatus{};
-}
-
-CdxResult<CdxFile::Lock> CdxFile::lock(bool forWriting)
-{
-    if (auto st = acquire(forWriting); !st)
-        return st.error();
-    return Lock(this);
-}
-
-CdxStatus CdxFile::acquire(bool exclusive)
-{
-    if (mLockDepth > 0) {
-        if (exclusive && !mLockExclusive)
-            return invalid(QStringLiteral("Schreibzugriff unter einer Lesesperre"));
-        ++mLockDepth;
-        return {};
-    }
-    if (exclusive && mReadOnly)
-        return invalid(QStringLiteral("die Datei ist nur zum Lesen geöffnet"));
-    if (mSoleUser && mCountersKnown) {
-        // Nobody else opens the file while its table is held exclusively:
-        // no lock to take and nothing to read anew.
-        mLockDepth = 1;
-        mLockExclusive = exclusive;
-        mLockHeld = false;
-        mKeepMark = mFoundMark && exclusive;
-        return {};
-    }
-    for (int attempt = 0;; ++attempt) {
-        const int code = filelock::lock(mFd, kLockOffset, 1,
-                                        exclusive ? filelock::Mode::Exclusive : filelock::Mode::Shared,
-                                        filelock::timeoutMs());
-        if (code == EAGAIN || code == EACCES)
-            return CdxError{CdxError::Kind::Locked,
-                            QStringLiteral("Die Indexdatei %1 ist an einem anderen Arbeitsplatz gesperrt.")
-                                .arg(QDir::toNativeSeparators(mPath)),
-                            code};
-        if (code != 0)
-            return ioError(QStringLiteral("gesperrt"), code);
-        mLockDepth = 1;
-        mLockExclusive = exclusive;
-        mLockHeld = true;
-        if (auto st = refreshState(); !st) {
-            release();
-            return st;
-        }
-        if (!mRetired || attempt > 0)
-            return {};
-        // Another workstation put a new file in this one's place.
-        release();
-        followReplacement();
-    }
-}
-
-bool CdxFile::unchangedWithoutLock()
-{
-    if (mSoleUser || !mCountersKnown || mLockDepth > 0 || (mCounter & 1u))
-        return false;
-    unsigned char head[24] = {};
-    if (::pread(mFd, head, sizeof head, 0) != ssize_t(sizeof head))
-        return false;
-    return le32(head + 8) == mCounter && std::memcmp(head + kRetiredOffset, kRetiredMark, sizeof kRetiredMark) != 0;
-}
-
-CdxStatus CdxFile::retire(const QString &path)
-{
-    auto opened = open(path, false);
-    if (!opened)
-        return opened.error();
-    CdxFile &file = **opened;
-    auto guard = file.lock(true);
-    if (!guard)
-        return guard.error();
-    return file.writeBytes(kRetiredOffset, kRetiredMark, sizeof kRetiredMark);
-}
-
-void CdxFile::followReplacement()
-{
-    // Another workstation may have deleted the file and built a new one
-    // under its name (the index check does): from then on the name counts.
-    struct stat byName {};
-    struct stat mine {};
-    if (::stat(QFile::encodeName(mPath).constData(), &byName) != 0 || ::fstat(mFd, &mine) != 0)
-        return;
-    if (byName.st_ino == mine.st_ino && byName.st_dev == mine.st_dev)
-        return;
-    const int fd = fileio::openWithoutAccessTime(QFile::encodeName(mPath).constData(),
-                                                 (mReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::close(mFd);
-    mFd = fd;
-    mCountersKnown = false;
-    mHeadKnown = false;
-    mReservedSlot = -1;
-    ++mReopenCount;
-    dropCaches();
-}
-
-CdxStatus CdxFile::release()
-{
-    if (mLockDepth <= 0)
-        return {};
-    if (--mLockDepth > 0)
-        return {};
-    CdxStatus result;
-    if (mLockExclusive)
-        result = writePending();
-    if (mDirty && mLockExclusive) {
-        // Even again: the change is complete. A mark a killed writer left
-        // stays (odd) until the file has been compared with its table, and
-        // so does one of a change whose pages could not all be written.
-        if (mPendingFailed)
-            mCounter = (mCounter | 1u) + 2;
-        else
-            mCounter = mKeepMark || mHoldMark || slotsInUse() ? (mCounter | 1u) + 2 : (mCounter | 1u) + 1;
-        // The change is complete: no sign of a cut-off writer is left.
-        const bool clearFlag = mSetWriterFlag && !mKeepMark && !mPendingFailed;
-        mPendingFailed = false;
-        CdxStatus written;
-        if (mHeadKnown && (mSlotsDirty || clearFlag)) {
-            // Counter, writer flag and slots lie side by side: one write.
-            std::array<unsigned char, kStateBytes> bytes = mHead;
-            putLe32(bytes.data() + 8, mCounter);
-            if (clearFlag)
-                std::memset(bytes.data() + kWriterFlagOffset, 0, 4);
-            for (size_t i = 0; i < size_t(kPendingSlots); ++i)
-                putLe32(bytes.data() + kSlotsOffset + 4 * i, mSlots[i]);
-            written = writeThrough(8, bytes.data() + 8, kStateBytes - 8);
-        } else {
-            if (mSlotsDirty) {
-                unsigned char slotBytes[4 * kPendingSlots];
-                for (size_t i = 0; i < size_t(kPendingSlots); ++i)
-                    putLe32(slotBytes + 4 * i, mSlots[i]);
-                written = writeThrough(kSlotsOffset, slotBytes, sizeof slotBytes);
-            }
-            if (clearFlag && written) {
-                const unsigned char zero[4] = {};
-                written = writeThrough(kWriterFlagOffset, zero, 4);
-            }
-            if (written) {
-                unsigned char counter[4];
-                putLe32(counter, mCounter);
-                written = writeThrough(8, counter, 4);
-            }
-        }
-        if (written && clearFlag)
-            mWriterFlag = false;
-        if (!written && result)
-            result = written;
-        mSlotsDirty = false;
-        mDirty = false;
-    }
-    mKeepMark = false;
-    mSetWriterFlag = false;
-    if (mLockHeld)
-        filelock::unlock(mFd, kLockOffset, 1);
-    mLockHeld = false;
-    mLockExclusive = false;
-    return result;
-}
-
-CdxStatus CdxFile::refreshState()
-{
-    // One read of the header tells whether anything changed: every writer
-    // steps the counter under the write lock. Only then are the cached
-    // pages dropped and the file's size asked for.
-    unsigned char head[kStateBytes] = {};
-    ssize_t got = ::pread(mFd, head, sizeof head, 0);
-    if (got < 0)
-        return ioError(QStringLiteral("gelesen"), errno);
-    if (got < 16 && mCountersKnown)
-        return corrupt(QStringLiteral("der Dateikopf fehlt"));
-    if (got < 16)
-        got = 0;
-    const std::uint32_t counter = le32(head + 8);
-    mHeadKnown = std::size_t(got) >= kStateBytes;
-    if (mHeadKnown)
-        std::memcpy(mHead.data(), head, kStateBytes);
-    mRetired = got >= 24 && std::memcmp(head + kRetiredOffset, kRetiredMark, sizeof kRetiredMark) == 0;
-    // Pages read ahead and never asked for go first when the cache is full.
-    if (mCountersKnown && counter == mCounter && mCache.weight() > kNodeCacheLimit)
-        mCache.eraseReadAhead();
-    if (!mCountersKnown || counter != mCounter || mCache.weight() > kNodeCacheLimit) {
-        struct stat info {};
-        if (::fstat(mFd, &info) != 0)
-            return ioError(QStringLiteral("gelesen"), errno);
-        dropCaches();
-        mFileSize = std::uint64_t(info.st_size);
-    }
-    mCounter = counter;
-    mFreeList = le32(head + 4);
-    mCountersKnown = got >= 16;
-    // Nobody else holds the lock now, so an odd counter is the mark of a
-    // writer that died with changes pending, unless records appended
-    // elsewhere and still being filled in explain it.
-    mFoundMark = mCountersKnown && (counter & 1u);
-    if (mFoundMark && std::size_t(got) >= kStateBytes) {
-        readPendingState(head);
-    } else {
-        // An even counter: no slot is taken but maybe this open's own.
-        for (int i = 0; i < kPendingSlots; ++i) {
-            if (i != mOwnSlot)
-                mSlots[size_t(i)] = 0;
-            mSlotLive[size_t(i)] = i == mOwnSlot;
-        }
-        mWriterFlag = false;
-    }
-    mKeepMark = mFoundMark && mLockExclusive;
-    return {};
-}
-
-void CdxFile::readPendingState(const unsigned char *head)
-{
-    mWriterFlag = le32(head + kWriterFlagOffset) != 0;
-    bool taken = false;
-    bool killed = mWriterFlag;
-    for (int i = 0; i < kPendingSlots; ++i) {
-        const size_t k = size_t(i);
-        mSlots[k] = le32(head + kSlotsOffset + 4 * k);
-        if (i == mOwnSlot)
-            mSlots[k] = mOwnRecno; // this open's slot is freed by this open alone
-        mSlotLive[k] = mSlots[k] != 0 && (i == mOwnSlot || filelock::isHeld(mFd, kSlotLockBase + i, 1));
-        taken = taken || mSlots[k] != 0;
-        killed = killed || (mSlots[k] != 0 && !mSlotLive[k]);
-    }
-    mFoundMark = killed || !taken;
-}
-
-bool CdxFile::slotsInUse() const
-{
-    return std::any_of(mSlots.begin(), mSlots.end(), [](std::uint32_t recno) { return recno != 0; });
-}
-
-void CdxFile::writeSlots()
-{
-    // Written by the release, after the change's pages, with the counter.
-    mSlotsDirty = true;
-    mDirty = true;
-}
-
-CdxResult<bool> CdxFile::beginPendingKeys(std::uint32_t recno)
-{
-    if (mLockDepth == 0 || !mLockExclusive)
-        return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
-    if (mOwnSlot >= 0 || mSoleUser || recno == 0)
-        return false;
-    // The slot this open kept from its last append first: its lock is held.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < kPendingSlots; ++i) {
-            const size_t k = size_t(i);
-            if (mSlots[k] != 0)
-                continue;
-            if (pass == 0 ? i != mReservedSlot
-                          : i == mReservedSlot
-                                || filelock::tryLock(mFd, kSlotLockBase + i, 1, filelock::Mode::Exclusive) != 0)
-                continue;
-            mSlots[k] = recno;
-            mSlotLive[k] = true;
-            writeSlots();
-            // The release writes the slot and sets the mark (slots taken keep
-            // the counter odd), before the record is written; a caller that
-            // must know it reached the file lets go with Lock::unlock.
-            mOwnSlot = i;
-            mOwnRecno = recno;
-            mReservedSlot = -1;
-            return true;
-        }
-    }
-    return false;
-}
-
-CdxStatus CdxFile::endPendingKeys()
-{
-    if (mOwnSlot < 0)
-        return {};
-    if (mLockDepth == 0 || !mLockExclusive)
-        return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
-    const size_t k = size_t(mOwnSlot);
-    mSlots[k] = 0;
-    mSlotLive[k] = false;
-    // The keys' pages reach the file before the slot is freed (the release
-    // writes them first). The slot's lock stays for this open's next append.
-    writeSlots();
-    mReservedSlot = mOwnSlot;
-    mOwnSlot = -1;
-    mOwnRecno = 0;
-    return {};
-}
-
-bool CdxFile::pendingElsewhere(std::uint32_t recno) const
-{
-    for (int i = 0; i < kPendingSlots; ++i) {
-        if (i != mOwnSlot && mSlots[size_t(i)] == recno && mSlotLive[size_t(i)])
-            return true;
-    }
-    return false;
-}
-
-CdxStatus CdxFile::markPending()
-{
-    if (mLockDepth == 0 || !mLockExclusive)
-        return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
-    if (mCounter & 1u) {
-        if (mFoundMark || mWriterFlag || mOwnSlot >= 0)
-            return {};
-        // The mark is kept by records appended elsewhere: a writer cut off
-        // now must still be found, so it says that it is at work. (One
-        // that holds a slot itself is found by its slot.)
-        const unsigned char one[4] = {1, 0, 0, 0};
-        if (auto st = writeBytes(kWriterFlagOffset, one, 4); !st)
-            return st;
-        mWriterFlag = true;
-        mSetWriterFlag = true;
-        return {};
-    }
-    mCounter |= 1u;
-    unsigned char bytes[4];
-    putLe32(bytes, mCounter);
-    return writeBytes(8, bytes, 4);
-}
-
-CdxStatus CdxFile::letGoOfMark()
-{
-    if (!mHoldMark)
-        return {};
-    mHoldMark = false;
-    if (!(mCounter & 1u) || mFoundMark)
-        return {};
-    auto guard = lock(true);
-    if (!guard)
-        return guard.error();
-    mDirty = true;
-    return {};
-}
-
-CdxStatus CdxFile::clearMark()
-{
-    if (mLockDepth == 0 || !mLockExclusive)
-        return invalid(QStringLiteral("Änderungsmarke ohne Schreibsperre"));
-    mKeepMark = false;
-    mFoundMark = false;
-    // Slots whose holders died go with the mark; live ones keep it set.
-    bool freed = false;
-    for (int i = 0; i < kPendingSlots; ++i) {
-        const size_t k = size_t(i);
-        if (mSlots[k] != 0 && !mSlotLive[k] && i != mOwnSlot) {
-            mSlots[k] = 0;
-            freed = true;
-        }
-    }
-    if (freed)
-        writeSlots();
-    if (mWriterFlag) {
-        const unsigned char zero[4] = {};
-        if (auto st = writeBytes(kWriterFlagOffset, zero, 4); !st)
-            return st;
-        mWriterFlag = false;
-    }
-    if (mCounter & 1u)
-        mDirty = true;
-    return {};
-}
+// ---------------------------------------------------------------- pages
 
 void CdxFile::dropCaches()
 {
@@ -611,13 +200,6 @@ void CdxFile::dropCaches()
     mHeaders.clear();
     ++mGeneration;
     ++mStamp;
-}
-
-// ---------------------------------------------------------------- pages
-
-bool CdxFile::holdsWriteLock() const
-{
-    return mLockDepth > 0 && mLockExclusive;
 }
 
 void CdxFile::queuePage(std::uint32_t page, const void *data)
@@ -649,7 +231,7 @@ CdxStatus CdxFile::writeBytes(std::uint64_t offset, const void *data, size_t siz
         return {};
     }
     // Anything else reaches the file after the pages written before it.
-    if (auto st = writePending(); !st)
+    if (auto st = writePending(); st.failed())
         return st;
     return writeThrough(offset, data, size);
 }
@@ -658,7 +240,7 @@ CdxStatus CdxFile::writePage(std::uint32_t page, const unsigned char *bytes)
 {
     if (holdsWriteLock())
         queuePage(page, bytes);
-    else if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+    else if (auto st = writeBytes(page, bytes, kCdxPageSize); st.failed())
         return st;
     CachedNode &slot = mCache.take(page);
     std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
@@ -702,12 +284,12 @@ CdxStatus CdxFile::writePending()
                             kCdxPageSize);
             result = writeThrough(start, mRun.data(), mRun.size(), true);
         }
-        if (!result)
+        if (result.failed())
             break;
         i = end;
     }
     mPendingOffsets.clear();
-    if (!result) {
+    if (result.failed()) {
         // The cached pages show a change the file does not hold.
         mPendingFailed = true;
         dropCaches();
@@ -809,7 +391,7 @@ CdxResult<CdxFile::TagHeader> CdxFile::readTagHeader(std::uint32_t offset)
     if (offset % kCdxPageSize != 0 || std::uint64_t(offset) + kHeaderSize > mFileSize)
         return corrupt(QStringLiteral("Tag-Kopf bei %1 außerhalb der Datei").arg(offset));
     if (pendingPage(offset) || pendingPage(offset + kCdxPageSize)) {
-        if (auto st = writePending(); !st)
+        if (auto st = writePending(); st.failed())
             return st.error();
     }
     unsigned char bytes[kHeaderSize];
@@ -867,7 +449,7 @@ CdxStatus CdxFile::setRoot(const TreeContext &tree, std::uint32_t root)
 {
     unsigned char bytes[4];
     putLe32(bytes, root);
-    if (auto st = writeBytes(tree.headerOffset, bytes, 4); !st)
+    if (auto st = writeBytes(tree.headerOffset, bytes, 4); st.failed())
         return st;
     if (auto it = mHeaders.find(tree.headerOffset); it != mHeaders.end())
         it->second.root = root;
@@ -898,7 +480,7 @@ CdxResult<CdxFile::CachedNode *> CdxFile::cachedPage(std::uint32_t page, size_t 
         return CdxError{CdxError::Kind::Io, QString(), 0};
     }
     unsigned char bytes[kCdxPageSize];
-    if (auto st = readPages(page, bytes, ahead); !st)
+    if (auto st = readPages(page, bytes, ahead); st.failed())
         return st.error();
     CachedNode &slot = mCache.take(page);
     std::memcpy(slot.bytes.data(), bytes, kCdxPageSize);
@@ -943,7 +525,7 @@ CdxResult<std::uint32_t> CdxFile::allocatePage()
     if (!noPage(mFreeList)) {
         const std::uint32_t page = mFreeList;
         unsigned char bytes[kCdxPageSize];
-        if (auto st = readPage(page, bytes); !st)
+        if (auto st = readPage(page, bytes); st.failed())
             return st.error();
         std::uint32_t next = le32(bytes);
         if (!noPage(next) && (next % kCdxPageSize != 0 || std::uint64_t(next) + kCdxPageSize > mFileSize))
@@ -951,7 +533,7 @@ CdxResult<std::uint32_t> CdxFile::allocatePage()
         mFreeList = noPage(next) ? 0 : next;
         unsigned char head[4];
         putLe32(head, mFreeList);
-        if (auto st = writeBytes(4, head, 4); !st)
+        if (auto st = writeBytes(4, head, 4); st.failed())
             return st.error();
         mCache.erase(page);
         return page;
@@ -960,7 +542,7 @@ CdxResult<std::uint32_t> CdxFile::allocatePage()
     if (page + kCdxPageSize > 0xFFFFFE00ull)
         return invalid(QStringLiteral("die Datei ist zu groß"));
     static const unsigned char zeros[kCdxPageSize] = {};
-    if (auto st = writeBytes(page, zeros, kCdxPageSize); !st)
+    if (auto st = writeBytes(page, zeros, kCdxPageSize); st.failed())
         return st.error();
     return std::uint32_t(page);
 }
@@ -969,7 +551,7 @@ CdxStatus CdxFile::freePage(std::uint32_t page)
 {
     unsigned char bytes[kCdxPageSize] = {};
     putLe32(bytes, mFreeList);
-    if (auto st = writeBytes(page, bytes, kCdxPageSize); !st)
+    if (auto st = writeBytes(page, bytes, kCdxPageSize); st.failed())
         return st;
     mCache.erase(page);
     mFreeList = page;
@@ -1156,7 +738,7 @@ CdxStatus CdxFile::descendForChange(const TreeContext &tree, QByteArrayView key,
         if (!found)
             return found.error();
         bool atLeaf = false;
-        if (auto st = descendStep(tree, (*found)->bytes.data(), key, recno, path, page, atLeaf); !st || atLeaf)
+        if (auto st = descendStep(tree, (*found)->bytes.data(), key, recno, path, page, atLeaf); st.failed() || atLeaf)
             return st;
     }
 }
@@ -1216,12 +798,12 @@ CdxStatus CdxFile::insertEntry(const TreeContext &tree, QByteArrayView key, std:
         if (*existing && cdxCompareKeys(type, (*existing)->key, key) == 0) {
             if ((*existing)->recno <= recno)
                 return {};
-            if (auto st = removeEntry(tree, (*existing)->key, (*existing)->recno); !st)
+            if (auto st = removeEntry(tree, (*existing)->key, (*existing)->recno); st.failed())
                 return st;
         }
     }
     Path path;
-    if (auto st = descendForChange(tree, key, recno, path); !st)
+    if (auto st = descendForChange(tree, key, recno, path); st.failed())
         return st;
     return insertAlong(tree, key, recno, path);
 }
@@ -1248,7 +830,7 @@ CdxStatus CdxFile::insertAlong(const TreeContext &tree, QByteArrayView key, std:
     std::memcpy(bytes, cached, kCdxPageSize);
     bool full = false;
     if (cdxLeafInsertAt(bytes, spot, key, recno, type, &full)) {
-        if (auto st = writePage(page, bytes); !st)
+        if (auto st = writePage(page, bytes); st.failed())
             return st;
         if (spot.index < spot.count)
             return {};
@@ -1307,7 +889,7 @@ CdxStatus CdxFile::fixSeparator(const TreeContext &tree, Path &path, int level, 
         unsigned char *changed = bytes + 12 + j * (klen + 8);
         std::memcpy(changed, lastKey.data(), size_t(klen));
         putBe32(changed + klen, lastRecno);
-        if (auto st = writePage(page, bytes); !st)
+        if (auto st = writePage(page, bytes); st.failed())
             return st;
         if (j < count - 1)
             return {};
@@ -1357,7 +939,7 @@ CdxStatus CdxFile::addSplitToParent(const TreeContext &tree, Path &path, int lev
         putBe32(added + klen, right.recnos.back());
         putBe32(added + klen + 4, rightPage);
         putLe16(bytes + 2, std::uint16_t(count + 1));
-        if (auto st = writePage(page, bytes); !st)
+        if (auto st = writePage(page, bytes); st.failed())
             return st;
         if (j + 1 < count)
             return {};
@@ -1377,7 +959,7 @@ CdxStatus CdxFile::storeNode(const TreeContext &tree, Path &path, int level, Cdx
     // Encoding tells whether the node fits, in the same pass.
     unsigned char bytes[kCdxPageSize];
     if (cdxEncodeNode(n, tree.type, bytes)) {
-        if (auto st = writePage(page, bytes); !st)
+        if (auto st = writePage(page, bytes); st.failed())
             return st;
         if (n.size() == 0)
             return {};
@@ -1426,7 +1008,7 @@ CdxStatus CdxFile::splitNode(const TreeContext &tree, Path &path, int level, Cdx
     n.right = *rightPage;
     if (!noPage(right.right)) {
         // The old right neighbour now follows the new page: only its link changes.
-        if (auto st = linkAfter(right.right, *rightPage, n.isLeaf()); !st)
+        if (auto st = linkAfter(right.right, *rightPage, n.isLeaf()); st.failed())
             return st;
     }
     if (n.isRoot()) {
@@ -1441,17 +1023,17 @@ CdxStatus CdxFile::splitNode(const TreeContext &tree, Path &path, int level, Cdx
         auto rootPage = allocatePage();
         if (!rootPage)
             return rootPage.error();
-        if (auto st = writeNode(tree, page, n); !st)
+        if (auto st = writeNode(tree, page, n); st.failed())
             return st;
-        if (auto st = writeNode(tree, *rightPage, right); !st)
+        if (auto st = writeNode(tree, *rightPage, right); st.failed())
             return st;
-        if (auto st = writeNode(tree, *rootPage, root); !st)
+        if (auto st = writeNode(tree, *rootPage, root); st.failed())
             return st;
         return setRoot(tree, *rootPage);
     }
-    if (auto st = writeNode(tree, page, n); !st)
+    if (auto st = writeNode(tree, page, n); st.failed())
         return st;
-    if (auto st = writeNode(tree, *rightPage, right); !st)
+    if (auto st = writeNode(tree, *rightPage, right); st.failed())
         return st;
     return addSplitToParent(tree, path, level - 1, n, right, *rightPage);
 }
@@ -1468,7 +1050,7 @@ CdxStatus CdxFile::shrinkNode(const TreeContext &tree, Path &path, int level, Cd
                 return left.error();
             CdxNode copy = **left;
             copy.right = n.right;
-            if (auto st = writeNode(tree, n.left, copy); !st)
+            if (auto st = writeNode(tree, n.left, copy); st.failed())
                 return st;
         }
         if (!noPage(n.right)) {
@@ -1477,10 +1059,10 @@ CdxStatus CdxFile::shrinkNode(const TreeContext &tree, Path &path, int level, Cd
                 return right.error();
             CdxNode copy = **right;
             copy.left = n.left;
-            if (auto st = writeNode(tree, n.right, copy); !st)
+            if (auto st = writeNode(tree, n.right, copy); st.failed())
                 return st;
         }
-        if (auto st = freePage(page); !st)
+        if (auto st = freePage(page); st.failed())
             return st;
         auto parent = node(tree, path[level - 1].page);
         if (!parent)
@@ -1513,7 +1095,7 @@ CdxStatus CdxFile::shrinkNode(const TreeContext &tree, Path &path, int level, Cd
                 copy.attributes |= kCdxAttrRoot;
                 copy.left = kCdxNoPage;
                 copy.right = kCdxNoPage;
-                if (auto st = freePage(oldRoot); !st)
+                if (auto st = freePage(oldRoot); st.failed())
                     return st;
                 if (!copy.isLeaf() && copy.size() == 1) {
                     oldRoot = child;
@@ -1525,7 +1107,7 @@ CdxStatus CdxFile::shrinkNode(const TreeContext &tree, Path &path, int level, Cd
                     copy.attributes = kCdxAttrRoot | kCdxAttrLeaf;
                     copy.keyLength = tree.keyLength;
                 }
-                if (auto st = writeNode(tree, child, copy); !st)
+                if (auto st = writeNode(tree, child, copy); st.failed())
                     return st;
                 return setRoot(tree, child);
             }
@@ -1595,12 +1177,12 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, const CdxKe
             if (!encode(i, root, left, right, page))
                 return invalid(QStringLiteral("Knoten passt nicht in eine Seite"));
             if (i < reused) {
-                if (auto st = writeBytes(pages[i], single, kCdxPageSize); !st)
+                if (auto st = writeBytes(pages[i], single, kCdxPageSize); st.failed())
                     return st;
             }
         }
         if (!bytes.empty()) {
-            if (auto st = writeBytes(firstPage, bytes.data(), bytes.size()); !st)
+            if (auto st = writeBytes(firstPage, bytes.data(), bytes.size()); st.failed())
                 return st;
         }
         return {};
@@ -1613,7 +1195,7 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, const CdxKe
                                  sorted.keyData(leaf.from), sorted.recnos() + leaf.from, int(leaf.to - leaf.from),
                                  page);
         });
-        !st)
+        st.failed())
         return st.error();
     if (leaves.size() == 1)
         return pages[0];
@@ -1650,7 +1232,7 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, const CdxKe
                 node.right = right;
                 return cdxEncodeNode(node, tree.type, page);
             });
-            !st)
+            st.failed())
             return st.error();
         if (count == 1)
             return pages[0];
@@ -1666,7 +1248,7 @@ CdxResult<std::uint32_t> CdxFile::buildTree(const TreeContext &tree, const CdxKe
 CdxResult<std::vector<CdxEntry>> CdxFile::directoryEntries()
 {
     std::vector<CdxEntry> entries;
-    if (auto st = collect(directoryTree(), entries, nullptr); !st)
+    if (auto st = collect(directoryTree(), entries, nullptr); st.failed())
         return st.error();
     return entries;
 }
@@ -1802,26 +1384,26 @@ CdxStatus CdxFile::createTag(const CdxTagDefinition &definition, CdxKeyList &key
     if (!forText.bytes.isEmpty())
         options |= kOptionFor;
     QByteArray header = headerBytes(0, klen, options, definition.descending, keyText.bytes, forText.bytes);
-    if (auto st = writeBytes(headerOffset, header.constData(), size_t(header.size())); !st)
+    if (auto st = writeBytes(headerOffset, header.constData(), size_t(header.size())); st.failed())
         return st;
     const TreeContext tree{std::uint32_t(headerOffset), klen, type, definition.unique};
     auto root = buildTree(tree, keys);
     if (!root)
         return root.error();
     mHeaders.erase(tree.headerOffset);
-    if (auto st = setRoot(tree, *root); !st)
+    if (auto st = setRoot(tree, *root); st.failed())
         return st;
 
     const QByteArray dirKey = directoryKey(name, kDirectoryKeyLength);
     if (*existing) {
-        if (auto st = removeEntry(directoryTree(), dirKey, (*existing)->headerOffset); !st)
+        if (auto st = removeEntry(directoryTree(), dirKey, (*existing)->headerOffset); st.failed())
             return st;
     }
-    if (auto st = insertEntry(directoryTree(), dirKey, tree.headerOffset); !st)
+    if (auto st = insertEntry(directoryTree(), dirKey, tree.headerOffset); st.failed())
         return st;
     ++mGeneration;
     if (*existing) {
-        if (auto st = releaseTagPages(**existing); !st)
+        if (auto st = releaseTagPages(**existing); st.failed())
             return st;
     }
     return {};
@@ -1838,7 +1420,7 @@ CdxStatus CdxFile::deleteTag(const QString &name)
     if (!*existing)
         return invalid(QStringLiteral("kein Tag %1").arg(name));
     const QByteArray dirKey = directoryKey((*existing)->name, kDirectoryKeyLength);
-    if (auto st = removeEntry(directoryTree(), dirKey, (*existing)->headerOffset); !st)
+    if (auto st = removeEntry(directoryTree(), dirKey, (*existing)->headerOffset); st.failed())
         return st;
     ++mGeneration;
     return releaseTagPages(**existing);
@@ -1850,14 +1432,14 @@ CdxStatus CdxFile::releaseTagPages(const CdxTagInfo &tag)
     const TreeContext tree{tag.headerOffset, tag.keyLength, CdxKeyType::Character, false};
     std::vector<CdxEntry> ignored;
     std::vector<std::uint32_t> pages;
-    if (collect(tree, ignored, &pages)) {
+    if (collect(tree, ignored, &pages).ok()) {
         for (std::uint32_t page : pages)
-            if (auto st = freePage(page); !st)
+            if (auto st = freePage(page); st.failed())
                 return st;
     }
     mHeaders.erase(tree.headerOffset);
     for (std::uint32_t page : {tree.headerOffset, tree.headerOffset + kCdxPageSize})
-        if (auto st = freePage(page); !st)
+        if (auto st = freePage(page); st.failed())
             return st;
     return {};
 }
@@ -1895,7 +1477,7 @@ R CdxTag::underReadLock(F &&body)
         } scope{mFile};
         mFile->mCacheOnly = true;
         mFile->mMissed = false;
-        if (refresh()) {
+        if (refresh().ok()) {
             R result = body(mFile->treeOf(*this), mType);
             if (result && !mFile->mMissed)
                 return result;
@@ -1904,7 +1486,7 @@ R CdxTag::underReadLock(F &&body)
     auto guard = mFile->lock(false);
     if (!guard)
         return guard.error();
-    if (auto st = refresh(); !st)
+    if (auto st = refresh(); st.failed())
         return st.error();
     return body(mFile->treeOf(*this), mType);
 }
@@ -2073,7 +1655,7 @@ CdxResult<std::vector<CdxEntry>> CdxTag::entries()
     return underReadLock<CdxResult<std::vector<CdxEntry>>>([&](const CdxFile::TreeContext &tree, CdxKeyType type) -> CdxResult<std::vector<CdxEntry>> {
         (void)type;
         std::vector<CdxEntry> out;
-        if (auto st = mFile->collect(tree, out, nullptr); !st)
+        if (auto st = mFile->collect(tree, out, nullptr); st.failed())
             return st.error();
         if (mInfo.descending)
             std::reverse(out.begin(), out.end());
@@ -2094,9 +1676,9 @@ CdxStatus CdxTag::underWriteLock(QByteArrayView key, F &&body)
     auto guard = mFile->lock(true);
     if (!guard)
         return guard.error();
-    if (auto st = refresh(); !st)
+    if (auto st = refresh(); st.failed())
         return st;
-    if (auto st = body(mFile->treeOf(*this)); !st)
+    if (auto st = body(mFile->treeOf(*this)); st.failed())
         return st;
     // The outermost holder writes the change's pages (and learns of a failure).
     return mFile->mLockDepth == 1 ? mFile->writePending() : CdxStatus{};
@@ -2128,7 +1710,7 @@ CdxStatus CdxTag::insertAll(const std::vector<Coming> &entries)
                                     .arg(coming.key.size())
                                     .arg(tag.mInfo.name)
                                     .arg(tag.mInfo.keyLength));
-        if (auto st = tag.refresh(); !st)
+        if (auto st = tag.refresh(); st.failed())
             return st;
         for (const Coming *other = entries.data(); other != &coming; ++other) {
             // A path through a tree is good only until that tree changes.
@@ -2142,7 +1724,7 @@ CdxStatus CdxTag::insertAll(const std::vector<Coming> &entries)
         const CdxFile::TreeContext tree = file.treeOf(*coming.tag);
         if (tree.unique) {
             // A unique tag may first give up the entry of a higher record.
-            if (auto st = file.insertEntry(tree, coming.key, coming.recno); !st)
+            if (auto st = file.insertEntry(tree, coming.key, coming.recno); st.failed())
                 return st;
             continue;
         }
@@ -2168,14 +1750,14 @@ CdxStatus CdxTag::insertAll(const std::vector<Coming> &entries)
                 continue;
             if (auto st = file.descendStep(walk.tree, walk.bytes, walk.coming->key, walk.coming->recno, walk.path,
                                            walk.page, walk.atLeaf);
-                !st)
+                st.failed())
                 return st;
             descending = descending || !walk.atLeaf;
         }
     }
     // The trees are apart: a change of one leaves the paths through the others.
     for (Walk &walk : walks) {
-        if (auto st = file.insertAlong(walk.tree, walk.coming->key, walk.coming->recno, walk.path); !st)
+        if (auto st = file.insertAlong(walk.tree, walk.coming->key, walk.coming->recno, walk.path); st.failed())
             return st;
     }
     return file.mLockDepth == 1 ? file.writePending() : CdxStatus{};

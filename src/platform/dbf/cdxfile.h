@@ -60,6 +60,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,64 @@ struct CdxSeekResult {
     bool found = false;
     std::optional<CdxEntry> entry;
 };
+
+// What an open holds of the index lock. Reads hold it shared, changes
+// exclusive; an open whose table is held exclusively (a sole user) takes no
+// lock on the file and reads no header anew, but holds the lock the same
+// way. Holds nest (the reads of a change, a record written into several
+// tags): only the outermost one takes the lock and gives it back.
+enum class CdxLockState : std::uint8_t {
+    Unlocked,
+    Reading,     // the lock byte locked shared
+    Writing,     // the lock byte locked exclusive
+    SoleReading, // no lock on the file: no other open of it exists
+    SoleWriting,
+};
+
+// What this open knows of the mark of changes pending (see
+// CdxFile::markPending), and so what the release of its write lock does
+// with it.
+enum class CdxMarkState : std::uint8_t {
+    Clear, // none found: the release of a change clears the mark the change set
+    Found, // found set when the lock was taken, left by a writer killed half-way:
+           // every release keeps it until clearMark
+    Kept,  // this hold's change failed half-way (keepMark): its release keeps the mark
+};
+
+// The changes of state allowed: a state stays as it is, or moves along one
+// of these. The lock: taken by the outermost hold, given back by it. The
+// mark: Found or Clear as the lock is taken, Kept only from Clear under the
+// write lock, back to Clear by its release or by clearMark. Every change is
+// checked (QV_INVARIANT) as it is made.
+template <typename State>
+struct CdxTransition {
+    State from;
+    State to;
+};
+inline constexpr CdxTransition<CdxLockState> kCdxLockTransitions[] = {
+    {CdxLockState::Unlocked, CdxLockState::Reading},     {CdxLockState::Unlocked, CdxLockState::Writing},
+    {CdxLockState::Unlocked, CdxLockState::SoleReading}, {CdxLockState::Unlocked, CdxLockState::SoleWriting},
+    {CdxLockState::Reading, CdxLockState::Unlocked},     {CdxLockState::Writing, CdxLockState::Unlocked},
+    {CdxLockState::SoleReading, CdxLockState::Unlocked}, {CdxLockState::SoleWriting, CdxLockState::Unlocked},
+};
+inline constexpr CdxTransition<CdxMarkState> kCdxMarkTransitions[] = {
+    {CdxMarkState::Clear, CdxMarkState::Found},
+    {CdxMarkState::Found, CdxMarkState::Clear},
+    {CdxMarkState::Clear, CdxMarkState::Kept},
+    {CdxMarkState::Kept, CdxMarkState::Clear},
+};
+// Whether the table allows from -> to (staying is always allowed).
+template <typename State, std::size_t N>
+constexpr bool cdxTransitionAllowed(const CdxTransition<State> (&table)[N], State from, State to)
+{
+    if (from == to)
+        return true;
+    for (const CdxTransition<State> &t : table) {
+        if (t.from == from && t.to == to)
+            return true;
+    }
+    return false;
+}
 
 class CdxFile;
 
@@ -269,8 +328,9 @@ public:
     // anew. Both need the write lock.
     CdxStatus markPending();
     CdxStatus clearMark();
-    // Leaves the mark set at the release of the lock (a change that failed half-way).
-    void keepMark() { mKeepMark = mLockExclusive && mLockDepth > 0; }
+    // Leaves the mark set at the release of the lock (a change that failed
+    // half-way); nothing outside the write lock.
+    void keepMark();
 
     // Under the write lock, pages changed wait in memory (a page changed
     // several times is written once, neighbouring pages with one write)
@@ -282,7 +342,7 @@ public:
     // write (a failure found by the release leaves the mark set).
     CdxStatus writePending();
     // Whether the mark was found set when the lock was last taken.
-    bool foundMark() const { return mFoundMark; }
+    bool foundMark() const { return mMarkState == CdxMarkState::Found; }
     // Keeps the mark set through the releases of the lock until
     // letGoOfMark: the table of a sole user collects appended records in
     // memory, and until they are written the keys may name records the
@@ -374,6 +434,12 @@ private:
     CdxFile(QString path, int fd, bool readOnly);
 
     CdxStatus acquire(bool exclusive);
+    // Moves the lock (and the nesting count) to to, checked against the table.
+    void setLockState(CdxLockState to, int depth);
+    void setMarkState(CdxMarkState to);
+    bool holdsLock() const { return mLockState != CdxLockState::Unlocked; }
+    // Whether the mark stays set at the release of this hold's change.
+    bool keepsMark() const { return mMarkState != CdxMarkState::Clear; }
     // Whether the file is as this open last saw it under the lock, asked
     // without taking the lock: the header's change counter unchanged and
     // even (no writer's change pending) and no mark of a replaced file.
@@ -383,8 +449,8 @@ private:
     CdxStatus release();
     CdxStatus refreshState();
     // Reads the slots and the writer flag from header bytes and tells a
-    // mark left by a killed writer from one kept by live slots.
-    void readPendingState(const unsigned char *head);
+    // mark left by a killed writer (true) from one kept by live slots.
+    bool readPendingState(const unsigned char *head);
     bool slotsInUse() const;
     // Marks the slots for the release to write.
     void writeSlots();
@@ -479,15 +545,13 @@ private:
     QString mPath;
     int mFd = -1;
     bool mReadOnly = false;
-    int mLockDepth = 0;
-    bool mLockExclusive = false;
+    CdxLockState mLockState = CdxLockState::Unlocked;
+    int mLockDepth = 0;      // holds nested in the outermost one, itself included
+    CdxMarkState mMarkState = CdxMarkState::Clear;
     bool mDirty = false;
-    bool mFoundMark = false; // the counter was odd when the lock was taken
     bool mRetired = false;   // the header carries the mark of a replaced file
     bool mSoleUser = false;
-    bool mLockHeld = false;  // the file lock is taken (not so for a sole user)
-    bool mKeepMark = false;  // release leaves the counter odd
-    bool mHoldMark = false;  // every release leaves it odd until letGoOfMark
+    bool mHoldMark = false;  // every release leaves the counter odd until letGoOfMark
     // A read answered from the cached pages alone (see CdxTag::underReadLock):
     // a page or tag header that is not cached is not read but missed.
     bool mCacheOnly = false;

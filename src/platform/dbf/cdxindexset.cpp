@@ -82,7 +82,7 @@ public:
         mSteps = 0;
     }
     void forget() override { mAt.reset(); }
-    Status takeError() override { return std::exchange(mError, std::nullopt); }
+    Status takeError() override { return std::exchange(mError, Status{}); }
 
 private:
     template <typename F>
@@ -243,7 +243,7 @@ Status CdxIndexSet::openProduction()
 {
     const QString path = productionPath();
     if (!QFileInfo::exists(path))
-        return std::nullopt;
+        return {};
     return openFile(path, true, false);
 }
 
@@ -263,7 +263,7 @@ Status CdxIndexSet::openFile(const QString &path, bool production, bool create)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (const File &f : mFiles)
         if (QFileInfo(f.path).absoluteFilePath() == absolute)
-            return std::nullopt;
+            return {};
     TableFile *table = mServer.tableFile();
     const bool readOnly = table && table->isReadOnly();
     auto opened = create ? CdxFile::create(path) : CdxFile::open(path, readOnly);
@@ -271,7 +271,7 @@ Status CdxIndexSet::openFile(const QString &path, bool production, bool create)
         return toError(opened.error(), create ? QStringLiteral("CREATEORDER") : QStringLiteral("SETINDEX"));
     (*opened)->setSoleUser(table && !table->isShared());
     mFiles.push_back(File{std::move(*opened), path, production});
-    if (Status s = loadTags(mFiles.back())) {
+    if (Status s = loadTags(mFiles.back()); s.failed()) {
         mFiles.pop_back();
         return s;
     }
@@ -279,11 +279,11 @@ Status CdxIndexSet::openFile(const QString &path, bool production, bool create)
         Status repaired = repairInterrupted(mFiles.back());
         // Its keys are still kept up to date, for the other workstations
         // that have it open, until the database check builds it anew.
-        if (repaired && repaired->kind == ErrorKind::Corrupt)
-            mFiles.back().notMatching = repaired->message;
+        if (repaired.failed() && repaired.error().kind == ErrorKind::Corrupt)
+            mFiles.back().notMatching = repaired.error().message;
         return repaired;
     }
-    return std::nullopt;
+    return {};
 }
 
 Status CdxIndexSet::repairInterrupted(File &file)
@@ -293,25 +293,25 @@ Status CdxIndexSet::repairInterrupted(File &file)
     TableFile *table = mServer.tableFile();
     const bool writable = table && !table->isReadOnly();
     const Status found = compareWithTable(file.file.get());
-    if (found && found->kind == ErrorKind::Corrupt && writable && !table->isShared()) {
+    if (found.failed() && found.error().kind == ErrorKind::Corrupt && writable && !table->isShared()) {
         // This open has the table to itself: build the file's tags anew.
         return reindexFile(file);
     }
-    if (found && found->kind == ErrorKind::Corrupt)
+    if (found.failed() && found.error().kind == ErrorKind::Corrupt)
         return makeError(ErrorKind::Corrupt, QStringLiteral("SETINDEX"), file.path,
                          QStringLiteral("Die Indexdatei %1 wurde bei einem Abbruch nicht fertig geschrieben und "
                                         "stimmt nicht mit der Tabelle überein. Bitte lassen Sie die Datenbanken "
                                         "prüfen.")
                              .arg(QDir::toNativeSeparators(file.path)),
                          0, SubCodeCorrupt, GenCodeCorruption);
-    if (found)
+    if (found.failed())
         return found;
     if (writable) {
         auto lock = file.file->lock(true);
         if (lock)
             (void)file.file->clearMark();
     }
-    return std::nullopt;
+    return {};
 }
 
 Status CdxIndexSet::loadTags(File &file)
@@ -363,7 +363,7 @@ Status CdxIndexSet::loadTags(File &file)
         }
         mTags.push_back(std::move(tag));
     }
-    return std::nullopt;
+    return {};
 }
 
 void CdxIndexSet::prepareShortcuts(Tag &tag) const
@@ -461,8 +461,8 @@ void CdxIndexSet::followReplacedFiles()
     for (File &f : mFiles) {
         if (f.file->reopenCount() != f.reopenCount) {
             f.notMatching.clear();
-            if (Status s = loadTags(f))
-                reportError(*s);
+            if (Status s = loadTags(f); s.failed())
+                reportError(s.error());
         }
     }
 }
@@ -693,8 +693,8 @@ Status CdxIndexSet::collectKeys(std::vector<Build> &builds, size_t first, size_t
     for (quint32 recno = 1; recno <= count; ++recno) {
         const quint32 inChunk = (recno - 1) % kChunk;
         if (inChunk == 0) {
-            if (Status s = table->readRecords(recno, std::min(kChunk, count - recno + 1), chunk.data()))
-                return *s;
+            if (Status s = table->readRecords(recno, std::min(kChunk, count - recno + 1), chunk.data()); s.failed())
+                return s.error();
         }
         const QByteArrayView record(chunk.constData() + qsizetype(inChunk) * length, length);
         for (size_t b = first; b < last; ++b) {
@@ -709,7 +709,7 @@ Status CdxIndexSet::collectKeys(std::vector<Build> &builds, size_t first, size_t
                                  0, 0, GenCodeArgument);
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 Status CdxIndexSet::buildTags(CdxFile &file, std::vector<Build> &builds, const QString &op,
@@ -726,18 +726,18 @@ Status CdxIndexSet::buildTags(CdxFile &file, std::vector<Build> &builds, const Q
             ++last;
         } while (last < builds.size()
                  && bytes + quint64(*count) * quint64(builds[last].tag->info.keyLength + 4) <= kKeyBytesPerPass);
-        if (Status s = collectKeys(builds, first, last, *count))
+        if (Status s = collectKeys(builds, first, last, *count); s.failed())
             return s;
         for (; first < last; ++first) {
             CdxKeyList keys = std::move(builds[first].keys);
-            if (CdxStatus st = file.createTag(definitionOf(*builds[first].tag), keys); !st)
+            if (CdxStatus st = file.createTag(definitionOf(*builds[first].tag), keys); st.failed())
                 return toError(st.error(), op);
             if (between && first + 1 < builds.size())
-                if (Status s = between())
+                if (Status s = between(); s.failed())
                     return s;
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 void CdxIndexSet::markProduction()
@@ -795,7 +795,7 @@ Status CdxIndexSet::createOrders(const std::vector<OrderDefinition> &orders, con
         tags.push_back(std::move(tag));
     }
     if (tags.empty())
-        return std::nullopt;
+        return {};
 
     const QString path = indexPathFor(indexFile);
     const bool production = QFileInfo(path).absoluteFilePath() == QFileInfo(productionPath()).absoluteFilePath();
@@ -804,7 +804,7 @@ Status CdxIndexSet::createOrders(const std::vector<OrderDefinition> &orders, con
         if (QFileInfo(f.path).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
             file = &f;
     if (!file) {
-        if (Status s = openFile(path, production, !QFileInfo::exists(path)))
+        if (Status s = openFile(path, production, !QFileInfo::exists(path)); s.failed())
             return s;
         file = &mFiles.back();
     }
@@ -830,11 +830,11 @@ Status CdxIndexSet::createOrders(const std::vector<OrderDefinition> &orders, con
             if (!again)
                 return toError(again.error(), op);
             lock.emplace(std::move(*again));
-            return std::nullopt;
+            return {};
         };
     const Status built = buildTags(*file->file, builds, op, between);
     const Status loaded = loadTags(*file);
-    return built ? built : loaded;
+    return built.failed() ? built : loaded;
 }
 
 Status CdxIndexSet::reindex()
@@ -843,9 +843,9 @@ Status CdxIndexSet::reindex()
     Status firstError;
     for (File &file : mFiles) {
         Status s = reindexFile(file);
-        if (s && s->kind != ErrorKind::Corrupt)
+        if (s.failed() && s.error().kind != ErrorKind::Corrupt)
             return s;
-        if (s && !firstError)
+        if (s.failed() && firstError.ok())
             firstError = s;
     }
     return firstError;
@@ -863,19 +863,19 @@ Status CdxIndexSet::reindexFile(File &file)
             if (tag->file != file.file.get())
                 continue;
             if (!tag->problem.isEmpty()) {
-                if (!firstError)
+                if (firstError.ok())
                     firstError = makeError(ErrorKind::Corrupt, QStringLiteral("REINDEX"), file.path, tag->problem, 0,
                                            SubCodeCorrupt, GenCodeCorruption);
                 continue;
             }
             builds.push_back(Build{tag.get(), nullptr, CdxKeyList(tag->info.keyLength, tag->type)});
         }
-        if (Status s = buildTags(*file.file, builds, QStringLiteral("REINDEX"), {}))
+        if (Status s = buildTags(*file.file, builds, QStringLiteral("REINDEX"), {}); s.failed())
             return s;
-        if (!firstError)
+        if (firstError.ok())
             (void)file.file->clearMark(); // every tag is what the table gives
     }
-    if (Status s = loadTags(file))
+    if (Status s = loadTags(file); s.failed())
         return s;
     return firstError;
 }
@@ -890,10 +890,10 @@ Status CdxIndexSet::check()
                     return tag->type;
             return std::nullopt;
         });
-        if (!st)
+        if (st.failed())
             return toError(st.error(), QStringLiteral("INDEXCHECK"));
     }
-    return std::nullopt;
+    return {};
 }
 
 Status CdxIndexSet::compareWithTable(const CdxFile *indexFile)
@@ -965,7 +965,7 @@ Status CdxIndexSet::compareWithTable(const CdxFile *indexFile)
         QByteArray chunk(qsizetype(length) * kChunk, Qt::Uninitialized);
         for (quint32 first = 1; first <= count; first += kChunk) {
             const quint32 n = std::min(kChunk, count - first + 1);
-            if (Status s = table->readRecords(first, n, chunk.data()))
+            if (Status s = table->readRecords(first, n, chunk.data()); s.failed())
                 return s;
             for (quint32 i = 0; i < n; ++i) {
                 const quint32 recno = first + i;
@@ -1003,7 +1003,7 @@ Status CdxIndexSet::compareWithTable(const CdxFile *indexFile)
             }
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 Status CdxIndexSet::refillUnique(Tag &tag, const QByteArray &key, quint32 removed)
@@ -1017,15 +1017,15 @@ Status CdxIndexSet::refillUnique(Tag &tag, const QByteArray &key, quint32 remove
     for (quint32 recno = 1; recno <= *count; ++recno) {
         if (recno == removed)
             continue;
-        if (Status s = table->readRecord(recno, record.data()))
+        if (Status s = table->readRecord(recno, record.data()); s.failed())
             return s;
         if (belongs(tag, record, recno) && *keyOf(tag, record, recno) == key) {
-            if (CdxStatus st = tag.handle->insert(key, recno); !st)
+            if (CdxStatus st = tag.handle->insert(key, recno); st.failed())
                 return toError(st.error(), QStringLiteral("COMMIT"));
             break;
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 Result<CdxIndexSet::Prepared> CdxIndexSet::plan(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord,
@@ -1067,7 +1067,7 @@ Result<CdxIndexSet::Prepared> CdxIndexSet::planOnce(quint32 recno, QByteArrayVie
             if (tag->file != file.file.get())
                 continue;
             if (!tag->handle) {
-                if (!prepared.firstError)
+                if (prepared.firstError.ok())
                     prepared.firstError = makeError(ErrorKind::Corrupt, op, file.path, tag->problem, 0, SubCodeCorrupt,
                                                     GenCodeCorruption);
                 continue;
@@ -1109,7 +1109,7 @@ Result<CdxIndexSet::Prepared> CdxIndexSet::planOnce(quint32 recno, QByteArrayVie
         }
         prepared.locks.push_back(std::move(*lock));
         prepared.files.push_back(file.file.get());
-        if (CdxStatus st = file.file->markPending(); !st)
+        if (CdxStatus st = file.file->markPending(); st.failed())
             return toError(st.error(), op);
         // Until the table has written the records it collects, a kill may
         // leave keys without their records: the mark stays till then.
@@ -1125,23 +1125,23 @@ Status CdxIndexSet::apply(Prepared &prepared)
     // The changed pages reach the files now, before the locks go, so that a
     // failed write is told.
     for (CdxFile *file : prepared.files) {
-        if (CdxStatus st = file->writePending(); !st && (!status || status->kind == ErrorKind::Corrupt))
+        if (CdxStatus st = file->writePending(); st.failed() && (status.ok() || status.error().kind == ErrorKind::Corrupt))
             status = toError(st.error(), prepared.append ? QStringLiteral("APPEND") : QStringLiteral("COMMIT"));
     }
     if (prepared.endsDeferral && mDeferred) {
         // The keys are in (or the mark stays for the check): the slots go.
         for (CdxFile *file : prepared.files) {
-            if (CdxStatus st = file->endPendingKeys(); !st && !status)
+            if (CdxStatus st = file->endPendingKeys(); st.failed() && status.ok())
                 status = toError(st.error(), QStringLiteral("COMMIT"));
         }
         mDeferred.reset();
     }
-    if (status && status->kind != ErrorKind::Corrupt) {
+    if (status.failed() && status.error().kind != ErrorKind::Corrupt) {
         // Keys half in: the mark stays for the next open and the check.
         for (CdxFile *file : prepared.files)
             file->keepMark();
     }
-    if (!status && prepared.endsDeferral && mHoldForAppend && prepared.files.size() == prepared.locks.size()) {
+    if (status.ok() && prepared.endsDeferral && mHoldForAppend && prepared.files.size() == prepared.locks.size()) {
         for (size_t i = 0; i < prepared.files.size(); ++i)
             mHeld.emplace_back(prepared.files[i], std::move(prepared.locks[i]));
         prepared.locks.clear();
@@ -1172,14 +1172,14 @@ Status CdxIndexSet::applySteps(Prepared &prepared)
             representative = at->found && at->entry->recno == recno && at->entry->key == step.oldKey;
         }
         if (representative) {
-            if (CdxStatus st = tag.handle->remove(step.oldKey, recno); !st)
+            if (CdxStatus st = tag.handle->remove(step.oldKey, recno); st.failed())
                 return toError(st.error(), op);
             if (tag.info.unique)
-                if (Status s = refillUnique(tag, step.oldKey, recno))
+                if (Status s = refillUnique(tag, step.oldKey, recno); s.failed())
                     return s;
         }
         if (step.isIn) {
-            if (CdxStatus st = tag.handle->insert(step.newKey, recno); !st)
+            if (CdxStatus st = tag.handle->insert(step.newKey, recno); st.failed())
                 return toError(st.error(), op);
         }
     }
@@ -1191,7 +1191,7 @@ Status CdxIndexSet::applySteps(Prepared &prepared)
             if (!step.wasIn && step.isIn && step.tag->file == file)
                 coming.push_back({&*step.tag->handle, QByteArrayView(step.newKey), recno});
         }
-        if (CdxStatus st = CdxTag::insertAll(coming); !st)
+        if (CdxStatus st = CdxTag::insertAll(coming); st.failed())
             return toError(st.error(), op);
     }
     return prepared.firstError;
@@ -1225,12 +1225,12 @@ Result<bool> CdxIndexSet::deferKeys(quint32 recno)
                 if (held->first != file.file.get())
                     continue;
                 const CdxStatus last = held->second.unlock();
-                if (written && !last)
+                if (written.ok() && last.failed())
                     written = last;
                 mHeld.erase(held);
                 break;
             }
-            if (!written) {
+            if (written.failed()) {
                 if (auto again = file.file->lock(true))
                     (void)file.file->endPendingKeys();
                 return toError(written.error(), QStringLiteral("APPEND"));
@@ -1276,12 +1276,12 @@ Status CdxIndexSet::prepareAppend(quint32 recno, QByteArrayView record)
     if (!deferred)
         return deferred.error();
     if (*deferred)
-        return std::nullopt;
+        return {};
     Result<Prepared> prepared = plan(recno, QByteArrayView(), record, true);
     if (!prepared)
         return prepared.error();
     mPrepared = std::move(*prepared);
-    return std::nullopt;
+    return {};
 }
 
 Status CdxIndexSet::prepareChange(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
@@ -1291,7 +1291,7 @@ Status CdxIndexSet::prepareChange(quint32 recno, QByteArrayView oldRecord, QByte
     if (!prepared)
         return prepared.error();
     mPrepared = std::move(*prepared);
-    return std::nullopt;
+    return {};
 }
 
 void CdxIndexSet::writeAbandoned()
@@ -1305,7 +1305,7 @@ Status CdxIndexSet::recordAppended(quint32 recno, QByteArrayView record)
 {
     if (mDeferred && mDeferred->appending && mDeferred->recno == recno) {
         mDeferred->appending = false; // the keys follow at the first write
-        return std::nullopt;
+        return {};
     }
     std::optional<Prepared> prepared = std::exchange(mPrepared, std::nullopt);
     if (!prepared || !prepared->append || prepared->recno != recno) {
@@ -1340,7 +1340,7 @@ Status CdxIndexSet::tableFlushed()
     for (File &file : mFiles) {
         if (!file.file->holdsMark())
             continue;
-        if (CdxStatus st = file.file->letGoOfMark(); !st && !result)
+        if (CdxStatus st = file.file->letGoOfMark(); st.failed() && result.ok())
             result = toError(st.error(), QStringLiteral("COMMIT"));
     }
     return result;

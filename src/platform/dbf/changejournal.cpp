@@ -812,7 +812,7 @@ struct ChangeJournal::State {
         if (!fileio::pwriteAll(journal.fd.get(), bytes.constData(), bytes.size(), journalEnd))
             return cannotWrite(journal.journalPath, errno);
         journalEnd += bytes.size();
-        return std::nullopt;
+        return {};
     }
     // Removes the pointer files (the journal is removed by the caller,
     // before them: its removal is the commit point), then closes every file.
@@ -961,8 +961,8 @@ bool ChangeJournal::enlist(DBSERVER &server)
             s.tables.push_back({path, journalPath, Fd(fd.value()), {}, {}});
             const int newIndex = int(s.tables.size()) - 1;
             if (Status st = s.writeEntry(kTableEntry, tablePayload(newIndex, server.tableFile()->recordLength(), startCount, name));
-                st || ::fdatasync(s.tables.front().fd.get()) != 0) {
-                const Error error = st.value_or(cannotWrite(s.tables.front().journalPath, errno));
+                st.failed() || ::fdatasync(s.tables.front().fd.get()) != 0) {
+                const Error error = st.failed() ? st.error() : cannotWrite(s.tables.front().journalPath, errno);
                 ::unlink(native(journalPath).constData());
                 letGoHere(journalPath);
                 s.tables.pop_back();
@@ -999,18 +999,18 @@ Status ChangeJournal::noteAppend(const DBSERVER &server, quint32 recno)
     State &s = *mState;
     const int index = s.tableOf(server);
     if (index < 0 || s.phase != State::Phase::Open)
-        return std::nullopt;
+        return {};
     s.scratch.clear();
     put16(s.scratch, quint32(index));
     put32(s.scratch, recno);
-    if (Status st = s.writeEntry(kAppendEntry, s.scratch))
+    if (Status st = s.writeEntry(kAppendEntry, s.scratch); st.failed())
         return st;
     std::vector<quint32> &appended = s.tables[size_t(index)].appended;
     if (appended.empty() || appended.back() < recno)
         appended.push_back(recno);
     else
         appended.insert(std::lower_bound(appended.begin(), appended.end(), recno), recno);
-    return std::nullopt;
+    return {};
 }
 
 Status ChangeJournal::noteWrite(const DBSERVER &server, quint32 recno, QByteArrayView before, QByteArrayView after)
@@ -1018,11 +1018,11 @@ Status ChangeJournal::noteWrite(const DBSERVER &server, quint32 recno, QByteArra
     State &s = *mState;
     const int index = s.tableOf(server);
     if (index < 0 || s.phase != State::Phase::Open)
-        return std::nullopt;
+        return {};
     const State::Table &t = s.tables[size_t(index)];
     // A record of the change's own is taken back whole.
     if (std::binary_search(t.appended.begin(), t.appended.end(), recno))
-        return std::nullopt;
+        return {};
     QByteArray &payload = s.scratch;
     payload.clear();
     put16(payload, quint32(index));
@@ -1043,7 +1043,7 @@ Status ChangeJournal::noteWrite(const DBSERVER &server, quint32 recno, QByteArra
     for (const FieldLayout &f : t.fields)
         span(f.offset, f.width);
     if (count == 0)
-        return std::nullopt;
+        return {};
     payload[6] = char(count & 0xFF);
     payload[7] = char(count >> 8);
     return s.writeEntry(kWriteEntry, payload);

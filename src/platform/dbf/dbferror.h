@@ -82,8 +82,8 @@ struct Error {
 template <typename T>
 using Result = BasicResult<T, Error>;
 
-// An error or nothing.
-using Status = std::optional<Error>;
+// Success or an error record.
+using Status = BasicStatus<Error>;
 
 // Builds an error record.
 Error makeError(ErrorKind kind, const QString &operation, const QString &fileName, const QString &message,

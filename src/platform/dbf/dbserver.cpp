@@ -82,8 +82,8 @@ Status DBCREATE(const QString &file, const Structure &structure, const QString &
     Q_UNUSED(ansi);
     const QString path = DBSERVER::resolveTablePath(file);
     Status status = TableFile::recreate(path, structure);
-    if (status)
-        reportError(*status);
+    if (status.failed())
+        reportError(status.error());
     return status;
 }
 
@@ -134,10 +134,10 @@ bool DBSERVER::OPEN(const QString &file, bool shared, bool readOnly)
         std::memset(mBlankRecord.data() + f.offset, 0, size_t(f.width));
     resetState();
     if (gProductionIndexOpener) {
-        if (Status s = gProductionIndexOpener(*this))
-            fail(*s); // the table stays open; the caller learns why the index is missing
-    } else if (Status s = openIndexes()) {
-        fail(*s); // the table stays open without its damaged index
+        if (Status s = gProductionIndexOpener(*this); s.failed())
+            fail(s.error()); // the table stays open; the caller learns why the index is missing
+    } else if (Status s = openIndexes(); s.failed()) {
+        fail(s.error()); // the table stays open without its damaged index
     }
     if (mFile->warning())
         fail(*mFile->warning()); // opened read-only: the caller learns why
@@ -236,12 +236,12 @@ bool DBSERVER::discardChanges()
 
 bool DBSERVER::flushFile()
 {
-    if (Status s = mFile->flush())
-        return fail(*s);
+    if (Status s = mFile->flush(); s.failed())
+        return fail(s.error());
     bool ok = true;
     for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers)
-        if (Status s = m->tableFlushed())
-            ok = fail(*s);
+        if (Status s = m->tableFlushed(); s.failed())
+            ok = fail(s.error());
     return ok;
 }
 
@@ -306,8 +306,8 @@ bool DBSERVER::rereadRecord(const std::vector<int> &keep)
     if (mEof || mRecno == 0)
         return discardChanges();
     QByteArray fresh(mFile->recordLength(), Qt::Uninitialized);
-    if (Status s = mFile->readRecord(mRecno, fresh.data()))
-        return fail(*s);
+    if (Status s = mFile->readRecord(mRecno, fresh.data()); s.failed())
+        return fail(s.error());
     std::vector<unsigned char> kept(mChanged.size(), 0);
     for (int position : keep)
         if (position >= 1 && size_t(position) <= kept.size())
@@ -364,8 +364,8 @@ bool DBSERVER::writeBack()
     if (mFile->isReadOnly())
         return fail(mFile->needsWrite(QStringLiteral("COMMIT")));
     settleCutShortChange();
-    if (Status s = mFile->lockRecord(mRecno))
-        return fail(*s);
+    if (Status s = mFile->lockRecord(mRecno); s.failed())
+        return fail(s.error());
     struct Unlock {
         TableFile *file;
         quint32 recno;
@@ -374,8 +374,8 @@ bool DBSERVER::writeBack()
 
     const QList<FieldLayout> &fields = mFile->fields();
     QByteArray fresh(mFile->recordLength(), Qt::Uninitialized);
-    if (Status s = mFile->readRecord(mRecno, fresh.data()))
-        return fail(*s);
+    if (Status s = mFile->readRecord(mRecno, fresh.data()); s.failed())
+        return fail(s.error());
     if (mDirty && refusesWrite(fresh))
         return false;
     if (!mDirty && !keysPending())
@@ -407,8 +407,8 @@ bool DBSERVER::writeBack()
         high = std::max(high, f.offset + f.width);
     }
     if (!memoFields.empty()) {
-        if (Status s = mFile->lockMemo())
-            return fail(*s);
+        if (Status s = mFile->lockMemo(); s.failed())
+            return fail(s.error());
         Result<std::vector<quint32>> blocks = mFile->memo()->write(memoBytes);
         mFile->unlockMemo();
         if (!blocks)
@@ -419,8 +419,8 @@ bool DBSERVER::writeBack()
         }
     }
     if (mJournal) {
-        if (Status s = mJournal->noteWrite(*this, mRecno, QByteArrayView(fresh), QByteArrayView(updated)))
-            return fail(*s);
+        if (Status s = mJournal->noteWrite(*this, mRecno, QByteArrayView(fresh), QByteArrayView(updated)); s.failed())
+            return fail(s.error());
     }
     if (!writeRecord(mRecno, fresh, updated, low, high))
         return false;
@@ -436,17 +436,17 @@ bool DBSERVER::writeBack()
 
 bool DBSERVER::writeRecord(quint32 recno, const QByteArray &fresh, const QByteArray &updated, int low, int high)
 {
-    if (Status s = prepareWrite(recno, QByteArrayView(fresh), QByteArrayView(updated), false))
-        return fail(*s);
+    if (Status s = prepareWrite(recno, QByteArrayView(fresh), QByteArrayView(updated), false); s.failed())
+        return fail(s.error());
     if (high > low) {
-        if (Status s = mFile->writeRecordBytes(recno, low, updated.constData() + low, high - low)) {
+        if (Status s = mFile->writeRecordBytes(recno, low, updated.constData() + low, high - low); s.failed()) {
             abandonWrite();
-            return fail(*s);
+            return fail(s.error());
         }
     }
     for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
-        if (Status s = m->recordChanged(recno, QByteArrayView(fresh), QByteArrayView(updated)))
-            fail(*s);
+        if (Status s = m->recordChanged(recno, QByteArrayView(fresh), QByteArrayView(updated)); s.failed())
+            fail(s.error());
     }
     return true;
 }
@@ -462,13 +462,13 @@ Status DBSERVER::prepareWrite(quint32 recno, QByteArrayView oldRecord, QByteArra
     for (size_t i = 0; i < mMaintainers.size(); ++i) {
         const Status s = append ? mMaintainers[i]->prepareAppend(recno, newRecord)
                                 : mMaintainers[i]->prepareChange(recno, oldRecord, newRecord);
-        if (s) {
+        if (s.failed()) {
             for (size_t j = 0; j < i; ++j)
                 mMaintainers[j]->writeAbandoned();
             return s;
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 void DBSERVER::abandonWrite()
@@ -479,9 +479,9 @@ void DBSERVER::abandonWrite()
 
 bool DBSERVER::load(quint32 recno)
 {
-    if (Status s = mFile->readRecord(recno, mRecord.data())) {
+    if (Status s = mFile->readRecord(recno, mRecord.data()); s.failed()) {
         goEof();
-        return fail(*s);
+        return fail(s.error());
     }
     mRecno = recno;
     mEof = false;
@@ -506,8 +506,8 @@ quint32 DBSERVER::fromOrder(quint32 recno)
 {
     // The order has reported its error already.
     if (recno == 0)
-        if (Status error = mOrder->takeError())
-            mLastError = std::move(error);
+        if (Status error = mOrder->takeError(); error.failed())
+            mLastError = error.error();
     return recno;
 }
 
@@ -866,9 +866,9 @@ QVariant DBSERVER::FIELDPUT(int position, const QVariant &value)
     if (f->type == 'M') {
         mPendingMemo[size_t(index)] = value.isValid() ? value.toString() : QString();
     } else {
-        if (Status s = fieldcodec::encode(*f, value, mRecord.data() + f->offset)) {
-            s->fileName = mFile->path();
-            fail(*s);
+        if (Status s = fieldcodec::encode(*f, value, mRecord.data() + f->offset); s.failed()) {
+            s.error().fileName = mFile->path();
+            fail(s.error());
             return QVariant();
         }
     }
@@ -918,22 +918,22 @@ bool DBSERVER::APPEND()
         mBlankRecord.constData(),
         [&](quint32 appended) -> Status {
             for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers) {
-                if (Status s = m->recordAppended(appended, QByteArrayView(mBlankRecord)); s && !indexError)
-                    indexError = s;
+                if (Status s = m->recordAppended(appended, QByteArrayView(mBlankRecord)); s.failed() && !indexError)
+                    indexError = s.error();
             }
-            return std::nullopt;
+            return {};
         },
         [&](quint32 coming) -> Status {
             // The change's journal hears of the record before it is written.
             if (mJournal) {
-                if (Status s = mJournal->noteAppend(*this, coming))
+                if (Status s = mJournal->noteAppend(*this, coming); s.failed())
                     return s;
             }
             // Keys computed and index files locked before the record is written.
-            if (Status s = prepareWrite(coming, QByteArrayView(), QByteArrayView(mBlankRecord), true))
+            if (Status s = prepareWrite(coming, QByteArrayView(), QByteArrayView(mBlankRecord), true); s.failed())
                 return s;
             prepared = true;
-            return std::nullopt;
+            return {};
         },
         [&] { holdIndexes(false); });
     holdIndexes(false);
@@ -1030,11 +1030,11 @@ bool DBSERVER::ZAP()
     mDirty = false;
     if (!flushFile())
         return false;
-    if (Status s = mFile->zap())
-        return fail(*s);
+    if (Status s = mFile->zap(); s.failed())
+        return fail(s.error());
     for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers)
-        if (Status s = m->tableRebuilt())
-            fail(*s);
+        if (Status s = m->tableRebuilt(); s.failed())
+            fail(s.error());
     resetState();
     goEof();
     announce(Notification::FileChanged);
@@ -1063,11 +1063,11 @@ bool DBSERVER::PACK(const RecordPredicate &drop)
     const Status packed = mFile->pack(dropRecord);
     if (drop)
         goEof(); // the records the predicate looked at are gone or renumbered
-    if (Status s = packed)
-        return fail(*s);
+    if (Status s = packed; s.failed())
+        return fail(s.error());
     for (const std::shared_ptr<IndexMaintainer> &m : mMaintainers)
-        if (Status s = m->tableRebuilt())
-            fail(*s);
+        if (Status s = m->tableRebuilt(); s.failed())
+            fail(s.error());
     const std::optional<Error> error = mLastError;
     SUSPENDNOTIFICATION();
     GOTOP();

@@ -29,8 +29,8 @@ bool DBSERVER::putBack(quint32 recno, const std::vector<WrittenBytes> &spans)
         if (span.offset < 0 || span.before.size() != span.after.size() || span.offset + span.before.size() > length)
             return invalid(QStringLiteral("die Bytes liegen außerhalb des Satzes."));
     }
-    if (Status s = mFile->lockRecord(recno))
-        return fail(*s);
+    if (Status s = mFile->lockRecord(recno); s.failed())
+        return fail(s.error());
     struct Unlock {
         TableFile *file;
         quint32 recno;
@@ -38,8 +38,8 @@ bool DBSERVER::putBack(quint32 recno, const std::vector<WrittenBytes> &spans)
     } unlock{mFile.get(), recno};
 
     QByteArray fresh(length, Qt::Uninitialized);
-    if (Status s = mFile->readRecord(recno, fresh.data()))
-        return fail(*s);
+    if (Status s = mFile->readRecord(recno, fresh.data()); s.failed())
+        return fail(s.error());
     QByteArray updated = fresh;
     int low = length;
     int high = 0;

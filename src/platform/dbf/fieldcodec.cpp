@@ -426,10 +426,10 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
     if (!value.isValid() || value.isNull()) {
         if (value.typeId() == QMetaType::QString && field.type == 'C') {
             blank(field, p);
-            return std::nullopt;
+            return {};
         }
         blank(field, p);
-        return std::nullopt;
+        return {};
     }
     switch (field.type) {
     case 'C': {
@@ -437,20 +437,20 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
         // the rest, half written then, is converted below.
         if (value.typeId() == QMetaType::QString
             && writeText(*static_cast<const QString *>(value.constData()), field.width, p))
-            return std::nullopt;
+            return {};
         const QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(QStringLiteral("yyyyMMdd"))
                                                                 : value.toString();
         const QByteArray bytes = toCodePage(QStringView(text).left(field.width));
         const int n = std::min<int>(int(bytes.size()), field.width);
         std::memcpy(p, bytes.constData(), size_t(n));
         std::memset(p + n, ' ', size_t(field.width - n));
-        return std::nullopt;
+        return {};
     }
     case 'N':
     case 'F': {
         if (isEmptyText(value)) {
             blank(field, p);
-            return std::nullopt;
+            return {};
         }
         const std::optional<double> number = toNumber(value);
         if (!number)
@@ -461,7 +461,7 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
                                   .arg(field.width)
                                   .arg(field.decimals),
                               SubCodeValueTooWide);
-        return std::nullopt;
+        return {};
     }
     case 'D': {
         QDate date;
@@ -473,7 +473,7 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
             const QString text = value.toString().trimmed();
             if (text.isEmpty()) {
                 blank(field, p);
-                return std::nullopt;
+                return {};
             }
             date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
             if (!date.isValid())
@@ -485,14 +485,14 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
         }
         if (!date.isValid()) {
             blank(field, p);
-            return std::nullopt;
+            return {};
         }
         if (date.year() < 1 || date.year() > 9999)
             return valueError(field, value, QStringLiteral("Jahr außerhalb 1 bis 9999"), SubCodeValueTooWide);
         putDigits(p, date.year(), 4);
         putDigits(p + 4, date.month(), 2);
         putDigits(p + 6, date.day(), 2);
-        return std::nullopt;
+        return {};
     }
     case 'L': {
         bool truth = false;
@@ -504,7 +504,7 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
             const QString text = value.toString().trimmed().toUpper().remove(QLatin1Char('.'));
             if (text.isEmpty()) {
                 blank(field, p);
-                return std::nullopt;
+                return {};
             }
             if (text == u"T" || text == u"J" || text == u"Y" || text == u"TRUE" || text == u"1")
                 truth = true;
@@ -516,7 +516,7 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
             return valueError(field, value, QStringLiteral("kein Wahrheitswert"), SubCodeWrongType);
         }
         p[0] = truth ? 'T' : 'F';
-        return std::nullopt;
+        return {};
     }
     case 'I': {
         const std::optional<double> number = toNumber(value);
@@ -527,14 +527,14 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
             return valueError(field, value, QStringLiteral("außerhalb des Bereichs ganzer Zahlen"),
                               SubCodeValueTooWide);
         writeLE32(p, quint32(qint32(r)));
-        return std::nullopt;
+        return {};
     }
     case 'B': {
         const std::optional<double> number = toNumber(value);
         if (!number)
             return valueError(field, value, QStringLiteral("keine Zahl"), SubCodeWrongType);
         std::memcpy(p, &*number, 8);
-        return std::nullopt;
+        return {};
     }
     case 'Y': {
         const std::optional<double> number = toNumber(value);
@@ -542,7 +542,7 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
             return valueError(field, value, QStringLiteral("kein Geldbetrag"), SubCodeWrongType);
         const qint64 v = qint64(std::llround(*number * 10000.0));
         std::memcpy(p, &v, 8);
-        return std::nullopt;
+        return {};
     }
     case 'T': {
         QDateTime dt = value.toDateTime();
@@ -552,7 +552,7 @@ Status encode(const FieldLayout &field, const QVariant &value, char *p)
             return valueError(field, value, QStringLiteral("kein Zeitpunkt"), SubCodeWrongType);
         writeLE32(p, quint32(qint32(dt.date().toJulianDay())));
         writeLE32(p + 4, quint32(dt.time().msecsSinceStartOfDay()));
-        return std::nullopt;
+        return {};
     }
     default:
         return valueError(field, value, QStringLiteral("Feldtyp nicht beschreibbar"), SubCodeUnsupportedType);

@@ -97,7 +97,7 @@ Status MemoFile::create(const QString &path)
         return makeError(ErrorKind::Io, QStringLiteral("DBCREATE"), path,
                          QStringLiteral("Die Memodatei %1 konnte nicht angelegt werden: %2").arg(path, systemerror::text(file)),
                          0, 0, GenCodeWrite);
-    return std::nullopt;
+    return {};
 }
 
 qint64 MemoFile::firstBlock() const
@@ -117,7 +117,7 @@ MemoFile::~MemoFile()
 Status MemoFile::flush()
 {
     if (mTail.isEmpty())
-        return std::nullopt;
+        return {};
     if (!pwriteAll(mFd, mTail.constData(), mTail.size(), mTailStart * mBlockSize))
         return ioError(QStringLiteral("Schreiben"), errno);
     char header[4];
@@ -126,7 +126,7 @@ Status MemoFile::flush()
         return ioError(QStringLiteral("Schreiben"), errno);
     mKnownSize = std::max(mKnownSize, mTailStart * mBlockSize + mTail.size());
     mTail.clear();
-    return std::nullopt;
+    return {};
 }
 
 Error MemoFile::ioError(const QString &what, int err) const
@@ -219,8 +219,8 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
                              QStringLiteral("Die Memodatei %1 ist voll.").arg(mPath), 0, 0, GenCodeWrite);
         appendBlocks(mTail, bytes, needed, mBlockSize);
         if (mTail.size() >= kTailLimit) {
-            if (Status s = flush())
-                return *s;
+            if (Status s = flush(); s.failed())
+                return s.error();
         }
         return quint32(block);
     }
@@ -246,13 +246,13 @@ Result<quint32> MemoFile::write(quint32 oldBlock, const QByteArray &bytes)
         mTailStart = next.value();
         mTail = std::move(data);
         if (mTail.size() >= kTailLimit) {
-            if (Status s = flush())
-                return *s;
+            if (Status s = flush(); s.failed())
+                return s.error();
         }
         return quint32(next.value());
     }
-    if (Status s = writeBlocks(next.value(), data, needed))
-        return *s;
+    if (Status s = writeBlocks(next.value(), data, needed); s.failed())
+        return s.error();
     return quint32(next.value());
 }
 
@@ -284,7 +284,7 @@ Status MemoFile::writeBlocks(qint64 next, const QByteArray &data, qint64 blocks)
     writeBE32(header, quint32(next + blocks));
     if (!pwriteAll(mFd, header, 4, 0))
         return ioError(QStringLiteral("Schreiben"), errno);
-    return std::nullopt;
+    return {};
 }
 
 Result<std::vector<quint32>> MemoFile::write(const std::vector<QByteArray> &memos)
@@ -316,8 +316,8 @@ Result<std::vector<quint32>> MemoFile::write(const std::vector<QByteArray> &memo
     const Result<qint64> next = nextFreeBlock(total);
     if (!next)
         return next.error();
-    if (Status s = writeBlocks(next.value(), data, total))
-        return *s;
+    if (Status s = writeBlocks(next.value(), data, total); s.failed())
+        return s.error();
     qint64 at = next.value();
     for (size_t i = 0; i < memos.size(); ++i) {
         if (memos[i].isEmpty())

@@ -58,7 +58,7 @@ public:
     // The error that made the last first, last, next or previous return 0
     // (a damaged index; it was handed to the error listener already), once;
     // nothing when that 0 meant the end of the order.
-    virtual Status takeError() { return std::nullopt; }
+    virtual Status takeError() { return {}; }
 };
 
 class IndexMaintainer {
@@ -75,14 +75,14 @@ public:
     {
         (void)recno;
         (void)record;
-        return std::nullopt;
+        return {};
     }
     virtual Status prepareChange(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord)
     {
         (void)recno;
         (void)oldRecord;
         (void)newRecord;
-        return std::nullopt;
+        return {};
     }
     // The prepared write did not happen.
     virtual void writeAbandoned() {}
@@ -106,7 +106,7 @@ public:
     virtual Status tableRebuilt() = 0;
     // The records an exclusive open collected in memory are now in the
     // table file (see TableFile::flush).
-    virtual Status tableFlushed() { return std::nullopt; }
+    virtual Status tableFlushed() { return {}; }
 };
 
 } // namespace dbf

@@ -190,11 +190,11 @@ Status TableFile::flush()
 {
     // The memos first: the records about to be written point at them.
     if (mMemo) {
-        if (Status s = mMemo->flush())
+        if (Status s = mMemo->flush(); s.failed())
             return s;
     }
     if (mTail.isEmpty())
-        return std::nullopt;
+        return {};
     const QString op = QStringLiteral("COMMIT");
     const qint64 offset = mHeader.headerLength + qint64(mWrittenCount) * mHeader.recordLength;
     mTail.append(char(EndOfFile));
@@ -210,7 +210,7 @@ Status TableFile::flush()
     mHeldRecords = std::max(mHeldRecords, qint64(mCount));
     // The buffer keeps its size for the next block of records.
     mTail.resize(0);
-    return std::nullopt;
+    return {};
 }
 
 Result<quint32> TableFile::refreshCount()
@@ -242,12 +242,12 @@ Status TableFile::readRecord(quint32 recno, char *buffer) const
     if (recno > mWrittenCount && !mTail.isEmpty() && recno <= mCount) {
         std::memcpy(buffer, mTail.constData() + qint64(recno - mWrittenCount - 1) * mHeader.recordLength,
                     size_t(mHeader.recordLength));
-        return std::nullopt;
+        return {};
     }
     const qint64 offset = mHeader.headerLength + qint64(recno - 1) * mHeader.recordLength;
     if (!preadAll(mFd, buffer, mHeader.recordLength, offset))
         return makeOsError(QStringLiteral("GOTO"), mPath, errno, QStringLiteral("Lesen"));
-    return std::nullopt;
+    return {};
 }
 
 Status TableFile::readRecords(quint32 first, quint32 count, char *buffer) const
@@ -256,17 +256,17 @@ Status TableFile::readRecords(quint32 first, quint32 count, char *buffer) const
         // The collected part from memory, the rest from the file.
         const quint32 onFile = first <= mWrittenCount ? mWrittenCount - first + 1 : 0;
         for (quint32 i = onFile; i < count; ++i) {
-            if (Status s = readRecord(first + i, buffer + qint64(i) * mHeader.recordLength))
+            if (Status s = readRecord(first + i, buffer + qint64(i) * mHeader.recordLength); s.failed())
                 return s;
         }
         count = onFile;
         if (count == 0)
-            return std::nullopt;
+            return {};
     }
     const qint64 offset = mHeader.headerLength + qint64(first - 1) * mHeader.recordLength;
     if (!preadAll(mFd, buffer, qint64(count) * mHeader.recordLength, offset))
         return makeOsError(QStringLiteral("GOTO"), mPath, errno, QStringLiteral("Lesen"));
-    return std::nullopt;
+    return {};
 }
 
 Status TableFile::writeRecordBytes(quint32 recno, int offset, const char *bytes, int length)
@@ -276,17 +276,17 @@ Status TableFile::writeRecordBytes(quint32 recno, int offset, const char *bytes,
     if (recno > mWrittenCount && !mTail.isEmpty() && recno <= mCount) {
         std::memcpy(mTail.data() + qint64(recno - mWrittenCount - 1) * mHeader.recordLength + offset, bytes,
                     size_t(length));
-        return std::nullopt;
+        return {};
     }
     // A record on file must not point at memos still in memory.
     if (mMemo) {
-        if (Status s = mMemo->flush())
+        if (Status s = mMemo->flush(); s.failed())
             return s;
     }
     const qint64 position = mHeader.headerLength + qint64(recno - 1) * mHeader.recordLength + offset;
     if (!pwriteAll(mFd, bytes, length, position))
         return ioError(QStringLiteral("COMMIT"), QStringLiteral("Schreiben"), errno);
-    return std::nullopt;
+    return {};
 }
 
 Result<quint32> TableFile::appendRecord(const char *record, const std::function<Status(quint32)> &whileLocked,
@@ -331,14 +331,14 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
         if (mCount == 0xFFFFFFFFu)
             return makeError(ErrorKind::Io, op, mPath, QStringLiteral("Die Tabelle %1 ist voll.").arg(mPath));
         if (beforeWrite) {
-            if (Status s = beforeWrite(mCount + 1))
-                return *s;
+            if (Status s = beforeWrite(mCount + 1); s.failed())
+                return s.error();
         }
         mTail.append(record, mHeader.recordLength);
         ++mCount;
         if (whileLocked) {
-            if (Status s = whileLocked(mCount))
-                return *s;
+            if (Status s = whileLocked(mCount); s.failed())
+                return s.error();
         }
         return mCount;
     }
@@ -350,8 +350,8 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     if (count == 0xFFFFFFFFu)
         return makeError(ErrorKind::Io, op, mPath, QStringLiteral("Die Tabelle %1 ist voll.").arg(mPath));
     if (beforeWrite) {
-        if (Status s = beforeWrite(count + 1))
-            return *s;
+        if (Status s = beforeWrite(count + 1); s.failed())
+            return s.error();
     }
     const qint64 offset = mHeader.headerLength + qint64(count) * mHeader.recordLength;
     QByteArray bytes(mHeader.recordLength + 1, Qt::Uninitialized);
@@ -365,8 +365,8 @@ Result<quint32> TableFile::appendRecord(const char *record, const std::function<
     mCount = count + 1;
     mHeldRecords = std::max(mHeldRecords, qint64(mCount));
     if (whileLocked) {
-        if (Status s = whileLocked(mCount))
-            return *s;
+        if (Status s = whileLocked(mCount); s.failed())
+            return s.error();
     }
     return mCount;
 }
@@ -398,14 +398,14 @@ Status TableFile::setStructuralIndexFlag(bool present)
 Status TableFile::lockRecord(quint32 recno)
 {
     if (!mOptions.shared)
-        return std::nullopt;
+        return {};
     const int result = filelock::lock(mFd, filelock::RecordRegion + recno, 1, filelock::Mode::Exclusive,
                                       filelock::timeoutMs());
     if (result != 0)
         return makeError(ErrorKind::Locked, QStringLiteral("COMMIT"), mPath,
                          QStringLiteral("Satz %1 der Tabelle %2 ist gesperrt.").arg(recno).arg(mPath),
                          OsLockViolation, 0, GenCodeLock);
-    return std::nullopt;
+    return {};
 }
 
 void TableFile::unlockRecord(quint32 recno)
@@ -417,14 +417,14 @@ void TableFile::unlockRecord(quint32 recno)
 Status TableFile::lockMemo()
 {
     if (!mOptions.shared)
-        return std::nullopt;
+        return {};
     const int result =
         filelock::lock(mFd, filelock::MemoRegion, 1, filelock::Mode::Exclusive, filelock::timeoutMs());
     if (result != 0)
         return makeError(ErrorKind::Locked, QStringLiteral("COMMIT"), mPath,
                          QStringLiteral("Die Memodatei der Tabelle %1 ist gesperrt.").arg(mPath), OsLockViolation, 0,
                          GenCodeLock);
-    return std::nullopt;
+    return {};
 }
 
 void TableFile::unlockMemo()
@@ -476,7 +476,7 @@ Status TableFile::zap()
         return needsWrite(op);
     if (mOptions.shared)
         return needsExclusive(op);
-    if (Status s = flush())
+    if (Status s = flush(); s.failed())
         return s;
     QByteArray contents(mHeader.headerLength, '\0');
     if (!preadAll(mFd, contents.data(), mHeader.headerLength, 0))
@@ -484,7 +484,7 @@ Status TableFile::zap()
     putCountAndDate(contents.data(), 0, QDate::currentDate());
     contents.append(char(EndOfFile));
     // The table first: should the memo file then fail, no record points into it.
-    if (Status s = replaceWith(contents, op))
+    if (Status s = replaceWith(contents, op); s.failed())
         return s;
     if (mMemo) {
         const QString memoPath = mMemo->path();
@@ -498,7 +498,7 @@ Status TableFile::zap()
             if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit())
                 return makeError(ErrorKind::Io, op, memoPath,
                                  QStringLiteral("Die Memodatei %1 konnte nicht geleert werden.").arg(memoPath));
-        } else if (Status s = MemoFile::create(memoPath)) {
+        } else if (Status s = MemoFile::create(memoPath); s.failed()) {
             return s;
         }
         Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(memoPath, false, format);
@@ -507,7 +507,7 @@ Status TableFile::zap()
         mMemo = std::move(memo.value());
         mMemo->setBuffered(collectsAppends());
     }
-    return std::nullopt;
+    return {};
 }
 
 Status TableFile::pack(const std::function<bool(quint32, const char *)> &drop)
@@ -517,7 +517,7 @@ Status TableFile::pack(const std::function<bool(quint32, const char *)> &drop)
         return needsWrite(op);
     if (mOptions.shared)
         return needsExclusive(op);
-    if (Status s = flush())
+    if (Status s = flush(); s.failed())
         return s;
     if (Result<quint32> c = refreshCount(); !c)
         return c.error();
@@ -529,7 +529,7 @@ Status TableFile::pack(const std::function<bool(quint32, const char *)> &drop)
     QByteArray record(length, Qt::Uninitialized);
     quint32 kept = 0;
     for (quint32 recno = 1; recno <= mCount; ++recno) {
-        if (Status s = readRecord(recno, record.data()))
+        if (Status s = readRecord(recno, record.data()); s.failed())
             return s;
         if (record.at(0) == '*' || (drop && drop(recno, record.constData())))
             continue;
@@ -571,7 +571,7 @@ Status linkNew(const QString &path, const QByteArray &contents, const QString &o
     ::unlink(tempNative.constData());
     if (linked != 0)
         return linkErr == EEXIST ? alreadyThere(operation, path) : makeOsError(operation, path, linkErr, QStringLiteral("Anlegen"));
-    return std::nullopt;
+    return {};
 }
 
 bool needsMemo(const Structure &structure)
@@ -608,7 +608,7 @@ Status TableFile::create(const QString &path, const Structure &structure)
                              0, 0, GenCodeWrite);
         if (!found) {
             Status s = linkNew(memoPath, MemoFile::emptyFile(), op);
-            if (s && s->kind != ErrorKind::Exists)
+            if (s.failed() && s.error().kind != ErrorKind::Exists)
                 return s;
         }
     }

@@ -22,9 +22,9 @@ Status removeCompanion(const QString &table, const QString &extension)
     const std::optional<QString> found =
         pathresolver::findExisting(info.path() + QLatin1Char('/') + info.completeBaseName() + extension);
     if (!found)
-        return std::nullopt;
+        return {};
     if (::unlink(QFile::encodeName(*found).constData()) == 0 || errno == ENOENT)
-        return std::nullopt;
+        return {};
     return makeOsError(QStringLiteral("DBCREATE"), *found, errno, QStringLiteral("Löschen"));
 }
 
@@ -51,16 +51,16 @@ Status recreateWorkTable(const QString &path, const Structure &structure, const 
 {
     const QString table = DBSERVER::resolveTablePath(path);
     // Refused while somebody has the table open; then nothing is touched.
-    if (Status s = TableFile::recreate(table, structure))
-        return reportError(*s);
-    if (Status s = removeCompanion(table, DBSERVER::INDEXEXT()))
-        return reportError(*s);
+    if (Status s = TableFile::recreate(table, structure); s.failed())
+        return reportError(s.error());
+    if (Status s = removeCompanion(table, DBSERVER::INDEXEXT()); s.failed())
+        return reportError(s.error());
     if (!needsMemo(structure)) {
-        if (Status s = removeCompanion(table, QStringLiteral(".fpt")))
-            return reportError(*s);
+        if (Status s = removeCompanion(table, QStringLiteral(".fpt")); s.failed())
+            return reportError(s.error());
     }
     if (tags.isEmpty())
-        return std::nullopt;
+        return {};
     DBSERVER server(table, false);
     if (!server.USED())
         return failureOf(server, table);
@@ -71,7 +71,7 @@ Status recreateWorkTable(const QString &path, const Structure &structure, const 
     }
     if (!server.CLOSE())
         return failureOf(server, table);
-    return std::nullopt;
+    return {};
 }
 
 } // namespace dbf

@@ -1,8 +1,9 @@
 // A value or an error record, for operations that fail without exceptions.
 // Each layer names its own error type (the table engine's dbf::Error, the
-// index layer's CdxError) and uses this one template for its results.
+// index layer's CdxError) and uses these templates for its results.
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -24,4 +25,26 @@ public:
 
 private:
     std::variant<T, E> mData;
+};
+
+// Success or an error record, for operations without a value. It has no
+// conversion to bool, so that every use says which of the two it asks for:
+//     if (Status status = table.write(); status.failed())
+//         return status;
+template <typename E>
+class BasicStatus {
+public:
+    // Success.
+    BasicStatus() = default;
+    // Failure.
+    BasicStatus(E error) : mError(std::move(error)) {}
+
+    bool ok() const { return !mError.has_value(); }
+    bool failed() const { return mError.has_value(); }
+    // The error record; only for a status that failed.
+    const E &error() const { return *mError; }
+    E &error() { return *mError; }
+
+private:
+    std::optional<E> mError;
 };

@@ -209,7 +209,7 @@ bool NETZANMELDUNG(const QString &dataFolder, const QString &identity)
         // Another workstation may have created it meanwhile: that one is used.
         const dbf::Status created = dbf::TableFile::create(
             QDir(pathresolver::resolve(dataFolder)).filePath(QStringLiteral("QVHSUser.dbf")), data::qvhsSchema().structure());
-        if (created && created->kind != dbf::ErrorKind::Exists)
+        if (created.failed() && created.error().kind != dbf::ErrorKind::Exists)
             return false;
     } else {
         // The pack needs the table to itself; when another workstation has

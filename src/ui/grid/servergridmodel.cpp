@@ -192,7 +192,7 @@ bool ServerGridModel::currentRecordUnwritten() const
         return false;
     const QByteArrayView held = mServer.recordBytes();
     QByteArray stored(file->recordLength(), '\0');
-    if (held.size() != stored.size() || file->readRecord(mServer.RECNO(), stored.data()))
+    if (held.size() != stored.size() || file->readRecord(mServer.RECNO(), stored.data()).failed())
         return true; // unreadable now: no walk either
     return QByteArrayView(stored) != held;
 }

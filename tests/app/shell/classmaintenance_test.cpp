@@ -33,7 +33,7 @@ protected:
     {
         ASSERT_FALSE(dbf::TableFile::create(path("QVPW_HS.DBF"), {{"KLASSE", 'C', 14, 0}, {"KL_NR", 'N', 2, 0},
                                                                     {"ID_KLASSE", 'N', 8, 0}})
-                         .has_value());
+                         .failed());
         dbf::DBSERVER table(path("QVPW_HS.DBF"));
         for (const Candidate &row : rows) {
             EXPECT_TRUE(table.APPEND());
@@ -47,7 +47,7 @@ protected:
     {
         ASSERT_FALSE(dbf::TableFile::create(path("Klassen.dbf"), {{"KLASSE", 'C', 14, 0}, {"STUFE", 'N', 2, 0},
                                                                    {"ID_KLASSE", 'N', 8, 0}})
-                         .has_value());
+                         .failed());
         dbf::DBSERVER table(path("Klassen.dbf"));
         for (const ClassDefinition &row : rows) {
             EXPECT_TRUE(table.APPEND());

@@ -87,7 +87,7 @@ inline QHash<QString, QVariant> baseMarks()
 inline bool writeCandidates(const QString &folder, int copies = 1)
 {
     const QString file = folder + QStringLiteral("/QVPW_HS.dbf");
-    if (dbf::TableFile::create(file, data::qvpwHsSchema().structure()).has_value())
+    if (dbf::TableFile::create(file, data::qvpwHsSchema().structure()).failed())
         return false;
     dbf::DBSERVER server(file);
     if (!server.USED())

@@ -90,7 +90,7 @@ TEST_F(CandidateWindowTest, PruefungWithoutCandidatesShowsTheMessageAndOpensNoth
         QFile::remove(candidatesFile());
         QFile::remove(mDir.filePath(QStringLiteral("QVPW_HS.cdx")));
         QFile::remove(mDir.filePath(QStringLiteral("QVPW_HS.fpt")));
-        ASSERT_FALSE(dbf::TableFile::create(candidatesFile(), data::qvpwHsSchema().structure()).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(candidatesFile(), data::qvpwHsSchema().structure()).failed());
         if (deleted) {
             dbf::DBSERVER server(candidatesFile());
             EXPECT_TRUE(server.APPEND());

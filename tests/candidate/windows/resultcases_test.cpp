@@ -121,7 +121,7 @@ TEST_F(ResultCases, EveryRecordCaseThroughTheResultPage)
             QFile::remove(candidatesFile());
             QFile::remove(mDir.filePath(QStringLiteral("QVPW_HS.cdx")));
             QFile::remove(mDir.filePath(QStringLiteral("QVPW_HS.fpt")));
-            ASSERT_FALSE(dbf::TableFile::create(candidatesFile(), data::qvpwHsSchema().structure()).has_value());
+            ASSERT_FALSE(dbf::TableFile::create(candidatesFile(), data::qvpwHsSchema().structure()).failed());
             {
                 dbf::DBSERVER server(candidatesFile());
                 for (const auto &[line, cells] : group.value()) {

@@ -30,8 +30,8 @@ protected:
     {
         ASSERT_TRUE(mDir.isValid());
         SETGLOBAL(QStringLiteral("CDATPFAD"), mDir.path() + QLatin1Char('/'));
-        ASSERT_FALSE(dbf::TableFile::create(classFile(), data::klassenSchema().structure()).has_value());
-        ASSERT_FALSE(dbf::TableFile::create(candidateFile(), data::qvpwHsSchema().structure()).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(classFile(), data::klassenSchema().structure()).failed());
+        ASSERT_FALSE(dbf::TableFile::create(candidateFile(), data::qvpwHsSchema().structure()).failed());
         dbf::DBSERVER classes(classFile());
         for (int id = 1; id <= 7; ++id) {
             EXPECT_TRUE(classes.APPEND());

@@ -192,7 +192,7 @@ TEST_F(MailMerge, NobodyChosenGivesTheHeaderLine)
 
 TEST_F(MailMerge, ExistingMergeDataFileIsEmptiedFirst)
 {
-    ASSERT_FALSE(dbf::DBCREATE(mergeData(), data::GETSTRUCTURE(QStringLiteral("QVPW_HS_WORD"))).has_value());
+    ASSERT_FALSE(dbf::DBCREATE(mergeData(), data::GETSTRUCTURE(QStringLiteral("QVPW_HS_WORD"))).failed());
     append(mergeData(), {{"ZUNAME_S", "Altlast"}});
     ASSERT_TRUE(MSWORD_PRUEF(controlFile(), markedCandidates()));
     EXPECT_EQ(mergedSurnames(), (QStringList{"Müller-Lüdenscheidt-Hausen", "Celik"}));

@@ -50,7 +50,7 @@ TEST(MergeDataLayout, TableMadeFromItReportsTheSameStructure)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("QVPW_HS_Word.DBF"));
-    ASSERT_FALSE(dbf::DBCREATE(path, data::GETSTRUCTURE(QStringLiteral("QVPW_HS_WORD"))).has_value());
+    ASSERT_FALSE(dbf::DBCREATE(path, data::GETSTRUCTURE(QStringLiteral("QVPW_HS_WORD"))).failed());
     dbf::DBSERVER server(path, true, true);
     ASSERT_TRUE(server.USED());
     EXPECT_EQ(server.DBSTRUCT(), data::GETSTRUCTURE(QStringLiteral("QVPW_HS_WORD")));

@@ -66,7 +66,7 @@ protected:
     static void createAt(const QString &path, const dbf::Structure &structure)
     {
         const dbf::Status status = dbf::TableFile::create(path, structure);
-        ASSERT_FALSE(status.has_value()) << qPrintable(dbf::describe(*status));
+        ASSERT_FALSE(status.failed()) << qPrintable(dbf::describe(status.error()));
     }
 
     // Appends one record with the given values to the table at path.

@@ -225,7 +225,7 @@ TEST(PlanCommand, MissingDataIsNamedAndNothingOpens)
     QTemporaryDir dir;
     SETGLOBAL(QStringLiteral("CDATPFAD"), dir.path() + u'/');
     for (const data::TableSchema *schema : data::allSchemas())
-        ASSERT_FALSE(dbf::TableFile::create(dir.filePath(schema->openedName), schema->structure()).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(dir.filePath(schema->openedName), schema->structure()).failed());
     RecordingUserInterface ui;
     FakeShell shell;
     installExamPlanCommands(shell);

@@ -152,7 +152,7 @@ TEST_F(ForeignIndexes, RebuildGivesEveryTagItsOrderAgain)
         const QString table = copy(set);
         const QList<dbf::TagSpec> tags = mService.readTags(table).tags;
         const dbf::Status status = mService.build(table, tags, {});
-        ASSERT_FALSE(status.has_value()) << dbf::describe(*status).toStdString();
+        ASSERT_FALSE(status.failed()) << dbf::describe(status.error()).toStdString();
         EXPECT_EQ(byName(mService.readTags(table).tags), expectedTags(set.expected));
         for (const dbf::TagSpec &tag : tags)
             EXPECT_EQ(walk(table, tag.name), expectedOrder(set.expected, tag.name)) << tag.name.toStdString();
@@ -172,7 +172,7 @@ TEST_F(ForeignIndexes, DamagedIndexIsUnreadableAndRebuilt)
         EXPECT_FALSE(damaged.detail.isEmpty());
 
         const dbf::Status status = mService.build(table, tags, {});
-        ASSERT_FALSE(status.has_value()) << dbf::describe(*status).toStdString();
+        ASSERT_FALSE(status.failed()) << dbf::describe(status.error()).toStdString();
         EXPECT_EQ(byName(mService.readTags(table).tags), expectedTags(set.expected));
         for (const dbf::TagSpec &tag : tags)
             EXPECT_EQ(walk(table, tag.name), expectedOrder(set.expected, tag.name)) << tag.name.toStdString();
@@ -205,7 +205,7 @@ TEST_F(ForeignIndexes, IndexWhoseWalksWentRoundIsFoundDamagedAndRebuilt)
 
         const QList<dbf::TagSpec> tags = expectedTags(expected);
         const dbf::Status status = mService.build(table, tags, {});
-        ASSERT_FALSE(status.has_value()) << dbf::describe(*status).toStdString();
+        ASSERT_FALSE(status.failed()) << dbf::describe(status.error()).toStdString();
         for (const dbf::TagSpec &tag : tags)
             EXPECT_EQ(walk(table, tag.name), expectedOrder(expected, tag.name)) << tag.name.toStdString();
     }
@@ -272,7 +272,7 @@ TEST_F(CompoundIndexCheck, ChangedMissingOrDamagedTagsAreRebuilt)
         {"missing tag", [](CompoundIndexCheck &t) {
              QList<dbf::TagSpec> tags = klassenTags();
              tags.removeFirst();
-             ASSERT_FALSE(t.mService.build(t.klassen(), tags, {}).has_value());
+             ASSERT_FALSE(t.mService.build(t.klassen(), tags, {}).failed());
          }},
         {"unique flag", [](CompoundIndexCheck &t) {
              dbf::DBSERVER server(t.klassen(), false, false);
@@ -337,17 +337,17 @@ TEST_F(CompoundIndexCheck, EntriesOutOfStepWithTheRecordsAreRebuilt)
         for (const QString &name : QDir(mDir.path()).entryList(QDir::Files))
             QFile::remove(path(name));
         createKlassen();
-        EXPECT_FALSE(mService.compareWithTable(klassen()).has_value());
+        EXPECT_FALSE(mService.compareWithTable(klassen()).failed());
         c.spoil(*this);
         EXPECT_FALSE(dbcheck::ordersDiffer(dbcheck::indexListOf(data::klassenSchema()), mService.readTags(klassen())));
         const dbf::Status found = mService.compareWithTable(klassen());
-        ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->kind, dbf::ErrorKind::Corrupt);
+        ASSERT_TRUE(found.failed());
+        EXPECT_EQ(found.error().kind, dbf::ErrorKind::Corrupt);
 
         const dbcheck::CheckReport report = checkKlassen();
         EXPECT_TRUE(report.reindexed);
         EXPECT_FALSE(report.failed);
-        EXPECT_FALSE(mService.compareWithTable(klassen()).has_value());
+        EXPECT_FALSE(mService.compareWithTable(klassen()).failed());
         EXPECT_FALSE(checkKlassen().changed());
         EXPECT_TRUE(mUi.messages.isEmpty());
     }
@@ -364,7 +364,7 @@ TEST_F(CompoundIndexCheck, MigratedCandidatesFileGetsItsTagsAndKeepsItsRecords)
             older.append(spec);
     }
     const QString table = path(QStringLiteral("QVPW_HS.dbf"));
-    ASSERT_FALSE(dbf::TableFile::create(table, older).has_value());
+    ASSERT_FALSE(dbf::TableFile::create(table, older).failed());
     {
         dbf::DBSERVER server(table, false, false);
         for (int i = 0; i < 4; ++i) {
@@ -376,7 +376,7 @@ TEST_F(CompoundIndexCheck, MigratedCandidatesFileGetsItsTagsAndKeepsItsRecords)
         ASSERT_TRUE(server.CLOSE());
     }
     const QList<dbf::TagSpec> tags = dbcheck::tagsToCreate(dbcheck::indexListOf(schema));
-    ASSERT_FALSE(mService.build(table, tags, {}).has_value());
+    ASSERT_FALSE(mService.build(table, tags, {}).failed());
 
     const dbcheck::CheckReport report = dbcheck::DBCHECK(table, QStringLiteral("DBQVPW_HS"));
     EXPECT_TRUE(report.migrated);
@@ -400,14 +400,14 @@ TEST_F(CompoundIndexCheck, IndexIsNotReplacedWhileAnotherWorkstationHasTheTableO
     createKlassen();
     QList<dbf::TagSpec> fewer = klassenTags();
     fewer.removeFirst();
-    ASSERT_FALSE(mService.build(klassen(), fewer, {}).has_value());
+    ASSERT_FALSE(mService.build(klassen(), fewer, {}).failed());
     const QByteArray before = contents(path(QStringLiteral("Klassen.cdx")));
 
     dbchecktest::OtherWorkstation other(klassen(), mDir.path() + QLatin1Char('/'));
     ASSERT_TRUE(other.holding());
     const dbf::Status status = mService.build(klassen(), klassenTags(), {});
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->kind, dbf::ErrorKind::InUse);
+    ASSERT_TRUE(status.failed());
+    EXPECT_EQ(status.error().kind, dbf::ErrorKind::InUse);
     const dbcheck::CheckReport report = checkKlassen();
     other.release();
     EXPECT_TRUE(report.inUse);

@@ -73,7 +73,7 @@ public:
 bool prepare(const QString &data, const QString &work)
 {
     for (const data::TableSchema *schema : data::allSchemas()) {
-        if (dbf::TableFile::create(QDir(data).filePath(schema->openedName), schema->structure()))
+        if (dbf::TableFile::create(QDir(data).filePath(schema->openedName), schema->structure()).failed())
             return false;
     }
     {

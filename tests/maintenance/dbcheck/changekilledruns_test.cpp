@@ -60,8 +60,8 @@ QStringList folderState(const QString &folder)
         const QString table = QDir(folder).filePath(schema->openedName);
         state << QStringLiteral("== ") + schema->openedName;
         state << visibleRecords(table);
-        if (dbf::Status s = indexes.compareWithTable(table))
-            state << QStringLiteral("<index> ") + s->message;
+        if (dbf::Status s = indexes.compareWithTable(table); s.failed())
+            state << QStringLiteral("<index> ") + s.error().message;
     }
     return state;
 }

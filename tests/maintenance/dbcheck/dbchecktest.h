@@ -99,7 +99,7 @@ protected:
     void createTable(const QString &name, const dbf::Structure &structure)
     {
         const dbf::Status status = dbf::TableFile::create(path(name), structure);
-        ASSERT_FALSE(status.has_value()) << qPrintable(dbf::describe(*status));
+        ASSERT_FALSE(status.failed()) << qPrintable(dbf::describe(status.error()));
     }
 
     // Appends count records; fill puts the values of record i (0-based).

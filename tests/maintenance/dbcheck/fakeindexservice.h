@@ -75,7 +75,7 @@ public:
     {
         dbf::DBSERVER table(tablePath, false, false);
         if (!table.USED())
-            return table.lastError();
+            return table.lastError() ? dbf::Status(*table.lastError()) : dbf::Status{};
         const quint32 records = table.RECCOUNT();
         if (failBuild)
             return dbf::makeError(dbf::ErrorKind::Io, QStringLiteral("INDEX"), tablePath,
@@ -90,7 +90,7 @@ public:
         QFile::rename(target + QStringLiteral(".new"), target);
         builtTables.append(tablePath);
         lastTags = tags;
-        return std::nullopt;
+        return {};
     }
 
     int reads = 0;

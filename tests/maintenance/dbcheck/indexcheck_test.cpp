@@ -58,7 +58,7 @@ public:
         for (int i = 0; i < ticks; ++i)
             if (tick)
                 tick();
-        return std::nullopt;
+        return {};
     }
     int ticks = 0;
 };
@@ -69,14 +69,14 @@ TEST(IndexCheck, ProgressCountsHundredthsOfTheTagRecordPairs)
     TickingService service;
     const QList<dbf::TagSpec> eleven(11, dbf::TagSpec{QStringLiteral("T"), QStringLiteral("A"), {}, false, false});
     service.ticks = 55;
-    EXPECT_FALSE(dbcheck::CREATEINDEX(QStringLiteral("/x/t.dbf"), eleven, 5000, true).has_value());
+    EXPECT_FALSE(dbcheck::CREATEINDEX(QStringLiteral("/x/t.dbf"), eleven, 5000, true).failed());
     EXPECT_EQ(ui.lastPercent, 10);
 
     // Without a window nothing is shown, and an empty table divides by nothing.
     ui.lastPercent = -1;
-    EXPECT_FALSE(dbcheck::CREATEINDEX(QStringLiteral("/x/t.dbf"), eleven, 5000, false).has_value());
+    EXPECT_FALSE(dbcheck::CREATEINDEX(QStringLiteral("/x/t.dbf"), eleven, 5000, false).failed());
     service.ticks = 0;
-    EXPECT_FALSE(dbcheck::CREATEINDEX(QStringLiteral("/x/t.dbf"), eleven, 0, true).has_value());
+    EXPECT_FALSE(dbcheck::CREATEINDEX(QStringLiteral("/x/t.dbf"), eleven, 0, true).failed());
     EXPECT_EQ(ui.lastPercent, -1);
 }
 

@@ -34,7 +34,7 @@ int main(int argc, char **argv)
     }
     if (args[1] == QLatin1String("reindex")) {
         const QList<dbf::TagSpec> tags = dbcheck::tagsToCreate(dbcheck::indexListOf(data::qvpwHsSchema()));
-        return dbcheck::indexService()->build(table, tags, {}) ? 1 : 0;
+        return dbcheck::indexService()->build(table, tags, {}).failed() ? 1 : 0;
     }
     if (args[1] == QLatin1String("pack")) {
         dbf::DBSERVER server;

@@ -92,7 +92,7 @@ public:
             structure.append(spec);
         }
         const QString table = QDir(mTemplate.path()).filePath(kCandidates);
-        ASSERT_FALSE(dbf::TableFile::create(table, structure).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(table, structure).failed());
         {
             dbf::DBSERVER server(table, false, false);
             for (int i = 0; i < 40; ++i) {
@@ -109,7 +109,7 @@ public:
             ASSERT_TRUE(server.CLOSE());
         }
         const QList<dbf::TagSpec> tags = dbcheck::tagsToCreate(dbcheck::indexListOf(data::qvpwHsSchema()));
-        ASSERT_FALSE(mIndexes.build(table, tags, {}).has_value());
+        ASSERT_FALSE(mIndexes.build(table, tags, {}).failed());
     }
 
     // Runs the helper on folder; killAt 0 runs it whole. The number of
@@ -182,7 +182,7 @@ TEST_P(KilledRuns, TheNextCheckFindsTheOldOrTheNewTableAndNoTemporaryFile)
         const QString table = data.filePath(kCandidates);
         const QStringList now = recordsOf(table);
         EXPECT_TRUE(now == before || now == after) << now.join('\n').toStdString();
-        EXPECT_FALSE(mIndexes.compareWithTable(table).has_value());
+        EXPECT_FALSE(mIndexes.compareWithTable(table).failed());
         dbf::DBSERVER server(table, true, true);
         EXPECT_TRUE(server.CHECKINDEX());
     }

@@ -101,9 +101,9 @@ public:
         QDir().mkpath(data);
         ASSERT_FALSE(dbf::DBCREATE(data + QStringLiteral("/QVPW_HS.DBF"),
                                    {{QStringLiteral("ZUNAME_S"), 'C', 30, 0}, {QStringLiteral("PRNR"), 'N', 3, 0}})
-                         .has_value());
+                         .failed());
         ASSERT_FALSE(dbf::DBCREATE(data + QStringLiteral("/Klassen.dbf"), {{QStringLiteral("KLASSE"), 'C', 14, 0}})
-                         .has_value());
+                         .failed());
         writeFile(data + QStringLiteral("/QVPW_HS.INI"), "[Setup]\r\nBackup=0\r\n");
         writeFile(data + QStringLiteral("/Texte/Brief Müller.rtf"), QByteArray(3000, 'b'));
         writeFile(data + QStringLiteral("/Zeugnisse/2026/z.pdf"), QByteArray(5000, 'z'));

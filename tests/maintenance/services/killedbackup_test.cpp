@@ -70,7 +70,7 @@ protected:
         for (const QString &folder : {mData, mMachine, mMedium})
             QDir().mkpath(folder);
         ASSERT_FALSE(dbf::DBCREATE(mData + QStringLiteral("/QVPW_HS.DBF"), {{QStringLiteral("ZUNAME_S"), 'C', 30, 0}})
-                         .has_value());
+                         .failed());
         writeFile(mData + QStringLiteral("/QVPW_HS.INI"), "[Setup]\r\nBackup=0\r\n");
         writeFile(mData + QStringLiteral("/Texte/Brief.rtf"), QByteArray(3000, 'b'));
     }

@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         table = dir.filePath(QStringLiteral("QVPW_HS.DBF"));
         ASSERT_FALSE(dbf::DBCREATE(table, {{QStringLiteral("ZUNAME_S"), 'C', 30, 0}, {QStringLiteral("PRNR"), 'N', 3, 0}})
-                         .has_value());
+                         .failed());
         dbf::DBSERVER server(table, false, false);
         ASSERT_TRUE(server.USED());
         for (int i = 1; i <= 20; ++i) {

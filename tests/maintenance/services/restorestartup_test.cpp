@@ -161,7 +161,7 @@ protected:
         ASSERT_FALSE(dbf::DBCREATE(table, {{QStringLiteral("ZUNAME_S"), 'C', 30, 0},
                                            {QStringLiteral("PRNR"), 'N', 3, 0},
                                            {QStringLiteral("BEMERKUNG"), 'M', 10, 0}})
-                         .has_value());
+                         .failed());
         {
             dbf::DBSERVER server(table, false);
             ASSERT_TRUE(server.USED());
@@ -175,7 +175,7 @@ protected:
         }
         ASSERT_FALSE(dbf::DBCREATE(QDir(folder).filePath(QStringLiteral("Klassen.dbf")),
                                    {{QStringLiteral("KLASSE"), 'C', 14, 0}})
-                         .has_value());
+                         .failed());
         writeFile(QDir(folder).filePath(QStringLiteral("QVPW_HS.INI")),
                   "[Setup]\r\nSchulname1=" + school.toUtf8()
                       + "\r\nVerschluesseln=1\r\nNotenfarbe=1\r\nZentriert=0\r\nNotendarstellung=4,1\r\n");
@@ -184,7 +184,7 @@ protected:
         ASSERT_TRUE(UserLog(folder).LOG_ANL(20));
         ASSERT_FALSE(dbf::TableFile::create(QDir(folder).filePath(QStringLiteral("QVHSUser.dbf")),
                                             data::qvhsSchema().structure())
-                         .has_value());
+                         .failed());
     }
 
     // The data folder as the old data left it, started once.

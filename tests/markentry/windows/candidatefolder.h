@@ -53,7 +53,7 @@ inline void recordError(const dbf::Error &error)
 inline void writeCandidates(const QString &folder)
 {
     const QString file = folder + QStringLiteral("/QVPW_HS.dbf");
-    ASSERT_FALSE(dbf::TableFile::create(file, data::qvpwHsSchema().structure()).has_value());
+    ASSERT_FALSE(dbf::TableFile::create(file, data::qvpwHsSchema().structure()).failed());
     dbf::DBSERVER server(file);
     ASSERT_TRUE(server.USED());
     int id = 1;

@@ -196,7 +196,7 @@ TEST_F(FreeAccess, BestandWalksTheOrderBereich)
     const QString path = mFolder.path(QStringLiteral("bestand.DBF"));
     {
         dbf::Structure structure = {{QStringLiteral("NAME"), 'C', 20, 0}, {QStringLiteral("BEREICH"), 'C', 5, 0}};
-        ASSERT_FALSE(dbf::TableFile::create(path, structure).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(path, structure).failed());
         dbf::DBSERVER fill(path, false);
         const char *rows[][2] = {{"Erster", "Z"}, {"Zweiter", "A"}, {"Dritter", "M"}};
         for (const auto &r : rows) {

@@ -261,7 +261,7 @@ TEST_F(CdxServer, OrdersCreatedInOnePassGiveTheFileOfOrdersCreatedOneByOne)
             ASSERT_TRUE(server.REINDEX()) << errorText(server);
         else
             ASSERT_TRUE(server.createOrders(tags, QString())) << errorText(server);
-        EXPECT_FALSE(server.indexes()->compareWithTable()) << errorText(server);
+        EXPECT_TRUE(server.indexes()->compareWithTable().ok()) << errorText(server);
         EXPECT_TRUE(server.CHECKINDEX()) << errorText(server);
         ASSERT_TRUE(server.SETORDER("UNIKAT"));
         EXPECT_EQ(names(server).size(), 9); // ten classes, the lowest record of one deleted
@@ -286,7 +286,7 @@ TEST_F(CdxServer, OrdersCreatedInOnePassAreAllOrNoneWhenRefusedOrStopped)
     EXPECT_FALSE(server.ORDERINFO(DBOI_NAME, "A").isValid());
     EXPECT_FALSE(server.ORDERINFO(DBOI_NAME, "B").isValid());
     EXPECT_TRUE(server.ORDERINFO(DBOI_NAME, "ALT").isValid());
-    EXPECT_FALSE(server.indexes()->compareWithTable());
+    EXPECT_TRUE(server.indexes()->compareWithTable().ok());
 }
 
 TEST_F(CdxServer, UniqueOrderKeepsTheLowestRecordWithDeletedOnesIncluded)

@@ -36,12 +36,12 @@ void writeSet(const QString &name, int records, int appendedAfterBuild, unsigned
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     const QString path = temp.filePath(name + QStringLiteral(".dbf"));
-    ASSERT_FALSE(TableFile::create(path, {{"KLASSE", 'C', 4, 0},
+    ASSERT_TRUE(TableFile::create(path, {{"KLASSE", 'C', 4, 0},
                                           {"ZUNAME", 'C', 20, 0},
                                           {"VORNAME", 'C', 15, 0},
                                           {"PUNKTE", 'N', 5, 1},
                                           {"GEBURT", 'D', 8, 0},
-                                          {"AKTIV", 'L', 1, 0}}));
+                                          {"AKTIV", 'L', 1, 0}}).ok());
     const std::vector<TagDef> tags{
         {"KLASSE", "KLASSE+ZUNAME+VORNAME", "", false, false},
         {"ZUNAME", "ZUNAME", "", false, false},

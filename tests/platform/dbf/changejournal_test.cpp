@@ -37,8 +37,8 @@ QStringList visible(const QString &path)
                     .arg(server.FIELDGET("NAME").toString().trimmed())
                     .arg(server.FIELDGET("NR").toInt())
                     .arg(server.FIELDGET("TEXT").toString());
-    if (Status s = server.indexes()->compareWithTable())
-        rows << QStringLiteral("<index> ") + s->message;
+    if (Status s = server.indexes()->compareWithTable(); s.failed())
+        rows << QStringLiteral("<index> ") + s.error().message;
     return rows;
 }
 

@@ -50,7 +50,7 @@ inline QString createTable(const QTemporaryDir &dir, const QString &name, const 
 {
     const QString path = dir.filePath(name);
     const dbf::Status status = dbf::TableFile::create(path, structure);
-    EXPECT_FALSE(status.has_value()) << (status ? qPrintable(dbf::describe(*status)) : "");
+    EXPECT_FALSE(status.failed()) << (status.failed() ? qPrintable(dbf::describe(status.error())) : "");
     return path;
 }
 

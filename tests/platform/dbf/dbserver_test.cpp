@@ -476,18 +476,18 @@ TEST(DbServerCreate, CreateRefusesBadStructureAndTablesInUse)
     QTemporaryDir dir;
     const QString path = dir.filePath("t.dbf");
     Status bad = TableFile::create(path, {{"A B", 'C', 3, 0}});
-    ASSERT_TRUE(bad.has_value());
-    EXPECT_EQ(bad->kind, ErrorKind::InvalidArgument);
+    ASSERT_TRUE(bad.failed());
+    EXPECT_EQ(bad.error().kind, ErrorKind::InvalidArgument);
     EXPECT_FALSE(QFile::exists(path));
 
-    ASSERT_FALSE(TableFile::create(path, {{"A", 'C', 3, 0}}).has_value());
+    ASSERT_FALSE(TableFile::create(path, {{"A", 'C', 3, 0}}).failed());
     DBSERVER open(path);
     Status inUse = TableFile::recreate(path, {{"B", 'C', 3, 0}});
-    ASSERT_TRUE(inUse.has_value());
-    EXPECT_EQ(inUse->kind, ErrorKind::InUse);
+    ASSERT_TRUE(inUse.failed());
+    EXPECT_EQ(inUse.error().kind, ErrorKind::InUse);
     EXPECT_EQ(open.DBSTRUCT().first().name, "A");
     open.CLOSE();
-    ASSERT_FALSE(TableFile::recreate(path, {{"B", 'C', 3, 0}}).has_value());
+    ASSERT_FALSE(TableFile::recreate(path, {{"B", 'C', 3, 0}}).failed());
     EXPECT_EQ(DBSERVER(path).DBSTRUCT().first().name, "B");
 }
 
@@ -520,9 +520,9 @@ TEST(DbServerCreate, CreateNeverReplacesAFileThatIsThere)
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         const Status status = TableFile::create(dir.filePath(QString::fromLatin1(c.created)), withMemo);
-        EXPECT_EQ(status.has_value(), c.refused);
-        if (status) {
-            EXPECT_EQ(status->kind, ErrorKind::Exists);
+        EXPECT_EQ(status.failed(), c.refused);
+        if (status.failed()) {
+            EXPECT_EQ(status.error().kind, ErrorKind::Exists);
         }
         QFile f(present);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -532,7 +532,7 @@ TEST(DbServerCreate, CreateNeverReplacesAFileThatIsThere)
     for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
         EXPECT_FALSE(name.contains(QStringLiteral(".tmp"))) << name.toStdString();
     // DBCREATE replaces, as work files expect.
-    ASSERT_FALSE(DBCREATE(dir.filePath("T1.DBF"), withMemo).has_value());
+    ASSERT_FALSE(DBCREATE(dir.filePath("T1.DBF"), withMemo).failed());
     DBSERVER replaced(dir.filePath("T1.DBF"));
     ASSERT_TRUE(replaced.USED());
     EXPECT_EQ(replaced.RECCOUNT(), 0u);
@@ -586,7 +586,7 @@ public:
     Status recordAppended(quint32 recno, QByteArrayView) override
     {
         events << QStringLiteral("append %1").arg(recno);
-        return std::nullopt;
+        return {};
     }
     Status recordChanged(quint32 recno, QByteArrayView oldRecord, QByteArrayView newRecord) override
     {
@@ -595,12 +595,12 @@ public:
                       .arg(QString::fromLatin1(oldRecord.sliced(1, 4).toByteArray()).trimmed())
                       .arg(QString::fromLatin1(newRecord.sliced(1, 4).toByteArray()).trimmed())
                + (newRecord.at(0) == '*' ? " deleted" : "");
-        return std::nullopt;
+        return {};
     }
     Status tableRebuilt() override
     {
         events << "rebuilt";
-        return std::nullopt;
+        return {};
     }
     QStringList events;
 };
@@ -663,7 +663,7 @@ TEST_F(DbServerTest, ProductionIndexOpenerRunsOnEveryOpen)
     QStringList opened;
     DBSERVER::setProductionIndexOpener([&opened](DBSERVER &server) -> Status {
         opened << server.ALIAS();
-        return std::nullopt;
+        return {};
     });
     DBSERVER server(path);
     DBSERVER::setProductionIndexOpener(nullptr);
@@ -677,8 +677,8 @@ TEST(DbCreate, CreatesInTheDefaultDirectoryAndReportsErrors)
     reported.clear();
     const ErrorListener old = setErrorListener([](const Error &e) { reported.append(e); });
     DBSERVER::setDefaultDirectory(dir.path());
-    EXPECT_FALSE(DBCREATE("Klassen", {{"KLASSE", 'C', 14, 0}}).has_value());
-    EXPECT_TRUE(DBCREATE("Kaputt", {{"KLASSE", 'X', 14, 0}}).has_value());
+    EXPECT_FALSE(DBCREATE("Klassen", {{"KLASSE", 'C', 14, 0}}).failed());
+    EXPECT_TRUE(DBCREATE("Kaputt", {{"KLASSE", 'X', 14, 0}}).failed());
     DBSERVER::setDefaultDirectory(QString());
     setErrorListener(old);
     EXPECT_TRUE(QFile::exists(dir.filePath("Klassen.dbf")));
@@ -784,7 +784,7 @@ TEST_F(DbServerTest, StructuralIndexFlagIsWrittenIntoTheHeader)
 {
     {
         DBSERVER server(path);
-        ASSERT_FALSE(server.tableFile()->setStructuralIndexFlag(true).has_value());
+        ASSERT_FALSE(server.tableFile()->setStructuralIndexFlag(true).failed());
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

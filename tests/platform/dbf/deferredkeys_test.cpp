@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(reader.USED());
         EXPECT_FALSE(reader.lastError().has_value()) << dbftest::errorText(reader);
         const Status keys = reader.indexes()->compareWithTable();
-        EXPECT_FALSE(keys.has_value()) << keys->message.toStdString();
+        EXPECT_FALSE(keys.failed()) << keys.error().message.toStdString();
     }
 
     QTemporaryDir dir;
@@ -217,9 +217,9 @@ TEST_F(DeferredKeys, AWriterKilledWhileAnotherRecordIsPendingIsStillFound)
     if (child == 0) {
         DBSERVER writer(path);
         struct DieAfterRecord : IndexMaintainer {
-            Status recordAppended(quint32, QByteArrayView) override { return std::nullopt; }
+            Status recordAppended(quint32, QByteArrayView) override { return {}; }
             Status recordChanged(quint32, QByteArrayView, QByteArrayView) override { ::_exit(0); }
-            Status tableRebuilt() override { return std::nullopt; }
+            Status tableRebuilt() override { return {}; }
         };
         // The index set plans and marks, the record is written, and the
         // process dies before the index set puts the keys in.
@@ -311,9 +311,9 @@ TEST_F(DeferredKeys, AWriterKilledBetweenAWriteBackAndTheNextAppendLeavesEveryKe
         writer.FIELDPUT("NR", 25);
         struct DieOnAppend : IndexMaintainer {
             Status prepareAppend(quint32, QByteArrayView) override { ::_exit(0); }
-            Status recordAppended(quint32, QByteArrayView) override { return std::nullopt; }
-            Status recordChanged(quint32, QByteArrayView, QByteArrayView) override { return std::nullopt; }
-            Status tableRebuilt() override { return std::nullopt; }
+            Status recordAppended(quint32, QByteArrayView) override { return {}; }
+            Status recordChanged(quint32, QByteArrayView, QByteArrayView) override { return {}; }
+            Status tableRebuilt() override { return {}; }
         };
         std::shared_ptr<IndexMaintainer> indexes = writer.indexes()->shared_from_this();
         writer.removeIndexMaintainer(indexes.get());

@@ -30,7 +30,7 @@ QByteArray encoded(const FieldLayout &f, const QVariant &value, Status *status =
     Status s = fieldcodec::encode(f, value, bytes.data());
     if (status)
         *status = s;
-    return s ? QByteArray() : bytes;
+    return s.failed() ? QByteArray() : bytes;
 }
 
 } // namespace
@@ -67,10 +67,10 @@ TEST(FieldCodec, NumberThatDoesNotFitIsRefusedNamingTheField)
     f.name = "DEUJ";
     Status status;
     EXPECT_TRUE(encoded(f, 10.0, &status).isEmpty());
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->kind, ErrorKind::InvalidValue);
-    EXPECT_EQ(status->field, "DEUJ");
-    EXPECT_TRUE(status->message.contains("DEUJ"));
+    ASSERT_TRUE(status.failed());
+    EXPECT_EQ(status.error().kind, ErrorKind::InvalidValue);
+    EXPECT_EQ(status.error().field, "DEUJ");
+    EXPECT_TRUE(status.error().message.contains("DEUJ"));
 }
 
 TEST(FieldCodec, DecodeTable)

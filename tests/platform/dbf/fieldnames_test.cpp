@@ -17,7 +17,7 @@ TEST(DbfFieldNames, DigitFirstAndSingleLetterNamesWork)
                               {QStringLiteral("2FS_NIVEAU"), 'C', 1, 0},
                               {QStringLiteral("M"), 'M', 10, 0},
                               {QStringLiteral("LTOP_NIVEAU"), 'C', 1, 0}};
-    ASSERT_FALSE(dbf::DBCREATE(file, s).has_value());
+    ASSERT_FALSE(dbf::DBCREATE(file, s).failed());
     {
         dbf::DBSERVER server(file);
         ASSERT_TRUE(server.USED());

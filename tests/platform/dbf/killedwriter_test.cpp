@@ -250,10 +250,10 @@ TEST_F(KilledWriters, EveryFinishedWriteStaysAndEveryIndexIsFoundAndRepaired)
             }
             const Status keys = reader.indexes()->compareWithTable();
             const bool sound = reader.CHECKINDEX();
-            if (keys || !sound) {
+            if (keys.failed() || !sound) {
                 ++stale;
                 EXPECT_TRUE(mark) << "an index out of step without the mark: "
-                                  << (keys ? keys->message.toStdString() : dbftest::errorText(reader));
+                                  << (keys.failed() ? keys.error().message.toStdString() : dbftest::errorText(reader));
             }
         }
         {
@@ -261,7 +261,7 @@ TEST_F(KilledWriters, EveryFinishedWriteStaysAndEveryIndexIsFoundAndRepaired)
             DBSERVER exclusive(path, false);
             ASSERT_TRUE(exclusive.USED()) << dbftest::errorText(exclusive);
             const Status keys = exclusive.indexes()->compareWithTable();
-            EXPECT_FALSE(keys.has_value()) << keys->message.toStdString();
+            EXPECT_FALSE(keys.failed()) << keys.error().message.toStdString();
             EXPECT_TRUE(exclusive.CHECKINDEX()) << dbftest::errorText(exclusive);
             expectFinishedWritesIntact(exclusive);
         }
@@ -348,7 +348,7 @@ TEST(KilledCollectingWriter, KeepsEveryCommittedRecordAndNeverCountsMissingOnes)
             ASSERT_EQ(valuesOf(server), expected) << show(valuesOf(server));
         }
         const Status keys = server.indexes()->compareWithTable();
-        EXPECT_FALSE(keys.has_value()) << keys->message.toStdString();
+        EXPECT_FALSE(keys.failed()) << keys.error().message.toStdString();
         EXPECT_TRUE(server.CHECKINDEX()) << dbftest::errorText(server);
         committed = count;
     }

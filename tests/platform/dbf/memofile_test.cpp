@@ -28,7 +28,7 @@ TEST(MemoFileRead, EveryLengthReadsBackWhateverWasReadBefore)
 {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("m.fpt");
-    ASSERT_FALSE(MemoFile::create(path));
+    ASSERT_TRUE(MemoFile::create(path).ok());
     const std::vector<int> lengths{1, 8, 56, 63, 64, 200, 503, 504, 505, 511, 512, 513, 1000, 5000, 70000, 200000, 0};
     std::vector<quint32> blocks;
     {
@@ -75,7 +75,7 @@ TEST(MemoFileRead, BlockZeroIsTheEmptyMemo)
 {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("m.fpt");
-    ASSERT_FALSE(MemoFile::create(path));
+    ASSERT_TRUE(MemoFile::create(path).ok());
     Result<std::unique_ptr<MemoFile>> memo = MemoFile::open(path, true);
     ASSERT_TRUE(memo);
     Result<QByteArrayView> view = (*memo)->view(0);

@@ -95,7 +95,7 @@ TEST(MultiProcess, TwoProcessesAppendingWithTheTagsOpenPutEveryRecordIntoEveryTa
     EXPECT_FALSE(server.lastError().has_value()) << dbftest::errorText(server);
     EXPECT_EQ(server.RECCOUNT(), 800u);
     const Status keys = server.indexes()->compareWithTable();
-    EXPECT_FALSE(keys.has_value()) << keys->message.toStdString();
+    EXPECT_FALSE(keys.failed()) << keys.error().message.toStdString();
     for (const char *tag : {"NAME", "NR"}) {
         SCOPED_TRACE(tag);
         ASSERT_TRUE(server.SETORDER(tag));

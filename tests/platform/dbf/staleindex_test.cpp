@@ -157,9 +157,9 @@ TEST_F(StaleIndex, ExtraEntryIsPassedOverAndTheWalkEnds)
     EXPECT_TRUE(server.ISEOF());
 
     const Status found = comparison();
-    ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->kind, ErrorKind::Corrupt);
-    EXPECT_TRUE(found->message.contains(QStringLiteral("Tag NAME"))) << found->message.toStdString();
+    ASSERT_TRUE(found.failed());
+    EXPECT_EQ(found.error().kind, ErrorKind::Corrupt);
+    EXPECT_TRUE(found.error().message.contains(QStringLiteral("Tag NAME"))) << found.error().message.toStdString();
 }
 
 // Every way a record and its entries can part; the walks end without a
@@ -206,12 +206,12 @@ TEST_F(StaleIndex, EveryDisagreementIsFoundAndEveryWalkEnds)
             QFile::remove(dir.filePath(file));
         path = createTable(dir, "Leute.dbf", {{"NAME", 'C', 20, 0}, {"NR", 'N', 5, 0}});
         fill({"Dora", "Bert", "Carl", "Anna", "Egon"});
-        EXPECT_FALSE(comparison().has_value()) << "agrees before the damage";
+        EXPECT_FALSE(comparison().failed()) << "agrees before the damage";
         c.damage(*this);
         const Status found = comparison();
-        ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->kind, ErrorKind::Corrupt);
-        EXPECT_TRUE(found->message.contains(QString::fromUtf8(c.message))) << found->message.toStdString();
+        ASSERT_TRUE(found.failed());
+        EXPECT_EQ(found.error().kind, ErrorKind::Corrupt);
+        EXPECT_TRUE(found.error().message.contains(QString::fromUtf8(c.message))) << found.error().message.toStdString();
 
         DBSERVER server(path);
         for (const char *tag : {"NAME", "NR_U"}) {
@@ -232,7 +232,7 @@ TEST_F(StaleIndex, EveryDisagreementIsFoundAndEveryWalkEnds)
         DBSERVER exclusive(path, false);
         ASSERT_TRUE(exclusive.REINDEX()) << errorText(exclusive);
         exclusive.CLOSE();
-        EXPECT_FALSE(comparison().has_value());
+        EXPECT_FALSE(comparison().failed());
         cdxtest::expectSound(cdx);
     }
 }
@@ -256,7 +256,7 @@ TEST_F(StaleIndex, FilteredWalkOverCrossedKeysEnds)
     ASSERT_TRUE(server.GOTOP());
     EXPECT_TRUE(server.ISEOF());
     ASSERT_TRUE(server.CLEARFILTER());
-    EXPECT_TRUE(comparison().has_value());
+    EXPECT_TRUE(comparison().failed());
 }
 
 // An index another engine wrote with a case mapping that leaves accented
@@ -276,8 +276,8 @@ TEST_F(StaleIndex, NarrowerCaseMappingOfAnotherEngineIsFound)
         EXPECT_EQ(walkForward(server), (QList<int>{3}));
     }
     const Status found = comparison();
-    ASSERT_TRUE(found.has_value());
-    EXPECT_TRUE(found->message.contains(QStringLiteral("ist nicht der seiner Werte"))) << found->message.toStdString();
+    ASSERT_TRUE(found.failed());
+    EXPECT_TRUE(found.error().message.contains(QStringLiteral("ist nicht der seiner Werte"))) << found.error().message.toStdString();
 
     DBSERVER exclusive(path, false);
     ASSERT_TRUE(exclusive.REINDEX());
@@ -294,14 +294,14 @@ public:
     {
         if (mStep == Step::BeforeRecord)
             ::_exit(0);
-        return std::nullopt;
+        return {};
     }
-    Status recordAppended(quint32, QByteArrayView) override { return std::nullopt; }
+    Status recordAppended(quint32, QByteArrayView) override { return {}; }
     Status recordChanged(quint32, QByteArrayView, QByteArrayView) override
     {
         ::_exit(0); // the record is written, the keys are not
     }
-    Status tableRebuilt() override { return std::nullopt; }
+    Status tableRebuilt() override { return {}; }
 
 private:
     Step mStep;
@@ -379,7 +379,7 @@ TEST_F(StaleIndex, WriterKilledBetweenRecordAndKeysLeavesAMarkTheNextOpenFinds)
         EXPECT_EQ(walkForward(exclusive), (QList<int>{2, 1, 3}));
     }
     EXPECT_EQ(changeCounter(cdx) % 2, 0u);
-    EXPECT_FALSE(comparison().has_value());
+    EXPECT_FALSE(comparison().failed());
 }
 
 TEST_F(StaleIndex, WriterKilledBeforeItsRecordLeavesAMarkThatIsClearedQuietly)
@@ -410,8 +410,8 @@ TEST_F(StaleIndex, MarkedIndexOpenedReadOnlyStaysMarkedForTheCheck)
     }
     EXPECT_EQ(changeCounter(cdx) % 2, 1u);
     const Status found = comparison();
-    ASSERT_TRUE(found.has_value());
-    EXPECT_TRUE(found->message.contains(QStringLiteral("des Satzes 2"))) << found->message.toStdString();
+    ASSERT_TRUE(found.failed());
+    EXPECT_TRUE(found.error().message.contains(QStringLiteral("des Satzes 2"))) << found.error().message.toStdString();
 }
 
 // The comparison leaves sound indexes alone: every golden set, those of
@@ -431,7 +431,7 @@ TEST(StaleIndexGolden, SoundSetsAgreeWithTheirTables)
             ASSERT_TRUE(server.USED());
             ASSERT_TRUE(server.indexes());
             const Status found = server.indexes()->compareWithTable();
-            EXPECT_FALSE(found.has_value()) << (found ? found->message.toStdString() : std::string());
+            EXPECT_FALSE(found.failed()) << (found.failed() ? found.error().message.toStdString() : std::string());
             ++sets;
         }
     }

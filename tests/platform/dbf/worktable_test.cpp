@@ -44,10 +44,10 @@ TEST(WorkTable, IsRebuiltWhateverAnEarlierBuildLeft)
     } cases[] = {
         {"an index cut to 0 bytes", [&] { ASSERT_TRUE(QFile::resize(dir.filePath(QStringLiteral("Arbeit.cdx")), 0)); }},
         {"an index of other tags", [&] {
-             ASSERT_FALSE(recreateWorkTable(table, kFields, {TagSpec{QStringLiteral("ANDERS"), QStringLiteral("NAME")}}));
+             ASSERT_TRUE(recreateWorkTable(table, kFields, {TagSpec{QStringLiteral("ANDERS"), QStringLiteral("NAME")}}).ok());
          }},
         {"a table without memo fields before", [&] {
-             ASSERT_FALSE(recreateWorkTable(table, {{"NAME", 'C', 20, 0}}));
+             ASSERT_TRUE(recreateWorkTable(table, {{"NAME", 'C', 20, 0}}).ok());
              QFile memo(dir.filePath(QStringLiteral("ARBEIT.FPT")));
              ASSERT_TRUE(memo.open(QIODevice::WriteOnly));
              memo.write("kaputt");
@@ -55,11 +55,11 @@ TEST(WorkTable, IsRebuiltWhateverAnEarlierBuildLeft)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.left);
-        ASSERT_FALSE(recreateWorkTable(table, kFields, kTags));
+        ASSERT_TRUE(recreateWorkTable(table, kFields, kTags).ok());
         fill(table, 5);
         c.leave();
         const Status rebuilt = recreateWorkTable(table, kFields, kTags);
-        ASSERT_FALSE(rebuilt) << qPrintable(describe(*rebuilt));
+        ASSERT_TRUE(rebuilt.ok()) << qPrintable(describe(rebuilt.error()));
         fill(table, 3);
         DBSERVER check(table, true, true);
         ASSERT_TRUE(check.USED());
@@ -78,13 +78,13 @@ TEST(WorkTable, ATableInUseIsLeftAsItIs)
 {
     QTemporaryDir dir;
     const QString table = dir.filePath(QStringLiteral("Arbeit.dbf"));
-    ASSERT_FALSE(recreateWorkTable(table, kFields, kTags));
+    ASSERT_TRUE(recreateWorkTable(table, kFields, kTags).ok());
     fill(table, 2);
     DBSERVER other(table);
     ASSERT_TRUE(other.USED());
     const Status refused = recreateWorkTable(table, kFields, kTags);
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->kind, ErrorKind::InUse);
+    ASSERT_TRUE(refused.failed());
+    EXPECT_EQ(refused.error().kind, ErrorKind::InUse);
     EXPECT_EQ(other.RECCOUNT(), 2u);
     EXPECT_TRUE(other.SETORDER(QStringLiteral("NAME")));
 }

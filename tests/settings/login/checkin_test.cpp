@@ -25,7 +25,7 @@ protected:
     {
         ASSERT_FALSE(dbf::TableFile::create(table(), {{QStringLiteral("USER"), 'C', 100, 0},
                                                       {QStringLiteral("CHECKED_IN"), 'L', 1, 0}})
-                         .has_value());
+                         .failed());
         dbf::DBSERVER server(table());
         for (const Row &row : rows) {
             EXPECT_TRUE(server.APPEND());

@@ -74,10 +74,10 @@ protected:
     static void makeDataFolder(const QString &folder, const QList<std::pair<QString, bool>> &users)
     {
         ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_FALSE(dbf::TableFile::create(folder + "QVPW_HS.DBF", {{"ZUNAME_S", 'C', 30, 0}}).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(folder + "QVPW_HS.DBF", {{"ZUNAME_S", 'C', 30, 0}}).failed());
         ASSERT_FALSE(
             dbf::TableFile::create(folder + "QVHSUser.dbf", {{"USER", 'C', 100, 0}, {"CHECKED_IN", 'L', 1, 0}})
-                .has_value());
+                .failed());
         dbf::DBSERVER table(folder + "QVHSUser.dbf");
         for (const auto &[user, in] : users) {
             EXPECT_TRUE(table.APPEND());
@@ -338,7 +338,7 @@ TEST(NetworkVersion, WarnsWhenTheDataFolderHasAnotherVersion)
     QTemporaryDir dir;
     SETGLOBAL("QVVERSION", QStringLiteral("13.1.001"));
     EXPECT_FALSE(CHECKNETZVERSION(dir.path()));  // no table
-    ASSERT_FALSE(dbf::TableFile::create(dir.filePath("DBVersion.dbf"), {{"DBVERSION", 'C', 20, 0}}).has_value());
+    ASSERT_FALSE(dbf::TableFile::create(dir.filePath("DBVersion.dbf"), {{"DBVERSION", 'C', 20, 0}}).failed());
     {
         dbf::DBSERVER table(dir.filePath("DBVersion.dbf"));
         EXPECT_TRUE(table.APPEND());

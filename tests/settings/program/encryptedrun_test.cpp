@@ -117,8 +117,8 @@ TEST(EncryptedRun, TheLastWorkstationEncryptsAndTheNextStartDecryptsEvenWithTheS
     ASSERT_TRUE(shared.WRITESTRING(QStringLiteral("Setup"), QStringLiteral("Sortierung"), QStringLiteral("1")));
     ASSERT_TRUE(shared.WRITEINT(QStringLiteral("Setup"), QStringLiteral("Backup"), 1));
     // A school's tables as an earlier run left them.
-    ASSERT_FALSE(dbf::TableFile::create(data + QStringLiteral("QVPW_HS.DBF"), data::qvpwHsSchema().structure()));
-    ASSERT_FALSE(dbf::TableFile::create(data + QStringLiteral("Lehrer.DBF"), data::lehrerSchema().structure()));
+    ASSERT_TRUE(dbf::TableFile::create(data + QStringLiteral("QVPW_HS.DBF"), data::qvpwHsSchema().structure()).ok());
+    ASSERT_TRUE(dbf::TableFile::create(data + QStringLiteral("Lehrer.DBF"), data::lehrerSchema().structure()).ok());
 
     auto *app = qobject_cast<QvApplication *>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);

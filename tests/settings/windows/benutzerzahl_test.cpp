@@ -23,7 +23,7 @@ protected:
     {
         ASSERT_TRUE(mDir.isValid());
         const QString table = mDir.filePath("QVHSUser.dbf");
-        ASSERT_FALSE(dbf::TableFile::create(table, {{"USER", 'C', 100, 0}, {"CHECKED_IN", 'L', 1, 0}}).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(table, {{"USER", 'C', 100, 0}, {"CHECKED_IN", 'L', 1, 0}}).failed());
         dbf::DBSERVER server(table);
         for (const auto &[user, in] : std::initializer_list<std::pair<const char *, bool>>{
                  {"PC9_zora", false}, {"PC1_Özlem", true}, {"PC1_Ozan", false}, {"PC1_Paul", true}}) {

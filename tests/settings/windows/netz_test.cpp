@@ -26,10 +26,10 @@ protected:
         mOther = mRoot.filePath("anderer") + "/";
         for (const QString &folder : {mOld, mOther}) {
             QDir().mkpath(folder);
-            ASSERT_FALSE(dbf::TableFile::create(folder + "QVPW_HS.DBF", {{"ZUNAME_S", 'C', 30, 0}}).has_value());
+            ASSERT_FALSE(dbf::TableFile::create(folder + "QVPW_HS.DBF", {{"ZUNAME_S", 'C', 30, 0}}).failed());
             ASSERT_FALSE(dbf::TableFile::create(folder + "QVHSUser.dbf", {{"USER", 'C', 100, 0},
                                                                            {"CHECKED_IN", 'L', 1, 0}})
-                             .has_value());
+                             .failed());
         }
         mIni = mRoot.filePath("ZODidar_OD.ini");
         INIFILE(mIni).WRITESTRING("Setup", "Datenverzeichnis", mOld);

@@ -42,7 +42,7 @@ TEST(ExportMenu, TheMenuItemPutsTheArchiveOnTheStickChosenInTheDialog)
     SETGLOBAL(QStringLiteral("CDATPFAD"), data.path() + QLatin1Char('/'));
     SETGLOBAL(QStringLiteral("CINIPFAD"), machine.path() + QLatin1Char('/'));
     const QString candidates = data.filePath(QStringLiteral("QVPW_HS.dbf"));
-    ASSERT_FALSE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()));
+    ASSERT_TRUE(dbf::DBCREATE(candidates, data::qvpwHsSchema().structure()).ok());
     {
         dbf::DBSERVER table(candidates, false);
         for (const char *type : {"2", "7", "3"}) {

@@ -162,7 +162,7 @@ TEST_F(TeacherRoad, AFailedTakeOverLeavesTheThreeLiveFilesByteIdentical)
         {"another workstation checked in",
          [&] {
              const QString users = mFolder.path(QStringLiteral("QVHSUser.dbf"));
-             ASSERT_FALSE(dbf::DBCREATE(users, data::qvhsSchema().structure()));
+             ASSERT_TRUE(dbf::DBCREATE(users, data::qvhsSchema().structure()).ok());
              dbf::DBSERVER table(users, false);
              for (const char *user : {"PC1_sekretariat", "PC2_lehrerzimmer"}) {
                  EXPECT_TRUE(table.APPEND());

@@ -247,7 +247,7 @@ protected:
     {
         ASSERT_TRUE(mDir.isValid());
         const dbf::Structure structure = {{"NAME", 'C', 10, 0}, {"TAG", 'D', 8, 0}};
-        ASSERT_FALSE(dbf::TableFile::create(file(), structure).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(file(), structure).failed());
         dbf::DBSERVER server(file());
         for (const char *name : {"Anna", "Bert"}) {
             ASSERT_TRUE(server.APPEND());

@@ -15,7 +15,7 @@ protected:
     {
         ASSERT_TRUE(mDir.isValid());
         const dbf::Structure structure = {{"NAME", 'C', 10, 0}, {"NOTE", 'N', 3, 1}, {"OK", 'L', 1, 0}};
-        ASSERT_FALSE(dbf::TableFile::create(file(), structure).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(file(), structure).failed());
         dbf::DBSERVER server(file());
         const char *names[] = {"Anna", "Bert", "Carl", "Dora", "Emil"};
         double note = 1.0;

@@ -43,7 +43,7 @@ protected:
     void candidates(const QStringList &classes)
     {
         const QString path = QDir(mData.path()).filePath(QStringLiteral("QVPW_HS.DBF"));
-        ASSERT_FALSE(dbf::TableFile::create(path, {{"KLASSE", 'C', 14, 0}, {"ZUNAME", 'C', 30, 0}}).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(path, {{"KLASSE", 'C', 14, 0}, {"ZUNAME", 'C', 30, 0}}).failed());
         dbf::DBSERVER table(path);
         for (const QString &klasse : classes) {
             EXPECT_TRUE(table.APPEND());

@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(mReports));
         writeFile(mReports + QStringLiteral("PP_Tage.rpt"), kTemplate);
         const QString days = mData.filePath(QStringLiteral("PruefTage.dbf"));
-        ASSERT_FALSE(dbf::TableFile::create(days, {{"TAG", 'C', 12, 0}, {"RAUM", 'C', 6, 0}}).has_value());
+        ASSERT_FALSE(dbf::TableFile::create(days, {{"TAG", 'C', 12, 0}, {"RAUM", 'C', 6, 0}}).failed());
         {
             dbf::DBSERVER table(days);
             for (const auto &[tag, raum] : {std::pair{"Montag", "A1"}, std::pair{"Dienstag", "B2"}}) {

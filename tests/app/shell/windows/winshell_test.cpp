@@ -177,7 +177,7 @@ TEST_F(WinShellTest, EveryMenuCommandDoesWhatItsExpectationSays)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     const QString candidates = data.filePath(QStringLiteral("QVPW_HS.DBF"));
-    ASSERT_FALSE(dbf::TableFile::create(candidates, {{"KLASSE", 'C', 14, 0}, {"ZUNAME", 'C', 30, 0}}).has_value());
+    ASSERT_FALSE(dbf::TableFile::create(candidates, {{"KLASSE", 'C', 14, 0}, {"ZUNAME", 'C', 30, 0}}).failed());
     {
         dbf::DBSERVER table(candidates);
         for (const char *klasse : {"9a", "9a", "9b"}) {
