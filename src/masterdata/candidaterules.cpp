@@ -65,8 +65,7 @@ QString birthDateText(const QDate &date)
 
 bool jumpToNextClass(dbf::DBSERVER &server)
 {
-    const QVariant focusBefore = GETGLOBAL(QStringLiteral("LFOCUS"));
-    SETGLOBAL(QStringLiteral("LFOCUS"), false);
+    const MarkChecksOff jumping;
     const QString current = server.FIELDGET(QStringLiteral("KLASSE")).toString();
     server.SUSPENDNOTIFICATION();
     quint32 target = 0;
@@ -79,9 +78,7 @@ bool jumpToNextClass(dbf::DBSERVER &server)
         }
     }
     server.RESETNOTIFICATION();
-    ok = (target == 0 ? server.GOTOP() : server.GOTO(target)) && ok;
-    SETGLOBAL(QStringLiteral("LFOCUS"), focusBefore.isValid() ? focusBefore : QVariant(true));
-    return ok;
+    return (target == 0 ? server.GOTOP() : server.GOTO(target)) && ok;
 }
 
 QString addCandidateQuestion(const QString &className)

@@ -498,14 +498,13 @@ void DTAFENSTER::move(const std::function<bool()> &step, bool recalculateLeft)
 {
     if (!mServer->USED())
         return;
-    SETGLOBAL(QStringLiteral("LFOCUS"), false);
+    const MarkChecksOff moving;
     commitEdits();
     // A record due for the whole calculation gets it from saveRecord.
     if (recalculateLeft && !mCalculationDue)
         recalculate(false);
     if (!saveRecord()) {
         arrived();
-        SETGLOBAL(QStringLiteral("LFOCUS"), true);
         return;
     }
     mMoving = true;
@@ -516,7 +515,6 @@ void DTAFENSTER::move(const std::function<bool()> &step, bool recalculateLeft)
     if (!ok && mServer->lastError())
         reportNotSaved();
     arrived();
-    SETGLOBAL(QStringLiteral("LFOCUS"), true);
 }
 
 void DTAFENSTER::reportNotSaved(const QString &reason)
@@ -635,11 +633,9 @@ void DTAFENSTER::SLEBUTTONUP(QWidget *, bool)
 {
     if (!mServer->USED())
         return;
-    SETGLOBAL(QStringLiteral("LFOCUS"), false);
-    if (!saveRecord()) {
-        SETGLOBAL(QStringLiteral("LFOCUS"), true);
+    const MarkChecksOff jumping;
+    if (!saveRecord())
         return;
-    }
     ServerGridModel *model = list()->serverModel();
     const int classColumn = model->columnOf(QStringLiteral("KLASSE"));
     QList<std::pair<quint32, QString>> rows;
@@ -651,7 +647,6 @@ void DTAFENSTER::SLEBUTTONUP(QWidget *, bool)
         mMoving = false;
         arrived();
     }
-    SETGLOBAL(QStringLiteral("LFOCUS"), true);
 }
 
 // --- page refresh -----------------------------------------------------------
@@ -819,7 +814,7 @@ void DTAFENSTER::rememberMarks()
 
 void DTAFENSTER::markEdited(int page, QLineEdit *edit)
 {
-    if (!globalFlag(QStringLiteral("LFOCUS")))
+    if (!markChecksOn())
         return;
     const candidate::MarkCheck check = candidate::checkTypedCandidateMark(edit->objectName(), edit->text());
     if (!check.accepted) {
@@ -934,13 +929,12 @@ void DTAFENSTER::CAPTIONCLICK(const QString &caption)
 
 void DTAFENSTER::searchEdited(const QString &text)
 {
+    const MarkChecksOff searching;
     if (mServer->USED()) {
         const std::optional<candidate::SearchMode> mode =
             candidate::searchModeForLabel(qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->text());
-        if (!saveRecord()) {
-            SETGLOBAL(QStringLiteral("LFOCUS"), true);
+        if (!saveRecord())
             return;
-        }
         // Without the index order of the mode a seek would land anywhere:
         // the window stays where it is and says why.
         QString blocked = mSearchBlocked;
@@ -949,7 +943,6 @@ void DTAFENSTER::searchEdited(const QString &text)
                           .arg(mode ? mode->order.toUpper() : QStringLiteral("ZUNAME"));
         if (!blocked.isEmpty()) {
             UserInterface::current().statusMessage(blocked);
-            SETGLOBAL(QStringLiteral("LFOCUS"), true);
             return;
         }
         mMoving = true;
@@ -960,7 +953,6 @@ void DTAFENSTER::searchEdited(const QString &text)
         mMoving = false;
         arrived();
     }
-    SETGLOBAL(QStringLiteral("LFOCUS"), true);
 }
 
 void DTAFENSTER::searchFocused()
@@ -1055,54 +1047,56 @@ void DTAFENSTER::PSHCHECK()
 {
     if (mPage == 4 || mPage > 6 || !mServer->USED())
         return;
-    SETGLOBAL(QStringLiteral("LFOCUS"), false);
-    // A mark typed just before the button counts: the record reaches the
-    // file before the scan reads it.
-    if (!saveRecord()) {
-        SETGLOBAL(QStringLiteral("LFOCUS"), true);
-        return;
-    }
-    const quint32 start = mServer->RECNO();
-    const bool examMarks = mPage >= 3;
-
-    // The scan runs on a cursor of its own in the list's order: the window's
-    // server, its list and its notifications stay untouched, and the
-    // window-modal progress window keeps clicks and keys away from the
-    // window until the run is over.
     candidate::CompletenessResult result;
     {
-        dbf::DBSERVER cursor(mServer->fileName(), true, true);
-        if (cursor.USED() && !mServer->ORDERNAME().isEmpty())
-            cursor.SETORDER(mServer->ORDERNAME());
-        if (!cursor.USED() || cursor.lastError()) {
-            result.readError = QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(mServer->fileName());
-            if (cursor.lastError())
-                result.readError += QStringLiteral("\r\n") + cursor.lastError()->message;
-        } else {
-            DLGPROGRESS progress(this);
-            progress.setWindowTitle(QStringLiteral("Überprüfung läuft..."));
-            progress.setCANCEL(false);
-            progress.setCOUNT(candidate::completenessProgressCount(cursor.RECCOUNT()));
-            progress.setWindowModality(Qt::WindowModal);
-            progress.show();
-            result = candidate::scanCompleteness(cursor, examMarks,
-                                                 [&progress](unsigned n) { progress.UPDATE(n, QString()); });
-            progress.ENDDIALOG();
+        // The mark checks are back on before the outcome is shown.
+        const MarkChecksOff checking;
+        // A mark typed just before the button counts: the record reaches the
+        // file before the scan reads it.
+        if (!saveRecord())
+            return;
+        const quint32 start = mServer->RECNO();
+        const bool examMarks = mPage >= 3;
+
+        // The scan runs on a cursor of its own in the list's order: the
+        // window's server, its list and its notifications stay untouched, and
+        // the window-modal progress window keeps clicks and keys away from
+        // the window until the run is over.
+        {
+            dbf::DBSERVER cursor(mServer->fileName(), true, true);
+            if (cursor.USED() && !mServer->ORDERNAME().isEmpty())
+                cursor.SETORDER(mServer->ORDERNAME());
+            if (!cursor.USED() || cursor.lastError()) {
+                result.readError =
+                    QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(mServer->fileName());
+                if (cursor.lastError())
+                    result.readError += QStringLiteral("\r\n") + cursor.lastError()->message;
+            } else {
+                DLGPROGRESS progress(this);
+                progress.setWindowTitle(QStringLiteral("Überprüfung läuft..."));
+                progress.setCANCEL(false);
+                progress.setCOUNT(candidate::completenessProgressCount(cursor.RECCOUNT()));
+                progress.setWindowModality(Qt::WindowModal);
+                progress.show();
+                result = candidate::scanCompleteness(cursor, examMarks,
+                                                     [&progress](unsigned n) { progress.UPDATE(n, QString()); });
+                progress.ENDDIALOG();
+            }
         }
+        // On a gap the window goes to it, else back to where the check began.
+        const quint32 target = result.readError.isEmpty() && result.gap ? result.gap->recno : start;
+        move([this, target] { return mSource->GOTO(target); }, false);
     }
 
-    if (!result.readError.isEmpty() || !result.gap) {
-        move([this, start] { return mSource->GOTO(start); }, false);
-        SETGLOBAL(QStringLiteral("LFOCUS"), true);
-        if (!result.readError.isEmpty())
-            UserInterface::current().error(QStringLiteral("Fehler"), result.readError);
-        else
-            UserInterface::current().information(QStringLiteral("Hinweis"), QStringLiteral("Keine Fehler gefunden!"));
+    if (!result.readError.isEmpty()) {
+        UserInterface::current().error(QStringLiteral("Fehler"), result.readError);
+        return;
+    }
+    if (!result.gap) {
+        UserInterface::current().information(QStringLiteral("Hinweis"), QStringLiteral("Keine Fehler gefunden!"));
         return;
     }
     const candidate::CompletenessGap gap = *result.gap;
-    move([this, gap] { return mSource->GOTO(gap.recno); }, false);
-    SETGLOBAL(QStringLiteral("LFOCUS"), true);
     tabs()->setCurrentWidget(page(gap.page));
     mPage = gap.page;
     BUTTONS();

@@ -27,8 +27,9 @@
 // F8 recompute the record left as well; a list click, the search and the jump
 // to the next class only the one reached.
 //
-// Flags: LFOCUS (global) is FALSE while the window loads records itself, so
-// that filling the forms triggers no mark check; the check reacts to the
+// Flags: LFOCUS (global) is FALSE while the window loads records itself (a
+// MarkChecksOff over each of its own moves), so that filling the forms
+// triggers no mark check; the check reacts to the
 // user's own edits only. FENSTEROFFEN is TRUE while the window is open.
 //
 // Closing: "&Schließen", the window manager and Alt+F4 all run one close:
