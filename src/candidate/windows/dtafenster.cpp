@@ -11,6 +11,9 @@
 #include "candidate/resultpageview.h"
 #include "candidate/subjectrules.h"
 #include "candidate/windows/candidateforms.h"
+#include "ui_dtafenster_vo.h"
+#include "ui_tab1_page1.h"
+#include "ui_tab1_page2.h"
 #include "data/serverclasses.h"
 #include "domain/candidatefile.h"
 #include "domain/candidateorder.h"
@@ -94,26 +97,26 @@ private:
 struct DTAFENSTER::Page {
     int number = 0;
     QWidget *widget = nullptr;
+    // By name: the rules of candidate/ name the controls they set.
     QHash<QString, QWidget *> controls;
     std::unique_ptr<FieldBinder> binder;
 };
 
 DTAFENSTER::DTAFENSTER(ShellAccess *shell, std::unique_ptr<dbf::DBSERVER> server)
     : DTAWINDOW(shell ? shell->commandTarget() : nullptr, DataMenu::MENDATA), mShell(shell),
-      mServer(std::move(server))
+      mServer(std::move(server)), mUi(std::make_unique<CandidateForms>())
 {
     if (!mServer)
         mServer = std::make_unique<data::DBQVPW_HS>(true);
     mFrame = surface();
-    setupCandidateForm(QStringLiteral("DTAFENSTER_VO"), mFrame);
+    mUi->setUp(QStringLiteral("DTAFENSTER_VO"), mFrame);
     mFrame->setFixedSize(mFrame->size());
     mFrameControls = formControls(mFrame);
     mSource = std::make_unique<DbServerRecordSource>(*mServer);
     // The frame is bound before the pages join it, so each control has one binder.
     mFrameBinder = std::make_unique<FieldBinder>(mFrame, mSource.get());
     connect(mFrameBinder.get(), &FieldBinder::written, this, &DTAFENSTER::markCalculationDue);
-    if (auto *klasse = qobject_cast<QWidget *>(control(QStringLiteral("KLASSE"))))
-        klasse->setProperty("readOnly", true);
+    mUi->frame->KLASSE->setProperty("readOnly", true);
     buildPages();
     connectControls();
 
@@ -150,12 +153,12 @@ DTAFENSTER::~DTAFENSTER()
 
 BBROWSER *DTAFENSTER::list() const
 {
-    return qobject_cast<BBROWSER *>(control(QStringLiteral("BBROWSER")));
+    return mUi->frame->BBROWSER;
 }
 
 QTabWidget *DTAFENSTER::tabs() const
 {
-    return qobject_cast<QTabWidget *>(control(QStringLiteral("TAB1")));
+    return mUi->frame->TAB1;
 }
 
 QWidget *DTAFENSTER::control(const QString &name) const
@@ -183,7 +186,7 @@ void DTAFENSTER::buildPages()
         auto page = std::make_unique<Page>();
         page->number = row.page;
         page->widget = new QWidget;
-        setupCandidateForm(row.name, page->widget);
+        mUi->setUp(row.name, page->widget);
         page->controls = formControls(page->widget);
         page->binder = std::make_unique<FieldBinder>(page->widget, mSource.get());
         connect(page->binder.get(), &FieldBinder::written, this, &DTAFENSTER::markCalculationDue);
@@ -259,25 +262,22 @@ void DTAFENSTER::chainPages()
         }
         pageWidget->setFocusPolicy(policy);
     }
-    QWidget::setTabOrder(previous, control(QStringLiteral("RUECKTRITT")));
+    QWidget::setTabOrder(previous, mUi->frame->RUECKTRITT);
 }
 
 void DTAFENSTER::connectControls()
 {
-    auto button = [this](const char *name) { return qobject_cast<QPushButton *>(control(QString::fromLatin1(name))); };
-    connect(button("PSHHILFE"), &QPushButton::clicked, this, &DTAFENSTER::PSHHILFE);
-    connect(button("PSHCLOSE"), &QPushButton::clicked, this, &DTAFENSTER::PSHCLOSE);
-    connect(button("PSHDRUCKEN"), &QPushButton::clicked, this, &DTAFENSTER::PSHDRUCKEN);
-    connect(button("PSHCHECK"), &QPushButton::clicked, this, &DTAFENSTER::PSHCHECK);
-    connect(button("PSHMUSISCH"), &QPushButton::clicked, this, &DTAFENSTER::PSHMUSISCH);
-    connect(button("PSHSUCHEBEENDEN"), &QPushButton::clicked, this, &DTAFENSTER::PSHSUCHEBEENDEN);
-    connect(qobject_cast<QCheckBox *>(control(QStringLiteral("RUECKTRITT"))), &QCheckBox::clicked, this,
-            [this](bool checked) { statusBoxClicked(true, checked); });
-    connect(qobject_cast<QCheckBox *>(control(QStringLiteral("CHKNACHTERMIN"))), &QCheckBox::clicked, this,
-            [this](bool checked) { statusBoxClicked(false, checked); });
-    auto *search = qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")));
-    connect(search, &QLineEdit::textEdited, this, &DTAFENSTER::searchEdited);
-    search->installEventFilter(this);
+    const Ui::DTAFENSTER_VO &frame = *mUi->frame;
+    connect(frame.PSHHILFE, &QPushButton::clicked, this, &DTAFENSTER::PSHHILFE);
+    connect(frame.PSHCLOSE, &QPushButton::clicked, this, &DTAFENSTER::PSHCLOSE);
+    connect(frame.PSHDRUCKEN, &QPushButton::clicked, this, &DTAFENSTER::PSHDRUCKEN);
+    connect(frame.PSHCHECK, &QPushButton::clicked, this, &DTAFENSTER::PSHCHECK);
+    connect(frame.PSHMUSISCH, &QPushButton::clicked, this, &DTAFENSTER::PSHMUSISCH);
+    connect(frame.PSHSUCHEBEENDEN, &QPushButton::clicked, this, &DTAFENSTER::PSHSUCHEBEENDEN);
+    connect(frame.RUECKTRITT, &QCheckBox::clicked, this, [this](bool checked) { statusBoxClicked(true, checked); });
+    connect(frame.CHKNACHTERMIN, &QCheckBox::clicked, this, [this](bool checked) { statusBoxClicked(false, checked); });
+    connect(frame.SUCHFELD, &QLineEdit::textEdited, this, &DTAFENSTER::searchEdited);
+    frame.SUCHFELD->installEventFilter(this);
     connect(tabs(), &QTabWidget::currentChanged, this, &DTAFENSTER::tabChanged);
     connect(list(), &BBROWSER::currentRowChanged, this, &DTAFENSTER::listMoved);
     list()->installEventFilter(this);
@@ -289,12 +289,9 @@ void DTAFENSTER::connectControls()
                 connect(edit, &QLineEdit::textEdited, this, [this, n, edit] { markEdited(n, edit); });
         }
     }
-    connect(qobject_cast<QCheckBox *>(pageControl(1, QStringLiteral("KEIN_SPO"))), &QCheckBox::clicked, this,
-            &DTAFENSTER::certificateClicked);
-    connect(qobject_cast<QCheckBox *>(pageControl(1, QStringLiteral("MIT_INF"))), &QCheckBox::clicked, this,
-            &DTAFENSTER::informaticsClicked);
-    connect(qobject_cast<QCheckBox *>(pageControl(2, QStringLiteral("NO_ENGLISH"))), &QCheckBox::clicked, this,
-            &DTAFENSTER::englishClicked);
+    connect(mUi->page1->KEIN_SPO, &QCheckBox::clicked, this, &DTAFENSTER::certificateClicked);
+    connect(mUi->page1->MIT_INF, &QCheckBox::clicked, this, &DTAFENSTER::informaticsClicked);
+    connect(mUi->page2->NO_ENGLISH, &QCheckBox::clicked, this, &DTAFENSTER::englishClicked);
     connect(mSource.get(), &RecordSource::moved, this, &DTAFENSTER::rememberMarks);
 
     registerMethod(QStringLiteral("GOTOP"), [this] { GOTOP(); });
@@ -484,7 +481,7 @@ void DTAFENSTER::arrived(bool recalculated)
     if (!recalculated && mPage != 4 && mPage != 5)
         recalculate(false);
     buttons(true);
-    auto *search = qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")));
+    QLineEdit *search = mUi->frame->SUCHFELD;
     if (focus && isAncestorOf(focus) && focus->isVisible()) {
         focus->setFocus();
         if (focus == search) {
@@ -697,9 +694,9 @@ void DTAFENSTER::buttons(bool calculated)
             break;
         }
     }
-    control(QStringLiteral("PSHCHECK"))->setEnabled(row->checkEnabled);
-    control(QStringLiteral("PSHDRUCKEN"))->setEnabled(row->printEnabled);
-    control(QStringLiteral("PSHMUSISCH"))->setVisible(row->musicShown);
+    mUi->frame->PSHCHECK->setEnabled(row->checkEnabled);
+    mUi->frame->PSHDRUCKEN->setEnabled(row->printEnabled);
+    mUi->frame->PSHMUSISCH->setVisible(row->musicShown);
 }
 
 void DTAFENSTER::setStatusBoxes()
@@ -707,8 +704,8 @@ void DTAFENSTER::setStatusBoxes()
     if (!mServer->USED() || mServer->ISEOF())
         return;
     const candidate::StatusBoxes boxes = candidate::statusBoxesOf(domain::DbServerCandidateRecord(*mServer));
-    auto *withdrawn = qobject_cast<QCheckBox *>(control(QStringLiteral("RUECKTRITT")));
-    auto *late = qobject_cast<QCheckBox *>(control(QStringLiteral("CHKNACHTERMIN")));
+    QCheckBox *withdrawn = mUi->frame->RUECKTRITT;
+    QCheckBox *late = mUi->frame->CHKNACHTERMIN;
     const QSignalBlocker a(withdrawn), b(late);
     withdrawn->setChecked(boxes.withdrawn);
     late->setChecked(boxes.lateDate);
@@ -841,8 +838,8 @@ void DTAFENSTER::statusBoxClicked(bool withdrawnBox, bool checked)
     const candidate::StatusBoxClick click = candidate::statusBoxClick(
         withdrawnBox ? candidate::StatusBox::Withdrawn : candidate::StatusBox::LateDate, checked);
     applyWrites(click.writes);
-    auto *withdrawn = qobject_cast<QCheckBox *>(control(QStringLiteral("RUECKTRITT")));
-    auto *late = qobject_cast<QCheckBox *>(control(QStringLiteral("CHKNACHTERMIN")));
+    QCheckBox *withdrawn = mUi->frame->RUECKTRITT;
+    QCheckBox *late = mUi->frame->CHKNACHTERMIN;
     const QSignalBlocker a(withdrawn), b(late);
     withdrawn->setChecked(click.boxes.withdrawn);
     late->setChecked(click.boxes.lateDate);
@@ -915,16 +912,15 @@ void DTAFENSTER::CAPTIONCLICK(const QString &caption)
     if (!mode || !saveRecord())
         return;
     SETCAPTION(mode->captionKey);
-    qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(mode->label);
+    mUi->frame->TXTSUCHFELD->setText(mode->label);
     mModeChosen = true;
     mMoving = true;
     if (selectOrder(mode->order))
         mSource->GOTOP();
     mMoving = false;
     arrived();
-    auto *search = qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")));
-    search->clear();
-    search->setFocus(Qt::OtherFocusReason);
+    mUi->frame->SUCHFELD->clear();
+    mUi->frame->SUCHFELD->setFocus(Qt::OtherFocusReason);
 }
 
 void DTAFENSTER::searchEdited(const QString &text)
@@ -932,7 +928,7 @@ void DTAFENSTER::searchEdited(const QString &text)
     const MarkChecksOff searching;
     if (mServer->USED()) {
         const std::optional<candidate::SearchMode> mode =
-            candidate::searchModeForLabel(qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->text());
+            candidate::searchModeForLabel(mUi->frame->TXTSUCHFELD->text());
         if (!saveRecord())
             return;
         // Without the index order of the mode a seek would land anywhere:
@@ -972,7 +968,7 @@ void DTAFENSTER::searchFocused()
 
 void DTAFENSTER::DATENSATZSUCHEN()
 {
-    control(QStringLiteral("SUCHFELD"))->setFocus(Qt::ShortcutFocusReason);
+    mUi->frame->SUCHFELD->setFocus(Qt::ShortcutFocusReason);
 }
 
 void DTAFENSTER::PSHSUCHEBEENDEN()
@@ -980,8 +976,8 @@ void DTAFENSTER::PSHSUCHEBEENDEN()
     if (!mServer->USED() || !saveRecord())
         return;
     const quint32 recno = mServer->RECNO();
-    qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")))->clear();
-    qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(candidate::defaultSearchLabel());
+    mUi->frame->SUCHFELD->clear();
+    mUi->frame->TXTSUCHFELD->setText(candidate::defaultSearchLabel());
     mModeChosen = false;
     mSearchBlocked.clear();
     mMoving = true;
@@ -1179,7 +1175,7 @@ bool DTAFENSTER::eventFilter(QObject *watched, QEvent *event)
 {
     // The user's way into the search field (mouse, Tab, Alt+U), not the focus
     // the window gives back after a move.
-    if (watched == control(QStringLiteral("SUCHFELD")) && event->type() == QEvent::FocusIn
+    if (watched == mUi->frame->SUCHFELD && event->type() == QEvent::FocusIn
         && static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason)
         searchFocused();
     // A click or key in the list moves the server: the edits go into the record

@@ -59,6 +59,7 @@ class DbServerCandidateRecord;
 struct PassFailDecision;
 }
 class BBROWSER;
+struct CandidateForms;
 class DbServerRecordSource;
 class FieldBinder;
 class QLabel;
@@ -194,9 +195,11 @@ private:
 
     ShellAccess *mShell;
     std::unique_ptr<dbf::DBSERVER> mServer;
+    // The forms' typed Ui objects: the controls the window handles itself.
+    std::unique_ptr<CandidateForms> mUi;
     std::unique_ptr<DbServerRecordSource> mSource;
     QWidget *mFrame = nullptr;
-    QHash<QString, QWidget *> mFrameControls;
+    QHash<QString, QWidget *> mFrameControls;  // by name, for control()
     std::unique_ptr<FieldBinder> mFrameBinder;
     std::vector<std::unique_ptr<Page>> mPages;  // pages 1 to 7 at index 0 to 6
     std::unique_ptr<domain::PassFailDecision> mDecision;
