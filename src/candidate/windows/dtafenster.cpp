@@ -412,18 +412,26 @@ void DTAFENSTER::prepareFrame()
 
 // --- moves -----------------------------------------------------------------
 
-void DTAFENSTER::commitEdits()
+// Two levels of writing, each done once per move: putEdits() puts the forms'
+// pending edits into the record buffer (the server's current record; nothing
+// reaches the file), and storeRecord() writes the buffer, computed, into the
+// file under the record's lock. Every way of leaving a record runs
+// leaveRecord(): the edits put, the due calculation, the record stored. The
+// binders' own put before a move of the record source then finds nothing
+// left. Calculating and showing the record assume the edits are put; the
+// handlers that call them put first.
+
+void DTAFENSTER::putEdits()
 {
     if (!mServer->USED())
         return;
-    mFrameBinder->commit();
+    mFrameBinder->putEdits();
     for (const auto &page : mPages)
-        page->binder->commit();
+        page->binder->putEdits();
 }
 
-void DTAFENSTER::refreshForms()
+void DTAFENSTER::showRecord()
 {
-    commitEdits();
     mFrameBinder->refresh();
     for (const auto &page : mPages)
         page->binder->refresh();
@@ -442,11 +450,10 @@ domain::DbServerCandidateRecord &DTAFENSTER::calculated()
     return *mCalculated;
 }
 
-void DTAFENSTER::recalculate(bool decide)
+void DTAFENSTER::calculate(bool decide)
 {
     if (!mServer->USED() || mServer->ISEOF())
         return;
-    commitEdits();
     {
         // The forms are refreshed once afterwards, not after every field.
         const QSignalBlocker quiet(mSource.get());
@@ -461,14 +468,24 @@ void DTAFENSTER::recalculate(bool decide)
             mCalculationDue = false;
         }
     }
-    refreshForms();
+    showRecord();
 }
 
-void DTAFENSTER::prepareLeaving()
+void DTAFENSTER::prepareLeaving(bool recalculateLeft)
 {
-    commitEdits();
+    putEdits();
     if (mCalculationDue)
-        recalculate(true);
+        calculate(true);
+    else if (recalculateLeft)
+        calculate(false);
+}
+
+bool DTAFENSTER::leaveRecord(bool recalculateLeft)
+{
+    if (!mServer->USED())
+        return true;
+    prepareLeaving(recalculateLeft);
+    return storeRecord();
 }
 
 void DTAFENSTER::arrived(bool recalculated)
@@ -479,7 +496,7 @@ void DTAFENSTER::arrived(bool recalculated)
     // The refresh of pages 4 and 5 computes the record with its decision; it
     // need not be computed once more before.
     if (!recalculated && mPage != 4 && mPage != 5)
-        recalculate(false);
+        calculate(false);
     buttons(true);
     QLineEdit *search = mUi->frame->SUCHFELD;
     if (focus && isAncestorOf(focus) && focus->isVisible()) {
@@ -496,11 +513,7 @@ void DTAFENSTER::move(const std::function<bool()> &step, bool recalculateLeft)
     if (!mServer->USED())
         return;
     const MarkChecksOff moving;
-    commitEdits();
-    // A record due for the whole calculation gets it from saveRecord.
-    if (recalculateLeft && !mCalculationDue)
-        recalculate(false);
-    if (!saveRecord()) {
+    if (!leaveRecord(recalculateLeft)) {
         arrived();
         return;
     }
@@ -526,12 +539,9 @@ void DTAFENSTER::reportNotSaved(const QString &reason)
                                         : mSource->errorText()));
 }
 
-bool DTAFENSTER::saveRecord()
+bool DTAFENSTER::storeRecord()
 {
-    if (!mServer->USED())
-        return true;
-    prepareLeaving();
-    if (mServer->ISEOF())
+    if (!mServer->USED() || mServer->ISEOF())
         return true;
     mServer->clearError();
     // The calculation again, should the values it read have changed
@@ -540,7 +550,7 @@ bool DTAFENSTER::saveRecord()
     const domain::IniFileValues settings = domain::dataFolderSettings();
     const bool decide = mDecidedHere;
     bool computedAgain = false;
-    const auto calculate = [&](domain::CandidateRecord &r) {
+    const auto computeAgain = [&](domain::CandidateRecord &r) {
         computedAgain = true;
         bool ok = domain::runResultCalculation(r, settings, false);
         if (decide) {
@@ -554,16 +564,16 @@ bool DTAFENSTER::saveRecord()
     domain::CalculatedWrite outcome;
     {
         const QSignalBlocker quiet(mSource.get());
-        outcome = domain::storeCalculated(record, calculate, &why);
+        outcome = domain::storeCalculated(record, computeAgain, &why);
     }
     if (computedAgain)
-        refreshForms();
+        showRecord();
     switch (outcome) {
     case domain::CalculatedWrite::Written:
         return true;
     case domain::CalculatedWrite::DeletedElsewhere:
         dropEditsOfDeletedRecord(*mServer);
-        refreshForms();
+        showRecord();
         return true;
     case domain::CalculatedWrite::Failed:
         break;
@@ -631,7 +641,7 @@ void DTAFENSTER::SLEBUTTONUP(QWidget *, bool)
     if (!mServer->USED())
         return;
     const MarkChecksOff jumping;
-    if (!saveRecord())
+    if (!leaveRecord())
         return;
     ServerGridModel *model = list()->serverModel();
     const int classColumn = model->columnOf(QStringLiteral("KLASSE"));
@@ -650,6 +660,7 @@ void DTAFENSTER::SLEBUTTONUP(QWidget *, bool)
 
 void DTAFENSTER::BUTTONS()
 {
+    putEdits();
     buttons(false);
 }
 
@@ -673,19 +684,19 @@ void DTAFENSTER::buttons(bool calculated)
             break;
         case 3:
             if (!calculated)
-                recalculate(false);
+                calculate(false);
             applyStates(3, candidate::page3States(record));
             applyColours(3);
             setFocusToPage(3);
             break;
         case 4:
-            recalculate(true);
+            calculate(true);
             applyStates(4, candidate::page4States(record));
             applyColours(4);
             setFocusToPage(4);
             break;
         case 5:
-            recalculate(true);
+            calculate(true);
             showResultPage(*mDecision);
             setFocusToPage(5);
             break;
@@ -771,7 +782,7 @@ void DTAFENSTER::tabChanged(int index)
     QWidget *w = tabs()->widget(index);
     if (!w)
         return;
-    commitEdits();
+    putEdits();
     for (int i = 0; i < tabs()->count(); ++i)
         tabs()->tabBar()->setTabTextColor(i, i == index ? kHighlightedTab : QColor());
     mPage = candidate::pageNumber(w->objectName());
@@ -784,10 +795,10 @@ void DTAFENSTER::applyWrites(const candidate::FieldWrites &writes)
 {
     if (!mServer->USED() || mServer->ISEOF())
         return;
-    commitEdits();
+    putEdits();
     if (const QString readOnly = mSource->readOnlyReason(); !readOnly.isEmpty()) {
         UserInterface::current().warning(QStringLiteral("Hinweis"), readOnlyRefusalText(readOnly));
-        refreshForms();
+        showRecord();
         return;
     }
     for (const candidate::FieldWrite &write : writes) {
@@ -796,7 +807,7 @@ void DTAFENSTER::applyWrites(const candidate::FieldWrites &writes)
         else
             UserInterface::current().statusMessage(mSource->errorText());
     }
-    refreshForms();
+    showRecord();
 }
 
 void DTAFENSTER::rememberMarks()
@@ -851,7 +862,7 @@ void DTAFENSTER::englishClicked(bool checked)
 {
     if (!mServer->USED() || mServer->ISEOF())
         return;
-    commitEdits();
+    putEdits();
     UserInterface &ui = UserInterface::current();
     const QString title = QStringLiteral("Bitte beachten");
     const domain::DbServerCandidateRecord record(*mServer);
@@ -880,7 +891,7 @@ void DTAFENSTER::informaticsClicked(bool checked)
 
 void DTAFENSTER::certificateClicked()
 {
-    commitEdits();
+    putEdits();
     applyStates(1, candidate::page1States(domain::DbServerCandidateRecord(*mServer)));
 }
 
@@ -909,7 +920,7 @@ void DTAFENSTER::CAPTIONCLICK(const QString &caption)
     if (!mServer->USED())
         return;
     const std::optional<candidate::SearchMode> mode = candidate::searchModeForCaption(caption);
-    if (!mode || !saveRecord())
+    if (!mode || !leaveRecord())
         return;
     SETCAPTION(mode->captionKey);
     mUi->frame->TXTSUCHFELD->setText(mode->label);
@@ -929,7 +940,7 @@ void DTAFENSTER::searchEdited(const QString &text)
     if (mServer->USED()) {
         const std::optional<candidate::SearchMode> mode =
             candidate::searchModeForLabel(mUi->frame->TXTSUCHFELD->text());
-        if (!saveRecord())
+        if (!leaveRecord())
             return;
         // Without the index order of the mode a seek would land anywhere:
         // the window stays where it is and says why.
@@ -956,7 +967,7 @@ void DTAFENSTER::searchFocused()
     if (!mServer->USED())
         return;
     if (const std::optional<QString> order = candidate::focusOrder(mServer->ORDERNAME(), mModeChosen)) {
-        if (!saveRecord())
+        if (!leaveRecord())
             return;
         mMoving = true;
         if (selectOrder(*order))
@@ -973,7 +984,7 @@ void DTAFENSTER::DATENSATZSUCHEN()
 
 void DTAFENSTER::PSHSUCHEBEENDEN()
 {
-    if (!mServer->USED() || !saveRecord())
+    if (!mServer->USED() || !leaveRecord())
         return;
     const quint32 recno = mServer->RECNO();
     mUi->frame->SUCHFELD->clear();
@@ -1049,7 +1060,7 @@ void DTAFENSTER::PSHCHECK()
         const MarkChecksOff checking;
         // A mark typed just before the button counts: the record reaches the
         // file before the scan reads it.
-        if (!saveRecord())
+        if (!leaveRecord())
             return;
         const quint32 start = mServer->RECNO();
         const bool examMarks = mPage >= 3;
@@ -1104,7 +1115,7 @@ void DTAFENSTER::PSHMUSISCH()
     if (!mServer->USED() || mServer->ISEOF())
         return;
     // The pending edits first: the rule reads the marks and remarks as stored.
-    commitEdits();
+    putEdits();
     domain::DbServerCandidateRecord record(*mServer);
     candidate::MusicRuleWindow hooks;
     hooks.recompute = [this] { BUTTONS(); };
@@ -1130,7 +1141,7 @@ bool DTAFENSTER::closeWindow(bool evenUnsaved)
         return true;
     // Edits that cannot be written keep the window open, so that nothing
     // typed is lost; the user closes again once the record is free.
-    if (!saveRecord() && !evenUnsaved)
+    if (!leaveRecord() && !evenUnsaved)
         return false;
     mClosed = true;
     list()->UNUSE();
@@ -1183,8 +1194,8 @@ bool DTAFENSTER::eventFilter(QObject *watched, QEvent *event)
     // does (a refused write keeps the window on the candidate).
     if ((watched == list()->viewport() && event->type() == QEvent::MouseButtonPress)
         || (watched == list() && event->type() == QEvent::KeyPress)) {
-        prepareLeaving();
-        if (leavesCandidate(event) && !saveRecord())
+        prepareLeaving(false);
+        if (leavesCandidate(event) && !storeRecord())
             return true;
     }
     return DTAWINDOW::eventFilter(watched, event);
