@@ -26,9 +26,47 @@ QString markWordFor(const QString &wholeMark)
 const QList<SexCode> &sexCodes()
 {
     static const QList<SexCode> codes = {
-        {0, QStringLiteral("m")}, {1, QStringLiteral("w")}, {2, QStringLiteral("d")}, {3, QStringLiteral("o")},
+        {0, QStringLiteral("m"), u'M', true, true},
+        {1, QStringLiteral("w"), u'W', true, true},
+        {2, QStringLiteral("d"), u'D', false, false},
+        {3, QStringLiteral("o"), u'O', false, false},
     };
     return codes;
+}
+
+const SexCode *sexCodeOfNumber(int sex)
+{
+    for (const SexCode &code : sexCodes()) {
+        if (code.sex == sex)
+            return &code;
+    }
+    return nullptr;
+}
+
+const SexCode *sexCodeOfLetter(const QString &letter)
+{
+    for (const SexCode &code : sexCodes()) {
+        if (code.letter == letter)
+            return &code;
+    }
+    return nullptr;
+}
+
+QString birthDateText(const QDate &birthDate)
+{
+    return birthDate.isValid() ? birthDate.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+const SexCode *importedSexCode(SexImport import, const QString &value)
+{
+    const QString read = import == SexImport::Csv ? value.trimmed().toUpper() : value;
+    if (read.isEmpty())
+        return nullptr;
+    for (const SexCode &code : sexCodes()) {
+        if (read.front() == code.importLetter && (import == SexImport::Csv || code.asvBwImport))
+            return &code;
+    }
+    return nullptr;
 }
 
 const QList<SchoolType> &schoolTypes()

@@ -6,6 +6,7 @@
 // offers their entries.
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,12 +22,39 @@ const QStringList &markWords();
 // "befriedigend"); "---" for an empty text, "0" or anything but 1 to 6.
 QString markWordFor(const QString &wholeMark);
 
-// SEX and GESCHLECHT of a candidate always agree.
+// SEX and GESCHLECHT of a candidate always agree: 0 "m", 1 "w", 2 "d", 3 "o".
+// Every import, window and printout maps one to the other through this
+// table. The imports read a sex by a letter each in its own way: the ASV-BW
+// import takes a value beginning with "M" or "W" as it is written; the CSV
+// import the first letter of the value, blanks and case ignored, as W, M, D
+// or O ("weiblich" is W); the import from the school-records program fills
+// an empty GESCHLECHT from SEX 0 or 1 only.
 struct SexCode {
-    int sex;
-    QString letter;
+    int sex;             // SEX
+    QString letter;      // GESCHLECHT, lower case
+    QChar importLetter;  // the first letter an import reads for it
+    bool asvBwImport;    // the ASV-BW import knows it
+    bool recordsProgramImport;  // the import from the school-records program sets it from SEX
 };
 const QList<SexCode> &sexCodes();
+
+// The code of a SEX value, or nullptr for any other number.
+const SexCode *sexCodeOfNumber(int sex);
+
+// The code of a GESCHLECHT letter as stored ("m", "w", "d", "o"; exact, lower
+// case), or nullptr for anything else, an empty text included.
+const SexCode *sexCodeOfLetter(const QString &letter);
+
+// GEBURTSTAG, the birth date as the candidates file keeps it beside GEB_DATUM
+// and the mail merge offers it: "DD.MM.YYYY"; empty for no date. Every
+// writer of GEBURTSTAG (the master-data window, the imports) builds it here.
+QString birthDateText(const QDate &birthDate);
+
+enum class SexImport { AsvBw, Csv };
+// The code an import reads from value (above), or nullptr when that import
+// takes the value for no sex: then GESCHLECHT and SEX keep what the import
+// writes without one.
+const SexCode *importedSexCode(SexImport import, const QString &value);
 
 // SCHULART of a candidate and ART of a class.
 struct SchoolType {

@@ -2,6 +2,7 @@
 
 #include "data/schemaregistry.h"
 #include "platform/dbf/expressionfunctions.h"
+#include "platform/system/decimalrounding.h"
 
 #include <QDate>
 
@@ -66,18 +67,6 @@ bool numberFits(double rounded, int width, int decimals)
 
 } // namespace
 
-double roundDecimal(double v, int decimals)
-{
-    if (!std::isfinite(v))
-        return v;
-    const double scale = powerOfTen(decimals);
-    const double scaled = v * scale;
-    // A decimal half that binary arithmetic put a hair below .5 (2.55 is
-    // 2.54999...) still rounds up: nudge by far less than any real digit.
-    const double nudged = scaled + (scaled >= 0 ? 1e-7 : -1e-7);
-    return std::round(nudged) / scale;
-}
-
 QVariant storedFieldValue(const dbf::FieldSpec &spec, const QVariant &value, bool *ok)
 {
     *ok = true;
@@ -105,10 +94,10 @@ QVariant storedFieldValue(const dbf::FieldSpec &spec, const QVariant &value, boo
         const double d = value.toDouble(&converted);
         if (!converted || !std::isfinite(d))
             break;
-        const double rounded = roundDecimal(d, spec.decimals);
+        const double rounded = decimalrounding::roundedValue(d, spec.decimals);
         if (!numberFits(rounded, spec.width, spec.decimals))
             break;
-        return rounded == 0.0 ? 0.0 : rounded;  // no negative zero
+        return rounded;
     }
     case 'D':
         if (!value.isValid() || (value.typeId() == QMetaType::QDate && value.toDate().isNull()))

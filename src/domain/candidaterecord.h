@@ -45,14 +45,11 @@ public:
 const dbf::Structure &candidateResultFields();
 
 // Checks value against spec and brings it into the stored form: a text padded
-// to the width, a number rounded half up to the field's decimals. Returns an
+// to the width, a number rounded to the field's decimals as the table engine
+// stores it (decimalrounding::roundedValue). Returns an
 // invalid QVariant and sets *ok to false when the field cannot hold the value;
 // an invalid input gives a blank field with *ok true.
 QVariant storedFieldValue(const dbf::FieldSpec &spec, const QVariant &value, bool *ok);
-
-// v rounded half up (away from zero) to the given number of decimals, in
-// decimal rather than binary arithmetic: 2.55 gives 2.6.
-double roundDecimal(double v, int decimals);
 
 // A candidate record held in memory, with the field rows it was made with.
 // Every field starts blank.

@@ -1,6 +1,7 @@
 #include "markentry.h"
 
 #include "domain/markvalues.h"
+#include "platform/system/decimalrounding.h"
 #include "platform/system/userinterface.h"
 
 #include <QRegularExpression>
@@ -38,14 +39,14 @@ TypedMark checkTypedMark(const QString &text)
     if (negative || typed < 1.0 || typed > 6.0)
         return result;  // Refused: outside 1..6
 
-    // Half up to one decimal on the digits as typed.
-    const int wholeValue = whole.isEmpty() ? 0 : whole.toInt();
-    int tenths = wholeValue * 10 + (decimals.size() >= 1 ? decimals.at(0).digitValue() : 0);
-    if (decimals.size() >= 2 && decimals.at(1).digitValue() >= 5)
-        ++tenths;
+    // Rounded once, by the rule the mark's field stores it with, so that what
+    // the cell shows and the whole mark taken from it agree with the file.
+    const std::optional<decimalrounding::Digits> rounded = decimalrounding::round(typed, 1);
+    if (!rounded)
+        return result;
     result.kind = TypedMark::Kind::Accepted;
-    result.value = tenths / 10.0;
-    result.cellText = QStringLiteral("%1,%2").arg(tenths / 10).arg(tenths % 10);
+    result.value = decimalrounding::roundedValue(typed, 1);
+    result.cellText = rounded->integerPart + QLatin1Char(',') + rounded->decimalPart;
     return result;
 }
 

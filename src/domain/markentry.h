@@ -22,8 +22,8 @@ struct TypedMark {
 };
 
 // Checks a typed mark. Accepts a decimal comma or point; a number with more
-// decimals is rounded half up to one decimal in decimal arithmetic ("2,55"
-// stores 2.6). The range is checked on the number as typed, so "6,04" and
+// decimals is rounded to one decimal as its field stores it
+// (decimalrounding: half up on the decimal digits, "2,55" stores 2.6). The range is checked on the number as typed, so "6,04" and
 // "0,95" are refused. Plays no tone.
 TypedMark checkTypedMark(const QString &text);
 

@@ -2,43 +2,21 @@
 
 #include "data/codetables.h"
 
+#include "platform/system/decimalrounding.h"
 #include "platform/system/userinterface.h"
 
 #include <cmath>
 
 namespace domain {
 
-namespace {
-
-// v in thousandths, rounded halves away from zero; nothing when the result
-// needs more than four places (the range of the original text method:
-// -999 to 9999).
-bool thousandths(double v, long long *t)
-{
-    const double scaled = std::round(v * 1000.0);
-    if (!std::isfinite(scaled) || scaled >= 10000.0 || scaled <= -1000.0)
-        return false;
-    *t = static_cast<long long>(scaled);
-    return true;
-}
-
-} // namespace
-
 double KORREKT(double v)
 {
-    long long t = 0;
-    if (!thousandths(v, &t))
-        return 0.0;
-    // Integer division cuts towards zero, as the text method does.
-    return static_cast<double>(t / 100) / 10.0;
+    return decimalrounding::thousandthsCutToTenths(v).value_or(0.0);
 }
 
 double KORREKT2(double v)
 {
-    long long t = 0;
-    if (!thousandths(v, &t))
-        return 0.0;
-    return static_cast<double>(t / 10) / 100.0;
+    return decimalrounding::thousandthsCutToHundredths(v).value_or(0.0);
 }
 
 bool isValidMark(double mark)

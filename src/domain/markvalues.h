@@ -13,11 +13,12 @@
 namespace domain {
 
 // v rounded to thousandths (halves away from zero), then cut towards zero to
-// tenths. Values whose thousandths need more than four places (v >= 9.9995 or
-// v <= -0.9995) give 0, as the stored marks' domain never holds them.
+// tenths (decimalrounding::thousandthsCutToTenths). Values whose thousandths
+// need more than four places (v >= 9.9995 or v <= -0.9995) give 0, as the
+// stored marks' domain never holds them.
 double KORREKT(double v);
 
-// As KORREKT, but cut to hundredths.
+// As KORREKT, but cut to hundredths (decimalrounding::thousandthsCutToHundredths).
 double KORREKT2(double v);
 
 // True for 0 (no mark) and for every value from 1 to 6 inclusive; otherwise

@@ -4,6 +4,7 @@
 #include "domain/classlookups.h"
 #include "platform/dbf/expressionfunctions.h"
 #include "platform/system/cp1252.h"
+#include "platform/system/decimalrounding.h"
 #include "platform/system/pathresolver.h"
 #include "platform/system/systemerrortext.h"
 #include "platform/system/userinterface.h"
@@ -77,10 +78,15 @@ QString controlFileValue(QChar type, int decimals, const QVariant &value)
         return quoted(dbf::xbase::rtrim(value.toString()).toString());
     case u'N':
     case u'F': {
-        double number = value.isValid() ? value.toDouble() : 0.0;
-        if (std::round(std::abs(number) * std::pow(10.0, decimals)) == 0.0)
-            number = 0.0;  // never "-0,0"
-        return QString::number(number, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+        const double number = value.isValid() ? value.toDouble() : 0.0;
+        // The digits the field holds, never "-0,0".
+        const std::optional<decimalrounding::Digits> digits = decimalrounding::round(number, decimals);
+        if (!digits)
+            return QString::number(number, 'f', decimals);
+        QString text = (digits->negative ? QStringLiteral("-") : QString()) + digits->integerPart;
+        if (decimals > 0)
+            text += QLatin1Char(',') + digits->decimalPart;
+        return text;
     }
     case u'D':
         return quoted(dateText(value.toDate()));

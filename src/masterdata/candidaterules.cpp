@@ -16,32 +16,41 @@ QString trimmedText(const dbf::DBSERVER &server, const char *field)
     return server.FIELDGET(QString::fromLatin1(field)).toString().trimmed();
 }
 
+// The radio button of the sex code sex (0 to 3).
+SexEntry sexEntry(int sex, const char *button, const char *caption, const char *tooltip)
+{
+    const data::SexCode *code = data::sexCodeOfNumber(sex);
+    return {code->sex, code->letter, QString::fromUtf8(button), QString::fromUtf8(caption), QString::fromUtf8(tooltip)};
+}
+
 } // namespace
 
 const QList<SexEntry> &sexEntries()
 {
     static const QList<SexEntry> entries = {
-        {0, QStringLiteral("m"), QStringLiteral("RBDM"), QStringLiteral("m"), QStringLiteral("männlich")},
-        {1, QStringLiteral("w"), QStringLiteral("RBDW"), QStringLiteral("w"), QStringLiteral("weiblich")},
-        {2, QStringLiteral("d"), QStringLiteral("RBDDIV"), QStringLiteral("Div."), QStringLiteral("Divers")},
-        {3, QStringLiteral("o"), QStringLiteral("RBDOA"), QStringLiteral("o.Ang."), QStringLiteral("ohne Angaben")},
+        sexEntry(0, "RBDM", "m", "männlich"),
+        sexEntry(1, "RBDW", "w", "weiblich"),
+        sexEntry(2, "RBDDIV", "Div.", "Divers"),
+        sexEntry(3, "RBDOA", "o.Ang.", "ohne Angaben"),
     };
     return entries;
 }
 
 bool writeSex(dbf::DBSERVER &server, int sex)
 {
-    const SexEntry &entry = sexEntries().at(sex >= 0 && sex < 4 ? sex : 0);
-    const bool a = server.FIELDPUT(QStringLiteral("SEX"), entry.sex).isValid();
-    const bool b = server.FIELDPUT(QStringLiteral("GESCHLECHT"), entry.letter).isValid();
+    const data::SexCode *code = data::sexCodeOfNumber(sex);
+    if (!code)
+        code = data::sexCodeOfNumber(0);
+    const bool a = server.FIELDPUT(QStringLiteral("SEX"), code->sex).isValid();
+    const bool b = server.FIELDPUT(QStringLiteral("GESCHLECHT"), code->letter).isValid();
     return a && b;
 }
 
 int shownSex(const dbf::DBSERVER &server)
 {
     const QVariant sex = server.FIELDGET(QStringLiteral("SEX"));
-    const int code = sex.isValid() ? sex.toInt() : 0;
-    return code >= 0 && code < 4 ? code : 0;
+    const data::SexCode *code = sex.isValid() ? data::sexCodeOfNumber(sex.toInt()) : nullptr;
+    return code ? code->sex : 0;
 }
 
 int classIdFor(const QList<domain::ClassDefinition> &classes, const QString &className)
@@ -56,11 +65,6 @@ bool writeClass(dbf::DBSERVER &server, const QString &className, const QList<dom
     const bool a = server.FIELDPUT(QStringLiteral("KLASSE"), className).isValid();
     const bool b = server.FIELDPUT(QStringLiteral("ID_KLASSE"), classIdFor(classes, className)).isValid();
     return a && b;
-}
-
-QString birthDateText(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
 bool jumpToNextClass(dbf::DBSERVER &server)
@@ -121,7 +125,7 @@ NewCandidate::SaveOutcome NewCandidate::save(const QList<domain::ClassDefinition
         return SaveOutcome::Failed;
     writeSex(mServer, shownSex(mServer));
     const QVariant birth = mServer.FIELDGET(QStringLiteral("GEB_DATUM"));
-    mServer.FIELDPUT(QStringLiteral("GEBURTSTAG"), birthDateText(birth.toDate()));
+    mServer.FIELDPUT(QStringLiteral("GEBURTSTAG"), data::birthDateText(birth.toDate()));
     writeClass(mServer, mClassName, classes);
     mServer.FIELDPUT(QStringLiteral("NOQV"), true);
     mServer.FIELDPUT(QStringLiteral("BARCODE"), data::MAKEBARCODES(*barcode));

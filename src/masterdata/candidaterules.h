@@ -39,9 +39,6 @@ int classIdFor(const QList<domain::ClassDefinition> &classes, const QString &cla
 // Sets KLASSE and, from Klassen.dbf, ID_KLASSE of the current record.
 bool writeClass(dbf::DBSERVER &server, const QString &className, const QList<domain::ClassDefinition> &classes);
 
-// The birth-date text GEBURTSTAG: "DD.MM.YYYY", empty for no date.
-QString birthDateText(const QDate &date);
-
 // Moves server to the first record of the next class in its order, or to
 // its first record when the current class is the last. LFOCUS is FALSE
 // meanwhile; the bound views hear of the move once.

@@ -60,7 +60,8 @@ bool DEMODATEI(const QString &dataFolder)
         candidates.FIELDPUT(QStringLiteral("ZUNAME_S"), QString::fromUtf8(d.zuname));
         candidates.FIELDPUT(QStringLiteral("VORNAME_S"), QString::fromUtf8(d.vorname));
         candidates.FIELDPUT(QStringLiteral("GESCHLECHT"), letter);
-        candidates.FIELDPUT(QStringLiteral("SEX"), letter == QLatin1String("w") ? 1 : 0);
+        const data::SexCode *sex = data::sexCodeOfLetter(letter);
+        candidates.FIELDPUT(QStringLiteral("SEX"), sex ? sex->sex : 0);
         candidates.FIELDPUT(QStringLiteral("BARCODE"), data::MAKEBARCODES(barcodes[std::size_t(i)]));
     }
     ok = candidates.CLOSE() && ok;

@@ -1,7 +1,7 @@
 #include "print/examstatistics.h"
 
 #include "data/classlist.h"
-#include "domain/candidaterecord.h"
+#include "platform/system/decimalrounding.h"
 #include "platform/dbf/expressionfunctions.h"
 #include "platform/system/germancollation.h"
 
@@ -34,7 +34,7 @@ QString fitted(const QString &text, int width)
 
 QString markWithComma(double value)
 {
-    return QString::number(domain::roundDecimal(value, 1), 'f', 1)
+    return QString::number(decimalrounding::roundedValue(value, 1), 'f', 1)
         .replace(QLatin1Char('.'), QLatin1Char(','))
         .rightJustified(3, QLatin1Char(' '));
 }
@@ -102,7 +102,7 @@ ExamStatistics computeExamStatistics(const std::vector<Record> &candidates, cons
                 continue;
             if (passed) {
                 ++row.passed;
-                const int whole = static_cast<int>(domain::roundDecimal(schnitt, 0));
+                const int whole = static_cast<int>(decimalrounding::roundedValue(schnitt, 0));
                 if (whole >= 1 && whole <= 4)
                     ++row.grades[static_cast<std::size_t>(whole - 1)];
                 row.averageSum += schnitt;

@@ -1,5 +1,6 @@
 #include "print/formworkfile.h"
 
+#include "data/codetables.h"
 #include "data/schemabuilder.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/worktable.h"
@@ -76,19 +77,6 @@ static_assert(std::size(kLayout) == 213);
 // Candidates-file field copied into the same-named work-file field.
 constexpr const char *kCopied[] = {"KLASSE", "ZUNAME_S", "VORNAME_S", "THEMA1", "THEMA2"};
 
-constexpr char kLetters[] = "mwdo";
-
-// 0 to 3 for m, w, d, o; -1 for anything else.
-int codeOfLetter(const QString &letter)
-{
-    if (letter.size() != 1)
-        return -1;
-    for (int i = 0; i < 4; ++i)
-        if (letter.at(0) == QLatin1Char(kLetters[i]))
-            return i;
-    return -1;
-}
-
 // The engine's last error is the reason; the caller's server or table has set it.
 void tellUser(const QString &path, const char *action, const std::optional<dbf::Error> &error = std::nullopt)
 {
@@ -153,18 +141,20 @@ bool CREATE_LL_REPORTDRUCK(const QString &workFolder)
 FormSex formSexOf(const Record &candidate)
 {
     FormSex sex;
-    const QString letter = candidate.value(QStringLiteral("GESCHLECHT")).toString().trimmed().toLower();
-    if (codeOfLetter(letter) >= 0)
-        sex.letter = letter;
+    const data::SexCode *byLetter =
+        data::sexCodeOfLetter(candidate.value(QStringLiteral("GESCHLECHT")).toString().trimmed().toLower());
+    if (byLetter)
+        sex.letter = byLetter->letter;
     const QVariant stored = candidate.value(QStringLiteral("SEX"));
     bool isNumber = false;
     const int code = stored.isValid() ? stored.toInt(&isNumber) : -1;
-    if (isNumber && code >= 0 && code <= 3)
-        sex.code = code;
-    else if (!sex.letter.isEmpty())
-        sex.code = codeOfLetter(sex.letter);
-    if (sex.letter.isEmpty() && sex.code >= 0)
-        sex.letter = QString(QLatin1Char(kLetters[sex.code]));
+    const data::SexCode *byNumber = isNumber ? data::sexCodeOfNumber(code) : nullptr;
+    if (byNumber)
+        sex.code = byNumber->sex;
+    else if (byLetter)
+        sex.code = byLetter->sex;
+    if (!byLetter && byNumber)
+        sex.letter = byNumber->letter;
     return sex;
 }
 

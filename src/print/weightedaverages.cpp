@@ -1,8 +1,8 @@
 #include "print/weightedaverages.h"
 
-#include "domain/candidaterecord.h"
 #include "domain/markvalues.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/system/decimalrounding.h"
 #include "platform/system/pathresolver.h"
 #include "print/candidatefields.h"
 #include "print/printselection.h"
@@ -122,7 +122,7 @@ bool writeWeightedAverages(const QString &dataFolder, const std::vector<Record> 
     std::vector<std::pair<quint32, double>> changes;
     for (const Record &r : candidates) {
         const double v = weightedAverage(r, weights);
-        if (domain::roundDecimal(numberOf(r, QStringLiteral("SCHNITT_2")), 2) != domain::roundDecimal(v, 2))
+        if (decimalrounding::roundedValue(numberOf(r, QStringLiteral("SCHNITT_2")), 2) != decimalrounding::roundedValue(v, 2))
             changes.emplace_back(r.value(QString::fromLatin1(kRecnoKey)).toUInt(), v);
     }
     if (changes.empty())

@@ -779,13 +779,10 @@ ImportOutcome ASVSHELLMETHODS::UEBERNAHME(const QString &programName, bool delet
             return engineError(work, workFile(kWork));
         if (std::optional<QString> why = copyFields(target, work, pairs))
             return why;
-        const QString sexValue = target.FIELDGET(QStringLiteral("GESCHLECHT")).toString();
-        if (beginsWith(sexValue, QStringLiteral("M"))) {
-            target.FIELDPUT(QStringLiteral("GESCHLECHT"), QStringLiteral("m"));
-            target.FIELDPUT(QStringLiteral("SEX"), 0);
-        } else if (beginsWith(sexValue, QStringLiteral("W"))) {
-            target.FIELDPUT(QStringLiteral("GESCHLECHT"), QStringLiteral("w"));
-            target.FIELDPUT(QStringLiteral("SEX"), 1);
+        if (const data::SexCode *sex = data::importedSexCode(
+                data::SexImport::AsvBw, target.FIELDGET(QStringLiteral("GESCHLECHT")).toString())) {
+            target.FIELDPUT(QStringLiteral("GESCHLECHT"), sex->letter);
+            target.FIELDPUT(QStringLiteral("SEX"), sex->sex);
         }
         const QString language = target.FIELDGET(QStringLiteral("SPRACHE1")).toString();
         for (const data::ForeignLanguage &l : data::foreignLanguages()) {
@@ -799,7 +796,7 @@ ImportOutcome ASVSHELLMETHODS::UEBERNAHME(const QString &programName, bool delet
         if (target.FIELDGET(QStringLiteral("GEBURTSTAG")).toString().trimmed().isEmpty()) {
             const QDate born = target.FIELDGET(QStringLiteral("GEB_DATUM")).toDate();
             if (born.isValid())
-                target.FIELDPUT(QStringLiteral("GEBURTSTAG"), domain::dateText(born));
+                target.FIELDPUT(QStringLiteral("GEBURTSTAG"), data::birthDateText(born));
         }
         target.FIELDPUT(QStringLiteral("NOQV"), true);
         const std::optional<int> number = data::drawBarcode(dataFolder, QString::fromLatin1(data::kBarcodeMarkAsvImport));

@@ -1,5 +1,6 @@
 #include "transfer/csvsource.h"
 
+#include "data/codetables.h"
 #include "platform/system/cp1252.h"
 
 #include <QFile>
@@ -13,20 +14,9 @@ namespace transfer {
 
 void sexFromCode(const QString &code, QString &geschlecht, int &sex)
 {
-    const QString upper = code.trimmed().toUpper();
-    static const struct { QChar letter; const char *text; int sex; } codes[] = {
-        {u'W', "w", 1}, {u'M', "m", 0}, {u'D', "d", 2}, {u'O', "o", 3}};
-    geschlecht.clear();
-    sex = 0;
-    if (upper.isEmpty())
-        return;
-    for (const auto &c : codes) {
-        if (upper.front() == c.letter) {
-            geschlecht = QString::fromLatin1(c.text);
-            sex = c.sex;
-            return;
-        }
-    }
+    const data::SexCode *read = data::importedSexCode(data::SexImport::Csv, code);
+    geschlecht = read ? read->letter : QString();
+    sex = read ? read->sex : 0;
 }
 
 QStringList candidateCsvColumns()

@@ -3,6 +3,7 @@
 #include "app/globalstore.h"
 #include "data/barcodecounter.h"
 #include "data/classlist.h"
+#include "data/codetables.h"
 #include "data/schemaregistry.h"
 #include "data/serverclasses.h"
 #include "domain/startuprepairs.h"
@@ -278,14 +279,15 @@ std::optional<QString> ImportStaging::buildWorkTables(dbf::DBSERVER &bestand, co
             return error.isEmpty() ? errorText(work, QStringLiteral("BestandX kann nicht angelegt werden.")) : error;
         for (bool moved = work.GOTOP(); moved && !work.ISEOF(); moved = work.SKIP(1)) {
             if (work.FIELDGET(QStringLiteral("GESCHLECHT")).toString().trimmed().isEmpty()) {
-                const int sex = int(work.FIELDGET(QStringLiteral("SEX")).toLongLong());
-                if (sex == 0 || sex == 1)
-                    work.FIELDPUT(QStringLiteral("GESCHLECHT"), sex == 0 ? QStringLiteral("m") : QStringLiteral("w"));
+                const data::SexCode *sex =
+                    data::sexCodeOfNumber(int(work.FIELDGET(QStringLiteral("SEX")).toLongLong()));
+                if (sex && sex->recordsProgramImport)
+                    work.FIELDPUT(QStringLiteral("GESCHLECHT"), sex->letter);
             }
             if (work.FIELDGET(QStringLiteral("GEBURTSTAG")).toString().trimmed().isEmpty()) {
                 const QDate born = work.FIELDGET(QStringLiteral("GEB_DATUM")).toDate();
                 if (born.isValid())
-                    work.FIELDPUT(QStringLiteral("GEBURTSTAG"), domain::dateText(born));
+                    work.FIELDPUT(QStringLiteral("GEBURTSTAG"), data::birthDateText(born));
             }
             work.FIELDPUT(QStringLiteral("EMAIL_S"),
                           mails.value(work.FIELDGET(QStringLiteral("ADRESSE_ID")).toLongLong()));

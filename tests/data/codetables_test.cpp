@@ -113,4 +113,51 @@ TEST(CodeTables, SexAndSchoolTypes)
     EXPECT_EQ(data::schoolTypes()[2].code, QString(QChar(data::kSchoolTypeGemeinschaftsschule)));
 }
 
+// SEX and GESCHLECHT map one to the other, and nothing else maps.
+TEST(CodeTables, SexCodesMapBothWays)
+{
+    for (const data::SexCode &code : data::sexCodes()) {
+        SCOPED_TRACE(code.letter.toStdString());
+        EXPECT_EQ(data::sexCodeOfNumber(code.sex), &code);
+        EXPECT_EQ(data::sexCodeOfLetter(code.letter), &code);
+    }
+    EXPECT_EQ(data::sexCodeOfNumber(4), nullptr);
+    EXPECT_EQ(data::sexCodeOfNumber(-1), nullptr);
+    for (const char *letter : {"", "W", " w", "w ", "x", "mw"})
+        EXPECT_EQ(data::sexCodeOfLetter(QString::fromLatin1(letter)), nullptr) << letter;
+}
+
+// Each import reads the sex its own way: ASV-BW an upper-case M or W at the
+// start as written, the CSV import W, M, D or O in any case after blanks.
+TEST(CodeTables, EachImportReadsTheSexItsOwnWay)
+{
+    const struct {
+        const char *value;
+        int asvBw;  // SEX, -1 for no sex
+        int csv;
+    } cases[] = {
+        {"M", 0, 0},         {"W", 1, 1},        {"m", -1, 0},       {"w", -1, 1},
+        {"Männlich", 0, 0},  {"Weiblich", 1, 1}, {"weiblich", -1, 1}, {" W", -1, 1},
+        {"D", -1, 2},        {"divers", -1, 2},  {"O", -1, 3},       {"o", -1, 3},
+        {"x", -1, -1},       {"", -1, -1},       {"   ", -1, -1},
+    };
+    const auto sexOf = [](const data::SexCode *code) { return code ? code->sex : -1; };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString value = QString::fromUtf8(c.value);
+        EXPECT_EQ(sexOf(data::importedSexCode(data::SexImport::AsvBw, value)), c.asvBw);
+        EXPECT_EQ(sexOf(data::importedSexCode(data::SexImport::Csv, value)), c.csv);
+    }
+    // The school-records program's SEX fills an empty letter for 0 and 1 only.
+    for (const data::SexCode &code : data::sexCodes())
+        EXPECT_EQ(code.recordsProgramImport, code.sex == 0 || code.sex == 1) << code.sex;
+}
+
+TEST(CodeTables, BirthDateTextIsTheDateAsDayMonthYear)
+{
+    EXPECT_EQ(data::birthDateText(QDate(2011, 12, 31)), QStringLiteral("31.12.2011"));
+    EXPECT_EQ(data::birthDateText(QDate(2011, 2, 3)), QStringLiteral("03.02.2011"));
+    EXPECT_EQ(data::birthDateText(QDate()), QString());
+}
+
 } // namespace

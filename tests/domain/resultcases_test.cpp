@@ -12,6 +12,7 @@
 #include "domain/markentry.h"
 #include "domain/markvalues.h"
 #include "domain/resultcalculation.h"
+#include "platform/system/decimalrounding.h"
 
 #include <QDate>
 #include <QDir>
@@ -91,7 +92,7 @@ bool matches(const dbf::FieldSpec &spec, const QVariant &actual, const QVariant 
         return expected.isValid() == actual.isValid();
     if (spec.type == 'N' || spec.type == 'F')
         return QString::number(actual.toDouble(), 'f', spec.decimals)
-            == QString::number(roundDecimal(expected.toDouble(), spec.decimals), 'f', spec.decimals);
+            == QString::number(decimalrounding::roundedValue(expected.toDouble(), spec.decimals), 'f', spec.decimals);
     return actual == expected;
 }
 

@@ -160,7 +160,7 @@ TEST_F(CandidateRules, SexCodingBothWays)
     EXPECT_EQ(masterdata::sexEntries().at(3).caption, QStringLiteral("o.Ang."));
 }
 
-TEST_F(CandidateRules, ClassIdAndBirthTextFollowTheirFields)
+TEST_F(CandidateRules, ClassIdFollowsTheClass)
 {
     const struct {
         const char *klasse;
@@ -170,9 +170,6 @@ TEST_F(CandidateRules, ClassIdAndBirthTextFollowTheirFields)
         ASSERT_TRUE(masterdata::writeClass(*mServer, QString::fromUtf8(c.klasse), mClasses));
         EXPECT_EQ(mServer->FIELDGET(QStringLiteral("ID_KLASSE")).toInt(), c.id) << c.klasse;
     }
-    EXPECT_EQ(masterdata::birthDateText(QDate(2011, 12, 31)), QStringLiteral("31.12.2011"));
-    EXPECT_EQ(masterdata::birthDateText(QDate(2011, 2, 3)), QStringLiteral("03.02.2011"));
-    EXPECT_EQ(masterdata::birthDateText(QDate()), QString());
 }
 
 TEST_F(CandidateRules, ClassJumpWrapsAndKeepsFocusFlag)

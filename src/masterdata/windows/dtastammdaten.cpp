@@ -4,6 +4,7 @@
 #include "maintenance/tableerrors.h"
 
 #include "app/globalstore.h"
+#include "data/codetables.h"
 #include "app/windows/shellaccess.h"
 #include "candidate/windows/dlgfremd.h"
 #include "candidate/windows/dlgprofilfach.h"
@@ -53,7 +54,7 @@ public:
                                                   masterdata::classIdFor(mClasses, value.toString()));
         if (field == QLatin1String("GEB_DATUM"))
             return DbServerRecordSource::fieldPut(QStringLiteral("GEBURTSTAG"),
-                                                  masterdata::birthDateText(value.toDate()));
+                                                  data::birthDateText(value.toDate()));
         return true;
     }
 

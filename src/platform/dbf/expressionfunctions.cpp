@@ -1,7 +1,8 @@
 #include "expressionfunctions.h"
 
+#include "platform/system/decimalrounding.h"
+
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 namespace dbf::xbase {
@@ -133,21 +134,6 @@ double powerOfTen(int exponent)
 
 } // namespace
 
-double roundHalfAway(double number, int decimals)
-{
-    if (!std::isfinite(number))
-        return number;
-    const double scale = powerOfTen(decimals);
-    const double scaled = std::fabs(number) * scale;
-    const double whole = std::floor(scaled);
-    // A fraction a few units of the last place short of one half is a half
-    // that the binary representation missed (1.005 is 1.00499999...).
-    const double tolerance = std::max(scaled, 1.0) * 64 * DBL_EPSILON;
-    const double rounded = (scaled - whole >= 0.5 - tolerance) ? whole + 1 : whole;
-    const double result = rounded / scale;
-    return number < 0 ? -result : result;
-}
-
 QString str(double number, int width, int decimals)
 {
     if (width < 1)
@@ -157,7 +143,7 @@ QString str(double number, int width, int decimals)
     const auto overflow = [width] { return QString(width, QLatin1Char('*')); };
     if (!std::isfinite(number))
         return overflow();
-    const double rounded = roundHalfAway(number, decimals);
+    const double rounded = decimalrounding::roundedValue(number, decimals);
     const double scaled = std::round(std::fabs(rounded) * powerOfTen(decimals));
     if (decimals > 15 || scaled >= 9e15) {
         // Beyond exact integers: let Qt print it.

@@ -34,13 +34,10 @@ QStringView left(QStringView text, double count);
 QStringView right(QStringView text, double count);
 
 // STR(number, width, decimals): right-aligned in width characters with the
-// given decimals, rounded half away from zero; width asterisks when the
-// number does not fit. A width below 1 counts as 10, negative decimals as 0.
+// given decimals, rounded as decimalrounding rounds (half away from zero on
+// the value's decimal digits); width asterisks when the number does not fit.
+// A width below 1 counts as 10, negative decimals as 0.
 QString str(double number, int width = 10, int decimals = 0);
-
-// Rounds half away from zero to decimals places; tolerant of the binary
-// representation (1.005 rounds to 1.01).
-double roundHalfAway(double number, int decimals);
 
 // VAL(text): the number at the start of text after leading blanks (sign,
 // digits, a decimal point); 0 when there is none.

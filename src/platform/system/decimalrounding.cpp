@@ -102,6 +102,11 @@ std::optional<Digits> round(double value, int decimals)
 
 double roundedValue(double value, int decimals)
 {
+    // A value with no digit beyond the decimals is its own rounding; numbers
+    // read from a table are mostly such, and STR() of an index key meets
+    // them for every record.
+    if (exactDigits(value, std::clamp(decimals, 0, 30)))
+        return value == 0 ? 0.0 : value;
     const std::optional<Digits> digits = round(value, decimals);
     if (!digits)
         return value;
@@ -110,6 +115,37 @@ double roundedValue(double value, int decimals)
         text += QLatin1Char('.') + digits->decimalPart;
     const double magnitude = text.toDouble();
     return digits->negative ? -magnitude : magnitude;
+}
+
+namespace {
+
+// value in thousandths, rounded halves away from zero; nothing when the result
+// needs more than four places (-999 to 9999).
+std::optional<long long> fourPlaceThousandths(double value)
+{
+    const double scaled = std::round(value * 1000.0);
+    if (!std::isfinite(scaled) || scaled >= 10000.0 || scaled <= -1000.0)
+        return std::nullopt;
+    return static_cast<long long>(scaled);
+}
+
+} // namespace
+
+std::optional<double> thousandthsCutToTenths(double value)
+{
+    const std::optional<long long> t = fourPlaceThousandths(value);
+    if (!t)
+        return std::nullopt;
+    // Integer division cuts towards zero.
+    return static_cast<double>(*t / 100) / 10.0;
+}
+
+std::optional<double> thousandthsCutToHundredths(double value)
+{
+    const std::optional<long long> t = fourPlaceThousandths(value);
+    if (!t)
+        return std::nullopt;
+    return static_cast<double>(*t / 10) / 100.0;
 }
 
 } // namespace decimalrounding

@@ -1,5 +1,6 @@
 #include "ui/core/progresssteps.h"
 
+#include "platform/system/decimalrounding.h"
 #include "ui/core/numberformat.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ std::optional<QString> timerDisplay(int style, double elapsedSeconds, int second
     case 1: return QString::number(whole);
     case 2: return QString::number(whole / 60);
     case 3: {
-        const double minutes = std::round(elapsedSeconds / 60.0 * 100.0) / 100.0;
+        const double minutes = decimalrounding::roundedValue(elapsedSeconds / 60.0, 2);
         return QString::number(minutes, 'f', 2).replace(QLatin1Char('.'), numberSettings().decimalSeparator);
     }
     default: return std::nullopt;

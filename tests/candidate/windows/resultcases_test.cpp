@@ -9,6 +9,7 @@
 #include "domain/candidatefile.h"
 #include "domain/inifilevalues.h"
 #include "domain/passfaildecision.h"
+#include "platform/system/decimalrounding.h"
 
 #include <QDate>
 #include <QDir>
@@ -91,7 +92,7 @@ bool sameValue(const dbf::FieldSpec &spec, const QVariant &actual, const QVarian
             || (spec.type == 'L' && actual.toBool() == expected.toBool());
     if (spec.type == 'N' || spec.type == 'F')
         return QString::number(actual.toDouble(), 'f', spec.decimals)
-            == QString::number(domain::roundDecimal(expected.toDouble(), spec.decimals), 'f', spec.decimals);
+            == QString::number(decimalrounding::roundedValue(expected.toDouble(), spec.decimals), 'f', spec.decimals);
     return actual == expected;
 }
 

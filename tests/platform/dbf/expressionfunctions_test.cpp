@@ -38,15 +38,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StrCase{5, 3, -1, "  5"}, StrCase{std::nan(""), 3, 0, "***"},
                       StrCase{HUGE_VAL, 4, 0, "****"}));
 
-TEST(XbaseRound, HalfAwayFromZeroDespiteBinaryFractions)
-{
-    EXPECT_DOUBLE_EQ(xbase::roundHalfAway(2.675, 2), 2.68);
-    EXPECT_DOUBLE_EQ(xbase::roundHalfAway(-2.675, 2), -2.68);
-    EXPECT_DOUBLE_EQ(xbase::roundHalfAway(2.674, 2), 2.67);
-    EXPECT_DOUBLE_EQ(xbase::roundHalfAway(2.55, 1), 2.6);
-    EXPECT_DOUBLE_EQ(xbase::roundHalfAway(0.0, 1), 0.0);
-}
-
 TEST(XbaseCase, UpperAndLowerKeepTheLength)
 {
     const QString all = QString::fromUtf8("abzäöüßàéÿšœž µ");
