@@ -11,9 +11,6 @@
 #include "candidate/resultpageview.h"
 #include "candidate/subjectrules.h"
 #include "candidate/windows/candidateforms.h"
-#include "ui_dtafenster_vo.h"
-#include "ui_tab1_page1.h"
-#include "ui_tab1_page2.h"
 #include "data/serverclasses.h"
 #include "domain/candidatefile.h"
 #include "domain/candidateorder.h"
@@ -30,6 +27,9 @@
 #include "ui/fieldbinder.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
+#include "ui_dtafenster_vo.h"
+#include "ui_tab1_page1.h"
+#include "ui_tab1_page2.h"
 
 #include <QAction>
 #include <QApplication>
