@@ -104,6 +104,27 @@ bool globalFlag(const QString &key)
     return GETGLOBAL(key).toBool();
 }
 
+namespace {
+
+const QString kMarkChecksKey = QStringLiteral("LFOCUS");
+
+} // namespace
+
+MarkChecksOff::MarkChecksOff() : mBefore(GETGLOBAL(kMarkChecksKey))
+{
+    SETGLOBAL(kMarkChecksKey, false);
+}
+
+MarkChecksOff::~MarkChecksOff()
+{
+    SETGLOBAL(kMarkChecksKey, mBefore.isValid() ? mBefore : QVariant(true));
+}
+
+bool markChecksOn()
+{
+    return globalFlag(kMarkChecksKey);
+}
+
 QStringList globalKeys()
 {
     QStringList keys;

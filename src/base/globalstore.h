@@ -45,6 +45,29 @@ QString globalText(const QString &key);
 double globalNumber(const QString &key);
 bool globalFlag(const QString &key);
 
+// LFOCUS, the switch of the mark checks: TRUE in normal operation; the mark
+// fields of the candidate window check and report a typed mark only while it
+// is TRUE. Code that moves a candidates server itself, so that a window's
+// fields are filled anew, holds a MarkChecksOff for the time of the move:
+// the text changes the move causes are not the user's typing. This guard is
+// the one way the program sets the key.
+class MarkChecksOff {
+public:
+    // Sets LFOCUS to FALSE (adding the key when missing).
+    MarkChecksOff();
+    // Gives LFOCUS back the value it had before, TRUE when it had none, however
+    // the scope ends; guards nest.
+    ~MarkChecksOff();
+    MarkChecksOff(const MarkChecksOff &) = delete;
+    MarkChecksOff &operator=(const MarkChecksOff &) = delete;
+
+private:
+    QVariant mBefore;
+};
+
+// Whether LFOCUS is TRUE (FALSE too when the key is missing).
+bool markChecksOn();
+
 // Number of entries and their keys in order (for tests and the error log's state dump;
 // the dump must leave out the values).
 QStringList globalKeys();

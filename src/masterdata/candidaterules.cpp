@@ -69,8 +69,7 @@ bool writeClass(dbf::DBSERVER &server, const QString &className, const QList<dom
 
 bool jumpToNextClass(dbf::DBSERVER &server)
 {
-    const QVariant focusBefore = GETGLOBAL(QStringLiteral("LFOCUS"));
-    SETGLOBAL(QStringLiteral("LFOCUS"), false);
+    const MarkChecksOff jumping;
     const QString current = server.FIELDGET(QStringLiteral("KLASSE")).toString();
     server.SUSPENDNOTIFICATION();
     quint32 target = 0;
@@ -83,9 +82,7 @@ bool jumpToNextClass(dbf::DBSERVER &server)
         }
     }
     server.RESETNOTIFICATION();
-    ok = (target == 0 ? server.GOTOP() : server.GOTO(target)) && ok;
-    SETGLOBAL(QStringLiteral("LFOCUS"), focusBefore.isValid() ? focusBefore : QVariant(true));
-    return ok;
+    return (target == 0 ? server.GOTOP() : server.GOTO(target)) && ok;
 }
 
 QString addCandidateQuestion(const QString &className)

@@ -5,22 +5,6 @@
 
 namespace masterdata {
 
-namespace {
-
-// Gives LFOCUS back the value it had, however the seek ends.
-class FocusGuard {
-public:
-    FocusGuard() : mBefore(GETGLOBAL(QStringLiteral("LFOCUS"))) { SETGLOBAL(QStringLiteral("LFOCUS"), false); }
-    ~FocusGuard() { SETGLOBAL(QStringLiteral("LFOCUS"), mBefore.isValid() ? mBefore : QVariant(true)); }
-    FocusGuard(const FocusGuard &) = delete;
-    FocusGuard &operator=(const FocusGuard &) = delete;
-
-private:
-    QVariant mBefore;
-};
-
-} // namespace
-
 SearchSeek seekCandidateByName(dbf::DBSERVER &server, const QString &text, const QString &datsort)
 {
     SearchSeek result;
@@ -28,7 +12,7 @@ SearchSeek seekCandidateByName(dbf::DBSERVER &server, const QString &text, const
         result.statusText = QStringLiteral("Suche nicht möglich: dem Index der Prüflingsdatei fehlt die Ordnung NAME.");
         return result;
     }
-    FocusGuard focus;
+    const MarkChecksOff seeking;
     server.SUSPENDNOTIFICATION();
     const QString listOrder = domain::candidateOrderTag(datsort);
     server.SETORDER(QStringLiteral("NAME"));

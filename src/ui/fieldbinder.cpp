@@ -28,7 +28,7 @@ FieldBinder::FieldBinder(QWidget *form, RecordSource *source, QObject *parent)
         if (name.isValid() && !name.toString().trimmed().isEmpty())
             bindWidget(w, name.toString().trimmed());
     }
-    connect(source, &RecordSource::aboutToMove, this, [this] { commit(); });
+    connect(source, &RecordSource::aboutToMove, this, [this] { putEdits(); });
     connect(source, &RecordSource::moved, this, &FieldBinder::refresh);
     refresh();
 }
@@ -245,7 +245,7 @@ bool FieldBinder::write(Binding &b)
     return true;
 }
 
-bool FieldBinder::commit()
+bool FieldBinder::putEdits()
 {
     bool ok = true;
     for (Binding &b : mBindings)
@@ -254,7 +254,7 @@ bool FieldBinder::commit()
     return ok;
 }
 
-bool FieldBinder::commitField(const QString &field)
+bool FieldBinder::putEdit(const QString &field)
 {
     for (Binding &b : mBindings)
         if (b.field.compare(field, Qt::CaseInsensitive) == 0)

@@ -2,9 +2,10 @@
 // name: every widget of the form with a "dbField" property (set in Designer)
 // shows that field of the current record, formatted by the field's type,
 // width, decimals and picture (a widget's "picture" property overrides the
-// picture made from width and decimals). An edit reaches the server when the
-// user leaves the control and, at the latest, before the server moves; a move
-// shows the new record. Text that does not fit the field (letters in a number,
+// picture made from width and decimals). An edit is put into the record
+// buffer (the server's current record; storing the record in the file is the
+// window's step) when the user leaves the control and, at the latest, before
+// the record source moves; a move shows the new record. Text that does not fit the field (letters in a number,
 // an impossible date, a text too long) is refused with the error tone and a
 // status-bar message, and the control shows the stored value again. A table
 // that could only be opened for reading (a damaged one) refuses every typed
@@ -44,11 +45,12 @@ public:
 
     // Shows the current record in every bound control.
     void refresh();
-    // Writes every control the user changed; false when the server or the field
-    // check refused one (that control then shows the stored value again).
-    bool commit();
-    // Writes one control now; false when refused.
-    bool commitField(const QString &field);
+    // Puts every control the user changed into the record buffer; false when
+    // the server or the field check refused one (that control then shows the
+    // record's value again).
+    bool putEdits();
+    // Puts one control now; false when refused.
+    bool putEdit(const QString &field);
 
 signals:
     // A typed value was refused; message is the German text shown in the status bar.

@@ -41,6 +41,33 @@ TEST_F(GlobalStoreTest, ValueTypes)
     EXPECT_EQ(GETGLOBAL(QStringLiteral("DATUM")).toDate(), QDate(2026, 7, 15));
 }
 
+TEST_F(GlobalStoreTest, MarkChecksOffGivesBackTheFlagItFound)
+{
+    struct Case {
+        const char *name;
+        QVariant before;
+        bool after;
+    };
+    const Case cases[] = {{"on", true, true}, {"off", false, false}, {"missing", QVariant(), true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AXITGLOBAL();
+        if (c.before.isValid())
+            SETGLOBAL(QStringLiteral("LFOCUS"), c.before);
+        {
+            const MarkChecksOff outer;
+            EXPECT_FALSE(markChecksOn());
+            {
+                const MarkChecksOff inner;
+                EXPECT_FALSE(markChecksOn());
+            }
+            EXPECT_FALSE(markChecksOn());  // the outer guard still holds
+        }
+        EXPECT_EQ(markChecksOn(), c.after);
+        EXPECT_EQ(GETGLOBAL(QStringLiteral("LFOCUS")), QVariant(c.after));
+    }
+}
+
 TEST_F(GlobalStoreTest, ReleaseDropsEverything)
 {
     setGuiGlobalsProvider([] {

@@ -65,7 +65,7 @@ TEST_F(FieldBinderTest, AMarkIsRoundedAndLettersAreRefused)
     form.sleNote->setText(QStringLiteral("2.55"));
     form.sleNote->setModified(true);
     emit form.sleNote->textEdited(form.sleNote->text());
-    EXPECT_TRUE(binder.commitField(QStringLiteral("NOTE")));
+    EXPECT_TRUE(binder.putEdit(QStringLiteral("NOTE")));
     EXPECT_DOUBLE_EQ(server.records[0][QStringLiteral("NOTE")].toDouble(), 2.6);
     EXPECT_EQ(form.sleNote->text(), QStringLiteral("2,6"));
 

@@ -33,20 +33,18 @@ DTAFENSTER *HAUPTFENSTER(ShellAccess &shell)
         open->activateWindow();
         return open;
     }
-    SETGLOBAL(QStringLiteral("LFOCUS"), false);
+    const MarkChecksOff building;
     auto server = std::make_unique<data::DBQVPW_HS>(true);
     UserInterface &ui = UserInterface::current();
     if (!server->USED()) {
         const QString reason = server->lastError() ? server->lastError()->message : QString();
         ui.error(QStringLiteral("Hinweis"),
                  QStringLiteral("Die Schülerdatei QVPW_HS.DBF kann nicht geöffnet werden.\r\n%1").arg(reason));
-        SETGLOBAL(QStringLiteral("LFOCUS"), true);
         return nullptr;
     }
     if (server->visibleCount() == 0) {
         server->CLOSE();
         ui.error(QStringLiteral("Hinweis"), QStringLiteral("Es sind noch keine Schülerdaten vorhanden!\r\nBitte zuerst einlesen!"));
-        SETGLOBAL(QStringLiteral("LFOCUS"), true);
         return nullptr;
     }
     shell.hideToolbar();
@@ -55,7 +53,6 @@ DTAFENSTER *HAUPTFENSTER(ShellAccess &shell)
     shell.addDataWindow(window);
     window->prepareFrame();
     openWindow() = window;
-    SETGLOBAL(QStringLiteral("LFOCUS"), true);
     return window;
 }
 

@@ -14,13 +14,39 @@
 namespace {
 
 template <typename Form>
-void setup(QWidget *form)
+void setUpForm(std::unique_ptr<Form> &ui, QWidget *widget)
 {
-    Form ui;
-    ui.setupUi(form);
+    ui = std::make_unique<Form>();
+    ui->setupUi(widget);
 }
 
 } // namespace
+
+CandidateForms::CandidateForms() = default;
+CandidateForms::~CandidateForms() = default;
+
+bool CandidateForms::setUp(const QString &name, QWidget *widget)
+{
+    if (name == QLatin1String("DTAFENSTER_VO"))
+        setUpForm(frame, widget);
+    else if (name == QLatin1String("TAB1_PAGE1"))
+        setUpForm(page1, widget);
+    else if (name == QLatin1String("TAB1_PAGE2"))
+        setUpForm(page2, widget);
+    else if (name == QLatin1String("TAB1_PAGE3"))
+        setUpForm(page3, widget);
+    else if (name == QLatin1String("TAB1_PAGE4"))
+        setUpForm(page4, widget);
+    else if (name == QLatin1String("TAB1_PAGE5"))
+        setUpForm(page5, widget);
+    else if (name == QLatin1String("TAB1_PAGE6"))
+        setUpForm(page6, widget);
+    else if (name == QLatin1String("TAB1_PAGE7"))
+        setUpForm(page7, widget);
+    else
+        return false;
+    return true;
+}
 
 const QStringList &candidateFormNames()
 {
@@ -29,33 +55,11 @@ const QStringList &candidateFormNames()
     return names;
 }
 
-bool setupCandidateForm(const QString &name, QWidget *form)
-{
-    if (name == QLatin1String("DTAFENSTER_VO"))
-        setup<Ui::DTAFENSTER_VO>(form);
-    else if (name == QLatin1String("TAB1_PAGE1"))
-        setup<Ui::TAB1_PAGE1>(form);
-    else if (name == QLatin1String("TAB1_PAGE2"))
-        setup<Ui::TAB1_PAGE2>(form);
-    else if (name == QLatin1String("TAB1_PAGE3"))
-        setup<Ui::TAB1_PAGE3>(form);
-    else if (name == QLatin1String("TAB1_PAGE4"))
-        setup<Ui::TAB1_PAGE4>(form);
-    else if (name == QLatin1String("TAB1_PAGE5"))
-        setup<Ui::TAB1_PAGE5>(form);
-    else if (name == QLatin1String("TAB1_PAGE6"))
-        setup<Ui::TAB1_PAGE6>(form);
-    else if (name == QLatin1String("TAB1_PAGE7"))
-        setup<Ui::TAB1_PAGE7>(form);
-    else
-        return false;
-    return true;
-}
-
 std::unique_ptr<QWidget> createCandidateForm(const QString &name)
 {
     auto form = std::make_unique<QWidget>();
-    if (!setupCandidateForm(name, form.get()))
+    CandidateForms forms;
+    if (!forms.setUp(name, form.get()))
         return nullptr;
     return form;
 }

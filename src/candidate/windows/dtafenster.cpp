@@ -27,6 +27,9 @@
 #include "ui/fieldbinder.h"
 #include "ui/grid/bbrowser.h"
 #include "ui/grid/servergridmodel.h"
+#include "ui_dtafenster_vo.h"
+#include "ui_tab1_page1.h"
+#include "ui_tab1_page2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,26 +97,26 @@ private:
 struct DTAFENSTER::Page {
     int number = 0;
     QWidget *widget = nullptr;
+    // By name: the rules of candidate/ name the controls they set.
     QHash<QString, QWidget *> controls;
     std::unique_ptr<FieldBinder> binder;
 };
 
 DTAFENSTER::DTAFENSTER(ShellAccess *shell, std::unique_ptr<dbf::DBSERVER> server)
     : DTAWINDOW(shell ? shell->commandTarget() : nullptr, DataMenu::MENDATA), mShell(shell),
-      mServer(std::move(server))
+      mServer(std::move(server)), mUi(std::make_unique<CandidateForms>())
 {
     if (!mServer)
         mServer = std::make_unique<data::DBQVPW_HS>(true);
     mFrame = surface();
-    setupCandidateForm(QStringLiteral("DTAFENSTER_VO"), mFrame);
+    mUi->setUp(QStringLiteral("DTAFENSTER_VO"), mFrame);
     mFrame->setFixedSize(mFrame->size());
     mFrameControls = formControls(mFrame);
     mSource = std::make_unique<DbServerRecordSource>(*mServer);
     // The frame is bound before the pages join it, so each control has one binder.
     mFrameBinder = std::make_unique<FieldBinder>(mFrame, mSource.get());
     connect(mFrameBinder.get(), &FieldBinder::written, this, &DTAFENSTER::markCalculationDue);
-    if (auto *klasse = qobject_cast<QWidget *>(control(QStringLiteral("KLASSE"))))
-        klasse->setProperty("readOnly", true);
+    mUi->frame->KLASSE->setProperty("readOnly", true);
     buildPages();
     connectControls();
 
@@ -150,12 +153,12 @@ DTAFENSTER::~DTAFENSTER()
 
 BBROWSER *DTAFENSTER::list() const
 {
-    return qobject_cast<BBROWSER *>(control(QStringLiteral("BBROWSER")));
+    return mUi->frame->BBROWSER;
 }
 
 QTabWidget *DTAFENSTER::tabs() const
 {
-    return qobject_cast<QTabWidget *>(control(QStringLiteral("TAB1")));
+    return mUi->frame->TAB1;
 }
 
 QWidget *DTAFENSTER::control(const QString &name) const
@@ -183,7 +186,7 @@ void DTAFENSTER::buildPages()
         auto page = std::make_unique<Page>();
         page->number = row.page;
         page->widget = new QWidget;
-        setupCandidateForm(row.name, page->widget);
+        mUi->setUp(row.name, page->widget);
         page->controls = formControls(page->widget);
         page->binder = std::make_unique<FieldBinder>(page->widget, mSource.get());
         connect(page->binder.get(), &FieldBinder::written, this, &DTAFENSTER::markCalculationDue);
@@ -259,25 +262,22 @@ void DTAFENSTER::chainPages()
         }
         pageWidget->setFocusPolicy(policy);
     }
-    QWidget::setTabOrder(previous, control(QStringLiteral("RUECKTRITT")));
+    QWidget::setTabOrder(previous, mUi->frame->RUECKTRITT);
 }
 
 void DTAFENSTER::connectControls()
 {
-    auto button = [this](const char *name) { return qobject_cast<QPushButton *>(control(QString::fromLatin1(name))); };
-    connect(button("PSHHILFE"), &QPushButton::clicked, this, &DTAFENSTER::PSHHILFE);
-    connect(button("PSHCLOSE"), &QPushButton::clicked, this, &DTAFENSTER::PSHCLOSE);
-    connect(button("PSHDRUCKEN"), &QPushButton::clicked, this, &DTAFENSTER::PSHDRUCKEN);
-    connect(button("PSHCHECK"), &QPushButton::clicked, this, &DTAFENSTER::PSHCHECK);
-    connect(button("PSHMUSISCH"), &QPushButton::clicked, this, &DTAFENSTER::PSHMUSISCH);
-    connect(button("PSHSUCHEBEENDEN"), &QPushButton::clicked, this, &DTAFENSTER::PSHSUCHEBEENDEN);
-    connect(qobject_cast<QCheckBox *>(control(QStringLiteral("RUECKTRITT"))), &QCheckBox::clicked, this,
-            [this](bool checked) { statusBoxClicked(true, checked); });
-    connect(qobject_cast<QCheckBox *>(control(QStringLiteral("CHKNACHTERMIN"))), &QCheckBox::clicked, this,
-            [this](bool checked) { statusBoxClicked(false, checked); });
-    auto *search = qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")));
-    connect(search, &QLineEdit::textEdited, this, &DTAFENSTER::searchEdited);
-    search->installEventFilter(this);
+    const Ui::DTAFENSTER_VO &frame = *mUi->frame;
+    connect(frame.PSHHILFE, &QPushButton::clicked, this, &DTAFENSTER::PSHHILFE);
+    connect(frame.PSHCLOSE, &QPushButton::clicked, this, &DTAFENSTER::PSHCLOSE);
+    connect(frame.PSHDRUCKEN, &QPushButton::clicked, this, &DTAFENSTER::PSHDRUCKEN);
+    connect(frame.PSHCHECK, &QPushButton::clicked, this, &DTAFENSTER::PSHCHECK);
+    connect(frame.PSHMUSISCH, &QPushButton::clicked, this, &DTAFENSTER::PSHMUSISCH);
+    connect(frame.PSHSUCHEBEENDEN, &QPushButton::clicked, this, &DTAFENSTER::PSHSUCHEBEENDEN);
+    connect(frame.RUECKTRITT, &QCheckBox::clicked, this, [this](bool checked) { statusBoxClicked(true, checked); });
+    connect(frame.CHKNACHTERMIN, &QCheckBox::clicked, this, [this](bool checked) { statusBoxClicked(false, checked); });
+    connect(frame.SUCHFELD, &QLineEdit::textEdited, this, &DTAFENSTER::searchEdited);
+    frame.SUCHFELD->installEventFilter(this);
     connect(tabs(), &QTabWidget::currentChanged, this, &DTAFENSTER::tabChanged);
     connect(list(), &BBROWSER::currentRowChanged, this, &DTAFENSTER::listMoved);
     list()->installEventFilter(this);
@@ -289,12 +289,9 @@ void DTAFENSTER::connectControls()
                 connect(edit, &QLineEdit::textEdited, this, [this, n, edit] { markEdited(n, edit); });
         }
     }
-    connect(qobject_cast<QCheckBox *>(pageControl(1, QStringLiteral("KEIN_SPO"))), &QCheckBox::clicked, this,
-            &DTAFENSTER::certificateClicked);
-    connect(qobject_cast<QCheckBox *>(pageControl(1, QStringLiteral("MIT_INF"))), &QCheckBox::clicked, this,
-            &DTAFENSTER::informaticsClicked);
-    connect(qobject_cast<QCheckBox *>(pageControl(2, QStringLiteral("NO_ENGLISH"))), &QCheckBox::clicked, this,
-            &DTAFENSTER::englishClicked);
+    connect(mUi->page1->KEIN_SPO, &QCheckBox::clicked, this, &DTAFENSTER::certificateClicked);
+    connect(mUi->page1->MIT_INF, &QCheckBox::clicked, this, &DTAFENSTER::informaticsClicked);
+    connect(mUi->page2->NO_ENGLISH, &QCheckBox::clicked, this, &DTAFENSTER::englishClicked);
     connect(mSource.get(), &RecordSource::moved, this, &DTAFENSTER::rememberMarks);
 
     registerMethod(QStringLiteral("GOTOP"), [this] { GOTOP(); });
@@ -415,18 +412,26 @@ void DTAFENSTER::prepareFrame()
 
 // --- moves -----------------------------------------------------------------
 
-void DTAFENSTER::commitEdits()
+// Two levels of writing, each done once per move: putEdits() puts the forms'
+// pending edits into the record buffer (the server's current record; nothing
+// reaches the file), and storeRecord() writes the buffer, computed, into the
+// file under the record's lock. Every way of leaving a record runs
+// leaveRecord(): the edits put, the due calculation, the record stored. The
+// binders' own put before a move of the record source then finds nothing
+// left. Calculating and showing the record assume the edits are put; the
+// handlers that call them put first.
+
+void DTAFENSTER::putEdits()
 {
     if (!mServer->USED())
         return;
-    mFrameBinder->commit();
+    mFrameBinder->putEdits();
     for (const auto &page : mPages)
-        page->binder->commit();
+        page->binder->putEdits();
 }
 
-void DTAFENSTER::refreshForms()
+void DTAFENSTER::showRecord()
 {
-    commitEdits();
     mFrameBinder->refresh();
     for (const auto &page : mPages)
         page->binder->refresh();
@@ -445,11 +450,10 @@ domain::DbServerCandidateRecord &DTAFENSTER::calculated()
     return *mCalculated;
 }
 
-void DTAFENSTER::recalculate(bool decide)
+void DTAFENSTER::calculate(bool decide)
 {
     if (!mServer->USED() || mServer->ISEOF())
         return;
-    commitEdits();
     {
         // The forms are refreshed once afterwards, not after every field.
         const QSignalBlocker quiet(mSource.get());
@@ -464,14 +468,24 @@ void DTAFENSTER::recalculate(bool decide)
             mCalculationDue = false;
         }
     }
-    refreshForms();
+    showRecord();
 }
 
-void DTAFENSTER::prepareLeaving()
+void DTAFENSTER::prepareLeaving(bool recalculateLeft)
 {
-    commitEdits();
+    putEdits();
     if (mCalculationDue)
-        recalculate(true);
+        calculate(true);
+    else if (recalculateLeft)
+        calculate(false);
+}
+
+bool DTAFENSTER::leaveRecord(bool recalculateLeft)
+{
+    if (!mServer->USED())
+        return true;
+    prepareLeaving(recalculateLeft);
+    return storeRecord();
 }
 
 void DTAFENSTER::arrived(bool recalculated)
@@ -482,9 +496,9 @@ void DTAFENSTER::arrived(bool recalculated)
     // The refresh of pages 4 and 5 computes the record with its decision; it
     // need not be computed once more before.
     if (!recalculated && mPage != 4 && mPage != 5)
-        recalculate(false);
+        calculate(false);
     buttons(true);
-    auto *search = qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")));
+    QLineEdit *search = mUi->frame->SUCHFELD;
     if (focus && isAncestorOf(focus) && focus->isVisible()) {
         focus->setFocus();
         if (focus == search) {
@@ -498,14 +512,9 @@ void DTAFENSTER::move(const std::function<bool()> &step, bool recalculateLeft)
 {
     if (!mServer->USED())
         return;
-    SETGLOBAL(QStringLiteral("LFOCUS"), false);
-    commitEdits();
-    // A record due for the whole calculation gets it from saveRecord.
-    if (recalculateLeft && !mCalculationDue)
-        recalculate(false);
-    if (!saveRecord()) {
+    const MarkChecksOff moving;
+    if (!leaveRecord(recalculateLeft)) {
         arrived();
-        SETGLOBAL(QStringLiteral("LFOCUS"), true);
         return;
     }
     mMoving = true;
@@ -516,7 +525,6 @@ void DTAFENSTER::move(const std::function<bool()> &step, bool recalculateLeft)
     if (!ok && mServer->lastError())
         reportNotSaved();
     arrived();
-    SETGLOBAL(QStringLiteral("LFOCUS"), true);
 }
 
 void DTAFENSTER::reportNotSaved(const QString &reason)
@@ -531,12 +539,9 @@ void DTAFENSTER::reportNotSaved(const QString &reason)
                                         : mSource->errorText()));
 }
 
-bool DTAFENSTER::saveRecord()
+bool DTAFENSTER::storeRecord()
 {
-    if (!mServer->USED())
-        return true;
-    prepareLeaving();
-    if (mServer->ISEOF())
+    if (!mServer->USED() || mServer->ISEOF())
         return true;
     mServer->clearError();
     // The calculation again, should the values it read have changed
@@ -545,7 +550,7 @@ bool DTAFENSTER::saveRecord()
     const domain::IniFileValues settings = domain::dataFolderSettings();
     const bool decide = mDecidedHere;
     bool computedAgain = false;
-    const auto calculate = [&](domain::CandidateRecord &r) {
+    const auto computeAgain = [&](domain::CandidateRecord &r) {
         computedAgain = true;
         bool ok = domain::runResultCalculation(r, settings, false);
         if (decide) {
@@ -559,16 +564,16 @@ bool DTAFENSTER::saveRecord()
     domain::CalculatedWrite outcome;
     {
         const QSignalBlocker quiet(mSource.get());
-        outcome = domain::storeCalculated(record, calculate, &why);
+        outcome = domain::storeCalculated(record, computeAgain, &why);
     }
     if (computedAgain)
-        refreshForms();
+        showRecord();
     switch (outcome) {
     case domain::CalculatedWrite::Written:
         return true;
     case domain::CalculatedWrite::DeletedElsewhere:
         dropEditsOfDeletedRecord(*mServer);
-        refreshForms();
+        showRecord();
         return true;
     case domain::CalculatedWrite::Failed:
         break;
@@ -635,11 +640,9 @@ void DTAFENSTER::SLEBUTTONUP(QWidget *, bool)
 {
     if (!mServer->USED())
         return;
-    SETGLOBAL(QStringLiteral("LFOCUS"), false);
-    if (!saveRecord()) {
-        SETGLOBAL(QStringLiteral("LFOCUS"), true);
+    const MarkChecksOff jumping;
+    if (!leaveRecord())
         return;
-    }
     ServerGridModel *model = list()->serverModel();
     const int classColumn = model->columnOf(QStringLiteral("KLASSE"));
     QList<std::pair<quint32, QString>> rows;
@@ -651,13 +654,13 @@ void DTAFENSTER::SLEBUTTONUP(QWidget *, bool)
         mMoving = false;
         arrived();
     }
-    SETGLOBAL(QStringLiteral("LFOCUS"), true);
 }
 
 // --- page refresh -----------------------------------------------------------
 
 void DTAFENSTER::BUTTONS()
 {
+    putEdits();
     buttons(false);
 }
 
@@ -681,19 +684,19 @@ void DTAFENSTER::buttons(bool calculated)
             break;
         case 3:
             if (!calculated)
-                recalculate(false);
+                calculate(false);
             applyStates(3, candidate::page3States(record));
             applyColours(3);
             setFocusToPage(3);
             break;
         case 4:
-            recalculate(true);
+            calculate(true);
             applyStates(4, candidate::page4States(record));
             applyColours(4);
             setFocusToPage(4);
             break;
         case 5:
-            recalculate(true);
+            calculate(true);
             showResultPage(*mDecision);
             setFocusToPage(5);
             break;
@@ -702,9 +705,9 @@ void DTAFENSTER::buttons(bool calculated)
             break;
         }
     }
-    control(QStringLiteral("PSHCHECK"))->setEnabled(row->checkEnabled);
-    control(QStringLiteral("PSHDRUCKEN"))->setEnabled(row->printEnabled);
-    control(QStringLiteral("PSHMUSISCH"))->setVisible(row->musicShown);
+    mUi->frame->PSHCHECK->setEnabled(row->checkEnabled);
+    mUi->frame->PSHDRUCKEN->setEnabled(row->printEnabled);
+    mUi->frame->PSHMUSISCH->setVisible(row->musicShown);
 }
 
 void DTAFENSTER::setStatusBoxes()
@@ -712,8 +715,8 @@ void DTAFENSTER::setStatusBoxes()
     if (!mServer->USED() || mServer->ISEOF())
         return;
     const candidate::StatusBoxes boxes = candidate::statusBoxesOf(domain::DbServerCandidateRecord(*mServer));
-    auto *withdrawn = qobject_cast<QCheckBox *>(control(QStringLiteral("RUECKTRITT")));
-    auto *late = qobject_cast<QCheckBox *>(control(QStringLiteral("CHKNACHTERMIN")));
+    QCheckBox *withdrawn = mUi->frame->RUECKTRITT;
+    QCheckBox *late = mUi->frame->CHKNACHTERMIN;
     const QSignalBlocker a(withdrawn), b(late);
     withdrawn->setChecked(boxes.withdrawn);
     late->setChecked(boxes.lateDate);
@@ -779,7 +782,7 @@ void DTAFENSTER::tabChanged(int index)
     QWidget *w = tabs()->widget(index);
     if (!w)
         return;
-    commitEdits();
+    putEdits();
     for (int i = 0; i < tabs()->count(); ++i)
         tabs()->tabBar()->setTabTextColor(i, i == index ? kHighlightedTab : QColor());
     mPage = candidate::pageNumber(w->objectName());
@@ -792,10 +795,10 @@ void DTAFENSTER::applyWrites(const candidate::FieldWrites &writes)
 {
     if (!mServer->USED() || mServer->ISEOF())
         return;
-    commitEdits();
+    putEdits();
     if (const QString readOnly = mSource->readOnlyReason(); !readOnly.isEmpty()) {
         UserInterface::current().warning(QStringLiteral("Hinweis"), readOnlyRefusalText(readOnly));
-        refreshForms();
+        showRecord();
         return;
     }
     for (const candidate::FieldWrite &write : writes) {
@@ -804,7 +807,7 @@ void DTAFENSTER::applyWrites(const candidate::FieldWrites &writes)
         else
             UserInterface::current().statusMessage(mSource->errorText());
     }
-    refreshForms();
+    showRecord();
 }
 
 void DTAFENSTER::rememberMarks()
@@ -819,7 +822,7 @@ void DTAFENSTER::rememberMarks()
 
 void DTAFENSTER::markEdited(int page, QLineEdit *edit)
 {
-    if (!globalFlag(QStringLiteral("LFOCUS")))
+    if (!markChecksOn())
         return;
     const candidate::MarkCheck check = candidate::checkTypedCandidateMark(edit->objectName(), edit->text());
     if (!check.accepted) {
@@ -846,8 +849,8 @@ void DTAFENSTER::statusBoxClicked(bool withdrawnBox, bool checked)
     const candidate::StatusBoxClick click = candidate::statusBoxClick(
         withdrawnBox ? candidate::StatusBox::Withdrawn : candidate::StatusBox::LateDate, checked);
     applyWrites(click.writes);
-    auto *withdrawn = qobject_cast<QCheckBox *>(control(QStringLiteral("RUECKTRITT")));
-    auto *late = qobject_cast<QCheckBox *>(control(QStringLiteral("CHKNACHTERMIN")));
+    QCheckBox *withdrawn = mUi->frame->RUECKTRITT;
+    QCheckBox *late = mUi->frame->CHKNACHTERMIN;
     const QSignalBlocker a(withdrawn), b(late);
     withdrawn->setChecked(click.boxes.withdrawn);
     late->setChecked(click.boxes.lateDate);
@@ -859,7 +862,7 @@ void DTAFENSTER::englishClicked(bool checked)
 {
     if (!mServer->USED() || mServer->ISEOF())
         return;
-    commitEdits();
+    putEdits();
     UserInterface &ui = UserInterface::current();
     const QString title = QStringLiteral("Bitte beachten");
     const domain::DbServerCandidateRecord record(*mServer);
@@ -888,7 +891,7 @@ void DTAFENSTER::informaticsClicked(bool checked)
 
 void DTAFENSTER::certificateClicked()
 {
-    commitEdits();
+    putEdits();
     applyStates(1, candidate::page1States(domain::DbServerCandidateRecord(*mServer)));
 }
 
@@ -917,30 +920,28 @@ void DTAFENSTER::CAPTIONCLICK(const QString &caption)
     if (!mServer->USED())
         return;
     const std::optional<candidate::SearchMode> mode = candidate::searchModeForCaption(caption);
-    if (!mode || !saveRecord())
+    if (!mode || !leaveRecord())
         return;
     SETCAPTION(mode->captionKey);
-    qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(mode->label);
+    mUi->frame->TXTSUCHFELD->setText(mode->label);
     mModeChosen = true;
     mMoving = true;
     if (selectOrder(mode->order))
         mSource->GOTOP();
     mMoving = false;
     arrived();
-    auto *search = qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")));
-    search->clear();
-    search->setFocus(Qt::OtherFocusReason);
+    mUi->frame->SUCHFELD->clear();
+    mUi->frame->SUCHFELD->setFocus(Qt::OtherFocusReason);
 }
 
 void DTAFENSTER::searchEdited(const QString &text)
 {
+    const MarkChecksOff searching;
     if (mServer->USED()) {
         const std::optional<candidate::SearchMode> mode =
-            candidate::searchModeForLabel(qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->text());
-        if (!saveRecord()) {
-            SETGLOBAL(QStringLiteral("LFOCUS"), true);
+            candidate::searchModeForLabel(mUi->frame->TXTSUCHFELD->text());
+        if (!leaveRecord())
             return;
-        }
         // Without the index order of the mode a seek would land anywhere:
         // the window stays where it is and says why.
         QString blocked = mSearchBlocked;
@@ -949,7 +950,6 @@ void DTAFENSTER::searchEdited(const QString &text)
                           .arg(mode ? mode->order.toUpper() : QStringLiteral("ZUNAME"));
         if (!blocked.isEmpty()) {
             UserInterface::current().statusMessage(blocked);
-            SETGLOBAL(QStringLiteral("LFOCUS"), true);
             return;
         }
         mMoving = true;
@@ -960,7 +960,6 @@ void DTAFENSTER::searchEdited(const QString &text)
         mMoving = false;
         arrived();
     }
-    SETGLOBAL(QStringLiteral("LFOCUS"), true);
 }
 
 void DTAFENSTER::searchFocused()
@@ -968,7 +967,7 @@ void DTAFENSTER::searchFocused()
     if (!mServer->USED())
         return;
     if (const std::optional<QString> order = candidate::focusOrder(mServer->ORDERNAME(), mModeChosen)) {
-        if (!saveRecord())
+        if (!leaveRecord())
             return;
         mMoving = true;
         if (selectOrder(*order))
@@ -980,16 +979,16 @@ void DTAFENSTER::searchFocused()
 
 void DTAFENSTER::DATENSATZSUCHEN()
 {
-    control(QStringLiteral("SUCHFELD"))->setFocus(Qt::ShortcutFocusReason);
+    mUi->frame->SUCHFELD->setFocus(Qt::ShortcutFocusReason);
 }
 
 void DTAFENSTER::PSHSUCHEBEENDEN()
 {
-    if (!mServer->USED() || !saveRecord())
+    if (!mServer->USED() || !leaveRecord())
         return;
     const quint32 recno = mServer->RECNO();
-    qobject_cast<QLineEdit *>(control(QStringLiteral("SUCHFELD")))->clear();
-    qobject_cast<QLabel *>(control(QStringLiteral("TXTSUCHFELD")))->setText(candidate::defaultSearchLabel());
+    mUi->frame->SUCHFELD->clear();
+    mUi->frame->TXTSUCHFELD->setText(candidate::defaultSearchLabel());
     mModeChosen = false;
     mSearchBlocked.clear();
     mMoving = true;
@@ -1055,54 +1054,56 @@ void DTAFENSTER::PSHCHECK()
 {
     if (mPage == 4 || mPage > 6 || !mServer->USED())
         return;
-    SETGLOBAL(QStringLiteral("LFOCUS"), false);
-    // A mark typed just before the button counts: the record reaches the
-    // file before the scan reads it.
-    if (!saveRecord()) {
-        SETGLOBAL(QStringLiteral("LFOCUS"), true);
-        return;
-    }
-    const quint32 start = mServer->RECNO();
-    const bool examMarks = mPage >= 3;
-
-    // The scan runs on a cursor of its own in the list's order: the window's
-    // server, its list and its notifications stay untouched, and the
-    // window-modal progress window keeps clicks and keys away from the
-    // window until the run is over.
     candidate::CompletenessResult result;
     {
-        dbf::DBSERVER cursor(mServer->fileName(), true, true);
-        if (cursor.USED() && !mServer->ORDERNAME().isEmpty())
-            cursor.SETORDER(mServer->ORDERNAME());
-        if (!cursor.USED() || cursor.lastError()) {
-            result.readError = QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(mServer->fileName());
-            if (cursor.lastError())
-                result.readError += QStringLiteral("\r\n") + cursor.lastError()->message;
-        } else {
-            DLGPROGRESS progress(this);
-            progress.setWindowTitle(QStringLiteral("Überprüfung läuft..."));
-            progress.setCANCEL(false);
-            progress.setCOUNT(candidate::completenessProgressCount(cursor.RECCOUNT()));
-            progress.setWindowModality(Qt::WindowModal);
-            progress.show();
-            result = candidate::scanCompleteness(cursor, examMarks,
-                                                 [&progress](unsigned n) { progress.UPDATE(n, QString()); });
-            progress.ENDDIALOG();
+        // The mark checks are back on before the outcome is shown.
+        const MarkChecksOff checking;
+        // A mark typed just before the button counts: the record reaches the
+        // file before the scan reads it.
+        if (!leaveRecord())
+            return;
+        const quint32 start = mServer->RECNO();
+        const bool examMarks = mPage >= 3;
+
+        // The scan runs on a cursor of its own in the list's order: the
+        // window's server, its list and its notifications stay untouched, and
+        // the window-modal progress window keeps clicks and keys away from
+        // the window until the run is over.
+        {
+            dbf::DBSERVER cursor(mServer->fileName(), true, true);
+            if (cursor.USED() && !mServer->ORDERNAME().isEmpty())
+                cursor.SETORDER(mServer->ORDERNAME());
+            if (!cursor.USED() || cursor.lastError()) {
+                result.readError =
+                    QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(mServer->fileName());
+                if (cursor.lastError())
+                    result.readError += QStringLiteral("\r\n") + cursor.lastError()->message;
+            } else {
+                DLGPROGRESS progress(this);
+                progress.setWindowTitle(QStringLiteral("Überprüfung läuft..."));
+                progress.setCANCEL(false);
+                progress.setCOUNT(candidate::completenessProgressCount(cursor.RECCOUNT()));
+                progress.setWindowModality(Qt::WindowModal);
+                progress.show();
+                result = candidate::scanCompleteness(cursor, examMarks,
+                                                     [&progress](unsigned n) { progress.UPDATE(n, QString()); });
+                progress.ENDDIALOG();
+            }
         }
+        // On a gap the window goes to it, else back to where the check began.
+        const quint32 target = result.readError.isEmpty() && result.gap ? result.gap->recno : start;
+        move([this, target] { return mSource->GOTO(target); }, false);
     }
 
-    if (!result.readError.isEmpty() || !result.gap) {
-        move([this, start] { return mSource->GOTO(start); }, false);
-        SETGLOBAL(QStringLiteral("LFOCUS"), true);
-        if (!result.readError.isEmpty())
-            UserInterface::current().error(QStringLiteral("Fehler"), result.readError);
-        else
-            UserInterface::current().information(QStringLiteral("Hinweis"), QStringLiteral("Keine Fehler gefunden!"));
+    if (!result.readError.isEmpty()) {
+        UserInterface::current().error(QStringLiteral("Fehler"), result.readError);
+        return;
+    }
+    if (!result.gap) {
+        UserInterface::current().information(QStringLiteral("Hinweis"), QStringLiteral("Keine Fehler gefunden!"));
         return;
     }
     const candidate::CompletenessGap gap = *result.gap;
-    move([this, gap] { return mSource->GOTO(gap.recno); }, false);
-    SETGLOBAL(QStringLiteral("LFOCUS"), true);
     tabs()->setCurrentWidget(page(gap.page));
     mPage = gap.page;
     BUTTONS();
@@ -1114,7 +1115,7 @@ void DTAFENSTER::PSHMUSISCH()
     if (!mServer->USED() || mServer->ISEOF())
         return;
     // The pending edits first: the rule reads the marks and remarks as stored.
-    commitEdits();
+    putEdits();
     domain::DbServerCandidateRecord record(*mServer);
     candidate::MusicRuleWindow hooks;
     hooks.recompute = [this] { BUTTONS(); };
@@ -1140,7 +1141,7 @@ bool DTAFENSTER::closeWindow(bool evenUnsaved)
         return true;
     // Edits that cannot be written keep the window open, so that nothing
     // typed is lost; the user closes again once the record is free.
-    if (!saveRecord() && !evenUnsaved)
+    if (!leaveRecord() && !evenUnsaved)
         return false;
     mClosed = true;
     list()->UNUSE();
@@ -1185,7 +1186,7 @@ bool DTAFENSTER::eventFilter(QObject *watched, QEvent *event)
 {
     // The user's way into the search field (mouse, Tab, Alt+U), not the focus
     // the window gives back after a move.
-    if (watched == control(QStringLiteral("SUCHFELD")) && event->type() == QEvent::FocusIn
+    if (watched == mUi->frame->SUCHFELD && event->type() == QEvent::FocusIn
         && static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason)
         searchFocused();
     // A click or key in the list moves the server: the edits go into the record
@@ -1193,8 +1194,8 @@ bool DTAFENSTER::eventFilter(QObject *watched, QEvent *event)
     // does (a refused write keeps the window on the candidate).
     if ((watched == list()->viewport() && event->type() == QEvent::MouseButtonPress)
         || (watched == list() && event->type() == QEvent::KeyPress)) {
-        prepareLeaving();
-        if (leavesCandidate(event) && !saveRecord())
+        prepareLeaving(false);
+        if (leavesCandidate(event) && !storeRecord())
             return true;
     }
     return DTAWINDOW::eventFilter(watched, event);

@@ -5,10 +5,11 @@
 // certificate text of the profile subject. (A seventh page, the project
 // assessment, is built and bound but its tab is removed at opening.)
 //
-// Every move goes one way: first the pending edits of the forms are written
-// into the record being left, then the record is written under its lock
-// (changed fields only), then the server moves, and the record reached is
-// recomputed and the selected page refreshed (BUTTONS). A record on which
+// Every move goes one way (leaveRecord): first the pending edits of the forms
+// are put into the record buffer of the record being left, then the record
+// is stored in the file under its lock (changed fields only), then the
+// server moves, and the record reached is recomputed and the selected page
+// refreshed (BUTTONS). A record on which
 // the user changed anything (a mark, a status box, a subject choice, an
 // exemption: every field the calculation reads is edited here) is due for
 // the whole calculation, pass or fail included: it runs on the record before
@@ -27,8 +28,9 @@
 // F8 recompute the record left as well; a list click, the search and the jump
 // to the next class only the one reached.
 //
-// Flags: LFOCUS (global) is FALSE while the window loads records itself, so
-// that filling the forms triggers no mark check; the check reacts to the
+// Flags: LFOCUS (global) is FALSE while the window loads records itself (a
+// MarkChecksOff over each of its own moves), so that filling the forms
+// triggers no mark check; the check reacts to the
 // user's own edits only. FENSTEROFFEN is TRUE while the window is open.
 //
 // Closing: "&Schließen", the window manager and Alt+F4 all run one close:
@@ -58,6 +60,7 @@ class DbServerCandidateRecord;
 struct PassFailDecision;
 }
 class BBROWSER;
+struct CandidateForms;
 class DbServerRecordSource;
 class FieldBinder;
 class QLabel;
@@ -91,7 +94,8 @@ public:
     void SKIPPREVIOUS();
     void SKIPNEXT();
     void GOBOTTOM();
-    // The page refresh: status boxes, the selected page's rules, the frame buttons.
+    // The page refresh: the pending edits put, then status boxes, the
+    // selected page's rules, the frame buttons.
     void BUTTONS();
     // Alt+U: the focus into the search field.
     void DATENSATZSUCHEN();
@@ -140,13 +144,20 @@ private:
     void SETCAPTION(const QString &key);
     void connectControls();
 
-    // Writes every binder's pending edits into the current record.
-    void commitEdits();
-    // Writes the pending edits and the current record to the file, its
-    // results only with the values they came from; when the write is
-    // refused, says so naming the candidate and returns false. A candidate
-    // deleted elsewhere is said, its edits dropped, and true returned.
-    bool saveRecord();
+    // The first level of writing: every binder's pending edits into the
+    // record buffer (the server's current record); nothing reaches the file.
+    void putEdits();
+    // The second level: the record buffer into the file, its results only
+    // with the values they came from (computed again when another
+    // workstation changed one). Expects the edits put and the due
+    // calculation run (prepareLeaving). When the write is refused, says so
+    // naming the candidate and returns false. A candidate deleted elsewhere
+    // is said, its edits dropped, and true returned.
+    bool storeRecord();
+    // Every way of leaving the current record: prepareLeaving, then
+    // storeRecord. False (the window stays on the record, the edits kept)
+    // when the record could not be stored.
+    bool leaveRecord(bool recalculateLeft = false);
     // reason: why the write was refused (the server's last error when empty).
     void reportNotSaved(const QString &reason = QString());
     // The record the calculations of the window run on; what they read is
@@ -154,17 +165,20 @@ private:
     domain::DbServerCandidateRecord &calculated();
     // Whether a click or key of the list leaves the candidate shown.
     bool leavesCandidate(QEvent *event) const;
-    // The calculation on the current record; with decide also pass/fail,
-    // which leaves the record no longer due.
-    void recalculate(bool decide);
+    // The calculation on the current record, then the forms show it; with
+    // decide also pass/fail, which leaves the record no longer due. Expects
+    // the edits put.
+    void calculate(bool decide);
     // The user changed a field of the current record.
     void markCalculationDue() { mCalculationDue = true; }
-    // Writes the pending edits into the record and, when the record is due,
-    // runs the whole calculation on it; before every way of leaving it.
-    void prepareLeaving();
+    // Puts the pending edits and, when the record is due, runs the whole
+    // calculation on it, else with recalculateLeft the calculation without
+    // pass/fail (the menu moves); before every way of leaving it.
+    void prepareLeaving(bool recalculateLeft);
     // After every move: recompute the record reached, refresh, give the focus back.
     void arrived(bool recalculated = false);
-    void refreshForms();
+    // The forms show the record buffer; edits not put are dropped.
+    void showRecord();
     void move(const std::function<bool()> &step, bool recalculateLeft);
     void buttons(bool calculated);
     void applyStates(int page, const candidate::ControlStates &states);
@@ -193,9 +207,11 @@ private:
 
     ShellAccess *mShell;
     std::unique_ptr<dbf::DBSERVER> mServer;
+    // The forms' typed Ui objects: the controls the window handles itself.
+    std::unique_ptr<CandidateForms> mUi;
     std::unique_ptr<DbServerRecordSource> mSource;
     QWidget *mFrame = nullptr;
-    QHash<QString, QWidget *> mFrameControls;
+    QHash<QString, QWidget *> mFrameControls;  // by name, for control()
     std::unique_ptr<FieldBinder> mFrameBinder;
     std::vector<std::unique_ptr<Page>> mPages;  // pages 1 to 7 at index 0 to 6
     std::unique_ptr<domain::PassFailDecision> mDecision;

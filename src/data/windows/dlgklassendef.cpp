@@ -38,7 +38,7 @@ void DLGKLASSENDEF::release()
     disconnect(mUi->BBROWSER1, nullptr, this, nullptr);
     mUi->BBROWSER1->UNUSE();
     if (mBinder) {
-        mBinder->commit();
+        mBinder->putEdits();
         delete mBinder;
         mBinder = nullptr;
     }
@@ -108,7 +108,7 @@ bool DLGKLASSENDEF::writeTyped()
 {
     if (!mServer)
         return true;
-    const bool typed = mBinder->commit();
+    const bool typed = mBinder->putEdits();
     if (!mServer->COMMIT()) {
         // Said once: the window beside asks again each time the user comes
         // to its class box, and the message would come back each time.
@@ -126,7 +126,7 @@ void DLGKLASSENDEF::PSHNEU()
 {
     if (!mServer)
         return;
-    mBinder->commit();
+    mBinder->putEdits();
     if (!mServer->APPEND())
         return;
     const quint32 recno = mServer->RECNO();
@@ -148,7 +148,7 @@ void DLGKLASSENDEF::PSHKILL()
 {
     if (!mServer || mServer->ISEOF())
         return;
-    mBinder->commit();
+    mBinder->putEdits();
     if (!deleteCurrentRecord(*mServer, QStringLiteral("Die Klasse wurde NICHT gelöscht.")))
         return;
     mServer->GOTOP();
@@ -161,7 +161,7 @@ void DLGKLASSENDEF::PSHBILDGANG()
 {
     if (!mServer || mServer->ISEOF())
         return;
-    mBinder->commit();
+    mBinder->putEdits();
     // A course outside the cycle (one taken over from the school-records
     // program under another name) keeps the class as it is, level included.
     const std::optional<data::CourseOfEducation> course = data::nextCourseOfEducation(mUi->BILDGANG->text());

@@ -98,7 +98,7 @@ DTAKORREKTURNOTEN *KORREKTURNOTEN(MarkEntryOwner &owner, int subject)
 
 DTAPRUEFUNGSCHNELLEINGABE *PRUEFUNGSCHNELLEINGABE(MarkEntryOwner &owner)
 {
-    SETGLOBAL(QStringLiteral("LFOCUS"), false);
+    const MarkChecksOff building;
     auto server = std::make_unique<data::DBQVPW_HS>(true);
     if (!server->USED() || server->visibleCount() == 0) {
         server.reset();
@@ -110,7 +110,6 @@ DTAPRUEFUNGSCHNELLEINGABE *PRUEFUNGSCHNELLEINGABE(MarkEntryOwner &owner)
     auto *window = new DTAPRUEFUNGSCHNELLEINGABE(&owner, std::move(server));
     window->setWindowTitle(QStringLiteral("Eingabe Teilnahme mündl. Prüfung"));
     window->show();
-    SETGLOBAL(QStringLiteral("LFOCUS"), true);
     return window;
 }
 

@@ -212,7 +212,7 @@ void DTASTAMMDATEN::COLUMNWIDTHAUTO(const QString &field)
 
 bool DTASTAMMDATEN::commitPanel()
 {
-    return !mBinder || mBinder->commit();
+    return !mBinder || mBinder->putEdits();
 }
 
 bool DTASTAMMDATEN::move(int how)

@@ -61,9 +61,8 @@ std::optional<CertificateCommandResult> certificatePrint(QWidget *owner, dbf::DB
         server.SUSPENDNOTIFICATION();
         recalculateEveryCandidate(server.fileName());
         if (recno > 0 && !server.ISEOF()) {
-            const QVariant focus = SETGLOBAL(QStringLiteral("LFOCUS"), false);
+            const MarkChecksOff reloading;
             server.GOTO(recno);
-            SETGLOBAL(QStringLiteral("LFOCUS"), focus.isValid() ? focus : QVariant(true));
         }
         server.RESETNOTIFICATION();
     }

@@ -81,9 +81,8 @@ PrintCommandOutcome PSHDRUCKEN(QWidget *owner, dbf::DBSERVER &server, int page, 
         // The window's record buffer reloads what the recalculation wrote.
         if (recno > 0 && !server.ISEOF()) {
             // A programmatic move: the mark fields must not check and report.
-            const QVariant focus = SETGLOBAL(QStringLiteral("LFOCUS"), false);
+            const MarkChecksOff reloading;
             server.GOTO(recno);
-            SETGLOBAL(QStringLiteral("LFOCUS"), focus.isValid() ? focus : QVariant(true));
         }
         server.RESETNOTIFICATION();
     }

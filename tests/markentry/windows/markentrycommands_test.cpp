@@ -133,6 +133,8 @@ TEST_F(MarkEntryCommands, QuickEntryRefusesAnEmptyFile)
     EXPECT_EQ(mUi.messages.last().text,
               QStringLiteral("Es sind noch keine Schülerdaten vorhanden!\nBitte zuerst einlesen!"));
     EXPECT_TRUE(mOwner.toolbarVisible);
+    // The refusal leaves the mark checks on.
+    EXPECT_TRUE(globalFlag(QStringLiteral("LFOCUS")));
 }
 
 } // namespace
