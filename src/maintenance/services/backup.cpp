@@ -6,6 +6,7 @@
 #include "base/globalstore.h"
 #include "base/installation.h"
 #include "data/checkin.h"
+#include "platform/system/fileio.h"
 #include "platform/system/drives.h"
 #include "platform/system/mounttable.h"
 #include "platform/dbf/changejournal.h"
@@ -275,7 +276,7 @@ bool Backup::BACKUP_ZIP(const QString &mountPoint)
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(archive).constData()) != 0)
         return fail(QStringLiteral("Das Archiv kann nicht an seinen Platz gebracht werden: %1.")
                         .arg(systemerror::text(errno)));
-    ziparchive::syncFolder(daten);
+    fileio::syncFolder(daten);
 
     const QDateTime finished = mServices.now();
     const QString stamp = finished.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('_')
@@ -287,7 +288,7 @@ bool Backup::BACKUP_ZIP(const QString &mountPoint)
     recorded = writeWhole(*set, QStringLiteral(".marker"), marker,
                           backuplayout::markerRecord(start, backuplayout::mediumLetter(mountPoint), mVersion))
                && recorded;
-    ziparchive::syncFolder(slot);
+    fileio::syncFolder(slot);
 
     INIFILE ini(pathresolver::resolveIn(mPerMachineFolder, QStringLiteral("ZODidar_OD.ini")));
     const QString section = QStringLiteral("Sicherheitskopie");

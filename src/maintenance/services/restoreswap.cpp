@@ -2,6 +2,7 @@
 
 #include "backuplayout.h"
 #include "maintenance/dbcheck/restorelock.h"
+#include "platform/system/fileio.h"
 #include "platform/dbf/changejournal.h"
 #include "platform/dbf/fieldcodec.h"
 #include "platform/dbf/filelock.h"
@@ -391,7 +392,7 @@ Recovery recoverHeld(const QString &dataFolder)
         removeFolder(staging);
         QFile::remove(journalPath);
         ::close(fd);
-        ziparchive::syncFolder(dataFolder);
+        fileio::syncFolder(dataFolder);
         return Recovery::Restored;
     case JournalState::Damaged:
         ::close(fd);
@@ -405,7 +406,7 @@ Recovery recoverHeld(const QString &dataFolder)
     }
     QFile::remove(journalPath);
     ::close(fd);
-    ziparchive::syncFolder(dataFolder);
+    fileio::syncFolder(dataFolder);
     return Recovery::Restored;
 }
 
@@ -501,7 +502,7 @@ Outcome restoreInto(const QString &dataFolder, const QString &archive, const QBy
 
     const int fd = ::open(QFile::encodeName(journalPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 || !lockFd(fd) || injected(hooks, Step::Journal) || !writeAll(fd, text)
-        || !ziparchive::syncFolder(dataFolder)) {
+        || !fileio::syncFolder(dataFolder)) {
         if (fd >= 0) {
             ::close(fd);
             QFile::remove(journalPath);
@@ -534,11 +535,11 @@ Outcome restoreInto(const QString &dataFolder, const QString &archive, const QBy
             || !moveEntry(joined(dataFolder, journal.out[i]), joined(safety, journal.out[i])))
             return rollBack(QStringLiteral("Die Datei %1 kann nicht verschoben werden.").arg(journal.out[i]));
     }
-    ziparchive::syncFolder(safety);
+    fileio::syncFolder(safety);
     if (!writeAll(fd, "phase in\n"))
         return rollBack(QStringLiteral("Das Protokoll des Austauschs kann nicht geschrieben werden."));
     journal.moveInStarted = true;
-    ziparchive::syncFolder(dataFolder);
+    fileio::syncFolder(dataFolder);
     for (int i = 0; i < journal.in.size(); ++i) {
         if (injected(hooks, Step::MoveIn, i))
             return rollBack(QStringLiteral("Die Datei %1 kann nicht eingesetzt werden.").arg(journal.in[i]));
@@ -551,7 +552,7 @@ Outcome restoreInto(const QString &dataFolder, const QString &archive, const QBy
         if (!moveEntry(joined(staging, journal.in[i]), joined(dataFolder, journal.in[i])))
             return rollBack(QStringLiteral("Die Datei %1 kann nicht eingesetzt werden.").arg(journal.in[i]));
     }
-    ziparchive::syncFolder(dataFolder);
+    fileio::syncFolder(dataFolder);
     if (injected(hooks, Step::Commit))
         return rollBack(QStringLiteral("Der Austausch kann nicht abgeschlossen werden."));
 
@@ -561,7 +562,7 @@ Outcome restoreInto(const QString &dataFolder, const QString &archive, const QBy
         outcome.message = QStringLiteral("Das Protokoll %1 kann nicht entfernt werden.").arg(journalPath);
         return outcome;
     }
-    ziparchive::syncFolder(dataFolder);
+    fileio::syncFolder(dataFolder);
     dropStaging();
     outcome.ok = true;
     outcome.safetyFolder = safety;

@@ -4,9 +4,9 @@
 #include "platform/dbf/filelock.h"
 #include "platform/dbf/tablefile.h"
 #include "platform/system/datafoldernames.h"
-#include "platform/system/fileencryption.h"
 #include "platform/system/fileio.h"
 #include "platform/system/plainfilename.h"
+#include "platform/system/uniquefd.h"
 
 #include <QDir>
 #include <QFile>
@@ -379,34 +379,6 @@ void letGoHere(const QString &path)
 
 // --- small file helpers
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : mFd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    Fd(Fd &&other) noexcept : mFd(std::exchange(other.mFd, -1)) {}
-    Fd &operator=(Fd &&other) noexcept
-    {
-        if (this != &other)
-            reset(std::exchange(other.mFd, -1));
-        return *this;
-    }
-    int get() const { return mFd; }
-    // Hands the descriptor over.
-    int release() { return std::exchange(mFd, -1); }
-    bool valid() const { return mFd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-        mFd = fd;
-    }
-
-private:
-    int mFd;
-};
-
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
@@ -438,7 +410,7 @@ bool sameFile(int fd, const QString &path)
 
 bool syncTable(const QString &path)
 {
-    Fd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    UniqueFd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     return fd.valid() && ::fdatasync(fd.get()) == 0;
 }
 
@@ -577,7 +549,7 @@ void removePointer(const QString &folder, const QString &tableName, const QByteA
         ::unlink(native(*path).constData());
         return;
     }
-    Fd fd(::open(native(*path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    UniqueFd fd(::open(native(*path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (!fd.valid() || filelock::tryLock(fd.get(), 0, 1, filelock::Mode::Exclusive) != 0)
         return;
     const std::optional<QByteArray> bytes = readWhole(fd.get());
@@ -632,7 +604,7 @@ changejournal::Settled rollBackHeld(const QString &path, const QByteArray &bytes
 // The change file at path: taken back when nobody holds it (see settleTable).
 changejournal::Settled settleFile(const QString &path, bool soleFirst)
 {
-    Fd fd(::open(native(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    UniqueFd fd(::open(native(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (!fd.valid()) {
         if (errno == ENOENT)
             return settledAs(changejournal::Outcome::None);
@@ -673,7 +645,7 @@ changejournal::Settled settleFile(const QString &path, bool soleFirst)
     if (!journal)
         return settledAs(changejournal::Outcome::Damaged,
                          damaged(path, QStringLiteral("das Protokoll, auf das es zeigt, ist eine Verknüpfung")));
-    Fd journalFd(::open(native(*journal).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    UniqueFd journalFd(::open(native(*journal).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (!journalFd.valid() && errno != ENOENT)
         return settledAs(changejournal::Outcome::Failed,
                          makeOsError(QStringLiteral("CHANGE"), *journal, errno, QStringLiteral("Öffnen des Änderungsprotokolls")));
@@ -785,7 +757,7 @@ struct ChangeJournal::State {
     struct Table {
         QString path;        // the table, resolved
         QString journalPath; // its change file
-        Fd fd;
+        UniqueFd fd;
         QList<FieldLayout> fields; // with the system fields
         std::vector<quint32> appended; // ascending
     };
@@ -839,7 +811,7 @@ Result<int> claimFile(const QString &path, const QByteArray &header)
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(filelock::timeoutMs());
     while (true) {
-        Fd fd(::open(native(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+        UniqueFd fd(::open(native(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
         if (fd.valid()) {
             // A look that found the empty file may hold it for a moment and remove it.
             if (filelock::lock(fd.get(), 0, 1, filelock::Mode::Exclusive, 1000) == 0 && sameFile(fd.get(), path)) {
@@ -852,7 +824,7 @@ Result<int> claimFile(const QString &path, const QByteArray &header)
                 }
                 // The file's name too, where the file system syncs folders
                 // (a network share may refuse to: the file itself is on disk).
-                (void)fileencryption::flushFolder(QFileInfo(path).absolutePath());
+                (void)fileio::syncFolder(QFileInfo(path).absolutePath());
                 return fd.release();
             }
             continue;
@@ -953,12 +925,12 @@ bool ChangeJournal::enlist(DBSERVER &server)
                 return failWith(fd.error(), &server);
             s.folder = folder;
             s.journalEnd = bytes.size();
-            s.tables.push_back({path, journalPath, Fd(fd.value()), {}, {}});
+            s.tables.push_back({path, journalPath, UniqueFd(fd.value()), {}, {}});
         } else {
             Result<int> fd = claimFile(journalPath, headerBytes(kPointer, s.id, QFileInfo(s.tables.front().journalPath).fileName()));
             if (!fd)
                 return failWith(fd.error(), &server);
-            s.tables.push_back({path, journalPath, Fd(fd.value()), {}, {}});
+            s.tables.push_back({path, journalPath, UniqueFd(fd.value()), {}, {}});
             const int newIndex = int(s.tables.size()) - 1;
             if (Status st = s.writeEntry(kTableEntry, tablePayload(newIndex, server.tableFile()->recordLength(), startCount, name));
                 st.failed() || ::fdatasync(s.tables.front().fd.get()) != 0) {

@@ -3,6 +3,7 @@
 #include "datafoldernames.h"
 #include "fileio.h"
 #include "systemerrortext.h"
+#include "uniquefd.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,26 +49,6 @@ bool limitsAcceptable(KdfLimits limits)
         && limits.memLimit >= crypto_pwhash_MEMLIMIT_MIN && limits.memLimit <= crypto_pwhash_MEMLIMIT_MODERATE;
 }
 
-// A file descriptor closed on scope exit.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : mFd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return mFd; }
-    bool valid() const { return mFd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-        mFd = fd;
-    }
-
-private:
-    int mFd;
-};
-
 // The temporary file of a conversion, removed on scope exit unless kept.
 class TempFile {
 public:
@@ -96,7 +77,7 @@ public:
     void keep() { mKept = true; }
 
 private:
-    Fd mFd;
+    UniqueFd mFd;
     QString mPath;
     QString mFolder;
     bool mKept = false;
@@ -373,7 +354,7 @@ QString temporaryMarker()
 
 bool hasOurHeader(const QString &path)
 {
-    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
         return false;
     char magic[sizeof kMagic];
@@ -385,14 +366,13 @@ bool flushFolder(const QString &folder)
 {
     if (injected(Step::FlushFolder, folder))
         return false;
-    Fd fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.valid() && ::fsync(fd.get()) == 0;
+    return fileio::syncFolder(folder);
 }
 
 Result encryptFile(const QString &plainPath, const QString &encryptedPath, const QString &boundName,
                    const DerivedKey &key)
 {
-    Fd source(::open(QFile::encodeName(plainPath).constData(), O_RDONLY | O_CLOEXEC));
+    UniqueFd source(::open(QFile::encodeName(plainPath).constData(), O_RDONLY | O_CLOEXEC));
     if (!source.valid()) {
         if (errno == ENOENT)
             return {Outcome::MissingSource, QString()};
@@ -465,7 +445,7 @@ Result encryptFile(const QString &plainPath, const QString &encryptedPath, const
     {
         if (injected(Step::Verify, temp.path()))
             return failed(QStringLiteral("Die verschlüsselte Datei lässt sich nicht prüfen: ") + systemText());
-        Fd check(::open(QFile::encodeName(temp.path()).constData(), O_RDONLY | O_CLOEXEC));
+        UniqueFd check(::open(QFile::encodeName(temp.path()).constData(), O_RDONLY | O_CLOEXEC));
         unsigned char readHeader[kHeaderSize];
         if (!check.valid() || readUpTo(check.get(), readHeader, kHeaderSize) != kHeaderSize
             || std::memcmp(readHeader, header, size_t(kHeaderSize)) != 0)
@@ -500,7 +480,7 @@ namespace {
 // What opening an encrypted file and checking its first chunk leaves for
 // the decryption: the source positioned at the start of its stream.
 struct CheckedSource {
-    Fd fd;
+    UniqueFd fd;
     unsigned char header[kHeaderSize] = {};
     const DerivedKey *key = nullptr;
     QByteArray ad;
@@ -510,7 +490,7 @@ struct CheckedSource {
 // keys of ring; Done when they hold, the refusal or failure otherwise.
 Result openChecked(const QString &encryptedPath, const QString &boundName, KeyRing &ring, CheckedSource &checked)
 {
-    Fd &source = checked.fd;
+    UniqueFd &source = checked.fd;
     unsigned char *header = checked.header;
     source.reset(::open(QFile::encodeName(encryptedPath).constData(), O_RDONLY | O_CLOEXEC));
     if (!source.valid()) {
@@ -584,7 +564,7 @@ Result decryptFile(const QString &encryptedPath, const QString &plainPath, const
     CheckedSource checked;
     if (Result opened = openChecked(encryptedPath, boundName, ring, checked); opened.outcome != Outcome::Done)
         return opened;
-    Fd &source = checked.fd;
+    UniqueFd &source = checked.fd;
     const unsigned char *header = checked.header;
     const DerivedKey *key = checked.key;
     const QByteArray &ad = checked.ad;
@@ -628,7 +608,7 @@ Result decryptFile(const QString &encryptedPath, const QString &plainPath, const
         crypto_generichash_final(&plainHash, expected, sizeof expected);
         if (injected(Step::Verify, temp.path()))
             return failed(QStringLiteral("Die entschlüsselte Datei lässt sich nicht prüfen: ") + systemText());
-        Fd check(::open(QFile::encodeName(temp.path()).constData(), O_RDONLY | O_CLOEXEC));
+        UniqueFd check(::open(QFile::encodeName(temp.path()).constData(), O_RDONLY | O_CLOEXEC));
         if (!check.valid())
             return failed(QStringLiteral("Die entschlüsselte Datei lässt sich nicht prüfen: ") + systemText());
         crypto_generichash_state backHash;

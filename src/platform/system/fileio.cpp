@@ -1,5 +1,9 @@
 #include "fileio.h"
 
+#include "platform/system/uniquefd.h"
+
+#include <QFile>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,6 +63,12 @@ int openWithoutAccessTime(const char *path, int flags, int mode)
     if (fd >= 0 || errno != EPERM)
         return fd;
     return ::open(path, flags, mode);
+}
+
+bool syncFolder(const QString &folder)
+{
+    const UniqueFd fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.valid() && ::fsync(fd.get()) == 0;
 }
 
 } // namespace fileio

@@ -4,6 +4,7 @@
 // short transfers and interruptions POSIX allows into all-or-nothing calls.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 namespace fileio {
@@ -23,5 +24,10 @@ bool writeAll(int fd, const char *buffer, qint64 size);
 // may ask for that (EPERM otherwise); then the file opens as usual.
 // Returns the descriptor, or -1 with errno set.
 int openWithoutAccessTime(const char *path, int flags, int mode = 0);
+
+// Syncs the folder itself (fsync of its entry list), so that a file created,
+// renamed or removed in it stays so after a power cut. False when the folder
+// cannot be opened or synced (some network shares cannot sync folders).
+bool syncFolder(const QString &folder);
 
 } // namespace fileio

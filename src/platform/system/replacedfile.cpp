@@ -138,11 +138,6 @@ bool ReplacedFile::replace(const QByteArray &bytes, int mode)
         return false;
     }
     mWritten = true;
-    const QByteArray folder = QFile::encodeName(QFileInfo(mPath).absolutePath());
-    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    (void)fileio::syncFolder(QFileInfo(mPath).absolutePath());
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ziparchive.h"
 
+#include "platform/system/fileio.h"
 #include "platform/system/systemerrortext.h"
 
 #include <QDateTime>
@@ -459,16 +460,6 @@ bool syncFile(const QString &path)
     return ok;
 }
 
-bool syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 Result packFolder(const QString &folder, const QString &archive, const QByteArray &password,
                   const PackOptions &options)
 {
@@ -533,7 +524,7 @@ Result packFolder(const QString &folder, const QString &archive, const QByteArra
                                                                      zip_error_code_system(closing))));
     }
     za.release();
-    if (!syncFile(archive) || !syncFolder(QFileInfo(archive).absolutePath()))
+    if (!syncFile(archive) || !fileio::syncFolder(QFileInfo(archive).absolutePath()))
         return failure(QStringLiteral("Das Archiv %1 kann nicht geschrieben werden: %2.")
                            .arg(shown(archive), systemerror::text(errno)));
     return success();
@@ -651,7 +642,7 @@ Result extractArchive(const QString &archive, const QString &targetFolder, const
             return failure(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2.")
                                .arg(shown(destination), systemerror::text(out)));
     }
-    syncFolder(target);
+    fileio::syncFolder(target);
     return success();
 }
 

@@ -84,8 +84,8 @@ QString shownEntryName(const QString &name);
 // the checked name.
 bool safeEntryName(const QString &raw, QString &normalised);
 
-// Flushes a file, and the folder that lists it, to the medium.
+// Flushes a file, and the folder that lists it, to the medium (a folder
+// alone: fileio::syncFolder).
 bool syncFile(const QString &path);
-bool syncFolder(const QString &folder);
 
 } // namespace ziparchive
